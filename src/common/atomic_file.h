@@ -1,0 +1,45 @@
+#pragma once
+// Writes a file through a temporary file in the target's own folder and renames it over
+// the target only when everything was written. A failure, or an object destroyed without
+// commit(), leaves the target as it was and removes the temporary file.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    bool open();
+    bool write(std::span<const std::uint8_t> bytes);
+    // Overwrites bytes already written (a header whose counts are known at the end).
+    bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    std::uint64_t size() const { return m_size; }
+    bool commit();
+    void discard();
+
+    const std::filesystem::path &target() const { return m_target; }
+    const std::filesystem::path &temporaryPath() const { return m_tempPath; }
+    // The system's description of the last failure (errno text); empty when none.
+    const std::string &error() const { return m_error; }
+
+private:
+    bool fail();
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_tempPath;
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+    std::string m_error;
+};
+
+// True when both paths name one existing file (same device and inode), whatever their text.
+bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b);
+
+// Reads a whole file; false with the errno text in error when it cannot.
+bool readWholeFile(const std::filesystem::path &path, std::string &contents, std::string &error);

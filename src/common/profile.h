@@ -1,0 +1,25 @@
+#pragma once
+// Settings by section and value name with a default, as the programs have always kept
+// them. The GUI stores them with QSettings; tests use MemoryProfile.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Profile {
+public:
+    virtual ~Profile() = default;
+
+    virtual int getInt(std::string_view section, std::string_view name, int defaultValue) const = 0;
+    virtual void setInt(std::string_view section, std::string_view name, int value) = 0;
+    virtual std::string getString(std::string_view section, std::string_view name,
+                                  std::string_view defaultValue) const = 0;
+    virtual void setString(std::string_view section, std::string_view name, std::string_view value) = 0;
+    virtual std::optional<std::vector<std::uint8_t>> getBinary(std::string_view section,
+                                                               std::string_view name) const = 0;
+    virtual void setBinary(std::string_view section, std::string_view name,
+                           const std::vector<std::uint8_t> &value) = 0;
+    virtual void remove(std::string_view section, std::string_view name) = 0;
+};

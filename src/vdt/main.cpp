@@ -1,0 +1,18 @@
+#include "vdt/app/ui/main_frame.h"
+
+#include <QApplication>
+#include <clocale>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // Numbers in files, exports and cell texts use a decimal point whatever the user's
+    // locale; Qt sets the locale from the environment when the application starts.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setOrganizationName(QStringLiteral("Vorna"));
+    QApplication::setApplicationName(QStringLiteral("VORNA Data Transfer"));
+
+    CMainFrame frame;
+    frame.showMaximized();
+    return app.exec();
+}
