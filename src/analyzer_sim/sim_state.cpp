@@ -11,6 +11,15 @@ SimMemoryArea *SimState::findAreaAt(std::uint32_t address, std::uint32_t count)
     return nullptr;
 }
 
+const SimMemoryArea *SimState::findAreaAt(std::uint32_t address, std::uint32_t count) const
+{
+    for (const auto &area : areas) {
+        if (area.contains(address, count))
+            return &area;
+    }
+    return nullptr;
+}
+
 SimMemoryArea *SimState::findAreaByType(std::uint8_t type)
 {
     if (type == 0)

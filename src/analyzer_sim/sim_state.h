@@ -111,7 +111,13 @@ struct SimState {
     std::vector<SimFirmwarePart> firmware;
     SimRemoteState remote;
 
+    // The R_REPROGRAM sequence in progress: the area or firmware part its erase prepared
+    // (indices into areas and firmware; -1 = none). Writes and the finish need one.
+    int programmingArea = -1;
+    int programmingPart = -1;
+
     SimMemoryArea *findAreaAt(std::uint32_t address, std::uint32_t count);
+    const SimMemoryArea *findAreaAt(std::uint32_t address, std::uint32_t count) const;
     SimMemoryArea *findAreaByType(std::uint8_t type);
     SimMemoryArea *findAreaByName(const std::string &name);
     const SimReading *findReading(std::uint16_t identifier) const;
