@@ -5,6 +5,8 @@
 namespace msg {
 
 // --- analyzer vocabulary ---
+inline constexpr const char *kUnexpectedMode = "Unexpected Mode";
+inline constexpr const char *kUnknownTypeReceived = "Uknown type recieved = %d";
 
 // --- reading files: opening and loading ---
 
