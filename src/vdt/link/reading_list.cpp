@@ -45,7 +45,9 @@ std::optional<FirmwareInfo> ParseFirmwareInfo(std::span<const std::uint8_t> byte
 
 ReadingListForm ChooseReadingListForm(const FirmwareInfo &firmware)
 {
-    const bool olderLayout = std::memcmp(firmware.tag.data(), kOlderLayoutTag, 4) == 0;
+    // Analyzers with the older memory layout carry this tag.
+    static constexpr char olderLayoutTag[4] = {'V', 'L', 'A', 'C'};
+    const bool olderLayout = std::memcmp(firmware.tag.data(), olderLayoutTag, 4) == 0;
     if (!olderLayout || firmware.versionText == "4.00")
         return ReadingListForm::ReadingList;
     return ReadingListForm::StructMemory;

@@ -53,11 +53,6 @@ float AnalyzerVersionFromText(const AnalyzerVersionText &versionText);
 
 // --- the firmware tag and version at 0xF60000 ---
 
-inline constexpr std::uint32_t kFirmwareInfoAddress = 0xF60000;
-inline constexpr std::uint32_t kFirmwareInfoSize = 8;
-// Analyzers with the older memory layout carry this tag.
-inline constexpr char kOlderLayoutTag[4] = {'V', 'L', 'A', 'C'};
-
 enum class ReadingListForm {
     ReadingList,   // R_READING_LIST: 14-byte entries with date-times
     StructMemory,  // R_STRUCT_MEMORY: 6-byte entries of older analyzers
