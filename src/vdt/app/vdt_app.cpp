@@ -7,6 +7,7 @@
 #include "vdt/app/file_reader.h"
 #include "vdt/app/messages.h"
 #include "vdt/app/reading_layout.h"
+#include "vdt/app/report_text.h"
 #include "vdt/app/users_file.h"
 
 #include <array>
@@ -43,13 +44,9 @@ std::string lowerExtension(const std::string &path)
 // The stored key field is scrambled up to its NUL; the field may lack the NUL.
 std::string unscrambleUsersFileKey(std::span<const std::uint8_t> field)
 {
-    std::string key;
-    for (const auto byte : field) {
-        if (byte == 0)
-            break;
-        key.push_back(static_cast<char>(byte ^ kUsersFileScrambleKey));
-    }
-    return key;
+    std::vector<std::uint8_t> key(field.begin(), field.end());
+    const std::size_t length = ScrambleText(key, kUsersFileScrambleKey);
+    return std::string(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 float floatOf(const std::array<std::uint8_t, 4> &bytes)
