@@ -1,6 +1,7 @@
 #include "analyzer_sim/reading_synthesis.h"
 
 #include "vdt/app/reading_layout.h"
+#include "vdt/plot/spectrum_encoder.h"
 
 #include <cassert>
 
@@ -67,8 +68,7 @@ std::vector<std::uint8_t> compressedSpectrum(const SyntheticSpectrum &spectrum)
 {
     if (spectrum.compressed)
         return *spectrum.compressed;
-    // Until the spectrum encoder is available only given blocks can be stored.
-    return {};
+    return encodeSpectrum(spectrum.channels, spectrum.modeB);
 }
 
 READING_HEAD buildReadingHead(const SyntheticReading &reading)

@@ -214,7 +214,12 @@ bool readSignature(std::span<const std::uint8_t> data, std::size_t &pos)
 bool readLists(std::span<const std::uint8_t> data, std::size_t &pos, std::initializer_list<NameList *> lists)
 {
     for (NameList *list : lists) {
-        const RawNameList raw = readRawNameList(data, pos);
+        RawNameList raw = readRawNameList(data, pos);
+        if (!raw.complete) {
+            // A name cut off by the end of the data is no name.
+            const std::size_t lastComma = raw.text.rfind(',');
+            raw.text.resize(lastComma == std::string::npos ? 0 : lastComma + 1);
+        }
         *list = splitNameList(raw.text);
         if (!raw.complete)
             return false;
