@@ -1,61 +1,105 @@
 #include "vdt/app/reading_walk.h"
 
-#include <cstdio>
-#include <sys/types.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-// Sequential sources: read() returns how many bytes it could give (fewer only at the end
-// of the data or on an error).
+// The largest record: the head and a body of the maximum length.
+constexpr std::size_t kRecordBufferSize = READING_HEAD_SIZE + kMaxReadingBodyLength;
+
+// Sources hand out views of their next bytes: peek(n) gives up to n contiguous bytes
+// (fewer only at the end of the data or on a read error) without consuming them, and
+// consume(n) steps over bytes peeked before. A span source gives views into the span
+// itself; a file source reads ahead in large blocks into its own buffer, so a walk costs
+// one system call per megabyte rather than one per record.
 class SpanSource {
 public:
-    SpanSource(std::span<const std::uint8_t> bytes, std::uint64_t start) : m_bytes(bytes), m_pos(start) {}
-    bool ok() const { return true; }
-    std::size_t read(std::uint8_t *into, std::size_t count)
+    SpanSource(std::span<const std::uint8_t> bytes, std::uint64_t start)
+        : m_bytes(bytes), m_pos(start < bytes.size() ? static_cast<std::size_t>(start) : bytes.size())
     {
-        if (m_pos >= m_bytes.size())
-            return 0;
-        const std::size_t n = std::min<std::uint64_t>(count, m_bytes.size() - m_pos);
-        std::memcpy(into, m_bytes.data() + m_pos, n);
-        m_pos += n;
-        return n;
     }
+    std::span<const std::uint8_t> peek(std::size_t count) const
+    {
+        return m_bytes.subspan(m_pos, std::min(count, m_bytes.size() - m_pos));
+    }
+    void consume(std::size_t count) { m_pos += count; }
+    bool failed() const { return false; }
 
 private:
     std::span<const std::uint8_t> m_bytes;
-    std::uint64_t m_pos;
+    std::size_t m_pos;
 };
 
 class FileSource {
 public:
-    FileSource(const std::filesystem::path &path, std::uint64_t start) : m_file(std::fopen(path.c_str(), "rb"))
+    FileSource(const std::filesystem::path &path, std::uint64_t start)
     {
-        if (m_file && fseeko(m_file.get(), static_cast<off_t>(start), SEEK_SET) != 0)
-            m_file.reset();
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0 && ::lseek(m_fd, static_cast<off_t>(start), SEEK_SET) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd >= 0)
+            m_buffer.resize(kReadAhead + kRecordBufferSize);
     }
-    bool ok() const { return m_file != nullptr; }
-    bool failed() const { return !m_file || std::ferror(m_file.get()); }
-    std::size_t read(std::uint8_t *into, std::size_t count) { return std::fread(into, 1, count, m_file.get()); }
+    ~FileSource()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+
+    bool ok() const { return m_fd >= 0; }
+    bool failed() const { return m_failed; }
+
+    std::span<const std::uint8_t> peek(std::size_t count)
+    {
+        if (m_end - m_begin < count && !m_eof && !m_failed)
+            fill(count);
+        return {m_buffer.data() + m_begin, std::min(count, m_end - m_begin)};
+    }
+    void consume(std::size_t count) { m_begin += count; }
 
 private:
-    struct Closer {
-        void operator()(std::FILE *f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> m_file;
+    static constexpr std::size_t kReadAhead = std::size_t{1} << 20;
+
+    // Moves the unread bytes to the front and reads until count bytes are there (or the
+    // buffer is full, or the file ends).
+    void fill(std::size_t count)
+    {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+        while (m_end < m_buffer.size() && (m_end < count || m_end < kReadAhead)) {
+            const ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                m_failed = true;
+                return;
+            }
+            if (n == 0) {
+                m_eof = true;
+                return;
+            }
+            m_end += static_cast<std::size_t>(n);
+        }
+    }
+
+    int m_fd = -1;
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+    bool m_failed = false;
 };
-
-bool sourceFailed(const SpanSource &)
-{
-    return false;
-}
-
-bool sourceFailed(const FileSource &source)
-{
-    return source.failed();
-}
 
 std::uint32_t u32Of(const std::uint8_t *p)
 {
@@ -63,33 +107,34 @@ std::uint32_t u32Of(const std::uint8_t *p)
         | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// One buffer for the largest record: the head and a body of the maximum length.
-constexpr std::size_t kRecordBufferSize = READING_HEAD_SIZE + kMaxReadingBodyLength;
+template <typename Source>
+WalkStop shortData(const Source &source, WalkStop atEnd)
+{
+    return source.failed() ? WalkStop::ReadError : atEnd;
+}
 
 template <typename Source>
 WalkResult walkCurrent(Source &source, std::uint64_t start, const RecordVisitor &visit)
 {
     WalkResult result;
     result.offset = start;
-    std::vector<std::uint8_t> buffer(kRecordBufferSize);
-    std::uint8_t *const head = buffer.data();
-    std::uint8_t *const body = buffer.data() + READING_HEAD_SIZE;
-
     for (;;) {
         // The four bytes that decide what comes next: a record's marker or the table.
-        if (source.read(head, 4) < 4) {
-            result.stop = sourceFailed(source) ? WalkStop::ReadError : WalkStop::EndOfFile;
+        auto bytes = source.peek(4);
+        if (bytes.size() < 4) {
+            result.stop = shortData(source, WalkStop::EndOfFile);
             return result;
         }
-        if (u32Of(head) != READING_FILE_MARKER) {
-            result.stop = isTableSignature({head, 4}) ? WalkStop::TableSignature : WalkStop::NotARecord;
+        if (u32Of(bytes.data()) != READING_FILE_MARKER) {
+            result.stop = isTableSignature(bytes) ? WalkStop::TableSignature : WalkStop::NotARecord;
             return result;
         }
-        if (source.read(head + 4, READING_HEAD_SIZE - 4 + 4) < READING_HEAD_SIZE) {
-            result.stop = sourceFailed(source) ? WalkStop::ReadError : WalkStop::Truncated;
+        bytes = source.peek(READING_HEAD_SIZE + 4);
+        if (bytes.size() < READING_HEAD_SIZE + 4) {
+            result.stop = shortData(source, WalkStop::Truncated);
             return result;
         }
-        const std::uint32_t length = u32Of(body);
+        const std::uint32_t length = u32Of(bytes.data() + READING_HEAD_SIZE);
         if (length > kMaxReadingBodyLength) {
             result.stop = WalkStop::LengthTooLarge;
             return result;
@@ -98,18 +143,21 @@ WalkResult walkCurrent(Source &source, std::uint64_t start, const RecordVisitor 
             result.stop = WalkStop::LengthTooShort;
             return result;
         }
-        if (source.read(body + 4, length - 4) < length - 4) {
-            result.stop = sourceFailed(source) ? WalkStop::ReadError : WalkStop::Truncated;
+        const std::size_t size = READING_HEAD_SIZE + length;
+        bytes = source.peek(size);
+        if (bytes.size() < size) {
+            result.stop = shortData(source, WalkStop::Truncated);
             return result;
         }
 
         WalkedRecord record;
         record.offset = result.offset;
-        ByteReader r({head, READING_HEAD_SIZE});
+        ByteReader r(bytes.first(READING_HEAD_SIZE));
         record.head = readReadingHead(r);
-        record.record = {head, READING_HEAD_SIZE + length};
-        record.body = {body, length};
-        result.offset += READING_HEAD_SIZE + length;
+        record.record = bytes;
+        record.body = bytes.subspan(READING_HEAD_SIZE);
+        source.consume(size);
+        result.offset += size;
         ++result.records;
         if (!visit(record)) {
             result.stop = WalkStop::Stopped;
@@ -123,19 +171,17 @@ WalkResult walkV1(Source &source, std::uint64_t start, const RecordVisitor &visi
 {
     WalkResult result;
     result.offset = start;
-    std::vector<std::uint8_t> buffer(kMaxReadingBodyLength);
-    std::uint8_t *const body = buffer.data();
-
     for (;;) {
-        if (source.read(body, 4) < 4) {
-            result.stop = sourceFailed(source) ? WalkStop::ReadError : WalkStop::EndOfFile;
+        auto bytes = source.peek(4);
+        if (bytes.size() < 4) {
+            result.stop = shortData(source, WalkStop::EndOfFile);
             return result;
         }
-        if (isTableSignature({body, 4})) {
+        if (isTableSignature(bytes)) {
             result.stop = WalkStop::TableSignature;
             return result;
         }
-        const std::uint32_t length = u32Of(body);
+        const std::uint32_t length = u32Of(bytes.data());
         if (length == 0) {
             result.stop = WalkStop::ZeroLength;
             return result;
@@ -148,15 +194,17 @@ WalkResult walkV1(Source &source, std::uint64_t start, const RecordVisitor &visi
             result.stop = WalkStop::LengthTooShort;
             return result;
         }
-        if (source.read(body + 4, length - 4) < length - 4) {
-            result.stop = sourceFailed(source) ? WalkStop::ReadError : WalkStop::Truncated;
+        bytes = source.peek(length);
+        if (bytes.size() < length) {
+            result.stop = shortData(source, WalkStop::Truncated);
             return result;
         }
 
         WalkedRecord record;
         record.offset = result.offset;
-        record.record = {body, length};
-        record.body = {body, length};
+        record.record = bytes;
+        record.body = bytes;
+        source.consume(length);
         result.offset += length;
         ++result.records;
         if (!visit(record)) {
