@@ -17,7 +17,6 @@ inline constexpr const char *kTooLargeForBufferV1 = "Too large data for read buf
 inline constexpr const char *kReadingNotFound = "The reading #%d was not found in the file %s";
 inline constexpr const char *kSpectraLoadFailed = "Spectra load failed.\nPossibly too many spectra open. ";
 inline constexpr const char *kSpectraLoadFailedV1 = "Spectra load failed.\nPossibly too many spectra open.";
-inline constexpr const char *kCheckReceivedData = "[W02] Check Recieved Data";
 inline constexpr const char *kReadingAlreadyExists = "Reading # %d already exist";
 // The file of a plot request could not be opened (path, the system's reason).
 inline constexpr const char *kPlotFileOpenFailed = "%s could not be opened.\n%s";

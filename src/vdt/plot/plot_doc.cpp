@@ -5,10 +5,11 @@
 #include "common/text.h"
 #include "vdt/app/reading_layout.h"
 #include "vdt/plot/messages.h"
-#include "vdt/plot/spectrum_decode.h"
+#include "vdt/plot/spectrum_codec.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -18,12 +19,9 @@ const PlotPalette kDefaultPlotPalette = {0x7B6500, 0x361F84, 0x603207, 0x404040,
 namespace {
 // Body offsets of the fields the plot reads.
 constexpr std::size_t kBodyReadingNumber = 4;
-constexpr std::size_t kBodyInfoOffset = 12;
-constexpr std::size_t kBodySpectraOffset = 20;
 // A version-1.0 body must hold at least the fields up to the spectrum offset.
 constexpr std::size_t kV1BodyFieldsSize = 24;
-constexpr std::size_t kV1SpectrumHeaderSize = 16;
-constexpr std::size_t kStampSize = 8;
+constexpr std::size_t kStampSize = READING_STAMP_SIZE;
 
 std::uint32_t tagValue(const char (&tag)[4])
 {
@@ -59,12 +57,25 @@ bool peekU32(std::ifstream &in, std::uint32_t &value)
 bool isRequestedReading(std::span<const std::uint8_t> body, const PLOT_READING_ID &id, ReadingStamp &stamp)
 {
     std::uint32_t number = 0, info = 0;
-    if (!readU32At(body, kBodyReadingNumber, number) || !readU32At(body, kBodyInfoOffset, info))
+    if (!readU32At(body, kBodyReadingNumber, number) || !readU32At(body, kBodyInfoBlockOffsetField, info))
         return false;
     if (info > body.size() || body.size() - info < kStampSize)
         return false;
     std::copy_n(body.begin() + info, kStampSize, stamp.begin());
     return number == id.number && IsSameReadingKey(stamp, id.stamp);
+}
+
+// Channels stored as raw 32-bit floats after the spectrum header; false when the body
+// ends first (what fits is kept).
+bool readRawChannels(std::span<const std::uint8_t> body, std::size_t dataAt, std::size_t wanted,
+                     std::vector<float> &values)
+{
+    const std::size_t room = dataAt <= body.size() ? (body.size() - dataAt) / 4 : 0;
+    const std::size_t n = std::min(wanted, room);
+    values.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        readF32At(body, dataAt + 4 * i, values[i]);
+    return n == wanted;
 }
 
 std::string numberList(const std::vector<std::shared_ptr<PLOT_SPECTRUM>> &spectra)
@@ -212,7 +223,7 @@ int CPlotDoc::LoadReading(PLOT_READING_ID &id)
         if (!isRequestedReading(body, id, stamp))
             continue;
         std::uint32_t dir = 0;
-        readU32At(body, kBodySpectraOffset, dir);
+        readU32At(body, kBodySpectraOffsetField, dir);
         const std::uint8_t count = dir < body.size() ? body[dir] : 0;
         for (std::uint8_t s = 0; s < count; ++s) {
             id.spectrumIndex = s;
@@ -248,65 +259,44 @@ void CPlotDoc::FinishExtents(PLOT_SPECTRUM &s, double channelWidth)
 int CPlotDoc::LoadSpectrum(std::span<const std::uint8_t> body, std::uint8_t index, std::uint16_t compressed,
                            PLOT_READING_ID &id)
 {
-    std::uint32_t dir = 0, headerAt = 0;
-    const std::size_t headerSize = ReadingLayout::SpectrumHeaderSize(
-        body.size() > kBodyLayoutByteOffset ? body[kBodyLayoutByteOffset] : 0);
-    if (!readU32At(body, kBodySpectraOffset, dir) || dir > body.size() ||
-        !readU32At(body, static_cast<std::size_t>(dir) + 4 + 4 * static_cast<std::size_t>(index), headerAt) ||
-        headerAt > body.size() || body.size() - headerAt < headerSize) {
+    SPECTRUM_HEADER header;
+    if (ReadSpectrumHeader(body, index, header) != SpectrumStatus::Ok) {
         m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
         return PLOT_LOAD_BAD_DATA;
     }
-    ByteReader h(body.subspan(headerAt, headerSize));
-    const std::int32_t channels = h.i32();
-    const std::uint8_t source = h.u8();
-    h.skip(3);
-    const float start = h.f32();
-    const float end = h.f32();
-    const float width = h.f32();
-
-    m_fStartEnergy = start;
-    m_fEndEnergy = end;
-    m_nChannels = channels;
+    m_fStartEnergy = header.startEnergy;
+    m_fEndEnergy = header.endEnergy;
+    m_nChannels = header.channelCount;
 
     auto s = NewSpectrum();
-    s->m_fStartEnergy = start;
-    s->m_fEndEnergy = end;
-    s->m_nChannels = channels;
-    s->m_nReading = 0;
+    s->m_fStartEnergy = header.startEnergy;
+    s->m_fEndEnergy = header.endEnergy;
+    s->m_nChannels = header.channelCount;
     readU32At(body, kBodyReadingNumber, s->m_nReading);
     s->m_stamp = id.stamp;
-    s->m_fChannelWidth = width;
-    s->m_szSource = spectrumSourceName(source, index);
+    s->m_fChannelWidth = header.channelWidth;
+    s->m_szSource = std::string(CSpectrumCodec::SourceName(header.sourceCode, index));
     s->m_id = id;
     m_spectra.push_back(s);
 
-    const std::size_t wanted = channels > 0 ? static_cast<std::size_t>(channels) : 0;
-    bool complete = channels >= 0;
+    const std::size_t wanted = static_cast<std::size_t>(std::max(header.channelCount, 0));
+    bool complete = true;
     if (compressed != 0) {
-        std::vector<float> decoded;
-        if (!decodeSpectrum(body, index, decoded))
-            complete = false;
-        const std::size_t n = std::min(wanted, decoded.size());
-        complete = complete && n == wanted;
-        s->values.assign(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(n));
+        SpectrumRates rates{};
+        complete = CSpectrumCodec().DecodeSpectrum(body, index, rates) == SpectrumStatus::Ok;
+        if (complete)
+            s->values.assign(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, rates.size())));
     } else {
-        const std::size_t dataAt = headerAt + headerSize;
-        const std::size_t room = (body.size() - dataAt) / 4;
-        const std::size_t n = std::min(wanted, room);
-        complete = complete && n == wanted;
-        s->values.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            readF32At(body, dataAt + 4 * i, s->values[i]);
+        complete = readRawChannels(body, header.dataOffset, wanted, s->values);
     }
     if (!complete) {
-        // What was read stays in the plot; the counts follow what the array holds, so
-        // that nothing reads past it.
+        // What was read stays in the plot; the channel count follows what the array
+        // holds, so that nothing reads past it.
         s->m_nChannels = static_cast<std::int32_t>(s->values.size());
         m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
         return PLOT_LOAD_BAD_DATA;
     }
-    FinishExtents(*s, width);
+    FinishExtents(*s, header.channelWidth);
     return PLOT_LOAD_OK;
 }
 
@@ -335,20 +325,17 @@ int CPlotDoc::LoadReadingV1(PLOT_READING_ID id)
         if (!isRequestedReading(body, id, stamp))
             continue;
 
-        std::uint32_t headerAt = 0;
-        readU32At(body, kBodySpectraOffset, headerAt);
-        if (headerAt > body.size() || body.size() - headerAt < kV1SpectrumHeaderSize) {
+        V1_SPECTRUM_HEADER header;
+        if (ReadV1SpectrumHeader(body, header) != SpectrumStatus::Ok) {
             m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
             return PLOT_LOAD_BAD_DATA;
         }
-        ByteReader h(std::span<const std::uint8_t>(body).subspan(headerAt, kV1SpectrumHeaderSize));
-        const std::int32_t channels = h.i32();
-        h.skip(4);
-        const float start = h.f32();
-        float endTenths = h.f32();
+        const std::int32_t channels = header.channelCount;
+        float endTenths = header.channelDensity;
         // Compressed spectra come out of the codec on its grid of 0.025 keV per channel.
         if (compressed != 0)
             endTenths = static_cast<float>(static_cast<double>(channels) * 25 * 10 / 1000);
+        const float start = header.startEnergy;
         const float end = endTenths / 10;
         m_fStartEnergy = start;
         m_fEndEnergy = end;
@@ -356,7 +343,7 @@ int CPlotDoc::LoadReadingV1(PLOT_READING_ID id)
 
         const double unitsPerKeV = (m_osCode == 1 || m_osCode == 2) ? 100.0 : 1000.0;
         double width = channels > 0 ? (static_cast<double>(end) - start) * unitsPerKeV / channels : 0.0;
-        if (!(width == width))
+        if (!std::isfinite(width))
             width = 0.0;
 
         auto s = NewSpectrum();
@@ -370,22 +357,15 @@ int CPlotDoc::LoadReadingV1(PLOT_READING_ID id)
         s->m_id = id;
         m_spectra.push_back(s);
 
-        const std::size_t wanted = channels > 0 ? static_cast<std::size_t>(channels) : 0;
-        bool complete = channels >= 0;
+        const std::size_t wanted = static_cast<std::size_t>(std::max(channels, 0));
+        bool complete = true;
         if (compressed != 0) {
-            std::vector<float> decoded;
-            if (!decodeV1Spectrum(body, decoded))
-                complete = false;
-            const std::size_t n = std::min(wanted, decoded.size());
-            complete = complete && n == wanted;
-            s->values.assign(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(n));
+            SpectrumRates rates{};
+            complete = CSpectrumCodec().DecodeV1Spectrum(body, rates) == SpectrumStatus::Ok;
+            if (complete)
+                s->values.assign(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, rates.size())));
         } else {
-            const std::size_t dataAt = headerAt + kV1SpectrumHeaderSize;
-            const std::size_t n = std::min(wanted, (body.size() - dataAt) / 4);
-            complete = complete && n == wanted;
-            s->values.resize(n);
-            for (std::size_t i = 0; i < n; ++i)
-                readF32At(body, dataAt + 4 * i, s->values[i]);
+            complete = readRawChannels(body, header.dataOffset, wanted, s->values);
         }
         if (!complete) {
             s->m_nChannels = static_cast<std::int32_t>(s->values.size());

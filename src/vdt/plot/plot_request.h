@@ -3,14 +3,14 @@
 // first 8 bytes of its information block (packed BCD: second, minute, hour, day, month,
 // unused, year within the century, century).
 
+#include "vdt/app/reading_records.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 
 class ByteReader;
 class ByteWriter;
-
-using ReadingStamp = std::array<std::uint8_t, 8>;
 
 // 1 when all eight bytes are equal, else 0.
 int IsSameReadingKey(const ReadingStamp &a, const ReadingStamp &b);
