@@ -182,7 +182,7 @@ void CPlotView::buildContextMenu()
         for (QAction *a : m_contextMenu->actions()) {
             if (a->isSeparator())
                 continue;
-            CommandUpdate u;
+            CommandState u;
             if (updateCommand(a->data().toInt(), u)) {
                 a->setEnabled(u.enabled);
                 if (a->isCheckable())
@@ -317,7 +317,7 @@ bool CPlotView::runCommand(int id)
     return true;
 }
 
-bool CPlotView::updateCommand(int id, CommandUpdate &u) const
+bool CPlotView::updateCommand(int id, CommandState &u)
 {
     using namespace plotcmd;
     switch (id) {

@@ -3,6 +3,7 @@
 // cursor, selection and line labels, and maps mouse, keys and commands onto the plot's
 // state. One drawing routine serves the screen, the clipboard image and the printer.
 
+#include "vdt/app/command_target.h"
 #include "vdt/plot/plot_doc.h"
 #include "vdt/plot/plot_view_state.h"
 
@@ -27,7 +28,7 @@ struct PlotDrawOptions {
     double fontPixels = 11.0;   // height of the label font in device pixels
 };
 
-class CPlotView : public QWidget {
+class CPlotView : public QWidget, public CommandTarget {
     Q_OBJECT
 public:
     // bars may be null (a plot without a main frame).
@@ -49,15 +50,10 @@ public:
     // The main frame's spectrum choice changed (command 119).
     void OnActiveSpectraChanged(int choice);
 
-    // Commands by number; false when the plot does not handle the command.
-    bool runCommand(int id);
-    // Enabled, checked and text of a command's menu entry; false when not handled.
-    struct CommandUpdate {
-        bool enabled = true;
-        bool checked = false;
-        std::optional<std::string> text;
-    };
-    bool updateCommand(int id, CommandUpdate &update) const;
+    // Commands by number (the main frame routes them to the active window); false when
+    // the plot does not handle the command.
+    bool runCommand(int id) override;
+    bool updateCommand(int id, CommandState &state) override;
 
     // The whole plot drawn onto a device area of the given size.
     void drawPlot(QPainter &painter, const PlotMapping &mapping, const PlotDrawOptions &options);

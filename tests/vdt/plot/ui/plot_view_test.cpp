@@ -220,7 +220,7 @@ private slots:
     void differenceMenuFollowsTheState()
     {
         PlotFixture f({{0, 5, 2}, {0, 3, 4}});
-        CPlotView::CommandUpdate u;
+        CommandState u;
         QVERIFY(f.view->updateCommand(plotcmd::ID_SPECTRAL_DIFFERENCE, u));
         QVERIFY(u.enabled);
         QCOMPARE(*u.text, std::string("Spectral Difference"));
