@@ -1,0 +1,521 @@
+#include "analyzer_sim/analyzer_sim.h"
+
+#include "analyzer_sim/sim_frame.h"
+#include "analyzer_sim/sim_pty.h"
+#include "analyzer_sim/sim_responder.h"
+#include "common/text.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace simwire;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t kReadChunk = 65536;
+// A byte on the line is 10 bits: start, 8 data, stop.
+constexpr int kBitsPerByte = 10;
+
+const char *kindName(SimLogEntry::Kind kind)
+{
+    switch (kind) {
+    case SimLogEntry::Kind::Request:
+        return "in ";
+    case SimLogEntry::Kind::Reply:
+        return "out";
+    case SimLogEntry::Kind::Unsolicited:
+        return "put";
+    case SimLogEntry::Kind::Garbage:
+        return "skp";
+    case SimLogEntry::Kind::Note:
+        return "---";
+    }
+    return "?";
+}
+
+const char *faultName(SimFaultKind kind)
+{
+    switch (kind) {
+    case SimFaultKind::NoReply:
+        return "no reply";
+    case SimFaultKind::LateReply:
+        return "late reply";
+    case SimFaultKind::BadChecksum:
+        return "bad checksum";
+    case SimFaultKind::BadEndByte:
+        return "bad end byte";
+    case SimFaultKind::Fail:
+        return "R_FAIL";
+    case SimFaultKind::WrongEcho:
+        return "wrong command echo";
+    case SimFaultKind::Truncated:
+        return "truncated frame";
+    case SimFaultKind::BadLength:
+        return "bad length field";
+    }
+    return "?";
+}
+
+void putLength(std::vector<std::uint8_t> &frame, std::uint32_t length)
+{
+    for (int i = 0; i < 4; ++i)
+        frame[std::size_t(1 + i)] = std::uint8_t(length >> (8 * i));
+}
+
+// Alters a reply as the fault says. Returns the note for the log.
+std::string applyFault(const SimFault &fault, std::vector<std::uint8_t> &reply)
+{
+    std::string note = std::string("fault: ") + faultName(fault.kind);
+    if (reply.size() < kMinFrame)
+        return note;
+    switch (fault.kind) {
+    case SimFaultKind::BadChecksum:
+        reply[reply.size() - 3] ^= 0x01;
+        break;
+    case SimFaultKind::BadEndByte:
+        reply.back() = fault.value ? std::uint8_t(fault.value) : std::uint8_t(R_END_COMMAND + 1);
+        sealSimFrame(reply);
+        break;
+    case SimFaultKind::WrongEcho:
+        reply[0] = fault.value ? std::uint8_t(fault.value) : std::uint8_t(reply[0] + 1);
+        sealSimFrame(reply);
+        break;
+    case SimFaultKind::BadLength:
+        putLength(reply, fault.value ? fault.value : std::uint32_t(reply.size() + 1));
+        sealSimFrame(reply);
+        break;
+    case SimFaultKind::Truncated: {
+        const std::size_t keep = fault.value ? std::min<std::size_t>(fault.value, reply.size() - 1) : reply.size() / 2;
+        reply.resize(keep);
+        note += formatText(" (%zu bytes sent)", keep);
+        break;
+    }
+    default:
+        break;
+    }
+    return note;
+}
+
+} // namespace
+
+std::string formatLogEntry(const SimLogEntry &entry)
+{
+    std::string line = formatText("%10.3f %s", double(entry.timeUs) / 1000.0, kindName(entry.kind));
+    if (entry.kind == SimLogEntry::Kind::Request || entry.kind == SimLogEntry::Kind::Reply ||
+        entry.kind == SimLogEntry::Kind::Unsolicited)
+        line += formatText(" %02X len %zu", entry.command, entry.bytes.size());
+    else if (entry.kind == SimLogEntry::Kind::Garbage)
+        line += formatText(" %zu bytes", entry.bytes.size());
+    if (!entry.bytes.empty()) {
+        line += " |";
+        // Long frames are cut in the text log; the entry itself keeps every byte.
+        const std::size_t shown = std::min<std::size_t>(entry.bytes.size(), 64);
+        for (std::size_t i = 0; i < shown; ++i)
+            line += formatText(" %02X", entry.bytes[i]);
+        if (shown < entry.bytes.size())
+            line += " ...";
+    }
+    if (!entry.note.empty())
+        line += " ; " + entry.note;
+    return line;
+}
+
+struct AnalyzerSim::Impl {
+    SimPseudoTerminal pty;
+    int wakePipe[2] = {-1, -1};
+    std::thread thread;
+    Clock::time_point startTime;
+    std::atomic<bool> stopping{false};
+    std::string linkMade;
+
+    std::deque<SimFault> faults;                      // under m_stateMutex
+
+    mutable std::mutex logMutex;
+    std::vector<SimLogEntry> log;
+    std::FILE *logFile = nullptr;
+
+    mutable std::mutex countMutex;
+    mutable std::condition_variable countChanged;
+    std::size_t requests = 0;
+
+    std::mutex outMutex;
+    std::deque<std::vector<std::uint8_t>> unsolicited;
+
+    SimFrameScanner scanner;
+    Clock::time_point lastInput;
+
+    void wake()
+    {
+        const char c = 1;
+        if (wakePipe[1] >= 0) {
+            [[maybe_unused]] auto n = ::write(wakePipe[1], &c, 1);
+        }
+    }
+};
+
+AnalyzerSim::AnalyzerSim(SimScenario scenario, SimOptions options)
+    : m_state(std::move(scenario.state)), m_options(std::move(options)), m_impl(std::make_unique<Impl>())
+{
+}
+
+AnalyzerSim::~AnalyzerSim()
+{
+    stop();
+}
+
+bool AnalyzerSim::start(std::string *error)
+{
+    if (m_running)
+        return true;
+    Impl &impl = *m_impl;
+    if (!impl.pty.open(error))
+        return false;
+    if (pipe2(impl.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (error)
+            *error = std::string("pipe: ") + std::strerror(errno);
+        impl.pty.close();
+        return false;
+    }
+    m_devicePath = impl.pty.slavePath();
+    if (!m_options.linkPath.empty()) {
+        // Only a stale link is replaced, never a file someone else keeps there.
+        struct stat st{};
+        if (lstat(m_options.linkPath.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode)) {
+                if (error)
+                    *error = m_options.linkPath + " exists and is not a symbolic link";
+                stop();
+                return false;
+            }
+            ::unlink(m_options.linkPath.c_str());
+        }
+        if (::symlink(m_devicePath.c_str(), m_options.linkPath.c_str()) != 0) {
+            if (error)
+                *error = "symlink " + m_options.linkPath + ": " + std::strerror(errno);
+            stop();
+            return false;
+        }
+        impl.linkMade = m_options.linkPath;
+    }
+    if (!m_options.logPath.empty()) {
+        impl.logFile = std::fopen(m_options.logPath.c_str(), "w");
+        if (!impl.logFile) {
+            if (error)
+                *error = "cannot write the log " + m_options.logPath + ": " + std::strerror(errno);
+            stop();
+            return false;
+        }
+    }
+    impl.startTime = Clock::now();
+    impl.stopping = false;
+    m_running = true;
+    impl.thread = std::thread([this] { run(); });
+    return true;
+}
+
+void AnalyzerSim::stop()
+{
+    Impl &impl = *m_impl;
+    impl.stopping = true;
+    impl.wake();
+    if (impl.thread.joinable())
+        impl.thread.join();
+    m_running = false;
+    if (!impl.linkMade.empty()) {
+        ::unlink(impl.linkMade.c_str());
+        impl.linkMade.clear();
+    }
+    for (int &fd : impl.wakePipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    impl.pty.close();
+    {
+        std::lock_guard lock(impl.logMutex);
+        if (impl.logFile)
+            std::fclose(impl.logFile);
+        impl.logFile = nullptr;
+    }
+    // Wake anyone waiting for requests that will not come now.
+    impl.countChanged.notify_all();
+}
+
+void AnalyzerSim::injectFault(const SimFault &fault)
+{
+    if (fault.times <= 0)
+        return;
+    std::lock_guard lock(m_stateMutex);
+    m_impl->faults.push_back(fault);
+}
+
+void AnalyzerSim::clearFaults()
+{
+    std::lock_guard lock(m_stateMutex);
+    m_impl->faults.clear();
+}
+
+std::size_t AnalyzerSim::pendingFaults() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_impl->faults.size();
+}
+
+std::vector<SimLogEntry> AnalyzerSim::log() const
+{
+    std::lock_guard lock(m_impl->logMutex);
+    return m_impl->log;
+}
+
+void AnalyzerSim::clearLog()
+{
+    std::lock_guard lock(m_impl->logMutex);
+    m_impl->log.clear();
+}
+
+std::size_t AnalyzerSim::requestCount() const
+{
+    std::lock_guard lock(m_impl->countMutex);
+    return m_impl->requests;
+}
+
+bool AnalyzerSim::waitForRequests(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(m_impl->countMutex);
+    return m_impl->countChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                         [&] { return m_impl->requests >= count || !m_running; }) &&
+           m_impl->requests >= count;
+}
+
+void AnalyzerSim::sendUnsolicited(std::vector<std::uint8_t> frame)
+{
+    {
+        std::lock_guard lock(m_impl->outMutex);
+        m_impl->unsolicited.push_back(std::move(frame));
+    }
+    m_impl->wake();
+}
+
+void AnalyzerSim::addLog(SimLogEntry entry)
+{
+    Impl &impl = *m_impl;
+    entry.timeUs = std::uint64_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - impl.startTime).count());
+    std::lock_guard lock(impl.logMutex);
+    if (impl.logFile) {
+        std::fputs(formatLogEntry(entry).c_str(), impl.logFile);
+        std::fputc('\n', impl.logFile);
+        std::fflush(impl.logFile);
+    }
+    impl.log.push_back(std::move(entry));
+}
+
+namespace {
+
+// Waits up to timeoutMs for the descriptor or the wake pipe. Returns false when the
+// simulator is being stopped.
+bool waitFor(int fd, short events, int wakeFd, const std::atomic<bool> &stopping, int timeoutMs, bool *ready)
+{
+    pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+    *ready = false;
+    for (;;) {
+        if (stopping)
+            return false;
+        const int n = ::poll(fds, 2, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return !stopping;
+        if (fds[1].revents & POLLIN) {
+            char drain[64];
+            while (::read(wakeFd, drain, sizeof drain) > 0) {
+            }
+            if (stopping)
+                return false;
+        }
+        *ready = (fds[0].revents & (events | POLLERR | POLLHUP)) != 0;
+        return true;
+    }
+}
+
+} // namespace
+
+void AnalyzerSim::run()
+{
+    Impl &impl = *m_impl;
+    const int master = impl.pty.masterFd();
+    const int wakeFd = impl.wakePipe[0];
+
+    // Writes all of bytes, at the paced line rate when one is set. False when stopped.
+    auto writeAll = [&](const std::vector<std::uint8_t> &bytes) {
+        const auto begin = Clock::now();
+        const double bytesPerMs = m_options.paceBaud > 0 ? double(m_options.paceBaud) / kBitsPerByte / 1000.0 : 0;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            std::size_t chunk = bytes.size() - done;
+            if (bytesPerMs > 0) {
+                // Send what the line has carried by now, at least one byte, then wait.
+                const double elapsedMs =
+                    std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+                const auto due = std::size_t(elapsedMs * bytesPerMs) + 1;
+                if (due <= done) {
+                    const double waitMs = double(done + 1) / bytesPerMs - elapsedMs;
+                    bool ready = false;
+                    if (!waitFor(-1, 0, wakeFd, impl.stopping, std::max(1, int(waitMs)), &ready))
+                        return false;
+                    continue;
+                }
+                chunk = std::min(chunk, due - done);
+            }
+            const ssize_t n = ::write(master, bytes.data() + done, chunk);
+            if (n > 0) {
+                done += std::size_t(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                addLog({SimLogEntry::Kind::Note, 0, 0, {}, std::string("write failed: ") + std::strerror(errno)});
+                return true;
+            }
+            bool ready = false;
+            if (!waitFor(master, POLLOUT, wakeFd, impl.stopping, 100, &ready))
+                return false;
+        }
+        return true;
+    };
+
+    auto sendUnsolicitedQueue = [&] {
+        for (;;) {
+            std::vector<std::uint8_t> frame;
+            {
+                std::lock_guard lock(impl.outMutex);
+                if (impl.unsolicited.empty())
+                    return true;
+                frame = std::move(impl.unsolicited.front());
+                impl.unsolicited.pop_front();
+            }
+            const std::uint8_t code = frame.empty() ? 0 : frame[0];
+            if (!writeAll(frame))
+                return false;
+            addLog({SimLogEntry::Kind::Unsolicited, 0, code, std::move(frame), {}});
+        }
+    };
+
+    auto countRequest = [&] {
+        {
+            std::lock_guard lock(impl.countMutex);
+            ++impl.requests;
+        }
+        impl.countChanged.notify_all();
+    };
+
+    auto handleFrame = [&](std::vector<std::uint8_t> frame) {
+        const std::uint8_t code = frame[0];
+        addLog({SimLogEntry::Kind::Request, 0, code, frame, {}});
+
+        std::optional<SimFault> fault;
+        SimAnswer answer;
+        {
+            std::lock_guard lock(m_stateMutex);
+            for (auto it = impl.faults.begin(); it != impl.faults.end(); ++it) {
+                if (it->command != 0 && it->command != code)
+                    continue;
+                fault = *it;
+                if (--it->times <= 0)
+                    impl.faults.erase(it);
+                break;
+            }
+            if (fault && fault->kind == SimFaultKind::NoReply) {
+                answer.note = "fault: no reply (request dropped)";
+            } else if (fault && fault->kind == SimFaultKind::Fail) {
+                answer.reply = buildStatusReply(code, frame[5], R_FAIL);
+                answer.note = "fault: R_FAIL (request not acted on)";
+            } else {
+                answer = answerRequest(m_state, frame);
+            }
+        }
+
+        if (!answer.reply.empty() && fault && fault->kind != SimFaultKind::Fail) {
+            if (fault->kind == SimFaultKind::LateReply) {
+                addLog({SimLogEntry::Kind::Note, 0, 0, {}, formatText("fault: late reply, waiting %d ms", fault->delayMs)});
+                bool ready = false;
+                const auto until = Clock::now() + std::chrono::milliseconds(fault->delayMs);
+                while (Clock::now() < until) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+                    if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
+                        return false;
+                }
+            } else {
+                const std::string faultNote = applyFault(*fault, answer.reply);
+                answer.note = answer.note.empty() ? faultNote : answer.note + "; " + faultNote;
+            }
+        }
+        if (answer.reply.empty()) {
+            addLog({SimLogEntry::Kind::Note, 0, code, {}, answer.note});
+        } else {
+            if (!writeAll(answer.reply))
+                return false;
+            const std::uint8_t echoed = answer.reply[0];
+            addLog({SimLogEntry::Kind::Reply, 0, echoed, std::move(answer.reply), answer.note});
+        }
+        countRequest();
+        if (!answer.unsolicited.empty()) {
+            {
+                std::lock_guard lock(impl.outMutex);
+                for (auto &f : answer.unsolicited)
+                    impl.unsolicited.push_back(std::move(f));
+            }
+            return sendUnsolicitedQueue();
+        }
+        return true;
+    };
+
+    std::vector<std::uint8_t> buffer(kReadChunk);
+    while (!impl.stopping) {
+        int timeoutMs = -1;
+        if (impl.scanner.hasPartial()) {
+            const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - impl.lastInput).count();
+            timeoutMs = int(std::max<long long>(0, m_options.frameGapMs - quiet));
+        }
+        bool readable = false;
+        if (!waitFor(master, POLLIN, wakeFd, impl.stopping, timeoutMs, &readable))
+            break;
+        if (!sendUnsolicitedQueue())
+            break;
+        bool stalled = false;
+        if (readable) {
+            const ssize_t n = ::read(master, buffer.data(), buffer.size());
+            if (n > 0) {
+                impl.scanner.feed(std::span(buffer.data(), std::size_t(n)));
+                impl.lastInput = Clock::now();
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
+                addLog({SimLogEntry::Kind::Note, 0, 0, {}, std::string("read failed: ") + std::strerror(errno)});
+                break;
+            }
+        } else if (timeoutMs >= 0) {
+            stalled = impl.scanner.hasPartial();
+        }
+
+        SimFrameScanner::Item item;
+        bool more = stalled ? impl.scanner.dropStalledHead(item) : impl.scanner.next(item);
+        bool ok = true;
+        while (more && ok) {
+            if (item.kind == SimFrameScanner::Item::Kind::Garbage) {
+                addLog({SimLogEntry::Kind::Garbage, 0, 0, std::move(item.bytes),
+                        stalled ? "incomplete frame or stray bytes skipped" : "bytes outside any frame skipped"});
+                stalled = false;
+            } else {
+                ok = handleFrame(std::move(item.bytes));
+            }
+            more = ok && impl.scanner.next(item);
+        }
+        if (!ok)
+            break;
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The simulated analyzer: a pseudo-terminal in raw mode whose far end answers command
+// frames as the instrument does, from a scenario. It is a test instrument: it keeps a
+// log of every frame in and out, says in the log what it made of each request, and
+// injects faults on request.
+//
+//     AnalyzerSim sim(*parseScenario(text, &error));
+//     if (!sim.start(&error)) ...
+//     port.open(sim.devicePath());
+//     sim.injectFault({SimFaultKind::Fail, 2, 0, R_READ_MEMORY});
+//     ...
+//     sim.withState([](SimState &s) { return s.readings.size(); });
+
+#include "analyzer_sim/sim_scenario.h"
+#include "analyzer_sim/sim_state.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+enum class SimFaultKind {
+    NoReply,      // the request is read and dropped; nothing is answered
+    LateReply,    // answered after delayMs
+    BadChecksum,  // the reply's checksum is off by one
+    BadEndByte,   // the reply ends with another byte than 0x92 (value, default 0x93)
+    Fail,         // R_FAIL instead of acting on the request
+    WrongEcho,    // byte 0 of the reply is another code (value, default the request's + 1)
+    Truncated,    // only the first bytes of the reply are sent (value, default half)
+    BadLength,    // the length field disagrees with the frame (value, default length + 1)
+};
+
+// A fault applies to the next `times` requests whose command is `command` (0 = any).
+// Faults are used in the order they were injected; one request meets at most one fault.
+// Every fault except BadChecksum keeps the checksum consistent with the bytes sent, so
+// that each fault shows only itself.
+struct SimFault {
+    SimFaultKind kind = SimFaultKind::NoReply;
+    int times = 1;
+    int delayMs = 0;
+    std::uint8_t command = 0;
+    std::uint32_t value = 0;
+};
+
+struct SimLogEntry {
+    enum class Kind {
+        Request,      // a whole frame from the program
+        Reply,        // a frame the analyzer wrote (as written, faults included)
+        Unsolicited,  // a frame the analyzer sent unasked (screens, readings in remote operation)
+        Garbage,      // bytes skipped while looking for the start of a frame
+        Note,         // what the simulator made of a request, a fault applied, an I/O event
+    };
+    Kind kind = Kind::Note;
+    std::uint64_t timeUs = 0;          // since start()
+    std::uint8_t command = 0;          // byte 0 of the frame; 0 for garbage and notes
+    std::vector<std::uint8_t> bytes;
+    std::string note;
+};
+
+// One line of the frame log: time, direction, command and the bytes in hex.
+std::string formatLogEntry(const SimLogEntry &entry);
+
+struct SimOptions {
+    std::string linkPath;              // symbolic link to the device, made by start()
+    std::string logPath;               // the frame log as text, one line per entry
+    int paceBaud = 0;                  // write replies no faster than this line rate (0 = at once)
+    // A frame head whose rest does not arrive within this many ms of quiet is dropped
+    // and the input searched again from the next byte.
+    int frameGapMs = 300;
+};
+
+class AnalyzerSim {
+public:
+    explicit AnalyzerSim(SimScenario scenario, SimOptions options = {});
+    ~AnalyzerSim();
+    AnalyzerSim(const AnalyzerSim &) = delete;
+    AnalyzerSim &operator=(const AnalyzerSim &) = delete;
+
+    // Opens the pseudo-terminal, makes the link and starts answering.
+    bool start(std::string *error);
+    // Stops answering, closes the pseudo-terminal and removes the link. Idempotent.
+    void stop();
+    bool running() const { return m_running; }
+    // The slave side, for the program under test to open ("/dev/pts/7").
+    const std::string &devicePath() const { return m_devicePath; }
+
+    void injectFault(const SimFault &fault);
+    void clearFaults();
+    std::size_t pendingFaults() const;
+
+    std::vector<SimLogEntry> log() const;
+    void clearLog();
+    // Requests handled since start (answered, refused or dropped by a fault).
+    std::size_t requestCount() const;
+    // Blocks until requestCount() reaches count or timeoutMs passes; no sleeping in tests.
+    bool waitForRequests(std::size_t count, int timeoutMs) const;
+
+    // The analyzer sends a frame unasked (remote operation: screens, finished readings).
+    void sendUnsolicited(std::vector<std::uint8_t> frame);
+
+    // The simulated state, under the simulator's lock. Keep f short: the analyzer does
+    // not answer while it runs.
+    template <class F>
+    decltype(auto) withState(F &&f)
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        return f(m_state);
+    }
+
+private:
+    struct Impl;
+    void run();
+    void addLog(SimLogEntry entry);
+
+    SimState m_state;
+    SimOptions m_options;
+    mutable std::mutex m_stateMutex;   // the state and the faults
+
+    std::unique_ptr<Impl> m_impl;
+    std::string m_devicePath;
+    std::atomic<bool> m_running{false};
+};

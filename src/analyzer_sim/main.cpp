@@ -1,0 +1,113 @@
+// analyzer-sim: the simulated analyzer as a console program. It prints the device path of
+// its pseudo-terminal on the first line, then answers until SIGINT or SIGTERM.
+
+#include "analyzer_sim/analyzer_sim.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void usage(std::FILE *out)
+{
+    std::fputs("usage: analyzer-sim [--scenario FILE] [--generation 3.5|4.0|5.0] [--link PATH]\n"
+               "                    [--baud RATE] [--log FILE]\n"
+               "\n"
+               "  --scenario FILE    the analyzer's state (JSON); without it an analyzer of the\n"
+               "                     given generation (default 5.0) with no readings\n"
+               "  --link PATH        make PATH a symbolic link to the device (removed on exit)\n"
+               "  --baud RATE        send replies no faster than RATE baud would carry them\n"
+               "  --log FILE         write every frame in and out to FILE\n"
+               "\n"
+               "The first line of output is the device path to open.\n",
+               out);
+}
+
+bool parseBaud(const char *text, int &baud)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end != '\0' || value <= 0 || value > 10000000)
+        return false;
+    baud = int(value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string scenarioPath;
+    std::string generation = "5.0";
+    SimOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char *name) -> const char * {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "analyzer-sim: %s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--scenario") {
+            scenarioPath = value("--scenario");
+        } else if (arg == "--generation") {
+            generation = value("--generation");
+        } else if (arg == "--link") {
+            options.linkPath = value("--link");
+        } else if (arg == "--log") {
+            options.logPath = value("--log");
+        } else if (arg == "--baud") {
+            if (!parseBaud(value("--baud"), options.paceBaud)) {
+                std::fprintf(stderr, "analyzer-sim: --baud needs a positive whole number\n");
+                return 2;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "analyzer-sim: unknown argument %s\n", arg.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
+
+    std::string error;
+    std::optional<SimScenario> scenario;
+    if (!scenarioPath.empty()) {
+        scenario = loadScenarioFile(scenarioPath, &error);
+    } else {
+        scenario = parseScenario("{\"generation\": \"" + generation + "\"}", &error);
+    }
+    if (!scenario) {
+        std::fprintf(stderr, "analyzer-sim: %s\n", error.c_str());
+        return 1;
+    }
+
+    // The signals are taken by sigwait below; blocked before the simulator's thread starts,
+    // they stay blocked there too, so they always reach this thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    AnalyzerSim sim(std::move(*scenario), options);
+    if (!sim.start(&error)) {
+        std::fprintf(stderr, "analyzer-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", sim.devicePath().c_str());
+    std::fflush(stdout);
+    if (!options.linkPath.empty())
+        std::fprintf(stderr, "analyzer-sim: %s -> %s\n", options.linkPath.c_str(), sim.devicePath().c_str());
+
+    int received = 0;
+    sigwait(&signals, &received);
+    sim.stop();
+    return 0;
+}
