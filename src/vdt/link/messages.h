@@ -44,6 +44,12 @@ inline constexpr char kHardwareNotReady[] = "Hardware Not Ready";
 inline constexpr char kHardwareCommunicating[] = "Hardware successfully communicating";
 
 // --- port selection ---
+inline constexpr char kCommPortSelectionTitle[] = "Comm Port Selection";
+inline constexpr char kConnectUsing[] = "Connect Using";
+inline constexpr char kPortLabel[] = "Port";
+inline constexpr char kBaudRateLabel[] = "Baud Rate";
+inline constexpr char kNoComPorts[] = "No Com ports on system";
+inline constexpr char kBaudRateCouldNotBeSet[] = "Baud rate couldn't be set";
 
 // --- download of readings ---
 

@@ -262,13 +262,11 @@ void CSerialPort::queueReport(SerialReport report)
 
 void CSerialPort::notifyReport()
 {
-    std::function<void()> notify;
-    {
-        std::lock_guard lock(m_reportMutex);
-        notify = m_notifyReport;
-    }
-    if (notify)
-        notify();
+    // Called under the lock, so that setReportNotifier waits for a notification in
+    // progress and the notifier's owner can go right after it.
+    std::lock_guard lock(m_reportMutex);
+    if (m_notifyReport)
+        m_notifyReport();
 }
 
 void CSerialPort::writerLoop()

@@ -106,7 +106,8 @@ public:
 
     std::vector<SerialReport> takeReports();
     // Called on the port's threads right after a report was queued; the GUI marshals it to
-    // its own thread and drains the queue there.
+    // its own thread and drains the queue there. The notifier must only post: it runs
+    // under the report lock. Replacing it waits for a notification in progress.
     void setReportNotifier(std::function<void()> notify);
 
 private:
