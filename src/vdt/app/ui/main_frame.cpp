@@ -66,7 +66,13 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     updateCommandStates();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The bars, menus and workspace go after this part of the object: their last
+    // signals must not reach it.
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 QAction *CMainFrame::makeAction(int id, const QString &text, const QKeySequence &shortcut)
 {

@@ -1,5 +1,6 @@
 #include "vdt/app/ui/vdt_application.h"
 
+#include "common/prompter.h"
 #include "common/ui/message_box_prompter.h"
 #include "common/ui/qsettings_profile.h"
 #include "common/ui/qt_text.h"
@@ -7,6 +8,7 @@
 #include "vdt/app/messages.h"
 #include "vdt/app/ui/child_frame.h"
 #include "vdt/app/ui/main_frame.h"
+#include "vdt/link/ui/link_gui.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,8 +42,10 @@ void VdtApplication::init()
 
 VdtApplication::~VdtApplication()
 {
-    // The windows go before the application object whose documents they hold.
+    // The windows go before the application object whose documents they hold, the relay
+    // before the port it listens to.
     m_frame.reset();
+    m_serialRelay.reset();
 }
 
 bool VdtApplication::InitInstance(const QStringList &arguments)
@@ -68,6 +72,15 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
     m_frame->showMaximized();
     m_frame->pruneViewMenu();
     m_frame->updateCommandStates();
+
+    m_link.loadSettings(m_profile);
+    m_link.port().setPump(pumpGuiEvents);
+    m_serialRelay = std::make_unique<SerialReportRelay>(m_link.port(), [this](const SerialReport &report) {
+        if (report.text.empty())
+            m_app->OnSerialStatus(report.errorCode, report.statusCode);
+        else
+            m_prompter.show(PromptIcon::Error, report.text);
+    });
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "common/ui/file_chooser.h"
 #include "vdt/app/command_target.h"
 #include "vdt/app/vdt_app.h"
+#include "vdt/link/instrument_link.h"
 
 #include <QObject>
 #include <QStringList>
@@ -17,6 +18,7 @@ class CMainFrame;
 class Profile;
 class Prompter;
 class QPrinter;
+class SerialReportRelay;
 
 class VdtApplication : public QObject, public DocumentTemplates, public CommandTarget {
     Q_OBJECT
@@ -39,6 +41,8 @@ public:
     Prompter &prompter() { return m_prompter; }
     FileChooser &files() { return m_files; }
     QPrinter &printer();
+    // The program's one link to the analyzer; its settings are read at start-up.
+    InstrumentLink &link() { return m_link; }
 
     // The report windows that are open, in the order they were opened.
     std::vector<CChildFrame *> reportFrames() const;
@@ -81,6 +85,8 @@ private:
     Profile &m_profile;
     Prompter &m_prompter;
     FileChooser &m_files;
+    InstrumentLink m_link;
+    std::unique_ptr<SerialReportRelay> m_serialRelay;
     std::unique_ptr<CVDTApp> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<QPrinter> m_printer;
