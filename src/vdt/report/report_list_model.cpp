@@ -178,6 +178,14 @@ bool CReportListModel::AddRow(int position, const CReportRow &row, bool hidden)
     return true;
 }
 
+void CReportListModel::HideRow(int position)
+{
+    if (position < 0 || position >= itemCount())
+        return;
+    m_hidden.InsertSorted(m_rows[static_cast<std::size_t>(position)].release());
+    m_rows.erase(m_rows.begin() + position);
+}
+
 const std::string &CReportListModel::cellText(int position, int column) const
 {
     if (position < 0 || position >= itemCount() || column < 0)

@@ -47,6 +47,9 @@ public:
     int hiddenCount() const override { return static_cast<int>(m_hidden.size()); }
     bool AddRow(int position, const CReportRow &row, bool hidden) override;
     const CReportRow &row(int position) const { return *m_rows[static_cast<std::size_t>(position)]; }
+    CReportRow &row(int position) { return *m_rows[static_cast<std::size_t>(position)]; }
+    // Takes a listed row out of the list and keeps it with the hidden rows.
+    void HideRow(int position);
     const CSortedRowArray &hiddenRows() const { return m_hidden; }
     // The cell text as the list shows it: empty past the row's cells.
     const std::string &cellText(int position, int column) const;
