@@ -44,6 +44,10 @@ VdtApplication::~VdtApplication()
 {
     // The windows go before the application object whose documents they hold, the relay
     // before the port it listens to.
+    if (m_frame) {
+        m_frame->workspace()->disconnect(this);
+        m_app->recentFiles().onChanged = nullptr;
+    }
     m_frame.reset();
     m_serialRelay.reset();
 }

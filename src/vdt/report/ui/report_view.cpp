@@ -11,7 +11,7 @@
 
 namespace {
 // Events are let through at most this often while a file loads or saves.
-constexpr qint64 kPumpIntervalMs = 30;
+qint64 g_pumpIntervalMs = 30;
 // Rows measured when a column is sized to its contents.
 constexpr int kAutoSizeRows = 500;
 } // namespace
@@ -72,11 +72,16 @@ void CReportView::OnInitialUpdate(const FileWorkHooks &hooks)
 
 void CReportView::PumpMessages()
 {
-    if (m_sincePump.elapsed() < kPumpIntervalMs)
+    if (m_sincePump.elapsed() < g_pumpIntervalMs)
         return;
     m_model->syncAppendedRows();
     QCoreApplication::processEvents();
     m_sincePump.restart();
+}
+
+void CReportView::setPumpInterval(int ms)
+{
+    g_pumpIntervalMs = ms;
 }
 
 void CReportView::AutoSizeColumns()

@@ -33,6 +33,8 @@ public:
     // Lets pending events through while a long operation runs (at most every few tens of
     // milliseconds, so a large file does not spend its time repainting).
     void PumpMessages();
+    // How often PumpMessages lets events through, in milliseconds (tests use 0).
+    static void setPumpInterval(int ms);
     void AutoSizeColumns();
     void ApplyColumnOrder();
     void LoadPaintColors();
