@@ -46,6 +46,7 @@ public:
     int itemCount() const override { return static_cast<int>(m_rows.size()); }
     int hiddenCount() const override { return static_cast<int>(m_hidden.size()); }
     bool AddRow(int position, const CReportRow &row, bool hidden) override;
+    bool AddRow(int position, CReportRow &&row, bool hidden) override;
     const CReportRow &row(int position) const { return *m_rows[static_cast<std::size_t>(position)]; }
     CReportRow &row(int position) { return *m_rows[static_cast<std::size_t>(position)]; }
     // Takes a listed row out of the list and keeps it with the hidden rows.
@@ -85,7 +86,11 @@ private:
     std::vector<std::string> m_headers;
     std::vector<bool> m_rightAligned;
     std::vector<ColumnSortType> m_sortTypes;
-    std::unordered_map<std::string, int> m_columnIndex;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_columnIndex;
     std::vector<std::unique_ptr<CReportRow>> m_rows;
     CSortedRowArray m_hidden; // owned: deleted by DeleteAllRows
     int m_sortColumn = -1;
