@@ -3,6 +3,7 @@
 #include "common/profile.h"
 #include "common/ui/qt_text.h"
 #include "vdt/app/command_ids.h"
+#include "vdt/report/ui/list_helpers.h"
 #include "vdt/report/ui/report_table_model.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ qint64 g_pumpIntervalMs = 50;
 CReportView::CReportView(CReportDoc &document, Profile &profile, QWidget *parent)
     : QTableView(parent), m_document(document), m_profile(profile), m_model(new ReportTableModel(m_list, this))
 {
+    setHorizontalHeader(new CReportHeaderCtrl(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -156,8 +158,7 @@ void CReportView::OnColumnClick(int column)
         return;
     bool ascending = true;
     m_model->reorderRows([&] { ascending = m_list.OnColumnClick(column); });
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    static_cast<CReportHeaderCtrl *>(horizontalHeader())->SetSortImage(column, ascending);
 }
 
 void CReportView::addCommand(int id, CommandRun run, CommandUpdate update)
