@@ -4,6 +4,10 @@
 
 namespace msg {
 
+// --- command frames ---
+inline constexpr char kDataSizeNotAllowed[] = "The requested date size is not allowed.\nLimit = %d, Requested =  %d";
+inline constexpr char kUnrecognizedCommand[] = "Unrecognized command being send!";
+
 // --- serial port ---
 
 // --- send-and-wait and connection test ---

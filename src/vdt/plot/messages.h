@@ -5,6 +5,8 @@
 namespace msg {
 
 // --- spectrum codec ---
+// A stored spectrum that does not hold together (refused by CSpectrumCodec).
+inline constexpr const char *kCheckReceivedData = "[W02] Check Recieved Data";
 
 // --- plot document ---
 

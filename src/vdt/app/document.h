@@ -1,0 +1,22 @@
+#pragma once
+// What every document window's document has: the file it stands for, the title its
+// window shows and whether it holds changes not yet saved.
+
+#include <string>
+
+class CDocument {
+public:
+    virtual ~CDocument() = default;
+
+    const std::string &GetPathName() const { return m_strPathName; }
+    void SetPathName(std::string path) { m_strPathName = std::move(path); }
+    const std::string &GetTitle() const { return m_strTitle; }
+    void SetTitle(std::string title) { m_strTitle = std::move(title); }
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+private:
+    std::string m_strPathName;
+    std::string m_strTitle;
+    bool m_bModified = false;
+};

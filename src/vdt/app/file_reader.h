@@ -1,0 +1,39 @@
+#pragma once
+// A file opened for reading, read in pieces with the end of the file always in view:
+// every read says how much it got, so a truncated file never makes a caller loop.
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+class FileReader {
+public:
+    FileReader() = default;
+    ~FileReader() { close(); }
+    FileReader(const FileReader &) = delete;
+    FileReader &operator=(const FileReader &) = delete;
+
+    // False with the system's text for the failure in error.
+    bool open(const std::string &path, std::string &error);
+    void close();
+    bool isOpen() const { return m_file != nullptr; }
+
+    // The number of bytes read: less than asked at the end of the file or on an error.
+    std::size_t read(std::span<std::uint8_t> into);
+    bool readExact(std::span<std::uint8_t> into) { return read(into) == into.size(); }
+    // The next byte, or -1 at the end of the file.
+    int getByte();
+    // Reads bytes up to and including the first equal to stop; false when the file
+    // ended first.
+    bool skipPast(std::uint8_t stop);
+    // Reads a list's bytes up to its NUL (the NUL not kept); false when the file ended first.
+    bool readUntilNul(std::string &text);
+
+    bool seek(std::uint64_t pos);
+    std::uint64_t tell() const;
+    std::uint64_t size() const;
+
+private:
+    std::FILE *m_file = nullptr;
+};

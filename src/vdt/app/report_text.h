@@ -1,0 +1,22 @@
+#pragma once
+// Small text helpers shared across VDT.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Replaces every byte before the first NUL by its exclusive-or with key, in place; the NUL
+// and whatever follows it stay as they are. A buffer without a NUL is scrambled to its
+// end, never beyond. Returns the offset of the first NUL (the buffer's size when there is
+// none). Applied twice with the same key it restores the text, unless a byte equalled the
+// key: that byte became a NUL, and the second pass stops there.
+std::size_t ScrambleText(std::span<char> text, std::uint8_t key);
+std::size_t ScrambleText(std::span<std::uint8_t> text, std::uint8_t key);
+
+// '0' to '9' and '.'.
+bool IsDigitOrPoint(char c);
+// Every character passes IsDigitOrPoint; an empty text does too. "1.2.3" is numeric,
+// "-1" is not.
+bool IsNumeric(std::string_view text);

@@ -1,0 +1,269 @@
+#include "vdt/app/vdt_app.h"
+
+#include "common/byte_reader.h"
+#include "common/profile.h"
+#include "common/prompter.h"
+#include "common/text.h"
+#include "vdt/app/file_reader.h"
+#include "vdt/app/messages.h"
+#include "vdt/app/reading_layout.h"
+#include "vdt/app/users_file.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+CVDTApp *g_app = nullptr;
+
+// File offset of the table offset in a current file's header.
+constexpr std::size_t kTableOffsetPos = 175;
+constexpr std::uint8_t kTypeBlockStart = 0x02;
+constexpr std::uint8_t kTypeBlockEnd = 0x03;
+
+constexpr std::size_t kUsersHeaderSize = 200;
+constexpr std::uint32_t kUsersFileSignature = 0x46BAB1CA;
+constexpr std::size_t kUsersKeyPos = 14;
+constexpr std::size_t kUsersKeySize = 32;
+constexpr std::size_t kUsersKeyFlagPos = 46;
+
+std::string lowerExtension(const std::string &path)
+{
+    if (path.size() < 4)
+        return {};
+    std::string ext = path.substr(path.size() - 4);
+    for (auto &c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+// The stored key field is scrambled up to its NUL; the field may lack the NUL.
+std::string unscrambleUsersFileKey(std::span<const std::uint8_t> field)
+{
+    std::string key;
+    for (const auto byte : field) {
+        if (byte == 0)
+            break;
+        key.push_back(static_cast<char>(byte ^ kUsersFileScrambleKey));
+    }
+    return key;
+}
+
+float floatOf(const std::array<std::uint8_t, 4> &bytes)
+{
+    float value = 0;
+    readF32At(bytes, 0, value);
+    return value;
+}
+} // namespace
+
+std::string homeFolder()
+{
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/";
+}
+
+std::string folderOfPath(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return path.substr(0, slash);
+}
+
+std::string pathForMessage(const std::string &path)
+{
+    return utf8ToCp1252(path);
+}
+
+CVDTApp::CVDTApp(Profile &profile, Prompter &prompter, DocumentTemplates &templates)
+    : m_profile(profile), m_prompter(prompter), m_templates(templates), m_recentFiles(profile)
+{
+    if (char *cwd = ::getcwd(nullptr, 0)) {
+        m_programFolder = cwd;
+        std::free(cwd);
+    }
+    g_app = this;
+}
+
+CVDTApp::~CVDTApp()
+{
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CVDTApp *CVDTApp::instance()
+{
+    return g_app;
+}
+
+CDocument *CVDTApp::OpenDocumentFile(const std::string &path)
+{
+    CDocument *doc = OpenFileByType(path);
+    if (doc)
+        m_recentFiles.Add(path);
+    return doc;
+}
+
+CDocument *CVDTApp::OpenFileByType(const std::string &path)
+{
+    const auto ext = lowerExtension(path);
+    if (ext == ".vdt")
+        return OpenReadingFile(path, m_profile.getInt("General", "LoadRptInMultiWnds", 0) != 0);
+    if (ext == ".vdf")
+        return m_templates.openDataFieldFile(path);
+    if (ext == ".vdu")
+        return OpenUsersFile(path);
+    if (ext == ".vde")
+        return m_templates.openEmpiricalFile(path);
+    m_prompter.show(PromptIcon::None, msg::kFileExtensionNotSupported);
+    return nullptr;
+}
+
+CDocument *CVDTApp::OpenReadingFile(const std::string &path, bool perType)
+{
+    if (!perType)
+        return m_templates.openReport({path, -1});
+
+    FileReader file;
+    std::string error;
+    if (!file.open(path, error)) {
+        m_prompter.show(PromptIcon::Error, formatText(msg::kFileCouldNotBeOpened, error.c_str()));
+        return nullptr;
+    }
+    std::array<std::uint8_t, 4> versionBytes{};
+    file.read(versionBytes);
+    const float version = floatOf(versionBytes);
+    if (version == 1.0f) {
+        file.close();
+        return m_templates.openReport({path, -1});
+    }
+    if (version != 4.0f && version != 5.0f) {
+        m_prompter.show(PromptIcon::Information,
+                        formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
+        return nullptr;
+    }
+
+    std::array<std::uint8_t, 4> field{};
+    bool atTable = file.seek(kTableOffsetPos) && file.readExact(field);
+    if (atTable) {
+        std::uint32_t tableOffset = 0;
+        readU32At(field, 0, tableOffset);
+        atTable = file.seek(tableOffset) && file.readExact(field) &&
+                  std::memcmp(field.data(), kDataFieldTableSignature, 4) == 0;
+    }
+    if (!atTable) {
+        m_prompter.show(PromptIcon::None, msg::kIncorrectHeaderPositionR301);
+        return nullptr;
+    }
+    for (int list = 0; list < 3; ++list)
+        file.skipPast(0);
+
+    // Each type block gets its window as soon as it is read, so a bad block further on
+    // leaves the windows of the blocks before it open. Every read stops at the end of
+    // the file: a truncated table ends the scan instead of looping.
+    CDocument *last = nullptr;
+    for (;;) {
+        const int start = file.getByte();
+        if (start < 0)
+            break;
+        if (start != kTypeBlockStart) {
+            m_prompter.show(PromptIcon::None, msg::kError575);
+            break;
+        }
+        std::array<std::uint8_t, 4> typeBytes{};
+        if (!file.readExact(typeBytes))
+            break;
+        std::uint32_t type = 0;
+        readU32At(typeBytes, 0, type);
+        const bool complete = file.skipPast(kTypeBlockEnd);
+        CDocument *doc = m_templates.openReport({path, static_cast<std::int32_t>(type)});
+        if (!doc) {
+            m_prompter.show(PromptIcon::None, msg::kFaildToCreateDocument);
+            break;
+        }
+        last = doc;
+        if (!complete)
+            break;
+    }
+    return last;
+}
+
+CDocument *CVDTApp::OpenUsersFile(const std::string &path)
+{
+    FileReader file;
+    std::string error;
+    if (!file.open(path, error)) {
+        m_prompter.show(PromptIcon::Error, formatText(msg::kFileCouldNotBeOpened, error.c_str()));
+        return nullptr;
+    }
+    std::array<std::uint8_t, kUsersHeaderSize> header{};
+    const bool whole = file.readExact(header);
+    file.close();
+    if (!whole) {
+        m_prompter.show(PromptIcon::None, msg::kUsersFileCorrupt);
+        return nullptr;
+    }
+    std::uint32_t signature = 0;
+    readU32At(header, 0, signature);
+    if (signature != kUsersFileSignature) {
+        m_prompter.show(PromptIcon::None, msg::kNotValidVduFile);
+        return nullptr;
+    }
+    if (header[kUsersKeyFlagPos] == 0)
+        return m_templates.openUsersFile(path);
+
+    const std::string storedKey = unscrambleUsersFileKey(
+        std::span<const std::uint8_t>(header).subspan(kUsersKeyPos, kUsersKeySize));
+    const auto typed = m_templates.askFileKey(storedKey);
+    if (!typed)
+        return nullptr;
+    if (*typed != storedKey) {
+        m_prompter.show(PromptIcon::None, msg::kFileKeyInvalid);
+        return nullptr;
+    }
+    return m_templates.openUsersFile(path);
+}
+
+std::string CVDTApp::fileOpenFolder() const
+{
+    return m_profile.getString("Settings", "VDTFileFolder", homeFolder());
+}
+
+CDocument *CVDTApp::OnFileOpenChosen(const std::string &path)
+{
+    CDocument *doc = OpenDocumentFile(path);
+    m_profile.setString("Settings", "VDTFileFolder", folderOfPath(path));
+    return doc;
+}
+
+std::string CVDTApp::serialStatusText(int errorCode, int statusCode)
+{
+    const char *name = "";
+    switch (statusCode) {
+    case 1: name = "PURGE_RXABORT"; break;
+    case 4: name = "WaitCommEvent"; break;
+    case 5: name = "GetOverlappedResult"; break;
+    case 6: name = "ReadFile"; break;
+    case 7: name = "Unknown command recieved"; break;
+    case 8: name = "Port Couldn't be closed"; break;
+    case 9: name = "Port Couldn't be opened"; break;
+    case 10: name = "CreatEvent"; break;
+    case 11: name = "WriteFile"; break;
+    case 12: name = "GetCommState"; break;
+    case 13: name = "SetCommState"; break;
+    default: break;
+    }
+    return formatText(msg::kSerialStatusUpdate, errorCode, name);
+}
+
+void CVDTApp::OnSerialStatus(int errorCode, int statusCode)
+{
+    m_prompter.show(PromptIcon::None, serialStatusText(errorCode, statusCode));
+}

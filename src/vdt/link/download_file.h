@@ -1,0 +1,79 @@
+#pragma once
+// The reading file a download writes, kept valid after every step: its header's count
+// and table offset and the "VDTH" table at the end always describe exactly the records
+// in it. A record is appended by writing it, with the grown table behind it, where the
+// old table began, and then the header; a failed step puts the file back as it was.
+//
+// A file that already existed is not touched while the download runs: the new file
+// grows under a temporary name in the same folder and takes the target's name when the
+// download finishes, so a download that fails leaves the old file in place.
+//
+// Only the bytes are this class's business; the caller builds the header and the table.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+class DownloadFile {
+public:
+    enum class CreateResult {
+        Created,
+        Exists,        // the file is there; create again with replaceExisting to overwrite
+        PathNotFound,  // a folder of the path is missing or is not a folder
+        AccessDenied,
+        Failed,        // any other error
+    };
+
+    DownloadFile() = default;
+    ~DownloadFile();
+    DownloadFile(const DownloadFile &) = delete;
+    DownloadFile &operator=(const DownloadFile &) = delete;
+
+    // Creates the file, failing when it exists unless replaceExisting is set. The errno
+    // of a failure is left in errorCode().
+    CreateResult create(const std::filesystem::path &path, bool replaceExisting);
+
+    // Writes the first header and the table of a file without readings. False (and
+    // errorCode() set) when they could not be written whole.
+    bool begin(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table);
+
+    // The file offset where the next record goes, which is where the table starts.
+    std::uint64_t recordsEnd() const { return m_recordsEnd; }
+
+    // Appends one record; header and table describe the file with it. False when the
+    // record could not be written; the file then holds what it held before (broken()
+    // tells when even that failed).
+    bool append(std::span<const std::uint8_t> record, std::span<const std::uint8_t> header,
+                std::span<const std::uint8_t> table);
+
+    // Rewrites header and table (the final header with its date) and closes the file;
+    // a file written under a temporary name takes the target's name. False when that
+    // failed; the target is then not replaced.
+    bool finish(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table);
+
+    // Gives up a file that could not be finished: a temporary file is removed and the
+    // target left alone; a new file that is no longer valid is removed.
+    void abandon();
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The file is not valid any more (a failed step could not be undone).
+    bool broken() const { return m_broken; }
+    int errorCode() const { return m_error; }
+    const std::filesystem::path &path() const { return m_target; }
+
+private:
+    bool writeAll(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    bool writeTail(std::span<const std::uint8_t> record, std::span<const std::uint8_t> table);
+    void closeFile();
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_writePath;   // the target, or the temporary file beside it
+    int m_fd = -1;
+    std::uint64_t m_recordsEnd = 0;
+    std::vector<std::uint8_t> m_header; // what the file's header and table hold now
+    std::vector<std::uint8_t> m_table;
+    bool m_broken = false;
+    int m_error = 0;
+};

@@ -1,0 +1,214 @@
+#include "vdt/link/reading_list.h"
+
+#include "common/byte_reader.h"
+#include "common/text.h"
+
+#include <algorithm>
+#include <cstring>
+
+int ANALYZER_INFO::GetSize(float analyzerVersion)
+{
+    return analyzerVersion >= 5.0f ? 300 : 100;
+}
+
+std::string ANALYZER_INFO::SerialNumber() const
+{
+    ByteReader r(bytes);
+    return r.fixedText(kSerialNumberSize);
+}
+
+std::uint32_t ANALYZER_INFO::DetectorTypeBits() const
+{
+    ByteReader r(bytes);
+    r.seek(kDetectorBitsOffset);
+    return r.u32();
+}
+
+float AnalyzerVersionFromText(const AnalyzerVersionText &versionText)
+{
+    ByteReader r(versionText);
+    return static_cast<float>(textToDouble(r.fixedText(versionText.size())));
+}
+
+std::optional<FirmwareInfo> ParseFirmwareInfo(std::span<const std::uint8_t> bytes)
+{
+    ByteReader r(bytes);
+    FirmwareInfo info;
+    const auto tag = r.bytes(4);
+    const auto version = r.bytes(4);
+    if (!r.ok())
+        return std::nullopt;
+    std::copy(tag.begin(), tag.end(), info.tag.begin());
+    info.versionText.assign(version.begin(), version.end());
+    return info;
+}
+
+ReadingListForm ChooseReadingListForm(const FirmwareInfo &firmware)
+{
+    // Analyzers with the older memory layout carry this tag.
+    static constexpr char olderLayoutTag[4] = {'V', 'L', 'A', 'C'};
+    const bool olderLayout = std::memcmp(firmware.tag.data(), olderLayoutTag, 4) == 0;
+    if (!olderLayout || firmware.versionText == "4.00")
+        return ReadingListForm::ReadingList;
+    return ReadingListForm::StructMemory;
+}
+
+namespace {
+
+constexpr std::size_t kBlocksSize = ANALYZER_INFO::kListSize + kListVersionTextSize + kListStateBlockSize;
+
+void readBlocks(ByteReader &r, AnalyzerListBlocks &blocks)
+{
+    const auto info = r.bytes(ANALYZER_INFO::kListSize);
+    const auto version = r.bytes(kListVersionTextSize);
+    const auto state = r.bytes(kListStateBlockSize);
+    if (!r.ok())
+        return;
+    std::copy(info.begin(), info.end(), blocks.info.bytes.begin());
+    std::copy(version.begin(), version.end(), blocks.versionText.begin());
+    std::copy(state.begin(), state.end(), blocks.stateBlock.begin());
+}
+
+} // namespace
+
+ReadingListStatus ParseReadingList(ReadingListForm form, std::span<const std::uint8_t> payload,
+                                   ReadingListReply &out)
+{
+    out = ReadingListReply{};
+    ByteReader r(payload);
+    const std::uint16_t count = r.u16();
+    const std::uint16_t listWord = r.u16();
+    if (form == ReadingListForm::ReadingList)
+        r.skip(1);
+    if (!r.ok())
+        return ReadingListStatus::CountDoesNotFit;
+
+    const std::size_t entrySize =
+        form == ReadingListForm::ReadingList ? kReadingListEntrySize : kStructListEntrySize;
+    const std::size_t entriesSize = std::size_t{count} * entrySize;
+    const std::size_t afterEntries = r.remaining() >= entriesSize ? r.remaining() - entriesSize : 0;
+    if (r.remaining() < entriesSize)
+        return ReadingListStatus::CountDoesNotFit;
+
+    bool withBlocks = true;
+    if (form == ReadingListForm::ReadingList) {
+        if (afterEntries < kBlocksSize)
+            return ReadingListStatus::CountDoesNotFit;
+    } else {
+        // An older analyzer may end its reply right after the entries. Anything between
+        // nothing and the whole blocks means the count and the reply disagree.
+        withBlocks = afterEntries != 0;
+        if (withBlocks && afterEntries < kBlocksSize)
+            return ReadingListStatus::CountDoesNotFit;
+    }
+
+    out.count = count;
+    out.listWord = listWord;
+    out.entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ReadingListEntry entry;
+        entry.identifier = r.u16();
+        entry.readingNumber = r.u16();
+        entry.modeId = r.u16();
+        if (form == ReadingListForm::ReadingList) {
+            const auto stamp = r.bytes(kListStampSize);
+            if (r.ok()) {
+                entry.stamp.emplace();
+                std::copy(stamp.begin(), stamp.end(), entry.stamp->begin());
+            }
+        }
+        out.entries.push_back(entry);
+    }
+    if (form == ReadingListForm::StructMemory)
+        out.hasReadingNumbers = out.entries.empty() || out.entries.front().readingNumber != 0;
+    if (withBlocks) {
+        out.blocks.emplace();
+        readBlocks(r, *out.blocks);
+    }
+    return r.ok() ? ReadingListStatus::Ok : ReadingListStatus::CountDoesNotFit;
+}
+
+ReadingKind GetReadingKind(std::uint16_t modeId)
+{
+    switch (modeId) {
+    case 4:
+        return {"Teach", kIconTeach};
+    case 33:
+        return {"SuperTeach", kIconSuperTeach};
+    case 28:
+        return {"DerorOvizPrecTeach", kIconPrecTeach};
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+        return {"Custom", kIconCustom};
+    case 1000:
+    case 1001:
+        return {"Reading", kIconReading};
+    default:
+        if (modeId >= 1 && modeId <= 43)
+            return {"Reading", kIconReading};
+        return {"Unknown", kIconReading};
+    }
+}
+
+namespace {
+
+struct FilterName {
+    const char *label;
+    const char *typeName;
+};
+
+constexpr FilterName kFilters[kReadingFilterCount] = {
+    {"ALL", ""},
+    {"PAINT", "PAINT"},
+    {"SOIL/BULK", "SOIL"},
+    {"ALLOY", "ALLOY"},
+    {"FILTER", "FILTER"},
+    {"SHUTTER_CAL", "SHUTTER_CAL"},
+    {"TEACH", "TEACH"},
+    {"MATCH", "MATCH"},
+    {"PLASTIC", "PLASTIC"},
+    {"PREC", "PREC"},
+    {"SUPER_TEACH", "SUPER_TEACH"},
+};
+
+} // namespace
+
+const char *ReadingFilterLabel(int filter)
+{
+    return filter >= 0 && filter < kReadingFilterCount ? kFilters[filter].label : "";
+}
+
+const char *ReadingFilterTypeName(int filter)
+{
+    return filter >= 0 && filter < kReadingFilterCount ? kFilters[filter].typeName : "";
+}
+
+void ApplyReadingFilter(int filter, bool state, const std::vector<std::string> &typeNames,
+                        std::vector<bool> &checks)
+{
+    if (filter < 0 || filter >= kReadingFilterCount)
+        return;
+    const std::size_t rows = std::min(typeNames.size(), checks.size());
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (filter == kFilterAll || typeNames[i] == kFilters[filter].typeName)
+            checks[i] = state;
+    }
+}
+
+void PropagateRowCheck(bool state, const std::vector<std::size_t> &selectedRows, std::vector<bool> &checks)
+{
+    if (selectedRows.size() > kMaxRowsFollowingCheck)
+        return;
+    for (const std::size_t row : selectedRows) {
+        if (row < checks.size())
+            checks[row] = state;
+    }
+}
+
+int DownloadProgressRange(const std::vector<bool> &checks)
+{
+    const auto checked = std::count(checks.begin(), checks.end(), true);
+    return checked == 0 ? 100 : static_cast<int>(checked);
+}
