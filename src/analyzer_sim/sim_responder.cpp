@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace simwire;
 
 namespace {
 
@@ -38,11 +37,7 @@ std::string hex32(std::uint32_t v) { return formatText("0x%X", v); }
 
 std::vector<std::uint8_t> reply(const Request &req, std::uint8_t status, std::span<const std::uint8_t> payload = {})
 {
-    std::vector<std::uint8_t> rest;
-    rest.reserve(payload.size() + 1);
-    rest.push_back(status);
-    rest.insert(rest.end(), payload.begin(), payload.end());
-    return buildSimFrame(req.command, req.sequence, rest);
+    return encodeReply(req.command, req.sequence, status, payload);
 }
 
 SimAnswer fail(const Request &req, std::string note)
@@ -86,14 +81,14 @@ int fixedParamSize(std::uint8_t command)
     case R_STRUCT_MEMORY:
     case R_READING_LIST:
     case R_CONNECTION_STATUS:
-    case R_UNNAMED_A5:
+    case R_COMMAND_A5:
     case R_STOP_MEASUREMENT:
     case R_ANALYZER_INFO:
         return 0;
     case R_START_BATCH:
         return 10;
     case R_REMOTE_STATE:
-        return int(kRemoteStateFrame - kFrameOverhead);
+        return int(kRemoteStateFrame - kMinFrameLength);
     default:
         return -1;
     }
@@ -119,8 +114,8 @@ SimAnswer readMemory(const SimState &state, const Request &req)
     ByteReader r(req.params);
     const std::uint32_t address = r.u32();
     const std::uint32_t count = r.u32();
-    if (count > kMaxData)
-        return fail(req, formatText("%u bytes asked, more than %u", count, kMaxData));
+    if (count > kMaxDataSize)
+        return fail(req, formatText("%u bytes asked, more than %zu", count, kMaxDataSize));
     ByteWriter w(count + 8);
     w.u32(address);
     w.u32(count);
@@ -184,7 +179,7 @@ SimAnswer readStructure(const SimState &state, const Request &req)
     const SimReading *reading = id <= 0xFFFF ? state.findReading(std::uint16_t(id)) : nullptr;
     if (!reading)
         return fail(req, formatText("no reading with identifier %u", id));
-    if (reading->body.size() > kMaxData)
+    if (reading->body.size() > kMaxDataSize)
         return fail(req, formatText("reading %u has a body of %zu bytes", id, reading->body.size()));
     return success(req, formatText("reading %u, body of %zu bytes", id, reading->body.size()), reading->body);
 }
@@ -205,7 +200,7 @@ SimAnswer readUserMode(SimState &state, const Request &req)
         return fail(req, formatText("no user-mode area of type %u", type));
     std::uint32_t count = 0;
     if (isUserModeTag(area->bytes))
-        count = std::min<std::uint32_t>(std::min<std::uint32_t>(area->used, std::uint32_t(area->bytes.size())), kMaxData);
+        count = std::min<std::uint32_t>(std::min<std::uint32_t>(area->used, std::uint32_t(area->bytes.size())), kMaxDataSize);
     ByteWriter w;
     w.u8(modeId);
     w.u32(area->address);
@@ -412,7 +407,7 @@ SimAnswer remoteState(SimState &state, const Request &req)
         for (std::size_t i = 0; i < kTypedTextSize && typed[i] != 0; ++i)
             remote.typed += char(typed[i]);
     }
-    std::vector<std::uint8_t> data(kRemoteStateReply - kFrameOverhead - 1, 0);
+    std::vector<std::uint8_t> data(kRemoteStateReply - kMinFrameLength - 1, 0);
     return success(req, formatText("remote state: keys 0x%04X, flags 0x%04X", keys, flags), data);
 }
 
@@ -420,8 +415,7 @@ SimAnswer remoteState(SimState &state, const Request &req)
 
 std::vector<std::uint8_t> buildStatusReply(std::uint8_t command, std::uint8_t sequence, std::uint8_t status)
 {
-    const std::uint8_t rest[1] = {status};
-    return buildSimFrame(command, sequence, rest);
+    return encodeReply(command, sequence, status, {});
 }
 
 std::vector<std::uint8_t> buildAnalyzerInfoFrame(const SimState &state, std::uint8_t sequence)
@@ -434,13 +428,13 @@ std::vector<std::uint8_t> buildAnalyzerInfoFrame(const SimState &state, std::uin
     w.bytes(std::span(state.analyzerInfo).first(longBlock ? kAnalyzerInfoSize : 100));
     w.bytes(state.versionText);
     w.bytes(state.stateBlock);
-    return buildSimFrame(R_ANALYZER_INFO, sequence, w.bytes());
+    return encodeFrame(R_ANALYZER_INFO, sequence, w.bytes());
 }
 
 SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
 {
     Request req;
-    if (frame.size() < kMinFrame)
+    if (frame.size() < kMinFrameLength)
         return {{}, "frame shorter than 9 bytes ignored", {}};
     req.command = frame[0];
     req.length = std::uint32_t(frame[1]) | std::uint32_t(frame[2]) << 8 | std::uint32_t(frame[3]) << 16 |
@@ -448,9 +442,9 @@ SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
     req.sequence = frame[5];
     if (req.length != frame.size())
         return {{}, "frame length field disagrees with the frame; ignored", {}};
-    req.params = frame.subspan(6, frame.size() - kFrameOverhead);
+    req.params = frame.subspan(6, frame.size() - kMinFrameLength);
 
-    const std::uint16_t sum = simFrameChecksum(frame);
+    const std::uint16_t sum = frameChecksum(frame);
     const std::uint16_t received = std::uint16_t(frame[frame.size() - 3] | frame[frame.size() - 2] << 8);
     if (sum != received)
         return fail(req, formatText("checksum 0x%04X received, frame sums to 0x%04X", received, sum));
@@ -483,7 +477,7 @@ SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
         return readUserMode(state, req);
     case R_GET_LIBRARY_ADDRESS:
         return libraryAddress(state, req);
-    case R_UNNAMED_A5:
+    case R_COMMAND_A5:
         return success(req, "0xA5 accepted");
     case R_STOP_MEASUREMENT:
         state.remote.measuring = false;

@@ -4,10 +4,12 @@
 #include "sim_client.h"
 
 #include "analyzer_sim/sim_frame.h"
+#include "common/scripted_prompter.h"
+#include "vdt/link/remote_command.h"
+#include "vdt/link/reading_list.h"
 
 #include <gtest/gtest.h>
 
-using namespace simwire;
 
 namespace {
 
@@ -25,7 +27,7 @@ struct Rig {
     explicit Rig(const std::string &scenario) : sim(startSim(scenario)), client(*sim) {}
     ParsedReply ask(std::uint8_t command, std::vector<std::uint8_t> params = {})
     {
-        const auto reply = parseReply(client.exchange(requestFrame(command, params)));
+        const auto reply = splitReply(client.exchange(requestFrame(command, params)));
         EXPECT_TRUE(reply.wellFormed);
         EXPECT_EQ(reply.command, command);
         return reply;
@@ -42,7 +44,7 @@ struct Rig {
     {
         const auto raw = client.exchange(requestFrame(R_REPROGRAM, concat({{sub}, le32(address), data})));
         EXPECT_EQ(raw.size(), 10u) << "R_REPROGRAM replies are 10 bytes";
-        return parseReply(raw).status;
+        return splitReply(raw).status;
     }
     std::string lastNote()
     {
@@ -63,7 +65,7 @@ TEST(SimAnswers, ConnectionStatusIsEighteenBytesWithTheDeviceStatus)
     const auto raw = ready.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 0x37));
     ASSERT_EQ(raw.size(), 18u);
     EXPECT_EQ(raw[5], 0x37) << "the sequence byte is echoed";
-    const auto reply = parseReply(raw);
+    const auto reply = splitReply(raw);
     EXPECT_EQ(reply.status, R_SUCCESS);
     EXPECT_EQ(u32At(reply.payload, 0), 0u);
 
@@ -87,12 +89,12 @@ TEST(SimAnswers, MemoryReadLimitsAndUnmappedBytes)
 {
     Rig rig("{}");
     // Exactly the limit is one read; bytes outside every area read as erased flash.
-    const auto big = rig.readMemory(0x10, kMaxData);
-    EXPECT_EQ(big.size(), kMaxData);
+    const auto big = rig.readMemory(0x10, kMaxDataSize);
+    EXPECT_EQ(big.size(), kMaxDataSize);
     EXPECT_EQ(big[0], 0xFF);
     EXPECT_NE(rig.lastNote().find("unmapped"), std::string::npos);
 
-    const auto over = rig.ask(R_READ_MEMORY, concat({le32(0), le32(kMaxData + 1)}));
+    const auto over = rig.ask(R_READ_MEMORY, concat({le32(0), le32(kMaxDataSize + 1)}));
     EXPECT_EQ(over.status, R_FAIL);
     EXPECT_NE(rig.lastNote().find("more than 100000"), std::string::npos);
 }
@@ -102,7 +104,7 @@ TEST(SimAnswers, AreaAddressesOnlyFromNewerAnalyzers)
     Rig newer(R"({"areas": [{"type": 4, "present": false, "reportAddress": true}, {"type": 9, "remove": true}]})");
     const auto users = newer.client.exchange(requestFrame(R_GET_LIBRARY_ADDRESS, {10}));
     ASSERT_EQ(users.size(), 19u);
-    auto reply = parseReply(users);
+    auto reply = splitReply(users);
     EXPECT_EQ(reply.status, R_SUCCESS);
     EXPECT_EQ(reply.payload[0], 0);
     EXPECT_EQ(u32At(reply.payload, 1), 0x4C0000u);
@@ -118,7 +120,7 @@ TEST(SimAnswers, AreaAddressesOnlyFromNewerAnalyzers)
     Rig older("{\"generation\": \"4.0\"}");
     const auto raw = older.client.exchange(requestFrame(R_GET_LIBRARY_ADDRESS, {1}));
     ASSERT_EQ(raw.size(), 10u);
-    EXPECT_EQ(parseReply(raw).status, R_FAIL);
+    EXPECT_EQ(splitReply(raw).status, R_FAIL);
 }
 
 TEST(SimAnswers, ReadingListInBothForms)
@@ -232,7 +234,7 @@ TEST(SimAnswers, UserModeWrittenAtAddressZeroReadsBack)
     EXPECT_EQ(rig.reprogram(R_REPROGRAM_FINISH, 0xEE0000), R_SUCCESS);
 
     const auto raw = rig.client.exchange(requestFrame(R_READ_USERMODE, {41}));
-    const auto reply = parseReply(raw);
+    const auto reply = splitReply(raw);
     ASSERT_TRUE(reply.wellFormed);
     EXPECT_EQ(raw.size(), 19u + 48 + equation.size());
     EXPECT_EQ(u32At(raw, 8), 0xEE0000u);
@@ -305,7 +307,7 @@ TEST(SimAnswers, MalformedRequestsAreRefusedAndGarbageSkipped)
     // A frame with a bad checksum is answered R_FAIL (the analyzer saw a disturbed frame).
     auto frame = requestFrame(R_CONNECTION_STATUS);
     frame[6] ^= 0x40;
-    EXPECT_EQ(parseReply(rig.client.exchange(frame)).status, R_FAIL);
+    EXPECT_EQ(splitReply(rig.client.exchange(frame)).status, R_FAIL);
     EXPECT_NE(rig.lastNote().find("checksum"), std::string::npos);
 
     // Parameters of the wrong size, and a command the analyzer does not carry out.
@@ -319,7 +321,7 @@ TEST(SimAnswers, MalformedRequestsAreRefusedAndGarbageSkipped)
     const std::vector<std::uint8_t> noise = {0x00, 0x92, 0x13, 0x11, 0x82, 0xFF, 0xFF, 0x00, 0x00};
     const std::size_t target = rig.sim->requestCount() + 1;
     rig.client.write(concat({noise, {0x82, 0x40, 0, 0, 0}, good}));
-    const auto reply = parseReply(rig.client.collect(target));
+    const auto reply = splitReply(rig.client.collect(target));
     EXPECT_EQ(reply.command, R_CONNECTION_STATUS);
     EXPECT_EQ(reply.status, R_SUCCESS);
     bool skipped = false;
@@ -335,4 +337,53 @@ TEST(SimAnswers, StateIsReachableUnderTheLock)
     EXPECT_EQ(u32At(rig.ask(R_CONNECTION_STATUS).payload, 0), 5u);
     const auto address = rig.sim->withState([](SimState &s) { return s.findAreaByType(5)->address; });
     EXPECT_EQ(address, 0x460000u);
+}
+
+TEST(SimAnswers, TheLinksCommandRecordUnderstandsTheReplies)
+{
+    // The link builds the request and parses the reply into its record, as VDT does.
+    Rig rig(R"({"generation": "5.0", "readings": [{"id": 3, "mode": 3}]})");
+    ScriptedPrompter prompter;
+    CRemoteCommand cmd;
+    cmd.m_cCommand = R_READ_MEMORY;
+    cmd.m_nAddress = kFirmwareTagAddress;
+    cmd.m_nDataSize = kFirmwareTagAndVersionSize;
+    ASSERT_EQ(cmd.BuildFrame(prompter), 1);
+    CRemoteCommand reply;
+    parseReply(rig.client.exchange(cmd.frame()), reply);
+    EXPECT_TRUE(reply.m_bChecksumGood);
+    EXPECT_EQ(reply.m_cStatus, R_SUCCESS);
+    EXPECT_EQ(reply.m_nAddress, kFirmwareTagAddress);
+    ASSERT_EQ(reply.data().size(), 8u);
+    EXPECT_EQ(std::string(reply.data().begin(), reply.data().end()), "VNXT5.00");
+
+    cmd = CRemoteCommand();
+    cmd.m_cCommand = R_GET_LIBRARY_ADDRESS;
+    cmd.m_cAreaType = AREA_USERS;
+    ASSERT_EQ(cmd.BuildFrame(prompter), 1);
+    parseReply(rig.client.exchange(cmd.frame()), reply);
+    EXPECT_EQ(reply.m_cAreaStatus, kAreaPresent);
+    EXPECT_EQ(reply.m_nAddress, 0x4C0000u);
+
+    cmd = CRemoteCommand();
+    cmd.m_cCommand = R_READING_LIST;
+    ASSERT_EQ(cmd.BuildFrame(prompter), 1);
+    parseReply(rig.client.exchange(cmd.frame()), reply);
+    ReadingListReply list;
+    ASSERT_EQ(ParseReadingList(ReadingListForm::ReadingList, reply.payload(), list), ReadingListStatus::Ok);
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].identifier, 3);
+    ASSERT_TRUE(list.blocks);
+    EXPECT_EQ(list.blocks->info.SerialNumber(), "SIM-0001");
+    EXPECT_FLOAT_EQ(AnalyzerVersionFromText(list.blocks->versionText), 5.0f);
+
+    cmd = CRemoteCommand();
+    cmd.m_cCommand = R_READ_STRUCTURE;
+    cmd.m_nArgument = 3;
+    ASSERT_EQ(cmd.BuildFrame(prompter), 1);
+    parseReply(rig.client.exchange(cmd.frame()), reply);
+    EXPECT_TRUE(reply.m_bChecksumGood);
+    EXPECT_EQ(reply.m_cStatus, R_SUCCESS);
+    EXPECT_EQ(u32At(reply.payload(), 0), reply.payload().size()) << "the body's length field";
+    EXPECT_TRUE(prompter.prompts().empty());
 }

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-using namespace simwire;
 
 namespace {
 
@@ -28,7 +27,7 @@ struct Rig {
 
 bool checksumMatches(const std::vector<std::uint8_t> &frame)
 {
-    return frame.size() >= 10 && simFrameChecksum(frame) == u16At(frame, frame.size() - 3);
+    return frame.size() >= 10 && frameChecksum(frame) == u16At(frame, frame.size() - 3);
 }
 
 } // namespace
@@ -75,7 +74,7 @@ TEST(SimFaults, EachKindDisturbsOnlyWhatItNames)
         }
 
         // The fault is used up: the next request is answered cleanly.
-        const auto clean = parseReply(rig.status());
+        const auto clean = splitReply(rig.status());
         EXPECT_TRUE(clean.wellFormed);
         EXPECT_EQ(clean.status, R_SUCCESS);
     }
@@ -88,13 +87,13 @@ TEST(SimFaults, FailsCountDownAndLeaveTheStateAlone)
     std::vector<std::uint8_t> head = {'C', 'R', 'A', 'B'};
     const auto erase = requestFrame(R_REPROGRAM, concat({{R_REPROGRAM_ERASE}, le32(0x460000), head}));
     // Another command passes untouched while the fault waits for its own.
-    EXPECT_EQ(parseReply(rig.status()).status, R_SUCCESS);
-    EXPECT_EQ(parseReply(rig.client.exchange(erase)).status, R_FAIL);
+    EXPECT_EQ(splitReply(rig.status()).status, R_SUCCESS);
+    EXPECT_EQ(splitReply(rig.client.exchange(erase)).status, R_FAIL);
     EXPECT_EQ(rig.sim.withState([](SimState &s) { return s.findAreaByType(5)->bytes[0]; }), 0xFF)
         << "a refused erase erases nothing";
-    EXPECT_EQ(parseReply(rig.client.exchange(erase)).status, R_FAIL);
+    EXPECT_EQ(splitReply(rig.client.exchange(erase)).status, R_FAIL);
     EXPECT_EQ(rig.sim.pendingFaults(), 0u);
-    EXPECT_EQ(parseReply(rig.client.exchange(erase)).status, R_SUCCESS);
+    EXPECT_EQ(splitReply(rig.client.exchange(erase)).status, R_SUCCESS);
     EXPECT_EQ(rig.sim.withState([](SimState &s) { return s.findAreaByType(5)->bytes[0]; }), 'C');
 }
 
@@ -106,11 +105,11 @@ TEST(SimFaults, FaultsApplyInTheOrderInjected)
     rig.sim.injectFault({SimFaultKind::Fail, 0});   // no times: ignored
     EXPECT_FALSE(checksumMatches(rig.status()));
     EXPECT_TRUE(rig.status().empty());
-    EXPECT_EQ(parseReply(rig.status()).status, R_SUCCESS);
+    EXPECT_EQ(splitReply(rig.status()).status, R_SUCCESS);
 
     rig.sim.injectFault({SimFaultKind::NoReply, 5});
     rig.sim.clearFaults();
-    EXPECT_EQ(parseReply(rig.status()).status, R_SUCCESS);
+    EXPECT_EQ(splitReply(rig.status()).status, R_SUCCESS);
 }
 
 TEST(SimFaults, LateReplyComesAfterItsDelay)
@@ -118,7 +117,7 @@ TEST(SimFaults, LateReplyComesAfterItsDelay)
     Rig rig;
     rig.sim.injectFault({SimFaultKind::LateReply, 1, 40});
     const auto before = std::chrono::steady_clock::now();
-    const auto reply = parseReply(rig.status());
+    const auto reply = splitReply(rig.status());
     const auto elapsed = std::chrono::steady_clock::now() - before;
     EXPECT_EQ(reply.status, R_SUCCESS);
     EXPECT_GE(elapsed, std::chrono::milliseconds(40));
@@ -170,8 +169,8 @@ TEST(SimLog, EveryFrameInAndOutWithWhatTheAnalyzerMadeOfIt)
     std::stringstream text;
     text << in.rdbuf();
     const std::string file = text.str();
-    EXPECT_NE(file.find("in  82 len 17 | 82 11 00 00 00"), std::string::npos) << file;
-    EXPECT_NE(file.find("out 82 len 22"), std::string::npos) << file;
+    EXPECT_NE(file.find("in  82 R_READ_MEMORY         len 17 | 82 11 00 00 00"), std::string::npos) << file;
+    EXPECT_NE(file.find("out 82 R_READ_MEMORY         len 22"), std::string::npos) << file;
     EXPECT_NE(file.find("list of 0 readings"), std::string::npos) << file;
     EXPECT_NE(file.find(" ..."), std::string::npos) << "long frames are cut in the text";
 

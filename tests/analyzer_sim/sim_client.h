@@ -136,7 +136,7 @@ inline std::vector<std::uint8_t> SimClient::exchange(std::span<const std::uint8_
 // A request frame: code, length, sequence, parameters, checksum, end byte.
 inline std::vector<std::uint8_t> requestFrame(std::uint8_t command, const std::vector<std::uint8_t> &params = {}, std::uint8_t sequence = 1)
 {
-    return buildSimFrame(command, sequence, params);
+    return encodeFrame(command, sequence, params);
 }
 
 inline std::vector<std::uint8_t> le32(std::uint32_t v)
@@ -167,7 +167,7 @@ inline std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t offs
     return std::uint16_t(bytes[offset] | bytes[offset + 1] << 8);
 }
 
-inline ParsedReply parseReply(const std::vector<std::uint8_t> &frame)
+inline ParsedReply splitReply(const std::vector<std::uint8_t> &frame)
 {
     ParsedReply reply;
     if (frame.size() < 10 || u32At(frame, 1) != frame.size() || frame.back() != 0x92)
