@@ -466,15 +466,17 @@ void AnalyzerSim::run()
             const std::uint8_t echoed = answer.reply[0];
             addLog({SimLogEntry::Kind::Reply, 0, echoed, std::move(answer.reply), answer.note});
         }
-        countRequest();
         if (!answer.unsolicited.empty()) {
             {
                 std::lock_guard lock(impl.outMutex);
                 for (auto &f : answer.unsolicited)
                     impl.unsolicited.push_back(std::move(f));
             }
-            return sendUnsolicitedQueue();
+            if (!sendUnsolicitedQueue())
+                return false;
         }
+        // Counted once everything it caused is on the line, so a waiting test reads it all.
+        countRequest();
         return true;
     };
 

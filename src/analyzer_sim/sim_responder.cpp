@@ -4,6 +4,8 @@
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/text.h"
+#include "vdt/app/mode_names.h"
+#include "vdt/app/reading_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +24,11 @@ constexpr std::uint16_t kTouchWaiting = 0x0800;
 constexpr std::size_t kTypedArea = 38;
 constexpr std::size_t kTypedRingSize = 28;
 constexpr std::size_t kTypedTextSize = 30;
+// Remote operation: the screen sent when it starts, and the most readings one batch sends.
+constexpr std::uint16_t kRunMarker = 0xAA;
+constexpr std::size_t kMaxRun = 0x7FFF;
+constexpr std::uint32_t kMaxBatchReadings = 1000;
+
 // Firmware parts are programmed from an image held whole here; the analyzer's largest
 // part is far below this.
 constexpr std::uint32_t kMaxFirmwareImage = 64u * 1024 * 1024;
@@ -354,17 +361,36 @@ SimAnswer reprogram(SimState &state, const Request &req)
     }
 }
 
+// The next stored readings, in turn, as a measurement in remote operation finishes them.
+void sendReadings(SimState &state, std::uint32_t count, SimAnswer &answer)
+{
+    if (state.readings.empty())
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const SimReading &reading = state.readings[state.remote.nextReading % state.readings.size()];
+        state.remote.nextReading = (state.remote.nextReading + 1) % state.readings.size();
+        answer.unsolicited.push_back(buildReadingFrame(reading, 0));
+        ++state.remote.readingsSent;
+    }
+    answer.note += formatText("; sends %u reading(s)", count);
+}
+
 SimAnswer remoteControl(SimState &state, const Request &req)
 {
     const std::uint8_t what = req.params[0];
     if (what == '%') {
         if (!state.remote.acceptRemote)
             return fail(req, "remote operation refused");
+        if (state.generation == AnalyzerGeneration::V3_5)
+            return fail(req, "a 3.5 analyzer offers no remote operation");
         const bool wasOn = state.remote.remoteOn;
         state.remote.remoteOn = true;
         SimAnswer answer = success(req, wasOn ? "remote operation already on" : "remote operation on");
-        if (!wasOn)
+        if (!wasOn) {
             answer.unsolicited.push_back(buildAnalyzerInfoFrame(state, req.sequence));
+            answer.unsolicited.push_back(buildScreenFrame(state.remote.screen, state.remote.screenStatus,
+                                                          state.remote.displayFlags));
+        }
         return answer;
     }
     if (what == '0') {
@@ -431,6 +457,63 @@ std::vector<std::uint8_t> buildAnalyzerInfoFrame(const SimState &state, std::uin
     return encodeFrame(R_ANALYZER_INFO, sequence, w.bytes());
 }
 
+std::vector<std::uint8_t> encodeScreenImage(std::span<const std::uint8_t> image)
+{
+    std::vector<std::uint8_t> out;
+    std::size_t i = 0;
+    while (i < image.size()) {
+        const std::uint8_t value = image[i];
+        std::size_t run = 1;
+        while (i + run < image.size() && image[i + run] == value && run < kMaxRun)
+            ++run;
+        if (run >= 4 || value == kRunMarker) {
+            out.push_back(std::uint8_t(kRunMarker));
+            out.push_back(std::uint8_t(run >> 8));
+            out.push_back(std::uint8_t(run & 0xFF));
+            out.push_back(value);
+        } else {
+            out.insert(out.end(), run, value);
+        }
+        i += run;
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> buildScreenFrame(std::span<const std::uint8_t> image, std::uint16_t status,
+                                           std::uint8_t displayFlags)
+{
+    std::vector<std::uint8_t> full(kScreenImageSize, 0);
+    std::copy_n(image.begin(), std::min(image.size(), kScreenImageSize), full.begin());
+    // Byte 5 of a screen carries the display flags where other frames carry the sequence.
+    ByteWriter w;
+    w.u32(kScreenAddress);
+    w.u16(0);
+    w.u16(status);
+    w.bytes(encodeScreenImage(full));
+    return encodeFrame(kScreenCompressed, displayFlags, w.bytes());
+}
+
+std::vector<std::uint8_t> buildReadingFrame(const SimReading &reading, std::uint8_t sequence)
+{
+    const std::span<const std::uint8_t> body = reading.body;
+    READING_HEAD head;
+    std::uint32_t number = reading.number;
+    std::uint32_t modeId = reading.modeId;
+    readU32At(body, 4, number);
+    readU32At(body, 8, modeId);
+    head.readingNumber = std::uint16_t(number);
+    const std::int32_t type = CModeNames::LookupReadingType(std::int32_t(modeId));
+    head.readingType = type < 0 ? 0xFF : std::uint8_t(type);
+    std::uint32_t spectra = 0;
+    if (readU32At(body, 20, spectra) && spectra < body.size())
+        head.spectraCount = body[spectra];
+    ByteWriter w(READING_HEAD_SIZE + body.size() + 1);
+    w.u8(R_SUCCESS);
+    writeReadingHead(w, head);
+    w.bytes(body);
+    return encodeFrame(R_READ_STRUCTURE, sequence, w.bytes());
+}
+
 SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
 {
     Request req;
@@ -482,17 +565,24 @@ SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
     case R_STOP_MEASUREMENT:
         state.remote.measuring = false;
         return success(req, "measurement stopped");
-    case R_START_MEASUREMENT:
+    case R_START_MEASUREMENT: {
         state.remote.measuring = true;
         state.remote.lastStartParameter = req.params[0];
-        return success(req, formatText("measurement started (parameter %u)", req.params[0]));
+        SimAnswer answer = success(req, formatText("measurement started (parameter %u)", req.params[0]));
+        if (state.remote.remoteOn)
+            sendReadings(state, 1, answer);
+        return answer;
+    }
     case R_START_BATCH: {
         ByteReader r(req.params);
         state.remote.batchCount = r.u16();
         state.remote.batchDuration = r.u16();
         state.remote.batchDelay = r.u16();
-        return success(req, formatText("batch of %u readings, %u s, delay %u", state.remote.batchCount,
-                                       state.remote.batchDuration, state.remote.batchDelay));
+        SimAnswer answer = success(req, formatText("batch of %u readings, %u s, delay %u", state.remote.batchCount,
+                                                   state.remote.batchDuration, state.remote.batchDelay));
+        if (state.remote.remoteOn)
+            sendReadings(state, std::min<std::uint32_t>(state.remote.batchCount, kMaxBatchReadings), answer);
+        return answer;
     }
     case R_REMOTE_CONTROL:
         return remoteControl(state, req);

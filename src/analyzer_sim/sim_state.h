@@ -91,6 +91,11 @@ struct SimRemoteState {
     std::uint32_t touches = 0;
     std::string typed;                 // characters typed, in order
     std::uint16_t screenStatus = 0;    // status word of the screens the analyzer sends
+    std::uint8_t displayFlags = 0;     // byte 5 of a compressed screen: 0x01 mirror, 0x40 turn
+    std::vector<std::uint8_t> screen;  // 10240-byte image (1 bit a pixel); empty = blank
+    // Each measurement started in remote operation sends the next stored reading, in turn.
+    std::size_t nextReading = 0;
+    std::uint32_t readingsSent = 0;
 };
 
 struct SimState {
