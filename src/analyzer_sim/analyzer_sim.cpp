@@ -503,7 +503,9 @@ void AnalyzerSim::run()
                 break;
             }
         } else if (timeoutMs >= 0) {
-            stalled = impl.scanner.hasPartial();
+            // Woken without input: only a head that has waited the whole gap is dropped.
+            stalled = impl.scanner.hasPartial() &&
+                      Clock::now() - impl.lastInput >= std::chrono::milliseconds(m_options.frameGapMs);
         }
 
         SimFrameScanner::Item item;

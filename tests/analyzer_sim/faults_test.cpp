@@ -177,3 +177,27 @@ TEST(SimLog, EveryFrameInAndOutWithWhatTheAnalyzerMadeOfIt)
     sim.clearLog();
     EXPECT_TRUE(sim.log().empty());
 }
+
+TEST(SimLine, AHeadWhoseRestNeverComesIsDroppedAfterTheQuietGap)
+{
+    SimOptions options;
+    options.frameGapMs = 20;
+    AnalyzerSim sim(*parseScenario("{}", nullptr), options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    SimClient client(sim);
+    // A head announcing 64 bytes, of which 7 come; then the line stays quiet.
+    client.write(std::vector<std::uint8_t>{R_READ_MEMORY, 64, 0, 0, 0, 1, 2});
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto skipped = [&] {
+        for (const auto &entry : sim.log()) {
+            if (entry.kind == SimLogEntry::Kind::Garbage)
+                return entry.bytes.size();
+        }
+        return std::size_t(0);
+    };
+    while (skipped() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_EQ(skipped(), 7u);
+    EXPECT_EQ(splitReply(client.exchange(requestFrame(R_CONNECTION_STATUS))).status, R_SUCCESS);
+}
