@@ -54,7 +54,7 @@ std::vector<std::uint8_t> placeholderBody(const SimReading &reading, AnalyzerGen
 
 } // namespace
 
-bool buildReadingBody(JsonObjectReader &spec, AnalyzerGeneration generation, SimReading &reading, SimParseStatus &status)
+bool readSimReadingBody(JsonObjectReader &spec, AnalyzerGeneration generation, SimReading &reading, SimParseStatus &status)
 {
     if (const JsonValue *body = spec.take("body"))
         return readBytesSpec(*body, spec.pathOf("body"), kMaxReadingBodyLength, reading.body, status);

@@ -572,7 +572,7 @@ private:
                     std::copy(bytes.begin(), bytes.end(), reading.stamp.begin());
                 }
             }
-            if (!buildReadingBody(p, state.generation, reading, m_status) || !p.finish())
+            if (!readSimReadingBody(p, state.generation, reading, m_status) || !p.finish())
                 return false;
             state.readings.push_back(std::move(reading));
         }
