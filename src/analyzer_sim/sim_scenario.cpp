@@ -4,6 +4,7 @@
 #include "analyzer_sim/sim_images.h"
 #include "analyzer_sim/sim_json_reader.h"
 #include "analyzer_sim/sim_readings.h"
+#include "analyzer_sim/sim_responder.h"
 #include "common/byte_writer.h"
 #include "common/text.h"
 
@@ -290,8 +291,15 @@ private:
         if (!remote)
             return true;
         JsonObjectReader p(*remote, "remote", m_status);
-        return p.readBool("acceptRemote", state.remote.acceptRemote) &&
-               p.readSmall("screenStatus", state.remote.screenStatus, 0, 0xFFFF) && p.finish();
+        if (!p.readBool("acceptRemote", state.remote.acceptRemote) ||
+            !p.readSmall("screenStatus", state.remote.screenStatus, 0, 0xFFFF) ||
+            !p.readSmall("displayFlags", state.remote.displayFlags, 0, 255))
+            return false;
+        if (const JsonValue *screen = p.take("screen")) {
+            if (!readBytesSpec(*screen, p.pathOf("screen"), kScreenImageSize, state.remote.screen, m_status))
+                return false;
+        }
+        return p.finish();
     }
 
     // Puts an image at the start of the area of `type`.
