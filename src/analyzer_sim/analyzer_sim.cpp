@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -402,7 +403,9 @@ void AnalyzerSim::run()
                 frame = std::move(impl.unsolicited.front());
                 impl.unsolicited.pop_front();
             }
-            const std::uint8_t code = frame.empty() ? 0 : frame[0];
+            if (frame.empty())
+                continue;
+            const std::uint8_t code = frame[0];
             if (!writeAll(frame))
                 return false;
             addLog({SimLogEntry::Kind::Unsolicited, 0, code, std::move(frame), {}});

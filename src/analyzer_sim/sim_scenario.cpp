@@ -138,15 +138,11 @@ private:
     {
         AnalyzerGeneration generation = AnalyzerGeneration::V5_0;
         if (const JsonValue *g = r.take("generation")) {
-            std::string text = g->isString() ? g->string() : g->isNumber() ? formatText("%.1f", g->number()) : "";
-            if (text == "3.5" || text == "3.50")
-                generation = AnalyzerGeneration::V3_5;
-            else if (text == "4.0" || text == "4.00")
-                generation = AnalyzerGeneration::V4_0;
-            else if (text == "5.0" || text == "5.00")
-                generation = AnalyzerGeneration::V5_0;
-            else
+            const std::string text = g->isString() ? g->string() : g->isNumber() ? formatText("%.1f", g->number()) : "";
+            const auto parsed = parseGeneration(text);
+            if (!parsed)
                 return r.failKey("generation", "expected \"3.5\", \"4.0\" or \"5.0\"");
+            generation = *parsed;
         }
         out = defaultScenario(generation);
         return true;
@@ -606,6 +602,17 @@ private:
 };
 
 } // namespace
+
+std::optional<AnalyzerGeneration> parseGeneration(std::string_view text)
+{
+    if (text == "3.5" || text == "3.50")
+        return AnalyzerGeneration::V3_5;
+    if (text == "4.0" || text == "4.00")
+        return AnalyzerGeneration::V4_0;
+    if (text == "5.0" || text == "5.00")
+        return AnalyzerGeneration::V5_0;
+    return std::nullopt;
+}
 
 SimScenario defaultScenario(AnalyzerGeneration generation)
 {

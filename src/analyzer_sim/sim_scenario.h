@@ -59,6 +59,9 @@ struct SimScenario {
 std::optional<SimScenario> parseScenario(std::string_view text, std::string *error);
 std::optional<SimScenario> loadScenarioFile(const std::string &path, std::string *error);
 
+// "3.5", "4.0" or "5.0" (also with two decimals).
+std::optional<AnalyzerGeneration> parseGeneration(std::string_view text);
+
 // The analyzer of a generation with its standard areas, firmware tag and version text,
 // and no readings: what an empty scenario gives.
 SimScenario defaultScenario(AnalyzerGeneration generation);
