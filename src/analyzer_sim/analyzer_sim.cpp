@@ -485,6 +485,10 @@ void AnalyzerSim::run()
 
     std::vector<std::uint8_t> buffer(kReadChunk);
     while (!impl.stopping) {
+        // A frame queued while a reply was being written found the wake pipe drained by
+        // that write's wait; send it before blocking.
+        if (!sendUnsolicitedQueue())
+            break;
         int timeoutMs = -1;
         if (impl.scanner.hasPartial()) {
             const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - impl.lastInput).count();
