@@ -1,0 +1,379 @@
+#include "vdt/plot/plot_doc.h"
+
+#include "common/byte_reader.h"
+#include "common/prompter.h"
+#include "common/text.h"
+#include "vdt/app/reading_layout.h"
+#include "vdt/plot/messages.h"
+#include "vdt/plot/spectrum_codec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+const PlotPalette kDefaultPlotPalette = {0x7B6500, 0x361F84, 0x603207, 0x404040, 0x0080FF, 0xC080FF,
+                                         0x004000, 0x400000, 0x808040, 0x004080, 0x212B15};
+
+namespace {
+// Body offsets of the fields the plot reads.
+constexpr std::size_t kBodyReadingNumber = 4;
+// A version-1.0 body must hold at least the fields up to the spectrum offset.
+constexpr std::size_t kV1BodyFieldsSize = 24;
+constexpr std::size_t kStampSize = READING_STAMP_SIZE;
+
+std::uint32_t tagValue(const char (&tag)[4])
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[0])) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[3])) << 24;
+}
+
+bool readExactly(std::ifstream &in, std::uint8_t *into, std::size_t count)
+{
+    in.read(reinterpret_cast<char *>(into), static_cast<std::streamsize>(count));
+    return static_cast<std::size_t>(in.gcount()) == count;
+}
+
+// The next 32-bit value without consuming it; false at the end of the file.
+bool peekU32(std::ifstream &in, std::uint32_t &value)
+{
+    std::uint8_t b[4];
+    const auto at = in.tellg();
+    const bool ok = readExactly(in, b, 4);
+    in.clear();
+    in.seekg(at);
+    if (!ok)
+        return false;
+    value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return true;
+}
+
+// Whether a body holds the requested reading: its number, and the stamp at the start of
+// its information block. A body whose information block lies outside it matches nothing.
+bool isRequestedReading(std::span<const std::uint8_t> body, const PLOT_READING_ID &id, ReadingStamp &stamp)
+{
+    std::uint32_t number = 0, info = 0;
+    if (!readU32At(body, kBodyReadingNumber, number) || !readU32At(body, kBodyInfoBlockOffsetField, info))
+        return false;
+    if (info > body.size() || body.size() - info < kStampSize)
+        return false;
+    std::copy_n(body.begin() + info, kStampSize, stamp.begin());
+    return number == id.number && IsSameReadingKey(stamp, id.stamp);
+}
+
+// Channels stored as raw 32-bit floats after the spectrum header; false when the body
+// ends first (what fits is kept).
+bool readRawChannels(std::span<const std::uint8_t> body, std::size_t dataAt, std::size_t wanted,
+                     std::vector<float> &values)
+{
+    const std::size_t room = dataAt <= body.size() ? (body.size() - dataAt) / 4 : 0;
+    const std::size_t n = std::min(wanted, room);
+    values.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        readF32At(body, dataAt + 4 * i, values[i]);
+    return n == wanted;
+}
+
+std::string numberList(const std::vector<std::shared_ptr<PLOT_SPECTRUM>> &spectra)
+{
+    std::string list;
+    std::vector<std::pair<std::uint32_t, ReadingStamp>> seen;
+    for (const auto &s : spectra) {
+        if (!s)
+            continue;
+        const std::pair<std::uint32_t, ReadingStamp> key{s->m_nReading, s->m_stamp};
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(key);
+        if (list.size() >= 100)
+            break;
+        if (!list.empty())
+            list += ", ";
+        list += formatText("%u", s->m_nReading);
+    }
+    return list;
+}
+} // namespace
+
+CPlotDoc::CPlotDoc(Prompter &prompter, int activeSpectra, int osCode)
+    : m_nActiveSpectra(activeSpectra), m_prompter(prompter), m_osCode(osCode)
+{
+}
+
+std::string CPlotDoc::BuildTitle() const
+{
+    return formatText(msg::kPlotTitle, m_strPath.c_str(), numberList(m_spectra).c_str());
+}
+
+CPlotDoc::FileVersion CPlotDoc::ReadFileVersion(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const std::string reason = std::strerror(errno);
+        m_prompter.show(PromptIcon::Error, formatText(msg::kPlotFileOpenFailed, path.c_str(), reason.c_str()));
+        return FileVersion::Unreadable;
+    }
+    std::uint8_t b[4];
+    if (!readExactly(in, b, 4))
+        return FileVersion::Other;
+    float version = 0;
+    readF32At(b, 0, version);
+    if (version == 1.0f)
+        return FileVersion::V1;
+    if (version == 4.0f || version == 5.0f)
+        return FileVersion::V4or5;
+    return FileVersion::Other;
+}
+
+int CPlotDoc::LoadByVersion(PLOT_READING_ID &id, FileVersion version)
+{
+    switch (version) {
+    case FileVersion::V1:
+        return LoadReadingV1(id);
+    case FileVersion::V4or5:
+        return LoadReading(id);
+    default:
+        return PLOT_LOAD_NOT_FOUND;
+    }
+}
+
+bool CPlotDoc::OnOpenDocument(const PLOT_REQUEST &request)
+{
+    m_strPath = request.path;
+    m_id = request.id;
+    if (m_id.number == 0) {
+        m_prompter.show(PromptIcon::Error, msg::kInvalidReadingNo);
+        return false;
+    }
+    const FileVersion version = ReadFileVersion(m_strPath);
+    if (version == FileVersion::Unreadable)
+        return false;
+    PLOT_READING_ID id = m_id;
+    LoadByVersion(id, version);
+    m_strTitle = formatText(msg::kPlotTitle, m_strPath.c_str(), formatText("%u", m_id.number).c_str());
+    return true;
+}
+
+int CPlotDoc::AddReading(const PLOT_READING_ID &requested, const std::string &path)
+{
+    PLOT_READING_ID id = requested;
+    m_strPath = path;
+    for (const auto &s : m_spectra) {
+        if (s && s->m_nReading == id.number && IsSameReadingKey(s->m_stamp, id.stamp)) {
+            m_prompter.show(PromptIcon::Error, formatText(msg::kReadingAlreadyExists, static_cast<int>(id.number)));
+            return 0;
+        }
+    }
+    // A version-1.0 file is read by its own reader; the title names the reading only
+    // when its spectra arrived.
+    const FileVersion version = ReadFileVersion(m_strPath);
+    if (version == FileVersion::Unreadable)
+        return 1;
+    const std::size_t before = m_spectra.size();
+    LoadByVersion(id, version);
+    if (m_spectra.size() != before)
+        m_strTitle = BuildTitle();
+    return 1;
+}
+
+int CPlotDoc::ReportNotFound(std::uint32_t number)
+{
+    m_prompter.show(PromptIcon::Error,
+                    formatText(msg::kReadingNotFound, static_cast<int>(number), m_strPath.c_str()));
+    return PLOT_LOAD_NOT_FOUND;
+}
+
+int CPlotDoc::LoadReading(PLOT_READING_ID &id)
+{
+    std::ifstream in(m_strPath, std::ios::binary);
+    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+    if (!in || !readExactly(in, header.data(), header.size()))
+        return ReportNotFound(id.number);
+    float second = 0;
+    readF32At(header, 8, second);
+    if (second == 1.0f) {
+        m_prompter.show(PromptIcon::Error, msg::kPreviousVersionSpectra);
+        return PLOT_LOAD_NOT_FOUND;
+    }
+    const std::uint16_t compressed = static_cast<std::uint16_t>(header[6] | header[7] << 8);
+
+    std::uint32_t value = 0;
+    std::vector<std::uint8_t> body;
+    while (peekU32(in, value) && value == READING_FILE_MARKER) {
+        in.seekg(static_cast<std::streamoff>(READING_HEAD_SIZE), std::ios::cur);
+        std::uint32_t length = 0;
+        if (!peekU32(in, length))
+            break;
+        if (length > kPlotMaxBodyLength) {
+            m_prompter.show(PromptIcon::Error, msg::kTooLargeForBuffer);
+            return PLOT_LOAD_TOO_LARGE;
+        }
+        // A body shorter than its own header, or cut off by the end of the file, ends
+        // the scan: nothing after it can be found reliably.
+        if (length < READING_BODY_HEADER_SIZE)
+            break;
+        body.resize(length);
+        if (!readExactly(in, body.data(), body.size()))
+            break;
+        ReadingStamp stamp{};
+        if (!isRequestedReading(body, id, stamp))
+            continue;
+        std::uint32_t dir = 0;
+        readU32At(body, kBodySpectraOffsetField, dir);
+        const std::uint8_t count = dir < body.size() ? body[dir] : 0;
+        for (std::uint8_t s = 0; s < count; ++s) {
+            id.spectrumIndex = s;
+            const int result = LoadSpectrum(body, s, compressed, id);
+            if (result != PLOT_LOAD_OK)
+                return result;
+        }
+        return PLOT_LOAD_OK;
+    }
+    // The scan ended on the name table, on something that is not a record, or at the end
+    // of the file: the reading is not there.
+    return ReportNotFound(id.number);
+}
+
+std::shared_ptr<PLOT_SPECTRUM> CPlotDoc::NewSpectrum() const
+{
+    auto s = std::make_shared<PLOT_SPECTRUM>();
+    const PlotPalette &palette = m_palette ? *m_palette : kDefaultPlotPalette;
+    s->m_color = palette[m_spectra.size() % kPlotPaletteSize];
+    return s;
+}
+
+void CPlotDoc::FinishExtents(PLOT_SPECTRUM &s, double channelWidth)
+{
+    const SpectrumExtents e = measureSpectrum(s.values, m_fStartEnergy, channelWidth);
+    s.m_nMaxX = e.maxX;
+    m_scales = plotScalesFor(m_osCode, e.largestRate);
+    s.m_nMaxY = yExtentOf(e.largestRate, m_scales.unitsPerCps);
+    m_nMaxX = std::max(m_nMaxX, s.m_nMaxX);
+    m_nMaxY = std::max(m_nMaxY, s.m_nMaxY);
+}
+
+int CPlotDoc::LoadSpectrum(std::span<const std::uint8_t> body, std::uint8_t index, std::uint16_t compressed,
+                           PLOT_READING_ID &id)
+{
+    SPECTRUM_HEADER header;
+    if (ReadSpectrumHeader(body, index, header) != SpectrumStatus::Ok) {
+        m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
+        return PLOT_LOAD_BAD_DATA;
+    }
+    m_fStartEnergy = header.startEnergy;
+    m_fEndEnergy = header.endEnergy;
+    m_nChannels = header.channelCount;
+
+    auto s = NewSpectrum();
+    s->m_fStartEnergy = header.startEnergy;
+    s->m_fEndEnergy = header.endEnergy;
+    s->m_nChannels = header.channelCount;
+    readU32At(body, kBodyReadingNumber, s->m_nReading);
+    s->m_stamp = id.stamp;
+    s->m_fChannelWidth = header.channelWidth;
+    s->m_szSource = std::string(CSpectrumCodec::SourceName(header.sourceCode, index));
+    s->m_id = id;
+    m_spectra.push_back(s);
+
+    const std::size_t wanted = static_cast<std::size_t>(std::max(header.channelCount, 0));
+    bool complete = true;
+    if (compressed != 0) {
+        SpectrumRates rates{};
+        complete = CSpectrumCodec().DecodeSpectrum(body, index, rates) == SpectrumStatus::Ok;
+        if (complete)
+            s->values.assign(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, rates.size())));
+    } else {
+        complete = readRawChannels(body, header.dataOffset, wanted, s->values);
+    }
+    if (!complete) {
+        // What was read stays in the plot; the channel count follows what the array
+        // holds, so that nothing reads past it.
+        s->m_nChannels = static_cast<std::int32_t>(s->values.size());
+        m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
+        return PLOT_LOAD_BAD_DATA;
+    }
+    FinishExtents(*s, header.channelWidth);
+    return PLOT_LOAD_OK;
+}
+
+int CPlotDoc::LoadReadingV1(PLOT_READING_ID id)
+{
+    std::ifstream in(m_strPath, std::ios::binary);
+    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+    if (!in || !readExactly(in, header.data(), header.size()))
+        return ReportNotFound(id.number);
+    const std::uint16_t compressed = static_cast<std::uint16_t>(header[6] | header[7] << 8);
+    const std::uint32_t vdth = tagValue(kDataFieldTableSignature);
+
+    std::uint32_t length = 0;
+    std::vector<std::uint8_t> body;
+    while (peekU32(in, length) && length != vdth) {
+        if (length >= kPlotMaxBodyLength) {
+            m_prompter.show(PromptIcon::Error, msg::kTooLargeForBufferV1);
+            return PLOT_LOAD_TOO_LARGE;
+        }
+        if (length < kV1BodyFieldsSize)
+            break;
+        body.resize(length);
+        if (!readExactly(in, body.data(), body.size()))
+            break;
+        ReadingStamp stamp{};
+        if (!isRequestedReading(body, id, stamp))
+            continue;
+
+        V1_SPECTRUM_HEADER header;
+        if (ReadV1SpectrumHeader(body, header) != SpectrumStatus::Ok) {
+            m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
+            return PLOT_LOAD_BAD_DATA;
+        }
+        const std::int32_t channels = header.channelCount;
+        float endTenths = header.channelDensity;
+        // Compressed spectra come out of the codec on its grid of 0.025 keV per channel.
+        if (compressed != 0)
+            endTenths = static_cast<float>(static_cast<double>(channels) * 25 * 10 / 1000);
+        const float start = header.startEnergy;
+        const float end = endTenths / 10;
+        m_fStartEnergy = start;
+        m_fEndEnergy = end;
+        m_nChannels = channels;
+
+        const double unitsPerKeV = (m_osCode == 1 || m_osCode == 2) ? 100.0 : 1000.0;
+        double width = channels > 0 ? (static_cast<double>(end) - start) * unitsPerKeV / channels : 0.0;
+        if (!std::isfinite(width))
+            width = 0.0;
+
+        auto s = NewSpectrum();
+        s->m_fStartEnergy = start;
+        s->m_fEndEnergy = end;
+        s->m_nChannels = channels;
+        s->m_nReading = id.number;
+        s->m_stamp = stamp;
+        s->m_fChannelWidth = static_cast<float>(width);
+        id.spectrumIndex = 0;
+        s->m_id = id;
+        m_spectra.push_back(s);
+
+        const std::size_t wanted = static_cast<std::size_t>(std::max(channels, 0));
+        bool complete = true;
+        if (compressed != 0) {
+            SpectrumRates rates{};
+            complete = CSpectrumCodec().DecodeV1Spectrum(body, rates) == SpectrumStatus::Ok;
+            if (complete)
+                s->values.assign(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, rates.size())));
+        } else {
+            complete = readRawChannels(body, header.dataOffset, wanted, s->values);
+        }
+        if (!complete) {
+            s->m_nChannels = static_cast<std::int32_t>(s->values.size());
+            m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
+            return PLOT_LOAD_BAD_DATA;
+        }
+        FinishExtents(*s, width);
+        return PLOT_LOAD_OK;
+    }
+    return ReportNotFound(id.number);
+}

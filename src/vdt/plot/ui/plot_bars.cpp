@@ -1,0 +1,339 @@
+#include "vdt/plot/ui/plot_bars.h"
+
+#include "common/text.h"
+#include "common/ui/qt_text.h"
+#include "vdt/plot/ui/plot_view.h"
+
+#include <QDockWidget>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// --- Cursor Information ---
+
+CCursorInfoBar::CCursorInfoBar(QWidget *parent) : QWidget(parent)
+{
+    static constexpr const char *kInitial[7] = {"Left   = ", "Right = ", "Peak = ", "Ka = ", "Kb = ", "La = ", "Lb = "};
+    static constexpr int kTop[7] = {0, 20, 40, 70, 90, 110, 130};
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    for (int i = 0; i < 7; ++i) {
+        m_lines[i] = new QLabel(QString::fromLatin1(kInitial[i]), this);
+        m_lines[i]->setFont(font);
+        m_lines[i]->setGeometry(0, kTop[i], 200, 20);
+        m_lines[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    auto *separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setGeometry(0, 62, 1100, 2);
+    setMinimumSize(128, 155);
+}
+
+void CCursorInfoBar::setLine(int line, const QString &text)
+{
+    if (line >= 0 && line < 7)
+        m_lines[line]->setText(text);
+}
+
+QString CCursorInfoBar::line(int line) const
+{
+    return line >= 0 && line < 7 ? m_lines[line]->text() : QString();
+}
+
+// --- Elements Composition ---
+
+CResultBar::CResultBar(QWidget *parent) : QWidget(parent), m_list(new QTreeWidget(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setHeaderLabels({QStringLiteral("Element"), QStringLiteral("Result"), QStringLiteral("Error")});
+    m_list->setColumnWidth(0, 60);
+    m_list->setColumnWidth(1, 70);
+    m_list->setColumnWidth(2, 60);
+}
+
+// --- Tabular Spectra View ---
+
+void CSpectrumDataModel::setSpectrum(std::shared_ptr<const PLOT_SPECTRUM> spectrum)
+{
+    beginResetModel();
+    m_spectrum = std::move(spectrum);
+    endResetModel();
+}
+
+int CSpectrumDataModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_spectrum)
+        return 0;
+    return std::max(0, m_spectrum->m_nChannels);
+}
+
+int CSpectrumDataModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant CSpectrumDataModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !m_spectrum || !index.isValid())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    if (index.column() == 0)
+        return QString::number(index.row());
+    // A channel beyond the stored values reads -1111.0, as the list has always shown it.
+    const double v = row < m_spectrum->values.size() ? m_spectrum->values[row] : -1111.0;
+    return QString::fromStdString(formatText("%f", v));
+}
+
+QVariant CSpectrumDataModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    return section == 0 ? QStringLiteral("Channel") : QStringLiteral("Counts");
+}
+
+CSpectrumDataBar::CSpectrumDataBar(QWidget *parent)
+    : QWidget(parent), m_model(new CSpectrumDataModel(this)), m_table(new QTableView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_table);
+    m_table->setModel(m_model);
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setColumnWidth(0, 60);
+    m_table->setColumnWidth(1, 60);
+    m_table->verticalHeader()->setDefaultSectionSize(18);
+}
+
+// --- XRay Lines ---
+
+namespace {
+constexpr int kRecordRole = Qt::UserRole + 1;
+
+// Sorts energies as numbers (a missing line, -1.0, before every real one) and symbols as
+// byte strings.
+class XRayLineItem : public QTreeWidgetItem {
+public:
+    explicit XRayLineItem(const XRayLineRecord &r) : m_record(r)
+    {
+        setText(0, QString::fromStdString(r.symbol));
+        for (int k = 0; k < 4; ++k) {
+            if (r.energy[k] != -1.0f)
+                setText(k + 1, QString::fromStdString(formatText("%.2f", static_cast<double>(r.energy[k]))));
+            setTextAlignment(k + 1, Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const auto *o = dynamic_cast<const XRayLineItem *>(&other);
+        if (!o)
+            return QTreeWidgetItem::operator<(other);
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return xrayLineLess(m_record, o->m_record, column, true);
+    }
+    const XRayLineRecord &record() const { return m_record; }
+
+private:
+    XRayLineRecord m_record;
+};
+} // namespace
+
+CXRayLineBar::CXRayLineBar(QWidget *parent) : QWidget(parent), m_list(new QTreeWidget(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setHeaderLabels({QStringLiteral("Element"), QStringLiteral("Ka"), QStringLiteral("Kb"),
+                             QStringLiteral("La"), QStringLiteral("Lb")});
+    m_list->setColumnWidth(0, 60);
+    for (int c = 1; c <= 4; ++c) {
+        m_list->setColumnWidth(c, 40);
+        m_list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (const XRayLineRecord &r : buildXRayLineList())
+        m_list->addTopLevelItem(new XRayLineItem(r));
+    for (int c = 0; c <= 4; ++c)
+        m_list->resizeColumnToContents(c);
+    // A click on a header sorts by that column; the same column again reverses.
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setSortIndicatorShown(true);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool same = m_list->sortColumn() == column;
+        const Qt::SortOrder order = same && m_list->header()->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        m_list->sortItems(column, same ? order : Qt::AscendingOrder);
+    });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
+        if (current && !m_selecting)
+            emit lineSelected(m_list->indexOfTopLevelItem(current));
+    });
+}
+
+void CXRayLineBar::SelectElement(const std::string &symbol)
+{
+    const QString wanted = QString::fromStdString(symbol);
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = m_list->topLevelItem(i);
+        if (item->text(0) != wanted)
+            continue;
+        // Following the plot's cursor must not send the selection back to the plot.
+        m_selecting = true;
+        m_list->clearSelection();
+        m_list->setCurrentItem(item);
+        item->setSelected(true);
+        m_list->scrollToItem(item);
+        m_selecting = false;
+        return;
+    }
+}
+
+void CXRayLineBar::clearSelection()
+{
+    m_selecting = true;
+    m_list->clearSelection();
+    m_list->setCurrentItem(nullptr);
+    m_selecting = false;
+}
+
+XRayLineRecord CXRayLineBar::record(int row) const
+{
+    const auto *item = dynamic_cast<const XRayLineItem *>(m_list->topLevelItem(row));
+    return item ? item->record() : XRayLineRecord{};
+}
+
+// --- the link between the plots and the frame ---
+
+CPlotBars::CPlotBars(QObject *parent)
+    : QObject(parent), m_cursorInfo(new CCursorInfoBar), m_result(new CResultBar),
+      m_spectrumData(new CSpectrumDataBar), m_xrayLines(new CXRayLineBar)
+{
+    static constexpr const char *kPaneNames[4] = {"Ka", "Kb", "La", "Lb"};
+    for (int i = 0; i < 4; ++i)
+        m_paneTexts[i] = QString::fromLatin1(kPaneNames[i]);
+    connect(m_xrayLines, &CXRayLineBar::lineSelected, this, &CPlotBars::routeXrayLine);
+}
+
+CPlotBars::~CPlotBars()
+{
+    // Contents not handed to a docking bar are still ours.
+    for (QWidget *w : {static_cast<QWidget *>(m_cursorInfo), static_cast<QWidget *>(m_result),
+                       static_cast<QWidget *>(m_spectrumData), static_cast<QWidget *>(m_xrayLines)})
+        if (w && !w->parent())
+            delete w;
+}
+
+void CPlotBars::attach(QDockWidget *result, QDockWidget *cursorInfo, QDockWidget *xrayLines,
+                       QDockWidget *spectrumData, const std::array<QLabel *, 5> &panes)
+{
+    QWidget *contents[4] = {m_result, m_cursorInfo, m_xrayLines, m_spectrumData};
+    QDockWidget *docks[4] = {result, cursorInfo, xrayLines, spectrumData};
+    for (int i = 0; i < 4; ++i) {
+        m_docks[i] = docks[i];
+        if (docks[i])
+            docks[i]->setWidget(contents[i]);
+    }
+    for (int i = 0; i < 5; ++i) {
+        m_panes[i] = panes[i];
+        if (panes[i])
+            panes[i]->setText(m_paneTexts[i]);
+    }
+}
+
+bool CPlotBars::dockVisible(const QDockWidget *dock, const QWidget *content)
+{
+    if (dock)
+        return !dock->isHidden();
+    return content && !content->isHidden() && content->parent();
+}
+
+QString CPlotBars::statusPaneText(int pane) const
+{
+    return pane >= 1 && pane <= 5 ? m_paneTexts[pane - 1] : QString();
+}
+
+void CPlotBars::setStatusPane(int pane, const std::string &text)
+{
+    if (pane < 1 || pane > 5)
+        return;
+    m_paneTexts[pane - 1] = toQString(text);
+    if (m_panes[pane - 1])
+        m_panes[pane - 1]->setText(m_paneTexts[pane - 1]);
+}
+
+void CPlotBars::setCursorInfo(int line, const std::string &text)
+{
+    m_cursorInfo->setLine(line, toQString(text));
+}
+
+bool CPlotBars::cursorInfoVisible() const
+{
+    return m_docks[1] ? !m_docks[1]->isHidden() : m_cursorShown;
+}
+
+void CPlotBars::showCursorInfo(bool show)
+{
+    m_cursorShown = show;
+    if (m_docks[1])
+        m_docks[1]->setVisible(show);
+}
+
+void CPlotBars::selectElement(const std::string &symbol)
+{
+    m_xrayLines->SelectElement(symbol);
+}
+
+bool CPlotBars::xrayBarVisible() const
+{
+    return m_docks[2] && !m_docks[2]->isHidden();
+}
+
+void CPlotBars::FillSpectrumDataBar(std::shared_ptr<const PLOT_SPECTRUM> first)
+{
+    m_spectrumData->table()->setUpdatesEnabled(false);
+    m_spectrumData->model()->setSpectrum(std::move(first));
+    m_spectrumData->table()->setUpdatesEnabled(true);
+}
+
+bool CPlotBars::spectrumDataBarVisible() const
+{
+    return m_docks[3] ? !m_docks[3]->isHidden() : m_dataShown;
+}
+
+void CPlotBars::showSpectrumDataBar(bool show)
+{
+    m_dataShown = show;
+    if (m_docks[3])
+        m_docks[3]->setVisible(show);
+}
+
+void CPlotBars::routeXrayLine(int row)
+{
+    if (!m_workspace)
+        return;
+    const XRayLineRecord record = m_xrayLines->record(row);
+    if (QMdiSubWindow *active = m_workspace->activeSubWindow())
+        if (auto *plot = qobject_cast<CPlotView *>(active->widget())) {
+            plot->OnXrayLineSelected(record);
+            return;
+        }
+    for (QMdiSubWindow *sub : m_workspace->subWindowList())
+        if (auto *plot = qobject_cast<CPlotView *>(sub->widget())) {
+            m_workspace->setActiveSubWindow(sub);
+            plot->OnXrayLineSelected(record);
+            return;
+        }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Plot windows in the main frame's workspace: a new one for a plot request, or an open
+// one reused as "Plot"/"MultipleWindows" says.
+
+#include "vdt/plot/plot_request.h"
+
+class CPlotBars;
+class CPlotView;
+class Profile;
+class Prompter;
+class QMdiArea;
+
+// A new plot window for the request; null (after the message) when the request names no
+// reading or its file cannot be opened.
+CPlotView *OpenPlotWindow(QMdiArea &workspace, CPlotBars *bars, Profile &profile, Prompter &prompter,
+                          const PLOT_REQUEST &request);
+
+// What the report does for each reading it plots. With "Plot"/"MultipleWindows" set (read
+// at each request) a window already showing that reading of that file comes to the
+// front; otherwise the first plot window takes the reading in. A new window opens when
+// none fits. Returns the window that shows the reading, or null.
+CPlotView *OpenPlot(QMdiArea &workspace, CPlotBars *bars, Profile &profile, Prompter &prompter,
+                    const PLOT_REQUEST &request);
