@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -18,7 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 struct SimLink {
-    explicit SimLink(AnalyzerGeneration generation = AnalyzerGeneration::V5_0) : sim(defaultScenario(generation))
+    explicit SimLink(AnalyzerGeneration generation = AnalyzerGeneration::V5_0, SimOptions options = {})
+        : sim(defaultScenario(generation), std::move(options))
     {
         std::string error;
         started = sim.start(&error);
@@ -127,6 +129,26 @@ TEST(AnalyzerLink, LargestMemoryReadComesWhole)
     auto reply = std::make_unique<CRemoteCommand>();
     ASSERT_EQ(SendRemoteCommand(link.port, *command, link.prompter, reply.get()), SEND_SUCCESS);
     EXPECT_EQ(dataOf(*reply), pattern);
+}
+
+TEST(AnalyzerLink, ReplyLongerThanTheWaitIsReadToItsEndAtTheLineRate)
+{
+    // At 115200 baud 13000 bytes take over a second on the line: more than a read limited
+    // to one second could take, and more than the 300 ms this sender waits for a reply to
+    // begin. A reply that is arriving is read until the line goes quiet.
+    SimOptions options;
+    options.paceBaud = 115200;
+    SimLink link(AnalyzerGeneration::V5_0, options);
+    link.port.timing().timeoutScale = 0.06;
+    const std::uint32_t count = 13000;
+    auto command = readMemoryCommand(link.simAreaAddress(AREA_CALIBRATION_TABLES), count, link.prompter);
+    auto reply = std::make_unique<CRemoteCommand>();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendRemoteCommand(link.port, *command, link.prompter, reply.get()), SEND_SUCCESS);
+    EXPECT_GT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+    EXPECT_EQ(reply->m_nDataSize, count);
+    EXPECT_TRUE(link.prompter.prompts().empty());
+    EXPECT_EQ(link.requestsSince(0, 1), 1u);
 }
 
 TEST(AnalyzerLink, EveryGenerationPassesTheTestAndTellsItsLayout)
