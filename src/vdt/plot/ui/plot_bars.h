@@ -139,10 +139,11 @@ public:
 private:
     static bool dockVisible(const QDockWidget *dock, const QWidget *content);
 
-    CCursorInfoBar *m_cursorInfo;
-    CResultBar *m_result;
-    CSpectrumDataBar *m_spectrumData;
-    CXRayLineBar *m_xrayLines;
+    // The docking bars own their contents once attached and may go first.
+    QPointer<CCursorInfoBar> m_cursorInfo;
+    QPointer<CResultBar> m_result;
+    QPointer<CSpectrumDataBar> m_spectrumData;
+    QPointer<CXRayLineBar> m_xrayLines;
     QPointer<QDockWidget> m_docks[4];
     std::array<QPointer<QLabel>, 5> m_panes;
     std::array<QString, 5> m_paneTexts;
