@@ -219,3 +219,15 @@ ReplyKind parseReply(std::span<const std::uint8_t> received, CRemoteCommand &rep
     }
     return ReplyKind::Known;
 }
+
+ReplySummary summarizeReply(const CRemoteCommand &reply)
+{
+    ReplySummary summary;
+    summary.checksumGood = reply.m_bChecksumGood;
+    summary.intact = reply.m_bReplyIntact;
+    summary.status = reply.m_cStatus;
+    summary.command = reply.m_cCommand;
+    summary.dataSize = reply.m_nDataSize;
+    summary.deviceStatus = reply.m_nDeviceStatus;
+    return summary;
+}

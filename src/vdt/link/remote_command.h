@@ -80,3 +80,14 @@ private:
     std::vector<std::uint8_t> m_Data;  // kMaxDataSize bytes
     std::vector<std::uint8_t> m_Frame; // kMaxFrameLength bytes
 };
+
+// The reply fields a sender judges a reply by, without the record's buffers.
+struct ReplySummary {
+    bool checksumGood = false;
+    bool intact = true;
+    std::uint8_t status = 0;
+    std::uint8_t command = 0;
+    std::uint32_t dataSize = 0;
+    std::uint32_t deviceStatus = 0;
+};
+ReplySummary summarizeReply(const CRemoteCommand &reply);

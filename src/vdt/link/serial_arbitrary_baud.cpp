@@ -1,0 +1,15 @@
+// Kept apart: the kernel's termios2 header clashes with the C library's <termios.h>.
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
+bool setArbitraryBaudRate(int fd, int baudRate)
+{
+    struct termios2 tio {};
+    if (ioctl(fd, TCGETS2, &tio) != 0)
+        return false;
+    tio.c_cflag &= ~CBAUD;
+    tio.c_cflag |= BOTHER;
+    tio.c_ispeed = static_cast<speed_t>(baudRate);
+    tio.c_ospeed = static_cast<speed_t>(baudRate);
+    return ioctl(fd, TCSETS2, &tio) == 0;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The byte layer of the link: one serial line, its bytes and deadlines, nothing of frames.
+// SerialTransport drives any termios device, pseudo-terminals included (the simulated
+// analyzer is one), in raw 8N1 without flow control.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+enum class LinkStatus { Ok, Io, Timeout, BadFrame, Refused, Cancelled };
+
+using LinkClock = std::chrono::steady_clock;
+using Deadline = LinkClock::time_point;
+
+struct IoResult {
+    LinkStatus status = LinkStatus::Ok;
+    std::size_t count = 0; // bytes moved, also when the status is not Ok
+    int error = 0;         // errno for LinkStatus::Io
+};
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+    // Writes every byte unless `until` passes first.
+    virtual IoResult write(std::span<const std::uint8_t> bytes, Deadline until) = 0;
+    // Returns Ok as soon as a byte can be read.
+    virtual IoResult waitReadable(Deadline until) = 0;
+    // Reads until `into` is full, the line stays quiet for `quietGap` after the last byte (or
+    // from the start when none came), or `until` passes; partial reads keep the same deadline.
+    virtual IoResult read(std::span<std::uint8_t> into, Deadline until, std::chrono::milliseconds quietGap) = 0;
+    // Drops whatever has been received and not yet read.
+    virtual void purge() = 0;
+    // The reader's current or next wait returns Cancelled, once.
+    virtual void wakeReader() = 0;
+    // From now on every wait, read and write returns Cancelled at once.
+    virtual void shutdown() = 0;
+};
+
+class SerialTransport : public Transport {
+public:
+    enum class OpenError { None, InUse, OpenFailed, ReadSettingsFailed, WriteSettingsFailed };
+    struct OpenResult {
+        std::unique_ptr<SerialTransport> transport;
+        OpenError error = OpenError::None;
+        int errorCode = 0;
+        // The line took the other settings but not this rate; it keeps the rate it had.
+        bool rateNotSettable = false;
+    };
+
+    // Opens `path` for exclusive use (TIOCEXCL, and an advisory lock that holds for root as
+    // well), sets raw 8N1 at `baudRate` without flow control, drops DTR and RTS, and purges.
+    static OpenResult open(const std::string &path, int baudRate);
+    ~SerialTransport() override;
+
+    IoResult write(std::span<const std::uint8_t> bytes, Deadline until) override;
+    IoResult waitReadable(Deadline until) override;
+    IoResult read(std::span<std::uint8_t> into, Deadline until, std::chrono::milliseconds quietGap) override;
+    void purge() override;
+    void wakeReader() override;
+    void shutdown() override;
+
+    // Closes the device; 0, or the errno of a failed close. Call only once the threads that
+    // use the transport have ended.
+    int close();
+
+private:
+    SerialTransport(int fd, int wakeFd, int stopFd);
+    enum class Ready { Device, Woken, Stopped, TimedOut, Failed };
+    Ready waitFor(short events, Deadline until, bool watchWake, int &error);
+
+    int m_fd = -1;
+    int m_wakeFd = -1; // eventfd: one-shot wake of the reader
+    int m_stopFd = -1; // eventfd: written once on shutdown, never drained
+};
+
+// Sets a rate that has no Bxxx constant (56000) through the kernel's arbitrary-rate call.
+bool setArbitraryBaudRate(int fd, int baudRate);
