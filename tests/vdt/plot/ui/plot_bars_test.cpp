@@ -1,3 +1,5 @@
+#include "support/reading_file_builder.h"
+#include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 
 #include "common/memory_profile.h"
@@ -5,6 +7,7 @@
 #include "vdt/plot/plot_commands.h"
 #include "vdt/plot/ui/plot_bars.h"
 #include "vdt/plot/ui/plot_view.h"
+#include "vdt/plot/ui/plot_windows.h"
 #include "../plot_test_support.h"
 
 #include <QDockWidget>
@@ -160,6 +163,59 @@ private slots:
         QCOMPARE(first->state().m_labels.size(), std::size_t(1));
         QCOMPARE(first->state().m_labels[0].entry[XRAY_KA].text, std::string("Cu-Ka"));
         QCOMPARE(f.workspace->activeSubWindow()->widget(), static_cast<QWidget *>(first));
+    }
+
+    void reportRequestsOpenOrReusePlotWindows()
+    {
+        Frame f;
+        TempDir dir;
+        std::vector<SyntheticReading> readings;
+        ReadingFileBuilder file(5.0f);
+        for (std::uint32_t n = 1; n <= 3; ++n) {
+            SyntheticReading r = sampleReading(n);
+            r.stamp = encodeReadingStamp({2024, 6, 21, 13, static_cast<int>(n), 0});
+            SyntheticSpectrum s;
+            s.channels = {0, 10, 20, 30};
+            s.endEnergyKeV = 0.1f;
+            s.channelWidth = 25.0f;
+            r.spectra = {s};
+            file.add(r);
+            readings.push_back(r);
+        }
+        const std::string path = file.writeTo(dir.file("run.vdt")).string();
+        auto request = [&](int i) {
+            PLOT_REQUEST q;
+            q.path = path;
+            q.id.number = readings[i].number;
+            q.id.stamp = readings[i].stamp;
+            return q;
+        };
+
+        // One plot window for everything: the readings join the first plot.
+        CPlotView *first = OpenPlot(*f.workspace, &f.bars, f.profile, f.prompter, request(0));
+        QVERIFY(first);
+        QCOMPARE(OpenPlot(*f.workspace, &f.bars, f.profile, f.prompter, request(1)), first);
+        QCOMPARE(OpenPlot(*f.workspace, &f.bars, f.profile, f.prompter, request(2)), first);
+        QCOMPARE(f.workspace->subWindowList().size(), 1);
+        QCOMPARE(first->GetDocument()->m_spectra.size(), std::size_t(3));
+        QCOMPARE(first->windowTitle(), QString::fromStdString(path + ": Reading No 1, 2, 3"));
+        QVERIFY(f.prompter.texts().empty());
+
+        // One window per reading: the same reading again comes to the front.
+        f.profile.setInt("Plot", "MultipleWindows", 1);
+        CPlotView *second = OpenPlot(*f.workspace, &f.bars, f.profile, f.prompter, request(1));
+        QVERIFY(second && second != first);
+        QCOMPARE(second->windowTitle(), QString::fromStdString(path + ": Reading No 2"));
+        f.workspace->setActiveSubWindow(f.workspace->subWindowList().first());
+        QCOMPARE(OpenPlot(*f.workspace, &f.bars, f.profile, f.prompter, request(1)), second);
+        QCOMPARE(f.workspace->activeSubWindow()->widget(), static_cast<QWidget *>(second));
+        QCOMPARE(f.workspace->subWindowList().size(), 2);
+
+        // Reading number 0 opens nothing.
+        PLOT_REQUEST none = request(0);
+        none.id.number = 0;
+        QVERIFY(!OpenPlot(*f.workspace, &f.bars, f.profile, f.prompter, none));
+        QCOMPARE(f.workspace->subWindowList().size(), 2);
     }
 
     void losingTheFocusClearsTheReadout()
