@@ -341,3 +341,15 @@ void CPlotBars::routeXrayLine(int row)
             return;
         }
 }
+
+void CPlotBars::spectraChoiceChanged(int choice)
+{
+    m_activeSpectra = choice;
+    if (!m_workspace)
+        return;
+    for (QMdiSubWindow *sub : m_workspace->subWindowList())
+        if (auto *plot = qobject_cast<CPlotView *>(sub->widget())) {
+            plot->OnActiveSpectraChanged(choice);
+            return;
+        }
+}

@@ -118,6 +118,9 @@ public:
     // The spectrum choice of the frame (0, 1, 2 or 1000), taken by new plots.
     int activeSpectra() const { return m_activeSpectra; }
     void setActiveSpectra(int choice) { m_activeSpectra = choice; }
+    // The frame's spectrum choice changed: the first plot window of the workspace takes
+    // it; the others keep theirs until they are told.
+    void spectraChoiceChanged(int choice);
 
     QString statusPaneText(int pane) const;
     void FillSpectrumDataBar(std::shared_ptr<const PLOT_SPECTRUM> first);

@@ -218,6 +218,18 @@ private slots:
         QCOMPARE(f.workspace->subWindowList().size(), 2);
     }
 
+    void spectrumChoiceReachesTheFirstPlot()
+    {
+        Frame f;
+        CPlotView *first = f.addPlot({{1, 2}});
+        CPlotView *second = f.addPlot({{1, 2}});
+        f.bars.spectraChoiceChanged(1000);
+        QCOMPARE(first->GetDocument()->m_nActiveSpectra, 1000);
+        QCOMPARE(second->GetDocument()->m_nActiveSpectra, 0);
+        // A plot opened later takes the frame's choice.
+        QCOMPARE(f.addPlot({{1}})->GetDocument()->m_nActiveSpectra, 1000);
+    }
+
     void losingTheFocusClearsTheReadout()
     {
         Frame f;
