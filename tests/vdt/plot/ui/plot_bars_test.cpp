@@ -201,6 +201,18 @@ private slots:
         QCOMPARE(first->windowTitle(), QString::fromStdString(path + ": Reading No 1, 2, 3"));
         QVERIFY(f.prompter.texts().empty());
 
+        // The main frame reaches the plot through its sub-window.
+        auto *target = dynamic_cast<CommandTarget *>(f.workspace->currentSubWindow());
+        QVERIFY(target);
+        CommandState save;
+        QVERIFY(target->updateCommand(plotcmd::ID_FILE_SAVE, save));
+        QVERIFY(!save.enabled);
+        first->state().m_nXMin = 10000;
+        first->state().m_nXMax = 30000;
+        QVERIFY(target->runCommand(plotcmd::ID_ZOOM_IN));
+        QCOMPARE(first->state().m_nXMax - first->state().m_nXMin, 15000);
+        QCOMPARE(f.workspace->currentSubWindow()->windowTitle(), first->windowTitle());
+
         // One window per reading: the same reading again comes to the front.
         f.profile.setInt("Plot", "MultipleWindows", 1);
         CPlotView *second = OpenPlot(*f.workspace, &f.bars, f.profile, f.prompter, request(1));
