@@ -7,7 +7,9 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -32,13 +34,41 @@ CCursorInfoBar::CCursorInfoBar(QWidget *parent) : QWidget(parent)
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
     separator->setGeometry(0, 62, 1100, 2);
-    setMinimumSize(128, 155);
+    setMinimumSize(128, 70);
 }
 
 void CCursorInfoBar::setLine(int line, const QString &text)
 {
     if (line >= 0 && line < 7)
         m_lines[line]->setText(text);
+}
+
+void CCursorInfoBar::fitFloating(int height)
+{
+    auto *dock = qobject_cast<QDockWidget *>(parentWidget());
+    if (dock && dock->isFloating())
+        dock->setGeometry(dock->x(), dock->y(), 128, height);
+}
+
+void CCursorInfoBar::OnFitCursor()
+{
+    fitFloating(70);
+}
+
+void CCursorInfoBar::OnFitAll()
+{
+    fitFloating(155);
+}
+
+void CCursorInfoBar::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *dock = qobject_cast<QDockWidget *>(parentWidget());
+    if (!dock || !dock->isFloating())
+        return;
+    QMenu menu(QStringLiteral("DisplayBar"), this);
+    menu.addAction(QStringLiteral("Fit to Cursor Information"), this, &CCursorInfoBar::OnFitCursor);
+    menu.addAction(QStringLiteral("Fit to All Information"), this, &CCursorInfoBar::OnFitAll);
+    menu.exec(event->globalPos());
 }
 
 QString CCursorInfoBar::line(int line) const

@@ -34,8 +34,17 @@ public:
     // Line 0 Left, 1 Right, 2 Peak, 3 Ka, 4 Kb, 5 La, 6 Lb.
     void setLine(int line, const QString &text);
     QString line(int line) const;
+    // "Fit to Cursor Information" (the first three lines) and "Fit to All Information":
+    // the floating bar's size.
+    void OnFitCursor();
+    void OnFitAll();
+
+protected:
+    // The right-button menu "DisplayBar", only while the bar floats.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void fitFloating(int height);
     std::array<QLabel *, 7> m_lines{};
 };
 
