@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -402,7 +403,9 @@ void AnalyzerSim::run()
                 frame = std::move(impl.unsolicited.front());
                 impl.unsolicited.pop_front();
             }
-            const std::uint8_t code = frame.empty() ? 0 : frame[0];
+            if (frame.empty())
+                continue;
+            const std::uint8_t code = frame[0];
             if (!writeAll(frame))
                 return false;
             addLog({SimLogEntry::Kind::Unsolicited, 0, code, std::move(frame), {}});
@@ -482,6 +485,10 @@ void AnalyzerSim::run()
 
     std::vector<std::uint8_t> buffer(kReadChunk);
     while (!impl.stopping) {
+        // A frame queued while a reply was being written found the wake pipe drained by
+        // that write's wait; send it before blocking.
+        if (!sendUnsolicitedQueue())
+            break;
         int timeoutMs = -1;
         if (impl.scanner.hasPartial()) {
             const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - impl.lastInput).count();

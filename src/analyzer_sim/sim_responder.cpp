@@ -369,7 +369,12 @@ void sendReadings(SimState &state, std::uint32_t count, SimAnswer &answer)
     for (std::uint32_t i = 0; i < count; ++i) {
         const SimReading &reading = state.readings[state.remote.nextReading % state.readings.size()];
         state.remote.nextReading = (state.remote.nextReading + 1) % state.readings.size();
-        answer.unsolicited.push_back(buildReadingFrame(reading, 0));
+        auto frame = buildReadingFrame(reading, 0);
+        if (frame.empty()) {
+            answer.note += formatText("; reading %u too large to send with its head", reading.identifier);
+            continue;
+        }
+        answer.unsolicited.push_back(std::move(frame));
         ++state.remote.readingsSent;
     }
     answer.note += formatText("; sends %u reading(s)", count);

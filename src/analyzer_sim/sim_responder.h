@@ -36,4 +36,5 @@ std::vector<std::uint8_t> buildScreenFrame(std::span<const std::uint8_t> image, 
 // a run; other bytes as they are (0xAA itself always as a run).
 std::vector<std::uint8_t> encodeScreenImage(std::span<const std::uint8_t> image);
 // A finished reading as the analyzer pushes it (0x94): the reading's record, head and body.
+// Empty when head and body exceed the largest frame.
 std::vector<std::uint8_t> buildReadingFrame(const SimReading &reading, std::uint8_t sequence);

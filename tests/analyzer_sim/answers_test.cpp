@@ -6,6 +6,7 @@
 #include "analyzer_sim/sim_frame.h"
 #include "common/scripted_prompter.h"
 #include "vdt/link/remote_command.h"
+#include "vdt/link/serial_transport.h"
 #include "vdt/link/reading_list.h"
 
 #include <gtest/gtest.h>
@@ -386,4 +387,28 @@ TEST(SimAnswers, TheLinksCommandRecordUnderstandsTheReplies)
     EXPECT_EQ(reply.m_cStatus, R_SUCCESS);
     EXPECT_EQ(u32At(reply.payload(), 0), reply.payload().size()) << "the body's length field";
     EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST(SimAnswers, TheLinksTransportOpensTheDeviceAndPassesEveryByte)
+{
+    Rig rig(R"({"areas": [{"name": "ram", "address": "0x800000", "size": 8}]})");
+    auto opened = SerialTransport::open(rig.sim->devicePath(), 115200);
+    ASSERT_TRUE(opened.transport) << int(opened.error) << " " << opened.errorCode;
+    auto &line = *opened.transport;
+    const auto deadline = [] { return LinkClock::now() + std::chrono::seconds(5); };
+    // Terminal control characters in the request's data and in the reply.
+    const std::vector<std::uint8_t> raw = {0x03, 0x0A, 0x0D, 0x11, 0x13, 0x7F, 0x92, 0x00};
+    const auto write = requestFrame(R_WRITE_MEMORY, concat({le32(0x800000), le32(8), raw}));
+    ASSERT_EQ(line.write(write, deadline()).status, LinkStatus::Ok);
+    std::vector<std::uint8_t> reply(10);
+    ASSERT_EQ(line.read(reply, deadline(), std::chrono::milliseconds(2000)).count, 10u);
+    EXPECT_EQ(splitReply(reply).status, R_SUCCESS);
+
+    const auto read = requestFrame(R_READ_MEMORY, concat({le32(0x800000), le32(8)}));
+    ASSERT_EQ(line.write(read, deadline()).status, LinkStatus::Ok);
+    reply.assign(26, 0);
+    ASSERT_EQ(line.read(reply, deadline(), std::chrono::milliseconds(2000)).count, 26u);
+    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), reply.begin() + 15));
+    line.shutdown();
+    EXPECT_EQ(line.close(), 0);
 }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -224,4 +226,29 @@ TEST(Scenario, FilesLoadAndMissingFilesAreNamed)
     }
     EXPECT_FALSE(loadScenarioFile(path.string(), &error));
     EXPECT_NE(error.find("analyzer.json: readings: expected an array"), std::string::npos) << error;
+}
+
+TEST(Scenario, TheExampleScenariosStayValid)
+{
+    std::size_t files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(ANALYZER_SIM_TESTDATA)) {
+        if (entry.path().extension() != ".json")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        std::string error;
+        auto scenario = loadScenarioFile(entry.path().string(), &error);
+        ASSERT_TRUE(scenario) << error;
+        EXPECT_FALSE(scenario->state.readings.empty());
+    }
+    EXPECT_GE(files, 3u);
+
+    std::string error;
+    auto demo = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-5.0.json", &error);
+    ASSERT_TRUE(demo) << error;
+    std::set<std::uint16_t> modes;
+    for (const auto &reading : demo->state.readings)
+        modes.insert(reading.modeId);
+    EXPECT_GE(demo->state.readings.size(), 5u);
+    EXPECT_GE(modes.size(), 4u);
 }
