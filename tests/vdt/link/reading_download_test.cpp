@@ -49,7 +49,7 @@ std::vector<SyntheticReading> threeReadings()
     alloy.dataFields[0] = {"Sample", "Pipe 4", 1.0f};
     alloy.dataFields[1] = {"Grade", "316", 0.0f};
     alloy.results = {{"Fe", 68.2f, 0.3f, 3.0f}, {"Cr", 17.1f, 0.2f, 3.0f}, {"Ni", 11.9f, 0.2f, 3.0f}};
-    alloy.userFields = {{"UserField1", "Lot 7"}, {"Inspector", "AB"}};
+    alloy.userFields = {{"UserField1", "Lot 7"}, {"Checked by", "AB"}};
     alloy.spectra = {spectrum(260, 900), spectrum(700, 300)};
 
     SyntheticReading soil;
@@ -319,11 +319,11 @@ TEST_F(ReadingDownloadTest, CurrentAnalyzerFileMatchesWhatTheAnalyzerHoldsByteFo
     expected.bytes(records);
     // A reading's user fields come before its data fields in a downloaded file's lists.
     expected.text("VDTH");
-    expected.bytes(nameList({"UserField1", "Inspector", "Sample", "Grade", "Site"}));
+    expected.bytes(nameList({"UserField1", "Checked by", "Sample", "Grade", "Site"}));
     expected.bytes(nameList({"Fe", "Cr", "Ni", "Pb", "Cu"}));
     const Bytes hidden = nameList({"UserField1"});
     expected.bytes(hidden);
-    expected.bytes(typeBlock(ALLOY, nameList({"UserField1", "Inspector", "Sample", "Grade"}),
+    expected.bytes(typeBlock(ALLOY, nameList({"UserField1", "Checked by", "Sample", "Grade"}),
                              nameList({"Fe", "Cr", "Ni"}), hidden));
     expected.bytes(typeBlock(SOIL, nameList({"Site"}), nameList({"Pb", "Fe"}), hidden));
     expected.bytes(typeBlock(USER2, nameList({"Sample"}), nameList({"Cu"}), hidden));
