@@ -696,3 +696,28 @@ TEST_F(ReadingDownloadTest, TwoDownloadsKeepTheirOwnNames)
     EXPECT_EQ(second.table.results, (NameList{"Fe", "Cr", "Ni", "Pb"}));
     EXPECT_EQ(second.table.hidden, (NameList{"UserField1"}));
 }
+
+TEST_F(ReadingDownloadTest, DemoAnalyzersDownloadWhole)
+{
+    struct Case {
+        const char *file;
+        std::size_t types;
+    };
+    for (const Case c : {Case{"demo-readings-5.0.json", 6}, Case{"demo-readings-3.5.json", 6}}) {
+        SCOPED_TRACE(c.file);
+        TearDown();
+        std::string error;
+        auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/" + c.file, &error);
+        ASSERT_TRUE(scenario) << error;
+        const std::size_t readings = scenario->state.readings.size();
+        start(std::move(*scenario));
+        ASSERT_TRUE(query());
+        ASSERT_EQ(m_download->Items().size(), readings);
+        const DownloadResult result = download(std::string(c.file) + ".out");
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(result.written, readings);
+        EXPECT_TRUE(m_prompter.prompts().empty());
+        const FileCheck file = checkValidFile(result.path);
+        EXPECT_EQ(file.table.blocks.size(), c.types);
+    }
+}
