@@ -1,4 +1,4 @@
-#include "vdt/app/ui/main_frame.h"
+#include "vdt/app/ui/vdt_application.h"
 
 #include <QApplication>
 #include <clocale>
@@ -12,7 +12,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Vorna"));
     QApplication::setApplicationName(QStringLiteral("VORNA Data Transfer"));
 
-    CMainFrame frame;
-    frame.showMaximized();
+    VdtApplication vdt;
+    if (!vdt.InitInstance(QApplication::arguments()))
+        return 1;
     return app.exec();
 }

@@ -37,38 +37,6 @@ std::size_t FileReader::read(std::span<std::uint8_t> into)
     return std::fread(into.data(), 1, into.size(), m_file);
 }
 
-int FileReader::getByte()
-{
-    if (!m_file)
-        return -1;
-    const int c = std::getc(m_file);
-    return c == EOF ? -1 : c;
-}
-
-bool FileReader::skipPast(std::uint8_t stop)
-{
-    for (;;) {
-        const int c = getByte();
-        if (c < 0)
-            return false;
-        if (c == stop)
-            return true;
-    }
-}
-
-bool FileReader::readUntilNul(std::string &text)
-{
-    text.clear();
-    for (;;) {
-        const int c = getByte();
-        if (c < 0)
-            return false;
-        if (c == 0)
-            return true;
-        text.push_back(static_cast<char>(c));
-    }
-}
-
 bool FileReader::seek(std::uint64_t pos)
 {
     return m_file && ::fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) == 0;

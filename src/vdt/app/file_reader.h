@@ -22,13 +22,6 @@ public:
     // The number of bytes read: less than asked at the end of the file or on an error.
     std::size_t read(std::span<std::uint8_t> into);
     bool readExact(std::span<std::uint8_t> into) { return read(into) == into.size(); }
-    // The next byte, or -1 at the end of the file.
-    int getByte();
-    // Reads bytes up to and including the first equal to stop; false when the file
-    // ended first.
-    bool skipPast(std::uint8_t stop);
-    // Reads a list's bytes up to its NUL (the NUL not kept); false when the file ended first.
-    bool readUntilNul(std::string &text);
 
     bool seek(std::uint64_t pos);
     std::uint64_t tell() const;

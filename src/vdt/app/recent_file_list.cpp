@@ -44,6 +44,8 @@ void CRecentFileList::Add(const std::string &path)
     if (m_paths.size() > static_cast<std::size_t>(kSize))
         m_paths.resize(kSize);
     WriteList();
+    if (onChanged)
+        onChanged();
 }
 
 void CRecentFileList::Remove(int index)
@@ -52,4 +54,6 @@ void CRecentFileList::Remove(int index)
         return;
     m_paths.erase(m_paths.begin() + index);
     WriteList();
+    if (onChanged)
+        onChanged();
 }

@@ -2,6 +2,7 @@
 // The recent-file list of the File menu: eight paths, the latest first, kept in the
 // profile section "Recent File List" as "File1" to "File8".
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     int GetSize() const { return static_cast<int>(m_paths.size()); }
     const std::string &operator[](int index) const { return m_paths[static_cast<std::size_t>(index)]; }
     const std::vector<std::string> &paths() const { return m_paths; }
+
+    // Called after every change, so the File menu can show the new list.
+    std::function<void()> onChanged;
 
 private:
     Profile &m_profile;

@@ -6,7 +6,11 @@
 #include "common/text.h"
 #include "vdt/app/file_reader.h"
 #include "vdt/app/messages.h"
+#include "vdt/app/data_field_table.h"
 #include "vdt/app/reading_layout.h"
+#include "vdt/app/reading_records.h"
+#include "vdt/app/reading_walk.h"
+#include "vdt/app/report_text.h"
 #include "vdt/app/users_file.h"
 
 #include <array>
@@ -17,11 +21,6 @@
 
 namespace {
 CVDTApp *g_app = nullptr;
-
-// File offset of the table offset in a current file's header.
-constexpr std::size_t kTableOffsetPos = 175;
-constexpr std::uint8_t kTypeBlockStart = 0x02;
-constexpr std::uint8_t kTypeBlockEnd = 0x03;
 
 constexpr std::size_t kUsersHeaderSize = 200;
 constexpr std::uint32_t kUsersFileSignature = 0x46BAB1CA;
@@ -43,13 +42,9 @@ std::string lowerExtension(const std::string &path)
 // The stored key field is scrambled up to its NUL; the field may lack the NUL.
 std::string unscrambleUsersFileKey(std::span<const std::uint8_t> field)
 {
-    std::string key;
-    for (const auto byte : field) {
-        if (byte == 0)
-            break;
-        key.push_back(static_cast<char>(byte ^ kUsersFileScrambleKey));
-    }
-    return key;
+    std::vector<std::uint8_t> key(field.begin(), field.end());
+    const std::size_t length = ScrambleText(key, kUsersFileScrambleKey);
+    return std::string(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 float floatOf(const std::array<std::uint8_t, 4> &bytes)
@@ -151,47 +146,39 @@ CDocument *CVDTApp::OpenReadingFile(const std::string &path, bool perType)
     }
 
     std::array<std::uint8_t, 4> field{};
-    bool atTable = file.seek(kTableOffsetPos) && file.readExact(field);
+    std::vector<std::uint8_t> table;
+    bool atTable = file.seek(kTableOffsetFileOffset) && file.readExact(field);
     if (atTable) {
         std::uint32_t tableOffset = 0;
         readU32At(field, 0, tableOffset);
-        atTable = file.seek(tableOffset) && file.readExact(field) &&
-                  std::memcmp(field.data(), kDataFieldTableSignature, 4) == 0;
+        const std::uint64_t size = file.size();
+        atTable = tableOffset <= size && file.seek(tableOffset);
+        if (atTable) {
+            table.resize(static_cast<std::size_t>(size - tableOffset));
+            atTable = file.readExact(table) && isTableSignature(table);
+        }
     }
+    file.close();
     if (!atTable) {
         m_prompter.show(PromptIcon::None, msg::kIncorrectHeaderPositionR301);
         return nullptr;
     }
-    for (int list = 0; list < 3; ++list)
-        file.skipPast(0);
 
-    // Each type block gets its window as soon as it is read, so a bad block further on
-    // leaves the windows of the blocks before it open. Every read stops at the end of
-    // the file: a truncated table ends the scan instead of looping.
+    // One window per type block, in the table's order. The table is read only as far
+    // as it goes: a block cut off by the end of the file, or a bad block, ends the list,
+    // and the windows of the blocks before it stay open.
+    const DataFieldTableContents contents = readDataFieldTable(table);
     CDocument *last = nullptr;
-    for (;;) {
-        const int start = file.getByte();
-        if (start < 0)
-            break;
-        if (start != kTypeBlockStart) {
-            m_prompter.show(PromptIcon::None, msg::kError575);
-            break;
-        }
-        std::array<std::uint8_t, 4> typeBytes{};
-        if (!file.readExact(typeBytes))
-            break;
-        std::uint32_t type = 0;
-        readU32At(typeBytes, 0, type);
-        const bool complete = file.skipPast(kTypeBlockEnd);
-        CDocument *doc = m_templates.openReport({path, static_cast<std::int32_t>(type)});
+    for (const auto &block : contents.blocks) {
+        CDocument *doc = m_templates.openReport({path, block.type});
         if (!doc) {
             m_prompter.show(PromptIcon::None, msg::kFaildToCreateDocument);
-            break;
+            return last;
         }
         last = doc;
-        if (!complete)
-            break;
     }
+    if (contents.status == TableReadStatus::BadBlockStart)
+        m_prompter.show(PromptIcon::None, msg::kError575);
     return last;
 }
 

@@ -1,0 +1,265 @@
+// The cell texts of one report row, built from one reading of a reading file.
+
+#include "common/text.h"
+#include "vdt/app/mode_names.h"
+#include "vdt/app/reading_body.h"
+#include "vdt/app/reading_records.h"
+#include "vdt/app/report_doc.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+constexpr std::int32_t kPaint = 0;
+constexpr std::int32_t kAlloy = 2;
+constexpr std::int32_t kTeach = 4;
+constexpr std::int32_t kShutterCal = 6;
+constexpr int kUnitThreeDecimals = 8;
+
+// Float to a 32-bit integer with the fraction dropped; values out of range saturate and
+// NaN gives 0, where the plain conversion would be undefined.
+std::int32_t truncateToInt32(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483648.0f)
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+bool markBit(std::uint32_t mask, std::size_t index)
+{
+    return index < 32 && (mask >> index) & 1u;
+}
+
+// A text's ':'-separated parts, as strtok finds them: leading and repeated ':' separate
+// nothing.
+std::vector<std::string> colonParts(const std::string &text, std::size_t maxParts)
+{
+    std::vector<std::string> parts;
+    std::size_t pos = 0;
+    while (parts.size() < maxParts) {
+        while (pos < text.size() && text[pos] == ':')
+            ++pos;
+        if (pos >= text.size())
+            break;
+        const auto end = text.find(':', pos);
+        parts.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos)
+            break;
+        pos = end;
+    }
+    return parts;
+}
+
+std::string timeText(std::span<const std::uint8_t, READING_STAMP_SIZE> stamp)
+{
+    const CivilDateTime dt = decodeReadingStamp(stamp);
+    if (!isValidCivilDateTime(dt))
+        return "Invalid";
+    return formatText("%d-%02d-%02d %02d:%02d", dt.year, dt.month, dt.day, dt.hour, dt.minute);
+}
+
+class RowBuilder {
+public:
+    RowBuilder(ReportList &list, CReportRow &row) : m_list(list), m_row(row) {}
+
+    void set(std::string_view column, std::string text)
+    {
+        const int c = m_list.FindColumn(column);
+        if (c >= 0 && static_cast<std::size_t>(c) < m_row.m_Cells.size())
+            m_row.m_Cells[static_cast<std::size_t>(c)] = std::move(text);
+    }
+    int column(std::string_view name) const { return m_list.FindColumn(name); }
+    void setAt(int c, std::string text)
+    {
+        if (c >= 0 && static_cast<std::size_t>(c) < m_row.m_Cells.size())
+            m_row.m_Cells[static_cast<std::size_t>(c)] = std::move(text);
+    }
+
+private:
+    ReportList &m_list;
+    CReportRow &m_row;
+};
+
+// The user fields of a reading: the row's lists, the "Alloy3" mark mask and the cells.
+template <typename BodyView>
+void addUserFields(RowBuilder &cells, CReportRow &row, const BodyView &body, bool alloyOrTeach, std::uint32_t &mask)
+{
+    row.m_UserFieldNames.clear();
+    row.m_UserFieldValues.clear();
+    for (int i = 0; i < body.userFieldCount(); ++i) {
+        const UserFieldView field = body.userField(i);
+        const std::string name = trimRight(field.name);
+        const std::string &value = field.value;
+        row.m_UserFieldNames.push_back(name);
+        row.m_UserFieldValues.push_back(value);
+        if (alloyOrTeach && name == "Alloy3") {
+            const auto parts = colonParts(value, 1);
+            if (!parts.empty())
+                mask = static_cast<std::uint32_t>(textToInt(parts[0]));
+        }
+        const int c = cells.column(name);
+        if (c < 0)
+            continue;
+        if (alloyOrTeach && (name == "Alloy1" || name == "Alloy2")) {
+            const auto parts = colonParts(value.substr(0, 32), 2);
+            if (parts.size() == 2 && static_cast<float>(textToDouble(parts[1])) < 0.0f) {
+                std::string second = parts[1];
+                for (auto &ch : second)
+                    if (ch == '-')
+                        ch = '*';
+                cells.setAt(c, parts[0] + ":" + second);
+                continue;
+            }
+        }
+        cells.setAt(c, value);
+    }
+}
+} // namespace
+
+bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
+{
+    if (!m_list)
+        return true;
+    const auto view = ReadingRecordView::open(record);
+    if (!view)
+        return false;
+    const ReadingBodyView &body = view->body;
+
+    CReportRow row(m_list->columnCount());
+    row.m_nIndex = m_list->itemCount() + m_list->hiddenCount() + 1;
+    row.m_nReadingNo = static_cast<std::int32_t>(body.number());
+    std::copy(body.stamp().begin(), body.stamp().end(), row.m_DateTime.begin());
+    RowBuilder cells(*m_list, row);
+
+    cells.set("Index", formatText("%u", static_cast<unsigned>(row.m_nIndex)));
+    cells.set("Reading No", formatText("%u", body.number()));
+    cells.set("Type", CModeNames::GetModeGroupName(body.modeId()));
+    cells.set("Time", timeText(body.stamp()));
+    cells.set("Duration", formatText("%.2f", static_cast<double>(body.duration())));
+    const int unitCode = body.unitCode();
+    cells.set("Units", std::string(readingUnitText(unitCode)));
+    if (body.sequencePosition() != 0)
+        cells.set("Sequence", formatText("%d/%d", body.sequencePosition(), body.sequenceCount()));
+    else
+        cells.set("Sequence", "Final");
+
+    const std::int32_t type = CModeNames::GetReadingType(body.modeId(), m_prompter);
+    const bool alloyOrTeach = type == kAlloy || type == kTeach;
+    std::uint32_t mask = 0;
+    if (alloyOrTeach)
+        mask = static_cast<std::uint32_t>(truncateToInt32(body.dataField(2).value));
+    for (std::size_t i = 0; i < kDataFieldCount; ++i) {
+        const DataFieldView field = body.dataField(i);
+        const std::string name = trimRight(field.name);
+        const int c = cells.column(name);
+        if (c < 0)
+            continue;
+        const float v = field.value;
+        const std::string &s = field.text;
+        std::string text;
+        if (name == "Flags")
+            text = s;
+        else if (v >= 0)
+            text = formatText("%s : %.2f", s.c_str(), static_cast<double>(v));
+        else
+            text = formatText("%s : *%.2f", s.c_str(), static_cast<double>(-v));
+        if (type == kPaint) {
+            if (name == "Depth Index") {
+                if (v > 50) {
+                    const float q = v - 60;
+                    text = q < 0 ? std::string("<1 mm. ") : formatText("%.2f mm.", static_cast<double>(q));
+                } else if (v > 14) {
+                    const float q = v - 20;
+                    text = q < 0 ? std::string("<0.05 in. ") : formatText("%.2f in.", static_cast<double>(q));
+                } else {
+                    text = formatText("%.2f", static_cast<double>(v));
+                }
+            } else if (name == "Results") {
+                text = s;
+            } else {
+                text = formatText("%.2f", static_cast<double>(v));
+            }
+        } else if (type == kShutterCal) {
+            text = formatText("%.2f", static_cast<double>(v));
+        }
+        cells.setAt(c, std::move(text));
+        if (name == "Results")
+            row.m_cPaintResult = v >= 1.0f ? kPaintResultPositive
+                                           : (v == 0.0f ? kPaintResultNull : kPaintResultNegative);
+    }
+
+    addUserFields(cells, row, body, alloyOrTeach, mask);
+
+    for (int i = 0; i < body.resultCount(); ++i) {
+        const ResultView entry = body.result(i);
+        const int c = cells.column(trimRight(entry.name));
+        if (c < 0)
+            continue;
+        const double x = entry.value;
+        const double e = entry.error;
+        std::string text = unitCode == kUnitThreeDecimals
+                               ? formatText("%.3f  %s  %.3f", x, m_strSeparator.c_str(), e)
+                               : formatText("%.2f  %s  %.2f", x, m_strSeparator.c_str(), e);
+        if (markBit(mask, static_cast<std::size_t>(i)))
+            text = "*" + text;
+        if (m_nShowLOD != 0) {
+            const float lod = entry.lodFactor * entry.error;
+            if (lod >= entry.value)
+                text = formatText("< LOD : %.2f", static_cast<double>(lod));
+            else
+                text = formatText("%.2f  %s  %.2f", x, m_strSeparator.c_str(), e);
+        }
+        cells.setAt(c, std::move(text));
+    }
+
+    const bool hidden = m_nLoadHiddenRxs == 0 && static_cast<std::int8_t>(view->head.hidden) != 0;
+    m_list->AddRow(row.m_nIndex, row, hidden);
+    return true;
+}
+
+bool CReportDoc::AddReadingRowV1(std::span<const std::uint8_t> bytes)
+{
+    if (!m_list)
+        return true;
+    const auto view = ReadingBodyV1View::open(bytes);
+    if (!view)
+        return false;
+    const ReadingBodyV1View &body = *view;
+
+    CReportRow row(m_list->columnCount());
+    row.m_nIndex = m_list->itemCount() + m_list->hiddenCount() + 1;
+    row.m_nReadingNo = static_cast<std::int32_t>(body.number());
+    std::copy(body.stamp().begin(), body.stamp().end(), row.m_DateTime.begin());
+    RowBuilder cells(*m_list, row);
+
+    cells.set("Index", formatText("%u", static_cast<unsigned>(row.m_nIndex)));
+    cells.set("Reading No", formatText("%u", body.number()));
+    cells.set("Type", CModeNames::GetModeGroupName(body.modeId()));
+    cells.set("Time", timeText(body.stamp()));
+    cells.set("Duration", formatText("%.2f", static_cast<double>(body.duration())));
+
+    const std::int32_t type = CModeNames::GetReadingType(body.modeId(), m_prompter);
+    std::uint32_t mask = 0;
+    addUserFields(cells, row, body, type == kAlloy || type == kTeach, mask);
+
+    for (int i = 0; i < body.resultCount(); ++i) {
+        const ResultView entry = body.result(i);
+        const int c = cells.column(trimRight(entry.name));
+        if (c < 0)
+            continue;
+        std::string text = formatText("%.2f  %s  %.2f", static_cast<double>(entry.value), m_strSeparator.c_str(),
+                                      static_cast<double>(entry.error));
+        if (markBit(mask, static_cast<std::size_t>(i)))
+            text = "*" + text;
+        cells.setAt(c, std::move(text));
+    }
+
+    const bool hidden = m_nLoadHiddenRxs == 0 && body.hiddenFlag() != 0;
+    m_list->AddRow(row.m_nIndex, row, hidden);
+    return true;
+}

@@ -1,0 +1,250 @@
+#include "vdt/app/ui/child_frame.h"
+
+#include "common/profile.h"
+#include "common/prompter.h"
+#include "common/text.h"
+#include "common/ui/qt_text.h"
+#include "vdt/app/command_ids.h"
+#include "vdt/app/messages.h"
+#include "vdt/app/ui/main_frame.h"
+#include "vdt/app/ui/vdt_application.h"
+#include "vdt/report/ui/report_view.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QMdiArea>
+#include <QTimer>
+
+CChildFrame *CChildFrame::openReport(VdtApplication &app, const REPORT_OPEN_REQUEST &request)
+{
+    auto document = std::make_unique<CReportDoc>(app.profile(), app.prompter());
+    CVDTApp *routing = &app.app();
+    document->openFile = [routing](const std::string &path) { return routing->OpenFileByType(path); };
+    auto *frame = new CChildFrame(app, std::move(document));
+    if (!frame->m_document->OnOpenDocument(request)) {
+        delete frame;
+        return nullptr;
+    }
+    frame->updateTitle();
+    app.mainFrame()->workspace()->addSubWindow(frame);
+    frame->show();
+    frame->runBusy([frame] { frame->m_view->OnInitialUpdate(frame->workHooks()); });
+    app.mainFrame()->updateCommandStates();
+    return frame;
+}
+
+CChildFrame::CChildFrame(VdtApplication &app, std::unique_ptr<CReportDoc> document)
+    : m_app(app), m_document(std::move(document))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_view = new CReportView(*m_document, app.profile(), this);
+    setWidget(m_view);
+    m_document->closeWindow = [this] {
+        hide();
+        m_closeRequested = true;
+    };
+}
+
+CChildFrame::~CChildFrame()
+{
+    // The view goes first: it holds the rows the document points at.
+    delete m_view;
+    m_view = nullptr;
+}
+
+void CChildFrame::updateTitle()
+{
+    setWindowTitle(QFile::decodeName(m_document->GetReportTitle().c_str()));
+}
+
+FileWorkHooks CChildFrame::workHooks()
+{
+    FileWorkHooks hooks;
+    CMainFrame *main = m_app.mainFrame();
+    hooks.begin = [main](int total) { main->beginProgress(QString::fromLatin1(msg::kLoading), total); };
+    hooks.step = [main](int position) { main->setProgress(position); };
+    hooks.end = [main] { main->endProgress(); };
+    hooks.pump = [this] { m_view->PumpMessages(); };
+    hooks.cancelled = [this] { return m_closeRequested; };
+    return hooks;
+}
+
+void CChildFrame::runBusy(const std::function<void()> &work)
+{
+    ++m_busy;
+    work();
+    --m_busy;
+    if (m_busy == 0 && m_closeRequested) {
+        m_app.mainFrame()->endProgress();
+        // Deferred: this may run inside the close event of another window.
+        QTimer::singleShot(0, this, [this] {
+            m_skipSiblingQuestion = true;
+            close();
+            m_app.windowClosedAfterWork();
+        });
+    }
+}
+
+std::vector<CChildFrame *> CChildFrame::siblingWindows() const
+{
+    std::vector<CChildFrame *> siblings;
+    for (CChildFrame *other : m_app.reportFrames()) {
+        if (other == this || other->m_closeRequested)
+            continue;
+        if (other->m_document->GetPathName() == m_document->GetPathName() &&
+            other->m_document->GetReadingType() != -1)
+            siblings.push_back(other);
+    }
+    return siblings;
+}
+
+bool CChildFrame::closeWithoutAskingSiblings()
+{
+    m_skipSiblingQuestion = true;
+    const bool closed = close();
+    m_skipSiblingQuestion = false;
+    return closed;
+}
+
+void CChildFrame::closeEvent(QCloseEvent *event)
+{
+    if (m_busy > 0) {
+        // The load or save in progress sees the request at its next step and stops.
+        m_closeRequested = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    if (!m_skipSiblingQuestion && m_document->GetReadingType() != -1) {
+        const auto siblings = siblingWindows();
+        if (!siblings.empty()) {
+            Prompt prompt;
+            prompt.icon = PromptIcon::Warning;
+            prompt.buttons = PromptButtons::YesNo;
+            prompt.caption = msg::kProgramTitle;
+            prompt.text = formatText(msg::kCloseSiblingWindows, pathForMessage(m_document->GetPathName()).c_str());
+            const PromptAnswer answer = m_app.prompter().ask(prompt);
+            for (CChildFrame *sibling : siblings)
+                sibling->show();
+            if (answer != PromptAnswer::Yes) {
+                event->ignore();
+                return;
+            }
+            for (CChildFrame *sibling : siblings)
+                sibling->closeWithoutAskingSiblings();
+        }
+    }
+    if (!m_closeRequested && !saveModified()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QMdiSubWindow::closeEvent(event);
+}
+
+bool CChildFrame::saveModified()
+{
+    if (!m_document->IsModified())
+        return true;
+    Prompt prompt;
+    prompt.icon = PromptIcon::Warning;
+    prompt.buttons = PromptButtons::YesNoCancel;
+    prompt.text = formatText(msg::kSaveChangesTo, pathForMessage(m_document->GetReportTitle()).c_str());
+    switch (m_app.prompter().ask(prompt)) {
+    case PromptAnswer::Yes:
+        OnFileSave();
+        return !m_document->IsModified();
+    case PromptAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CChildFrame::updateCommand(int id, CommandState &state)
+{
+    if (m_view->updateCommand(id, state))
+        return true;
+    switch (id) {
+    case cmd::ID_FILE_CLOSE:
+    case cmd::ID_FILE_SAVE:
+    case cmd::ID_FILE_SAVE_AS:
+    case cmd::ID_FILE_SAVE_SELECTED:
+        state.enabled = m_busy == 0;
+        return true;
+    case cmd::ID_FILE_CONVERT:
+        state.enabled = m_busy == 0 && m_document->GetVersion() <= 1.0f;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CChildFrame::runCommand(int id)
+{
+    if (m_view->runCommand(id))
+        return true;
+    switch (id) {
+    case cmd::ID_FILE_CLOSE:
+        close();
+        return true;
+    case cmd::ID_FILE_SAVE:
+        OnFileSave();
+        return true;
+    case cmd::ID_FILE_SAVE_AS:
+    case cmd::ID_FILE_CONVERT:
+        OnFileSaveAs();
+        return true;
+    case cmd::ID_FILE_SAVE_SELECTED:
+        OnFileSaveSelected();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CChildFrame::OnFileSave()
+{
+    const auto order = m_view->columnOrder();
+    runBusy([&] { m_document->OnFileSave(workHooks(), order); });
+}
+
+void CChildFrame::OnFileSaveAs()
+{
+    FileDialogRequest request;
+    request.fileName = m_document->GetPathName();
+    request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
+    const auto path = m_app.files().saveFile(this, request);
+    if (!path)
+        return;
+    const auto order = m_view->columnOrder();
+    runBusy([&] {
+        if (m_document->SaveAs(*path, workHooks(), order) == SaveResult::Saved) {
+            m_app.app().recentFiles().Add(m_document->GetPathName());
+            updateTitle();
+        }
+    });
+}
+
+void CChildFrame::OnFileSaveSelected()
+{
+    const auto positions = m_view->selectedPositions();
+    if (positions.empty()) {
+        m_app.prompter().show(PromptIcon::None, msg::kPleaseSelectReadings);
+        return;
+    }
+    std::vector<CReportDoc::ReadingKey> keys;
+    keys.reserve(positions.size());
+    for (const int position : positions) {
+        const CReportRow &row = m_view->list().row(position);
+        keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
+    }
+    FileDialogRequest request;
+    request.folder = m_app.profile().getString("Settings", "VDTFileFolder", homeFolder());
+    request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
+    const auto path = m_app.files().saveFile(this, request);
+    const auto order = m_view->columnOrder();
+    if (path)
+        runBusy([&] { m_document->SaveSelectedReadings(*path, keys, workHooks()); });
+    m_document->SaveColumnOrder(order);
+}

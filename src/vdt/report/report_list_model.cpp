@@ -1,0 +1,324 @@
+#include "vdt/report/report_list_model.h"
+
+#include "common/byte_reader.h"
+#include "common/profile.h"
+#include "common/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+const std::string kEmpty;
+
+int compareNoCase(const std::string &a, const std::string &b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
+        const int ca = fold(static_cast<unsigned char>(a[i]));
+        const int cb = fold(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+// The leading number of a cell held as a 32-bit float, as the list always compared them;
+// a cell without a number reads 0. NaN sorts below every number so the order stays strict.
+float numberKey(const std::string &cell)
+{
+    const float v = static_cast<float>(textToDouble(cell));
+    return std::isnan(v) ? -INFINITY : v;
+}
+
+int readDigits(const std::string &s, std::size_t &pos, std::size_t count)
+{
+    int value = 0;
+    for (std::size_t i = 0; i < count; ++i, ++pos) {
+        if (pos >= s.size() || s[pos] < '0' || s[pos] > '9')
+            return -1;
+        value = value * 10 + (s[pos] - '0');
+    }
+    return value;
+}
+
+// The Time cells are "YYYY-MM-DD HH:MM" (the year may have fewer digits) or "Invalid". Every text that is not such a date
+// (Invalid first of all) gets the lowest key, so those rows sort first and equal to each
+// other; equal stamps compare equal.
+std::int64_t dateKey(const std::string &cell)
+{
+    std::size_t pos = 0;
+    const std::size_t yearDigits = cell.find('-');
+    if (yearDigits == std::string::npos || yearDigits == 0 || yearDigits > 4)
+        return -1;
+    const int year = readDigits(cell, pos, yearDigits);
+    if (year < 0 || pos >= cell.size() || cell[pos++] != '-')
+        return -1;
+    const int month = readDigits(cell, pos, 2);
+    if (month < 0 || pos >= cell.size() || cell[pos++] != '-')
+        return -1;
+    const int day = readDigits(cell, pos, 2);
+    if (day < 0 || pos >= cell.size() || cell[pos++] != ' ')
+        return -1;
+    const int hour = readDigits(cell, pos, 2);
+    if (hour < 0 || pos >= cell.size() || cell[pos++] != ':')
+        return -1;
+    const int minute = readDigits(cell, pos, 2);
+    if (minute < 0 || pos != cell.size())
+        return -1;
+    return ((((static_cast<std::int64_t>(year) * 13 + month) * 32 + day) * 24 + hour) * 60) + minute;
+}
+
+template <typename T>
+int sign(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+} // namespace
+
+ColumnSortType columnSortTypeOf(std::string_view name)
+{
+    static constexpr const char *kNumeric[] = {"Index", "Reading No", "Duration", "Ag", "Al", "Bi", "Co",
+                                               "Cr",    "Cu",         "Fe",       "Mn", "Mo", "Nb", "Ni",
+                                               "Pb",    "Pd",         "Sn",       "Ti", "V",  "W",  "Zn",
+                                               "Zr"};
+    if (name == "Time")
+        return ColumnSortType::Date;
+    for (const char *n : kNumeric)
+        if (name == n)
+            return ColumnSortType::Number;
+    return ColumnSortType::Text;
+}
+
+CReportListModel::CReportListModel() = default;
+
+CReportListModel::~CReportListModel()
+{
+    DeleteAllRows();
+}
+
+void CReportListModel::InsertColumns(const CStringArrayEx &resultNames)
+{
+    m_headers.clear();
+    m_rightAligned.clear();
+    m_sortTypes.clear();
+    for (const auto &name : m_columnNames) {
+        m_headers.push_back(name);
+        m_rightAligned.push_back(resultNames.Contains(name) || name == "Duration");
+        m_sortTypes.push_back(columnSortTypeOf(name));
+    }
+    rebuildColumnIndex();
+}
+
+void CReportListModel::rebuildColumnIndex()
+{
+    m_columnIndex.clear();
+    for (std::size_t i = 0; i < m_headers.size(); ++i)
+        m_columnIndex.emplace(m_headers[i], static_cast<int>(i)); // keeps the first
+}
+
+const std::string &CReportListModel::columnHeader(int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_headers.size()))
+        return kEmpty;
+    return m_headers[static_cast<std::size_t>(column)];
+}
+
+bool CReportListModel::isRightAligned(int column) const
+{
+    return column >= 0 && column < static_cast<int>(m_rightAligned.size()) &&
+           m_rightAligned[static_cast<std::size_t>(column)];
+}
+
+ColumnSortType CReportListModel::sortType(int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_sortTypes.size()))
+        return ColumnSortType::Text;
+    return m_sortTypes[static_cast<std::size_t>(column)];
+}
+
+int CReportListModel::FindColumn(std::string_view name) const
+{
+    const auto it = m_columnIndex.find(std::string(name));
+    return it == m_columnIndex.end() ? -1 : it->second;
+}
+
+int CReportListModel::FindColumnNoCase(std::string_view name) const
+{
+    for (std::size_t i = 0; i < m_headers.size(); ++i)
+        if (equalsNoCase(m_headers[i], name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CReportListModel::ClearReport()
+{
+    DeleteAllRows();
+    m_headers.clear();
+    m_rightAligned.clear();
+    m_sortTypes.clear();
+    m_columnIndex.clear();
+    m_columnNames.clear();
+}
+
+bool CReportListModel::AddRow(int position, const CReportRow &row, bool hidden)
+{
+    auto copy = std::make_unique<CReportRow>(row);
+    // Every row keeps one cell per column, whatever the builder gave it.
+    copy->m_Cells.resize(m_headers.size());
+    if (hidden) {
+        m_hidden.InsertSorted(copy.release());
+        return true;
+    }
+    const auto at = std::clamp(position, 0, itemCount());
+    m_rows.insert(m_rows.begin() + at, std::move(copy));
+    return true;
+}
+
+void CReportListModel::HideRow(int position)
+{
+    if (position < 0 || position >= itemCount())
+        return;
+    m_hidden.InsertSorted(m_rows[static_cast<std::size_t>(position)].release());
+    m_rows.erase(m_rows.begin() + position);
+}
+
+const std::string &CReportListModel::cellText(int position, int column) const
+{
+    if (position < 0 || position >= itemCount() || column < 0)
+        return kEmpty;
+    const auto &cells = m_rows[static_cast<std::size_t>(position)]->m_Cells;
+    return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : kEmpty;
+}
+
+const CReportRow *CReportListModel::FindRow(std::uint16_t readingNumber,
+                                            const std::array<std::uint8_t, 8> &stamp) const
+{
+    for (const auto &row : m_rows)
+        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp)
+            return row.get();
+    return nullptr;
+}
+
+bool CReportListModel::hiddenContainsReading(std::uint16_t readingNumber) const
+{
+    return m_hidden.ContainsReading(readingNumber);
+}
+
+void CReportListModel::DeleteAllRows()
+{
+    m_rows.clear();
+    for (CReportRow *row : m_hidden)
+        delete row;
+    m_hidden.clear();
+}
+
+bool CReportListModel::OnColumnClick(int column)
+{
+    const bool ascending = column == m_sortColumn && !m_ascending;
+    Sort(column, ascending);
+    return ascending;
+}
+
+void CReportListModel::Sort(int column, bool ascending)
+{
+    m_sortColumn = column;
+    m_ascending = ascending;
+    const ColumnSortType type = sortType(column);
+    auto cellOf = [column](const CReportRow &r) -> const std::string & {
+        return column >= 0 && static_cast<std::size_t>(column) < r.m_Cells.size()
+                   ? r.m_Cells[static_cast<std::size_t>(column)]
+                   : kEmpty;
+    };
+    // Keys are computed once per row; the sort is stable, so rows that compare equal
+    // keep their list order.
+    std::vector<std::size_t> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (type == ColumnSortType::Text) {
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int c = compareNoCase(cellOf(*m_rows[a]), cellOf(*m_rows[b]));
+            return ascending ? c < 0 : c > 0;
+        });
+    } else {
+        std::vector<double> keys(m_rows.size());
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            keys[i] = type == ColumnSortType::Number ? static_cast<double>(numberKey(cellOf(*m_rows[i])))
+                                                     : static_cast<double>(dateKey(cellOf(*m_rows[i])));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
+        });
+    }
+    std::vector<std::unique_ptr<CReportRow>> sorted;
+    sorted.reserve(m_rows.size());
+    for (const auto i : order)
+        sorted.push_back(std::move(m_rows[i]));
+    m_rows = std::move(sorted);
+}
+
+int CReportListModel::CompareRows(const CReportRow &a, const CReportRow &b, int column, bool ascending) const
+{
+    auto cellOf = [column](const CReportRow &r) -> const std::string & {
+        return column >= 0 && static_cast<std::size_t>(column) < r.m_Cells.size()
+                   ? r.m_Cells[static_cast<std::size_t>(column)]
+                   : kEmpty;
+    };
+    int c = 0;
+    switch (sortType(column)) {
+    case ColumnSortType::Text:
+        c = compareNoCase(cellOf(a), cellOf(b));
+        break;
+    case ColumnSortType::Number:
+        c = sign(numberKey(cellOf(a)), numberKey(cellOf(b)));
+        break;
+    case ColumnSortType::Date:
+        c = sign(dateKey(cellOf(a)), dateKey(cellOf(b)));
+        break;
+    }
+    return ascending ? c : -c;
+}
+
+void CReportListModel::LoadPaintColors(const Profile &profile)
+{
+    m_nullColor = static_cast<std::uint32_t>(profile.getInt("PaintMachine", "Null", kDefaultNullColor));
+    m_negativeColor = static_cast<std::uint32_t>(profile.getInt("PaintMachine", "Negative", kDefaultNegativeColor));
+    m_positiveColor = static_cast<std::uint32_t>(profile.getInt("PaintMachine", "Positve", kDefaultPositiveColor));
+}
+
+std::uint32_t CReportListModel::textColor(const CReportRow &row) const
+{
+    switch (row.m_cPaintResult) {
+    case kPaintResultPositive:
+        return m_positiveColor;
+    case kPaintResultNull:
+        return m_nullColor;
+    case kPaintResultNegative:
+        return m_negativeColor;
+    default:
+        return 0;
+    }
+}
+
+std::optional<std::vector<int>> CReportListModel::StoredColumnOrder(const Profile &profile) const
+{
+    const int count = profile.getInt("ColumnOrder", "ColumnCount", 0);
+    if (count == 0 || count != static_cast<int>(columnCount()))
+        return std::nullopt;
+    const auto bytes = profile.getBinary("ColumnOrder", "theOrder");
+    if (!bytes || bytes->size() < static_cast<std::size_t>(count) * 4)
+        return std::nullopt;
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::vector<bool> seen(static_cast<std::size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t raw = 0;
+        readU32At(*bytes, 4 * static_cast<std::size_t>(i), raw);
+        const auto v = static_cast<std::int32_t>(raw);
+        if (v < 0 || v >= count || seen[static_cast<std::size_t>(v)])
+            return std::nullopt;
+        seen[static_cast<std::size_t>(v)] = true;
+        order[static_cast<std::size_t>(i)] = v;
+    }
+    return order;
+}

@@ -1,0 +1,108 @@
+#include "vdt/report/ui/report_table_model.h"
+
+#include "common/ui/qt_text.h"
+#include "vdt/report/report_list_model.h"
+
+#include <QColor>
+#include <unordered_map>
+#include <vector>
+
+ReportTableModel::ReportTableModel(CReportListModel &list, QObject *parent)
+    : QAbstractTableModel(parent), m_list(list)
+{
+}
+
+int ReportTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_shownRows;
+}
+
+int ReportTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_shownColumns;
+}
+
+QVariant ReportTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shownRows || index.column() >= m_shownColumns)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return toQString(m_list.cellText(index.row(), index.column()));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter |
+                                   (m_list.isRightAligned(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::ForegroundRole: {
+        const std::uint32_t c = m_list.textColor(m_list.row(index.row()));
+        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_shownColumns)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return toQString(m_list.columnHeader(section));
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignVCenter |
+                                   (m_list.isRightAligned(section) ? Qt::AlignRight : Qt::AlignLeft));
+    return {};
+}
+
+void ReportTableModel::syncAppendedRows()
+{
+    const int columns = static_cast<int>(m_list.columnCount());
+    if (columns != m_shownColumns) {
+        beginReset();
+        endReset();
+        return;
+    }
+    const int rows = m_list.itemCount();
+    if (rows > m_shownRows) {
+        beginInsertRows({}, m_shownRows, rows - 1);
+        m_shownRows = rows;
+        endInsertRows();
+    } else if (rows < m_shownRows) {
+        beginReset();
+        endReset();
+    }
+}
+
+void ReportTableModel::beginReset()
+{
+    beginResetModel();
+}
+
+void ReportTableModel::endReset()
+{
+    m_shownRows = m_list.itemCount();
+    m_shownColumns = static_cast<int>(m_list.columnCount());
+    endResetModel();
+}
+
+void ReportTableModel::reorderRows(const std::function<void()> &reorder)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const CReportRow *> rowsBefore;
+    rowsBefore.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex &index : before)
+        rowsBefore.push_back(index.row() < m_list.itemCount() ? &m_list.row(index.row()) : nullptr);
+    reorder();
+    std::unordered_map<const CReportRow *, int> position;
+    position.reserve(static_cast<std::size_t>(m_list.itemCount()));
+    for (int i = 0; i < m_list.itemCount(); ++i)
+        position.emplace(&m_list.row(i), i);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const auto it = position.find(rowsBefore[static_cast<std::size_t>(i)]);
+        after.push_back(it == position.end() ? QModelIndex() : index(it->second, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

@@ -1,0 +1,163 @@
+#include "vdt/report/ui/report_view.h"
+
+#include "common/profile.h"
+#include "vdt/app/command_ids.h"
+#include "vdt/report/ui/report_table_model.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <algorithm>
+
+namespace {
+// Events are let through at most this often while a file loads or saves.
+qint64 g_pumpIntervalMs = 30;
+// Rows measured when a column is sized to its contents.
+constexpr int kAutoSizeRows = 500;
+} // namespace
+
+CReportView::CReportView(CReportDoc &document, Profile &profile, QWidget *parent)
+    : QTableView(parent), m_document(document), m_profile(profile), m_model(new ReportTableModel(m_list, this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    QHeaderView *header = horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setResizeContentsPrecision(kAutoSizeRows);
+    header->setDefaultSectionSize(50);
+    connect(header, &QHeaderView::sectionClicked, this, &CReportView::OnColumnClick);
+    m_document.SetReportList(&m_list);
+    m_sincePump.start();
+}
+
+CReportView::~CReportView()
+{
+    m_document.SetReportList(nullptr);
+}
+
+void CReportView::OnInitialUpdate(const FileWorkHooks &hooks)
+{
+    m_model->beginReset();
+    m_list.InsertColumns(m_document.GetResultNames());
+    m_model->endReset();
+    ApplyColumnOrder();
+
+    FileWorkHooks load = hooks;
+    load.pump = [this, hooks] {
+        if (hooks.pump)
+            hooks.pump();
+        else
+            PumpMessages();
+    };
+    m_document.LoadReadings(load);
+    if (hooks.cancelled && hooks.cancelled())
+        return;
+    m_model->syncAppendedRows();
+    AutoSizeColumns();
+    LoadPaintColors();
+}
+
+void CReportView::PumpMessages()
+{
+    if (m_sincePump.elapsed() < g_pumpIntervalMs)
+        return;
+    m_model->syncAppendedRows();
+    QCoreApplication::processEvents();
+    m_sincePump.restart();
+}
+
+void CReportView::setPumpInterval(int ms)
+{
+    g_pumpIntervalMs = ms;
+}
+
+void CReportView::AutoSizeColumns()
+{
+    // Each column fits its contents and its header; the last one does not fill the
+    // window (the list control's fill was undone at once anyway).
+    resizeColumnsToContents();
+}
+
+void CReportView::ApplyColumnOrder()
+{
+    const auto order = m_list.StoredColumnOrder(m_profile);
+    if (!order)
+        return;
+    QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < static_cast<int>(order->size()); ++visual) {
+        const int logical = (*order)[static_cast<std::size_t>(visual)];
+        header->moveSection(header->visualIndex(logical), visual);
+    }
+}
+
+void CReportView::LoadPaintColors()
+{
+    m_list.LoadPaintColors(m_profile);
+    viewport()->update();
+}
+
+std::vector<std::int32_t> CReportView::columnOrder() const
+{
+    std::vector<std::int32_t> order;
+    const QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual)
+        order.push_back(header->logicalIndex(visual));
+    return order;
+}
+
+std::vector<int> CReportView::selectedPositions() const
+{
+    std::vector<int> positions;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        positions.push_back(index.row());
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+void CReportView::OnColumnClick(int column)
+{
+    if (column < 0 || column >= static_cast<int>(m_list.columnCount()))
+        return;
+    bool ascending = true;
+    m_model->reorderRows([&] { ascending = m_list.OnColumnClick(column); });
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void CReportView::addCommand(int id, CommandRun run, CommandUpdate update)
+{
+    m_commands[id] = {std::move(run), std::move(update)};
+}
+
+bool CReportView::updateCommand(int id, CommandState &state)
+{
+    const auto it = m_commands.find(id);
+    if (it == m_commands.end())
+        return false;
+    if (it->second.update)
+        it->second.update(state);
+    return true;
+}
+
+bool CReportView::runCommand(int id)
+{
+    const auto it = m_commands.find(id);
+    if (it == m_commands.end())
+        return false;
+    if (it->second.run)
+        it->second.run();
+    return true;
+}

@@ -1,0 +1,300 @@
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "support/reading_file_builder.h"
+#include "support/temp_dir.h"
+#include "support/ui/gui_test.h"
+#include "support/ui/scripted_file_chooser.h"
+#include "vdt/app/command_ids.h"
+#include "vdt/app/ui/child_frame.h"
+#include "vdt/app/ui/main_frame.h"
+#include "vdt/app/ui/vdt_application.h"
+#include "vdt/report/ui/report_view.h"
+
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+SyntheticReading paintReading(std::uint32_t number)
+{
+    SyntheticReading r;
+    r.number = number;
+    r.modeId = STD_PAINT_MODE;
+    r.dataFields[0] = {"Depth Index", "", 62.5f};
+    r.results = {{"Pb", 1.5f, 0.1f, 3.0f}};
+    return r;
+}
+
+SyntheticReading soilReading(std::uint32_t number)
+{
+    SyntheticReading r = sampleReading(number);
+    r.modeId = BULK_MODE;
+    return r;
+}
+
+// The application as the program runs it, with the test's settings, answers and files.
+struct App {
+    MemoryProfile profile;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    TempDir dir;
+    std::unique_ptr<VdtApplication> vdt;
+
+    App() { vdt = std::make_unique<VdtApplication>(profile, prompter, files); }
+
+    bool start(const QStringList &extra = {})
+    {
+        return vdt->InitInstance(QStringList{QStringLiteral("vdt")} + extra);
+    }
+    QString write(const ReadingFileBuilder &builder, const std::string &name = "run.vdt")
+    {
+        return QString::fromStdString(builder.writeTo(dir.file(name)).string());
+    }
+    std::vector<CChildFrame *> frames() const { return vdt->reportFrames(); }
+    static QStringList titles(const std::vector<CChildFrame *> &frames)
+    {
+        QStringList t;
+        for (auto *f : frames)
+            t << f->windowTitle();
+        return t;
+    }
+    // Deferred deletions of closed windows run.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QStringList headerTexts(CReportView *view)
+{
+    QStringList texts;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        texts << view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return texts;
+}
+
+QString cell(CReportView *view, int row, const QString &column)
+{
+    const int c = static_cast<int>(headerTexts(view).indexOf(column));
+    return view->model()->data(view->model()->index(row, c), Qt::DisplayRole).toString();
+}
+
+} // namespace
+
+class ReportWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { CReportView::setPumpInterval(30); }
+
+    void startsWithoutADocument()
+    {
+        App app;
+        QVERIFY(app.start());
+        QVERIFY(app.vdt->mainFrame()->isMaximized() || app.vdt->mainFrame()->isVisible());
+        QVERIFY(app.frames().empty());
+        QCOMPARE(app.vdt->mainFrame()->menu(2)->actions().size(), 10);
+    }
+
+    void commandLineFileOpensAsAReport()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).add(paintReading(2));
+        const QString path = app.write(file);
+        QVERIFY(app.start({path}));
+        const auto frames = app.frames();
+        QCOMPARE(frames.size(), std::size_t(1));
+        QCOMPARE(frames[0]->windowTitle(), path);
+        QCOMPARE(app.vdt->mainFrame()->windowTitle(), QStringLiteral("VORNA Data Transfer - ") + path);
+        CReportView *view = frames[0]->view();
+        QCOMPARE(headerTexts(view), (QStringList{"Index", "Reading No", "Time", "Type", "Duration", "Units", "Sequence",
+                                                 "Sample", "Operator", "Depth Index", "Fe", "Ni", "Pb"}));
+        QCOMPARE(view->model()->rowCount(), 2);
+        QCOMPARE(cell(view, 0, "Fe"), QString::fromUtf8("70.50   ±   0.25"));
+        QCOMPARE(cell(view, 1, "Depth Index"), QStringLiteral("2.50 mm."));
+        QCOMPARE(cell(view, 1, "Type"), QStringLiteral("PAINT"));
+        QCOMPARE(app.vdt->app().recentFiles().paths(), std::vector<std::string>{path.toStdString()});
+        QVERIFY(app.prompter.prompts().empty());
+    }
+
+    void unreadableCommandLineFileEndsTheProgram()
+    {
+        App app;
+        QVERIFY(!app.start({QString::fromStdString(app.dir.file("missing.vdt").string())}));
+    }
+
+    void perTypeWindowsAskBeforeClosingTogether()
+    {
+        App app;
+        app.profile.setInt("General", "LoadRptInMultiWnds", 1);
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).add(paintReading(2)).add(soilReading(3)).add(sampleReading(4));
+        const QString path = app.write(file);
+        QVERIFY(app.start({path}));
+        auto frames = app.frames();
+        QCOMPARE(App::titles(frames), (QStringList{path + " : ALLOY", path + " : PAINT", path + " : SOIL"}));
+        QCOMPARE(frames[0]->view()->model()->rowCount(), 2);
+        QCOMPARE(frames[1]->view()->model()->rowCount(), 1);
+
+        app.prompter.answer(PromptAnswer::No);
+        QVERIFY(!frames[1]->close());
+        App::settle();
+        QCOMPARE(app.frames().size(), std::size_t(3));
+        const std::string question = "Closing this window will close all windows\nfrom the file '" +
+                                     path.toStdString() + "'\n\nDo you want to continue?";
+        QCOMPARE(app.prompter.texts(), std::vector<std::string>{question});
+        QCOMPARE(app.prompter.prompts()[0].icon, PromptIcon::Warning);
+
+        app.prompter.answer(PromptAnswer::Yes);
+        QVERIFY(frames[1]->close());
+        App::settle();
+        QVERIFY(app.frames().empty());
+        QCOMPARE(app.prompter.prompts().size(), std::size_t(2)); // asked once for the three windows
+        QVERIFY(app.prompter.unexpected().empty());
+    }
+
+    void allTypesWindowClosesWithoutAQuestion()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1));
+        const QString path = app.write(file);
+        QVERIFY(app.start({path}));
+        app.profile.setInt("General", "LoadRptInMultiWnds", 1);
+        QVERIFY(app.vdt->app().OpenFileByType(path.toStdString()));
+        QCOMPARE(app.frames().size(), std::size_t(2));
+        QVERIFY(app.frames()[0]->close());
+        QVERIFY(app.frames().back()->close()); // the only window of its type asks nothing
+        App::settle();
+        QVERIFY(app.frames().empty());
+        QVERIFY(app.prompter.prompts().empty());
+    }
+
+    void fileOpenRemembersItsFolder()
+    {
+        App app;
+        QVERIFY(app.start());
+        ReadingFileBuilder file(4.0f);
+        file.add(sampleReading(1));
+        const QString path = app.write(file);
+        app.files.answer(path.toStdString());
+        app.vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN);
+        QCOMPARE(app.files.requests().back().title, QStringLiteral("Select File"));
+        QCOMPARE(app.files.requests().back().folder, homeFolder());
+        QCOMPARE(app.frames().size(), std::size_t(1));
+        QCOMPARE(app.profile.getString("Settings", "VDTFileFolder", ""), app.dir.path().string());
+        // Cancel changes nothing.
+        app.vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN);
+        QCOMPARE(app.files.requests().back().folder, app.dir.path().string());
+        QCOMPARE(app.frames().size(), std::size_t(1));
+    }
+
+    void saveAsAndSaveSelectedThroughTheirDialogs()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3));
+        const QString path = app.write(file);
+        QVERIFY(app.start({path}));
+        CChildFrame *frame = app.frames()[0];
+        CMainFrame *main = app.vdt->mainFrame();
+        QVERIFY(main->commandAction(cmd::ID_FILE_SAVE)->isEnabled());
+        QVERIFY(!main->commandAction(cmd::ID_FILE_CONVERT)->isEnabled());
+
+        app.files.answer(app.dir.file("copy").string());
+        main->runCommand(cmd::ID_FILE_SAVE_AS);
+        QCOMPARE(app.files.requests().back().fileName, path.toStdString());
+        const QString copy = QString::fromStdString(app.dir.file("copy.vdt").string());
+        QCOMPARE(frame->windowTitle(), copy);
+        QCOMPARE(QString::fromStdString(app.vdt->app().recentFiles()[0]), copy);
+
+        // Nothing selected: the message, no dialog.
+        const auto dialogs = app.files.requests().size();
+        main->runCommand(cmd::ID_FILE_SAVE_SELECTED);
+        QCOMPARE(app.prompter.texts().back(), std::string("Please select reading(s)"));
+        QCOMPARE(app.files.requests().size(), dialogs);
+
+        frame->view()->selectRow(0);
+        frame->view()->selectionModel()->select(frame->view()->model()->index(2, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        app.files.answer(app.dir.file("two.vdt").string());
+        main->runCommand(cmd::ID_FILE_SAVE_SELECTED);
+        QCOMPARE(app.files.requests().back().folder, homeFolder());
+        const auto frames = app.frames();
+        QCOMPARE(frames.size(), std::size_t(2));
+        QCOMPARE(frames[1]->windowTitle(), QString::fromStdString(app.dir.file("two.vdt").string()));
+        QCOMPARE(frames[1]->view()->model()->rowCount(), 2);
+        QCOMPARE(cell(frames[1]->view(), 1, "Reading No"), QStringLiteral("3"));
+    }
+
+    void headerClickSortsAndColumnOrderIsStored()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        for (std::uint32_t n : {3u, 1u, 2u})
+            file.add(sampleReading(n));
+        QVERIFY(app.start({app.write(file)}));
+        CReportView *view = app.frames()[0]->view();
+        const int column = static_cast<int>(headerTexts(view).indexOf("Reading No"));
+        view->OnColumnClick(column);
+        QCOMPARE(cell(view, 0, "Reading No"), QStringLiteral("3"));
+        QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        view->OnColumnClick(column);
+        QCOMPARE(cell(view, 0, "Reading No"), QStringLiteral("1"));
+        QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        view->horizontalHeader()->moveSection(column, 0);
+        app.vdt->mainFrame()->runCommand(cmd::ID_FILE_SAVE);
+        QCOMPARE(app.profile.getInt("ColumnOrder", "ColumnCount", 0), view->model()->columnCount());
+        // The next report of the same columns shows them in the stored order.
+        app.vdt->app().OpenFileByType(app.dir.file("run.vdt").string());
+        CReportView *next = app.frames().back()->view();
+        QCOMPARE(next->horizontalHeader()->logicalIndex(0), column);
+    }
+
+    void modifiedReportAsksToSaveWhenClosed()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1));
+        const QString path = app.write(file);
+        QVERIFY(app.start({path}));
+        CChildFrame *frame = app.frames()[0];
+        frame->document()->SetModifiedFlag();
+        app.prompter.answer(PromptAnswer::Cancel);
+        QVERIFY(!frame->close());
+        QCOMPARE(app.prompter.texts().back(), "Save changes to " + path.toStdString() + "?");
+        app.prompter.answer(PromptAnswer::No);
+        QVERIFY(frame->close());
+    }
+
+    void windowClosedWhileLoadingIsNotTouchedAgain()
+    {
+        App app;
+        QVERIFY(app.start());
+        ReadingFileBuilder file(5.0f);
+        for (std::uint32_t n = 1; n <= 40; ++n)
+            file.add(sampleReading(n));
+        const QString path = app.write(file);
+        CReportView::setPumpInterval(0);
+        bool closedDuringLoad = false;
+        QTimer::singleShot(0, app.vdt.get(), [&] {
+            if (auto *sub = app.vdt->mainFrame()->workspace()->currentSubWindow()) {
+                sub->close();
+                closedDuringLoad = true;
+            }
+        });
+        app.vdt->app().OpenFileByType(path.toStdString());
+        QVERIFY(closedDuringLoad);
+        App::settle();
+        QVERIFY(app.frames().empty());
+        QVERIFY(app.vdt->mainFrame()->progressBar() == nullptr);
+    }
+};
+
+VDT_GUI_TEST_MAIN(ReportWindowTest)
+#include "report_window_test.moc"

@@ -1,0 +1,413 @@
+#include "report_doc_fixture.h"
+
+#include "common/byte_reader.h"
+#include "vdt/app/data_field_table.h"
+#include "vdt/app/reading_walk.h"
+
+#include <cstring>
+
+namespace {
+
+SyntheticReading paintReading(std::uint32_t number, bool hidden = false)
+{
+    SyntheticReading r;
+    r.number = number;
+    r.modeId = STD_PAINT_MODE;
+    r.dataFields[0] = {"Depth Index", "", 10.0f};
+    r.results = {{"Pb", 1.5f, 0.1f, 3.0f}};
+    r.hidden = hidden;
+    return r;
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::uint32_t u32At(const std::vector<std::uint8_t> &bytes, std::size_t offset)
+{
+    std::uint32_t v = 0;
+    readU32At(bytes, offset, v);
+    return v;
+}
+
+DataFieldTableContents tableOf(const std::vector<std::uint8_t> &file)
+{
+    return readDataFieldTable(std::span(file).subspan(u32At(file, 175)));
+}
+
+// The records of a file, each as its bytes.
+std::vector<std::vector<std::uint8_t>> recordsOf(const std::vector<std::uint8_t> &file)
+{
+    std::vector<std::vector<std::uint8_t>> records;
+    walkRecords(file, [&](const WalkedRecord &r) {
+        records.emplace_back(r.record.begin(), r.record.end());
+        return true;
+    });
+    return records;
+}
+
+} // namespace
+
+TEST(ReportSave, UnchangedReportWritesTheSameBytes)
+{
+    DocFixture f;
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(paintReading(2, true)).add(sampleReading(3));
+    const auto path = f.write(file);
+    const auto before = readFileBytes(path);
+    ASSERT_TRUE(f.open(path));
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"run.vdt"});
+}
+
+TEST(ReportSave, HiddenReadingsAndEditedUserFieldsReachTheFile)
+{
+    DocFixture f;
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3));
+    const auto path = f.write(file);
+    ASSERT_TRUE(f.open(path));
+    f.list->row(0).m_UserFieldValues[0] = "Night shift";
+    f.list->HideRow(1);
+    f.doc->SetModifiedFlag();
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+    EXPECT_FALSE(f.doc->IsModified());
+
+    SyntheticReading one = sampleReading(1);
+    one.userFields[0].value = "Night shift";
+    SyntheticReading two = sampleReading(2);
+    two.hidden = true;
+    ReadingFileBuilder expected(5.0f);
+    expected.add(one).add(two).add(sampleReading(3));
+    EXPECT_EQ(readFileBytes(path), expected.bytes());
+}
+
+TEST(ReportSave, SingleTypeWindowDecidesItsOwnReadingsAndHiddenList)
+{
+    DocFixture f;
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(paintReading(2, true)).add(sampleReading(3));
+    const auto path = f.write(file);
+    ASSERT_TRUE(f.open(path, ALLOY));
+    f.list->HideRow(0);
+    f.doc->GetFileHiddenList().push_back("Sample");
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+
+    const auto bytes = readFileBytes(path);
+    const auto records = recordsOf(bytes);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0][6], 1) << "hidden in this window";
+    EXPECT_EQ(records[1][6], 1) << "a paint reading keeps the flag its own window stored";
+    EXPECT_EQ(records[2][6], 0);
+    const auto table = tableOf(bytes);
+    EXPECT_TRUE(table.hidden.empty()) << "the all-types list is another window's";
+    for (const auto &block : table.blocks)
+        EXPECT_EQ(block.hidden.empty(), block.type != ALLOY) << block.type;
+}
+
+TEST(ReportSave, FailuresLeaveTheFileAndTheModifiedFlag)
+{
+    const struct {
+        std::string name;
+        std::function<void(ReadingFileBuilder &)> breakIt;
+        std::string message;
+    } cases[] = {
+        {"no table after the records", [](ReadingFileBuilder &b) { b.noTable(); },
+         "An unexpected error has occured during save file"},
+        {"a body too long", [](ReadingFileBuilder &b) { b.patchBodyU32(1, 0, 200000); },
+         "An unexpected error has occured during save file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocFixture f;
+        ReadingFileBuilder good(5.0f);
+        good.add(sampleReading(1)).add(sampleReading(2));
+        const auto path = f.write(good);
+        ASSERT_TRUE(f.open(path));
+        f.list->HideRow(0);
+        f.doc->SetModifiedFlag();
+        ReadingFileBuilder broken(5.0f);
+        broken.add(sampleReading(1)).add(sampleReading(2));
+        c.breakIt(broken);
+        f.write(broken);
+        const auto before = readFileBytes(path);
+        EXPECT_EQ(f.doc->OnFileSave({}, {2, 0, 1}), SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(readFileBytes(path), before);
+        EXPECT_TRUE(f.doc->IsModified());
+        EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"run.vdt"});
+        EXPECT_EQ(f.profile.getInt("ColumnOrder", "ColumnCount", 0), 3) << "the order is stored anyway";
+    }
+}
+
+TEST(ReportSaveAs, WritesACopyWithThisWindowsHiddenListAndTakesItsPath)
+{
+    DocFixture f;
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(paintReading(2));
+    const auto path = f.write(file);
+    const auto source = readFileBytes(path);
+    ASSERT_TRUE(f.open(path));
+    f.doc->GetFileHiddenList().push_back("Operator");
+    f.doc->SetModifiedFlag();
+    const auto copy = f.dir.file("copy");
+    EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {1, 0}), SaveResult::Saved);
+
+    EXPECT_EQ(readFileBytes(path), source);
+    const auto written = readFileBytes(f.dir.file("copy.vdt"));
+    EXPECT_EQ(recordsOf(written), recordsOf(source));
+    EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.begin() + 1024),
+              std::vector<std::uint8_t>(source.begin(), source.begin() + 1024));
+    const auto table = tableOf(written);
+    EXPECT_EQ(table.hidden, NameList{"Operator"});
+    ASSERT_EQ(table.blocks.size(), 2u);
+    EXPECT_EQ(table.blocks[0].dataFields, tableOf(source).blocks[0].dataFields);
+    EXPECT_EQ(f.doc->GetPathName(), f.dir.file("copy.vdt").string());
+    EXPECT_EQ(f.doc->GetReportTitle(), f.dir.file("copy.vdt").string());
+    EXPECT_FALSE(f.doc->IsModified());
+    EXPECT_TRUE(f.prompter.prompts().empty());
+}
+
+TEST(ReportSaveAs, NamesSameFileAndExtensions)
+{
+    DocFixture f;
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1));
+    const auto path = f.write(file);
+    ASSERT_TRUE(f.open(path));
+    EXPECT_EQ(f.doc->SaveAs(f.dir.file("upper.VDT").string(), {}, {}), SaveResult::Saved);
+    EXPECT_TRUE(std::filesystem::exists(f.dir.file("upper.VDT.vdt")));
+
+    // The same file under another spelling of its path saves in place.
+    f.reset();
+    ASSERT_TRUE(f.open(path));
+    const auto other = (f.dir.path() / "." / "run.vdt").string();
+    EXPECT_EQ(f.doc->SaveAs(other, {}, {}), SaveResult::Saved);
+    EXPECT_EQ(f.doc->GetPathName(), path.string());
+}
+
+TEST(ReportSaveAs, FailuresLeaveAnExistingTargetAlone)
+{
+    DocFixture f;
+    ReadingFileBuilder noTable(5.0f);
+    noTable.add(sampleReading(1)).noTable();
+    const auto path = f.write(noTable);
+    const auto target = f.dir.file("target.vdt");
+    writeFileBytes(target, {1, 2, 3});
+    ReadingFileBuilder good(5.0f);
+    good.add(sampleReading(1));
+    const auto goodPath = f.write(good, "good.vdt");
+    ASSERT_TRUE(f.doc->OnOpenDocument({goodPath.string(), -1}));
+    f.doc->SetPathName(path.string());
+    EXPECT_EQ(f.doc->SaveAs(target.string(), {}, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Incorrect header position.\n'Save As' not successful"});
+    EXPECT_EQ(readFileBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(f.doc->GetPathName(), path.string());
+    EXPECT_EQ(filesIn(f.dir.path()), (std::vector<std::string>{"good.vdt", "run.vdt", "target.vdt"}));
+}
+
+TEST(ReportSaveAs, TypeBlockWithoutItsEndIsReportedOnceAndCopied)
+{
+    DocFixture f;
+    ByteWriter table;
+    table.text("VDTH");
+    for (int i = 0; i < 3; ++i)
+        table.u8(0);
+    table.u8(0x02);
+    table.i32(ALLOY);
+    table.text("Sample,");
+    table.u8(0);
+    table.text("Fe,");
+    table.u8(0);
+    table.u8(0);
+    table.u8(0x09); // should be 0x03
+    const auto tableBytes = table.take();
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).tableBytes(tableBytes);
+    const auto path = f.write(file);
+    f.profile.setInt("General", "PromptForHiddenCols", 0);
+    ASSERT_TRUE(f.open(path, PAINT));
+    EXPECT_EQ(f.doc->SaveAs(f.dir.file("copy.vdt").string(), {}, {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Unexpected end of subreport [450]"});
+    const auto written = readFileBytes(f.dir.file("copy.vdt"));
+    EXPECT_EQ(std::vector<std::uint8_t>(written.end() - static_cast<std::ptrdiff_t>(tableBytes.size()), written.end()),
+              tableBytes);
+}
+
+TEST(ReportSaveSelected, WritesTheChosenReadingsCountAndTable)
+{
+    DocFixture f;
+    SyntheticReading paint = paintReading(2);
+    SyntheticReading three = sampleReading(3);
+    three.userFields = {{"Heat", "H"}};
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(paint).add(three).add(sampleReading(4));
+    const auto path = f.write(file);
+    ASSERT_TRUE(f.open(path));
+    auto keyOf = [&](int position) {
+        const CReportRow &row = f.list->row(position);
+        return CReportDoc::ReadingKey{static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime};
+    };
+    // Selected in another order than the file's: the file's order wins.
+    const auto target = f.dir.file("sub");
+    EXPECT_EQ(f.doc->SaveSelectedReadings(target.string(), {keyOf(2), keyOf(0), keyOf(1)}, {}), SaveResult::Saved);
+
+    ReadingFileBuilder expected(5.0f);
+    expected.add(sampleReading(1)).add(paint).add(three);
+    const auto written = readFileBytes(f.dir.file("sub.vdt"));
+    EXPECT_EQ(written, expected.bytes());
+    EXPECT_EQ(u32At(written, 73), 3u);
+    EXPECT_EQ(f.opened, std::vector<std::string>{f.dir.file("sub.vdt").string()});
+    EXPECT_EQ(f.profile.getString("Settings", "VDTFileFolder", ""), f.dir.path().string());
+}
+
+TEST(ReportSaveSelected, RefusesTheSourceAndStopsCleanly)
+{
+    DocFixture f;
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(sampleReading(2));
+    const auto path = f.write(file);
+    ASSERT_TRUE(f.open(path));
+    const CReportRow &row = f.list->row(1);
+    const std::vector<CReportDoc::ReadingKey> keys{{2, row.m_DateTime}};
+    const auto before = readFileBytes(path);
+
+    EXPECT_EQ(f.doc->SaveSelectedReadings((f.dir.path() / "." / "RUN.vdt").string(), keys, {}), SaveResult::Saved)
+        << "another file: names differ in case";
+    f.opened.clear();
+    f.prompter.clear();
+    EXPECT_EQ(f.doc->SaveSelectedReadings((f.dir.path() / "." / "run").string(), keys, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(),
+              std::vector<std::string>{"The source and target file can not be the same for this operation."});
+    EXPECT_EQ(readFileBytes(path), before);
+
+    // The source ends right after a record: nothing is written or opened.
+    f.prompter.clear();
+    ReadingFileBuilder cut(5.0f);
+    cut.add(sampleReading(1)).add(sampleReading(2)).noTable();
+    f.write(cut);
+    writeFileBytes(f.dir.file("old.vdt"), {9});
+    EXPECT_EQ(f.doc->SaveSelectedReadings(f.dir.file("old.vdt").string(), keys, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"An unexpected error while opening the file [460]"});
+    EXPECT_EQ(readFileBytes(f.dir.file("old.vdt")), std::vector<std::uint8_t>{9});
+    EXPECT_TRUE(f.opened.empty());
+}
+
+TEST(ReportConvert, VersionOneFileIsReplacedInPlaceAndReopened)
+{
+    DocFixture f;
+    SyntheticReading hidden = sampleReading(2);
+    ReadingFileBuilder file(1.0f);
+    file.add(sampleReading(1)).add(hidden);
+    const auto path = f.write(file, "old.vdt");
+    ASSERT_TRUE(f.open(path));
+    f.list->HideRow(1);
+
+    f.prompter.answer(PromptAnswer::No);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Cancelled);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"This file is stored in a previous version of VDT.\nIt "
+                                                           "would be converted and saved to new format.\n\nDo you "
+                                                           "want to continue?"});
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+    EXPECT_EQ(f.windowsClosed, 1);
+    EXPECT_EQ(f.opened, std::vector<std::string>{path.string()});
+    EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"old.vdt"});
+
+    const auto bytes = readFileBytes(path);
+    float version = 0;
+    readF32At(bytes, 0, version);
+    EXPECT_EQ(version, 4.0f);
+    EXPECT_EQ(u32At(bytes, 171), 0x3F800000u);
+    EXPECT_EQ(u32At(bytes, 73), 2u);
+    const auto records = recordsOf(bytes);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1][6], 1) << "the hidden reading stays hidden";
+    const auto table = tableOf(bytes);
+    EXPECT_EQ(table.status, TableReadStatus::Ok);
+    ASSERT_EQ(table.blocks.size(), 1u);
+    EXPECT_EQ(table.blocks[0].type, ALLOY);
+
+    DocFixture again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.list->itemCount(), 1);
+    EXPECT_EQ(again.cell(0, "Fe"), valueCell("70.50", "0.25"));
+}
+
+TEST(ReportConvert, FailuresLeaveTheSourceAndNoTemporaryFile)
+{
+    const struct {
+        std::string name;
+        std::function<void(ReadingFileBuilder &, const BuiltReadingFile &)> breakIt;
+        std::string message;
+    } cases[] = {
+        {"file ends inside a body",
+         [](ReadingFileBuilder &b, const BuiltReadingFile &built) { b.truncateTo(built.bodyOffsets[1] + 40); },
+         "Desired length couldn't be read\nOperation will abort"},
+        {"body too long", [](ReadingFileBuilder &b, const BuiltReadingFile &) { b.patchBodyU32(1, 0, 100001); },
+         "Too large data for read buffer"},
+        {"file ends inside the first list",
+         [](ReadingFileBuilder &b, const BuiltReadingFile &built) { b.truncateTo(built.tableOffset + 6); },
+         "Unexpected EOF [R201]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocFixture f;
+        ReadingFileBuilder file(1.0f);
+        file.add(sampleReading(1)).add(sampleReading(2));
+        const auto good = f.write(file, "old.vdt");
+        ASSERT_TRUE(f.open(good));
+        c.breakIt(file, file.build());
+        const auto path = f.write(file, "old.vdt");
+        const auto before = readFileBytes(path);
+        EXPECT_EQ(f.doc->ConvertFileV1(path.string(), f.dir.file("new.vdt").string(), {}), SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(readFileBytes(path), before);
+        EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"old.vdt"});
+        EXPECT_TRUE(f.opened.empty());
+    }
+}
+
+TEST(ReportConvert, MissingTableStillGivesAReadableFile)
+{
+    DocFixture f;
+    ReadingFileBuilder file(1.0f);
+    file.add(sampleReading(1)).noTable();
+    const auto path = f.write(file, "old.vdt");
+    ASSERT_TRUE(f.open(path));
+    EXPECT_EQ(f.doc->ConvertFileV1(path.string(), f.dir.file("new.vdt").string(), {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Unexpected Header"});
+    const auto table = tableOf(readFileBytes(f.dir.file("new.vdt")));
+    EXPECT_EQ(table.status, TableReadStatus::Ok);
+    EXPECT_EQ(table.results, (NameList{"Fe", "Ni"}));
+}
+
+TEST(ReportFile, PrintHeaderAndFooterAndColumnOrder)
+{
+    DocFixture f;
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).printHeader("ACME");
+    const auto path = f.write(file);
+    ASSERT_TRUE(f.open(path));
+    std::array<std::uint8_t, 256> block{};
+    ASSERT_TRUE(f.doc->ReadPrintHeaderFooter(block));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(block.data())), "ACME");
+    block.fill(0);
+    std::memcpy(block.data() + 128, "Footer", 6);
+    ASSERT_TRUE(f.doc->WritePrintHeaderFooter(block));
+    ReadingFileBuilder expected(5.0f);
+    expected.add(sampleReading(1)).printFooter("Footer");
+    EXPECT_EQ(readFileBytes(path), expected.bytes());
+
+    f.doc->SaveColumnOrder({2, 0, 1});
+    EXPECT_EQ(f.profile.getInt("ColumnOrder", "ColumnCount", 0), 3);
+    EXPECT_EQ(*f.profile.getBinary("ColumnOrder", "theOrder"),
+              (std::vector<std::uint8_t>{2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+}
