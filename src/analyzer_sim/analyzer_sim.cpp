@@ -9,12 +9,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace simwire;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -73,7 +73,7 @@ void putLength(std::vector<std::uint8_t> &frame, std::uint32_t length)
 std::string applyFault(const SimFault &fault, std::vector<std::uint8_t> &reply)
 {
     std::string note = std::string("fault: ") + faultName(fault.kind);
-    if (reply.size() < kMinFrame)
+    if (reply.size() < kMinFrameLength)
         return note;
     switch (fault.kind) {
     case SimFaultKind::BadChecksum:
@@ -81,15 +81,15 @@ std::string applyFault(const SimFault &fault, std::vector<std::uint8_t> &reply)
         break;
     case SimFaultKind::BadEndByte:
         reply.back() = fault.value ? std::uint8_t(fault.value) : std::uint8_t(R_END_COMMAND + 1);
-        sealSimFrame(reply);
+        resealFrame(reply);
         break;
     case SimFaultKind::WrongEcho:
         reply[0] = fault.value ? std::uint8_t(fault.value) : std::uint8_t(reply[0] + 1);
-        sealSimFrame(reply);
+        resealFrame(reply);
         break;
     case SimFaultKind::BadLength:
         putLength(reply, fault.value ? fault.value : std::uint32_t(reply.size() + 1));
-        sealSimFrame(reply);
+        resealFrame(reply);
         break;
     case SimFaultKind::Truncated: {
         const std::size_t keep = fault.value ? std::min<std::size_t>(fault.value, reply.size() - 1) : reply.size() / 2;
@@ -110,7 +110,10 @@ std::string formatLogEntry(const SimLogEntry &entry)
     std::string line = formatText("%10.3f %s", double(entry.timeUs) / 1000.0, kindName(entry.kind));
     if (entry.kind == SimLogEntry::Kind::Request || entry.kind == SimLogEntry::Kind::Reply ||
         entry.kind == SimLogEntry::Kind::Unsolicited)
-        line += formatText(" %02X len %zu", entry.command, entry.bytes.size());
+    {
+        const std::string_view name = commandName(entry.command);
+        line += formatText(" %02X %-21.*s len %zu", entry.command, int(name.size()), name.data(), entry.bytes.size());
+    }
     else if (entry.kind == SimLogEntry::Kind::Garbage)
         line += formatText(" %zu bytes", entry.bytes.size());
     if (!entry.bytes.empty()) {
@@ -400,10 +403,12 @@ void AnalyzerSim::run()
                 frame = std::move(impl.unsolicited.front());
                 impl.unsolicited.pop_front();
             }
-            const std::uint8_t code = frame.empty() ? 0 : frame[0];
+            if (frame.empty())
+                continue;
+            // Logged before it is written, so a reader who has the bytes finds the entry.
+            addLog({SimLogEntry::Kind::Unsolicited, 0, frame[0], frame, {}});
             if (!writeAll(frame))
                 return false;
-            addLog({SimLogEntry::Kind::Unsolicited, 0, code, std::move(frame), {}});
         }
     };
 
@@ -459,25 +464,30 @@ void AnalyzerSim::run()
         if (answer.reply.empty()) {
             addLog({SimLogEntry::Kind::Note, 0, code, {}, answer.note});
         } else {
+            addLog({SimLogEntry::Kind::Reply, 0, answer.reply[0], answer.reply, answer.note});
             if (!writeAll(answer.reply))
                 return false;
-            const std::uint8_t echoed = answer.reply[0];
-            addLog({SimLogEntry::Kind::Reply, 0, echoed, std::move(answer.reply), answer.note});
         }
-        countRequest();
         if (!answer.unsolicited.empty()) {
             {
                 std::lock_guard lock(impl.outMutex);
                 for (auto &f : answer.unsolicited)
                     impl.unsolicited.push_back(std::move(f));
             }
-            return sendUnsolicitedQueue();
+            if (!sendUnsolicitedQueue())
+                return false;
         }
+        // Counted once everything it caused is on the line, so a waiting test reads it all.
+        countRequest();
         return true;
     };
 
     std::vector<std::uint8_t> buffer(kReadChunk);
     while (!impl.stopping) {
+        // A frame queued while a reply was being written found the wake pipe drained by
+        // that write's wait; send it before blocking.
+        if (!sendUnsolicitedQueue())
+            break;
         int timeoutMs = -1;
         if (impl.scanner.hasPartial()) {
             const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - impl.lastInput).count();
@@ -499,7 +509,9 @@ void AnalyzerSim::run()
                 break;
             }
         } else if (timeoutMs >= 0) {
-            stalled = impl.scanner.hasPartial();
+            // Woken without input: only a head that has waited the whole gap is dropped.
+            stalled = impl.scanner.hasPartial() &&
+                      Clock::now() - impl.lastInput >= std::chrono::milliseconds(m_options.frameGapMs);
         }
 
         SimFrameScanner::Item item;

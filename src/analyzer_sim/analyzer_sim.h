@@ -96,7 +96,8 @@ public:
 
     std::vector<SimLogEntry> log() const;
     void clearLog();
-    // Requests handled since start (answered, refused or dropped by a fault).
+    // Requests handled since start (answered, refused or dropped by a fault); a request
+    // counts once its reply and the frames it caused are written.
     std::size_t requestCount() const;
     // Blocks until requestCount() reaches count or timeoutMs passes; no sleeping in tests.
     bool waitForRequests(std::size_t count, int timeoutMs) const;

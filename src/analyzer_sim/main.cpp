@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -79,8 +80,10 @@ int main(int argc, char **argv)
     std::optional<SimScenario> scenario;
     if (!scenarioPath.empty()) {
         scenario = loadScenarioFile(scenarioPath, &error);
+    } else if (const auto parsed = parseGeneration(generation)) {
+        scenario = defaultScenario(*parsed);
     } else {
-        scenario = parseScenario("{\"generation\": \"" + generation + "\"}", &error);
+        error = "--generation needs 3.5, 4.0 or 5.0";
     }
     if (!scenario) {
         std::fprintf(stderr, "analyzer-sim: %s\n", error.c_str());

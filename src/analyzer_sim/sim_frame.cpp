@@ -1,121 +1,85 @@
 #include "analyzer_sim/sim_frame.h"
 
-using namespace simwire;
-
 namespace {
 
-std::uint32_t lengthAt(const std::deque<std::uint8_t> &buffer, std::size_t pos)
-{
-    return std::uint32_t(buffer[pos + 1]) | std::uint32_t(buffer[pos + 2]) << 8 |
-           std::uint32_t(buffer[pos + 3]) << 16 | std::uint32_t(buffer[pos + 4]) << 24;
-}
+// Compact the buffer once this much has been consumed from its front.
+constexpr std::size_t kCompactAfter = 65536;
 
-// A whole, well-formed frame with a matching checksum starts at pos.
-bool completeFrameAt(const std::deque<std::uint8_t> &buffer, std::size_t pos)
+// A whole request frame with a matching checksum starts the bytes.
+bool completeFrameAt(std::span<const std::uint8_t> bytes)
 {
-    if (buffer.size() - pos < kMinFrame || !SimFrameScanner::isRequestCode(buffer[pos]))
-        return false;
-    const std::uint32_t length = lengthAt(buffer, pos);
-    if (length < kMinFrame || length > kMaxRequestFrame || buffer.size() - pos < length)
-        return false;
-    if (buffer[pos + length - 1] != R_END_COMMAND)
-        return false;
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (i != length - 3 && i != length - 2)
-            sum += buffer[pos + i];
-    }
-    const std::uint16_t received =
-        std::uint16_t(buffer[pos + length - 3] | buffer[pos + length - 2] << 8);
-    return std::uint16_t(sum) == received;
+    return !bytes.empty() && SimFrameScanner::isRequestCode(bytes[0]) && decodeFrame(bytes).check == FrameCheck::Ok;
 }
 
 } // namespace
 
-std::uint16_t simFrameChecksum(std::span<const std::uint8_t> frame)
+void resealFrame(std::vector<std::uint8_t> &frame)
 {
-    std::uint32_t sum = 0;
-    const std::size_t n = frame.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + 3 != n && i + 2 != n)
-            sum += frame[i];
-    }
-    return std::uint16_t(sum);
-}
-
-void sealSimFrame(std::vector<std::uint8_t> &frame)
-{
-    if (frame.size() < kMinFrame)
+    if (frame.size() < kMinFrameLength)
         return;
-    const std::uint16_t sum = simFrameChecksum(frame);
+    const std::uint16_t sum = frameChecksum(frame);
     frame[frame.size() - 3] = std::uint8_t(sum & 0xFF);
     frame[frame.size() - 2] = std::uint8_t(sum >> 8);
 }
 
-std::vector<std::uint8_t> buildSimFrame(std::uint8_t command, std::uint8_t sequence,
-                                        std::span<const std::uint8_t> rest)
-{
-    const std::uint32_t length = std::uint32_t(rest.size() + kFrameOverhead);
-    std::vector<std::uint8_t> frame;
-    frame.reserve(length);
-    frame.push_back(command);
-    for (int i = 0; i < 4; ++i)
-        frame.push_back(std::uint8_t(length >> (8 * i)));
-    frame.push_back(sequence);
-    frame.insert(frame.end(), rest.begin(), rest.end());
-    frame.push_back(0);
-    frame.push_back(0);
-    frame.push_back(R_END_COMMAND);
-    sealSimFrame(frame);
-    return frame;
-}
-
 bool SimFrameScanner::isRequestCode(std::uint8_t code)
 {
-    return code >= R_BEGIN_COMMANDS && code <= R_GET_LIBRARY_ADDRESS && code != R_FAIL &&
-           code != R_SUCCESS && code != R_END_COMMAND;
+    return code >= R_BEGIN_COMMANDS && code <= R_GET_LIBRARY_ADDRESS && code != R_FAIL && code != R_SUCCESS &&
+           code != R_END_COMMAND;
 }
 
 void SimFrameScanner::feed(std::span<const std::uint8_t> bytes)
 {
+    if (m_start >= kCompactAfter && m_start * 2 >= m_buffer.size()) {
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_start));
+        m_start = 0;
+    }
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+}
+
+void SimFrameScanner::consume(std::size_t count)
+{
+    m_start += count;
+    if (m_start >= m_buffer.size()) {
+        m_buffer.clear();
+        m_start = 0;
+    }
 }
 
 bool SimFrameScanner::next(Item &item)
 {
-    while (!m_buffer.empty()) {
-        const std::uint8_t code = m_buffer.front();
-        bool skip = !isRequestCode(code);
+    while (hasPartial()) {
+        const auto bytes = pending();
+        bool skip = !isRequestCode(bytes[0]);
         if (!skip) {
-            if (m_buffer.size() < 5)
-                break;
-            const std::uint32_t length = lengthAt(m_buffer, 0);
-            if (length < kMinFrame || length > kMaxRequestFrame) {
-                skip = true;
-            } else if (m_buffer.size() < length) {
+            const DecodedFrame frame = decodeFrame(bytes);
+            switch (frame.check) {
+            case FrameCheck::Incomplete:
+                if (bytes.size() < kFrameHeadSize)
+                    break;
                 // A head whose rest has not come. When a whole frame already follows it,
                 // the head was a disturbance: the sender has moved on to its next frame.
-                bool later = false;
-                for (std::size_t pos = 1; pos + kMinFrame <= m_buffer.size() && !later; ++pos)
-                    later = completeFrameAt(m_buffer, pos);
-                if (!later)
-                    break;
+                for (std::size_t pos = 1; pos + kMinFrameLength <= bytes.size() && !skip; ++pos)
+                    skip = completeFrameAt(bytes.subspan(pos));
+                break;
+            case FrameCheck::BadLength:
+            case FrameCheck::BadEnd:
                 skip = true;
-            } else if (m_buffer[length - 1] != R_END_COMMAND) {
-                skip = true;
-            } else if (!m_garbage.empty()) {
-                break;   // hand out the garbage before the frame
-            } else {
+                break;
+            case FrameCheck::Ok:
+            case FrameCheck::BadChecksum:
+                if (!m_garbage.empty())
+                    break;   // hand out the garbage before the frame
                 item.kind = Item::Kind::Frame;
-                item.bytes.assign(m_buffer.begin(), m_buffer.begin() + length);
-                m_buffer.erase(m_buffer.begin(), m_buffer.begin() + length);
+                item.bytes.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(frame.length));
+                consume(frame.length);
                 return true;
             }
+            if (!skip)
+                break;
         }
-        if (skip) {
-            m_garbage.push_back(code);
-            m_buffer.pop_front();
-        }
+        m_garbage.push_back(bytes[0]);
+        consume(1);
     }
     if (!m_garbage.empty()) {
         item.kind = Item::Kind::Garbage;
@@ -128,9 +92,9 @@ bool SimFrameScanner::next(Item &item)
 
 bool SimFrameScanner::dropStalledHead(Item &item)
 {
-    if (m_buffer.empty())
+    if (!hasPartial())
         return false;
-    m_garbage.push_back(m_buffer.front());
-    m_buffer.pop_front();
+    m_garbage.push_back(pending()[0]);
+    consume(1);
     return next(item);
 }

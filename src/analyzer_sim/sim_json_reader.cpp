@@ -12,27 +12,34 @@ std::string rangeText(std::int64_t min, std::int64_t max)
     return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
+// The value of a hexadecimal digit, -1 for any other character.
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool parseHexText(std::string_view text, std::vector<std::uint8_t> &out, std::string &what)
 {
     out.clear();
     int high = -1;
     for (char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ':' || c == '-') {
+        const int digit = hexDigit(c);
+        if (digit < 0) {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != ':' && c != '-') {
+                what = std::string("'") + c + "' is not a hexadecimal digit";
+                return false;
+            }
             if (high >= 0) {
                 what = "hexadecimal bytes need two digits each";
                 return false;
             }
             continue;
-        } else {
-            what = std::string("'") + c + "' is not a hexadecimal digit";
-            return false;
         }
         if (high < 0) {
             high = digit;
@@ -95,14 +102,7 @@ bool JsonObjectReader::readU32(const std::string &key, std::uint32_t &out, bool 
             std::uint32_t value = 0;
             bool good = true;
             for (std::size_t i = 2; i < s.size() && good; ++i) {
-                const char c = s[i];
-                int digit = -1;
-                if (c >= '0' && c <= '9')
-                    digit = c - '0';
-                else if (c >= 'a' && c <= 'f')
-                    digit = c - 'a' + 10;
-                else if (c >= 'A' && c <= 'F')
-                    digit = c - 'A' + 10;
+                const int digit = hexDigit(s[i]);
                 good = digit >= 0;
                 value = value * 16 + std::uint32_t(digit);
             }

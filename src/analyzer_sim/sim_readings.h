@@ -8,4 +8,4 @@
 // Reads the body-describing keys of one reading (everything but id, number, mode and
 // stamp, which the scenario reads) and builds reading.body. A "body" key gives the bytes
 // as they stand, for readings the programs must refuse.
-bool buildReadingBody(JsonObjectReader &spec, AnalyzerGeneration generation, SimReading &reading, SimParseStatus &status);
+bool readSimReadingBody(JsonObjectReader &spec, AnalyzerGeneration generation, SimReading &reading, SimParseStatus &status);

@@ -4,11 +4,12 @@
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/text.h"
+#include "vdt/app/mode_names.h"
+#include "vdt/app/reading_records.h"
 
 #include <algorithm>
 #include <cstring>
 
-using namespace simwire;
 
 namespace {
 
@@ -23,6 +24,11 @@ constexpr std::uint16_t kTouchWaiting = 0x0800;
 constexpr std::size_t kTypedArea = 38;
 constexpr std::size_t kTypedRingSize = 28;
 constexpr std::size_t kTypedTextSize = 30;
+// Remote operation: the screen sent when it starts, and the most readings one batch sends.
+constexpr std::uint16_t kRunMarker = 0xAA;
+constexpr std::size_t kMaxRun = 0x7FFF;
+constexpr std::uint32_t kMaxBatchReadings = 1000;
+
 // Firmware parts are programmed from an image held whole here; the analyzer's largest
 // part is far below this.
 constexpr std::uint32_t kMaxFirmwareImage = 64u * 1024 * 1024;
@@ -38,11 +44,7 @@ std::string hex32(std::uint32_t v) { return formatText("0x%X", v); }
 
 std::vector<std::uint8_t> reply(const Request &req, std::uint8_t status, std::span<const std::uint8_t> payload = {})
 {
-    std::vector<std::uint8_t> rest;
-    rest.reserve(payload.size() + 1);
-    rest.push_back(status);
-    rest.insert(rest.end(), payload.begin(), payload.end());
-    return buildSimFrame(req.command, req.sequence, rest);
+    return encodeReply(req.command, req.sequence, status, payload);
 }
 
 SimAnswer fail(const Request &req, std::string note)
@@ -86,14 +88,14 @@ int fixedParamSize(std::uint8_t command)
     case R_STRUCT_MEMORY:
     case R_READING_LIST:
     case R_CONNECTION_STATUS:
-    case R_UNNAMED_A5:
+    case R_COMMAND_A5:
     case R_STOP_MEASUREMENT:
     case R_ANALYZER_INFO:
         return 0;
     case R_START_BATCH:
         return 10;
     case R_REMOTE_STATE:
-        return int(kRemoteStateFrame - kFrameOverhead);
+        return int(kRemoteStateFrame - kMinFrameLength);
     default:
         return -1;
     }
@@ -119,8 +121,8 @@ SimAnswer readMemory(const SimState &state, const Request &req)
     ByteReader r(req.params);
     const std::uint32_t address = r.u32();
     const std::uint32_t count = r.u32();
-    if (count > kMaxData)
-        return fail(req, formatText("%u bytes asked, more than %u", count, kMaxData));
+    if (count > kMaxDataSize)
+        return fail(req, formatText("%u bytes asked, more than %zu", count, kMaxDataSize));
     ByteWriter w(count + 8);
     w.u32(address);
     w.u32(count);
@@ -184,7 +186,7 @@ SimAnswer readStructure(const SimState &state, const Request &req)
     const SimReading *reading = id <= 0xFFFF ? state.findReading(std::uint16_t(id)) : nullptr;
     if (!reading)
         return fail(req, formatText("no reading with identifier %u", id));
-    if (reading->body.size() > kMaxData)
+    if (reading->body.size() > kMaxDataSize)
         return fail(req, formatText("reading %u has a body of %zu bytes", id, reading->body.size()));
     return success(req, formatText("reading %u, body of %zu bytes", id, reading->body.size()), reading->body);
 }
@@ -205,7 +207,7 @@ SimAnswer readUserMode(SimState &state, const Request &req)
         return fail(req, formatText("no user-mode area of type %u", type));
     std::uint32_t count = 0;
     if (isUserModeTag(area->bytes))
-        count = std::min<std::uint32_t>(std::min<std::uint32_t>(area->used, std::uint32_t(area->bytes.size())), kMaxData);
+        count = std::min<std::uint32_t>(std::min<std::uint32_t>(area->used, std::uint32_t(area->bytes.size())), kMaxDataSize);
     ByteWriter w;
     w.u8(modeId);
     w.u32(area->address);
@@ -359,17 +361,41 @@ SimAnswer reprogram(SimState &state, const Request &req)
     }
 }
 
+// The next stored readings, in turn, as a measurement in remote operation finishes them.
+void sendReadings(SimState &state, std::uint32_t count, SimAnswer &answer)
+{
+    if (state.readings.empty())
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const SimReading &reading = state.readings[state.remote.nextReading % state.readings.size()];
+        state.remote.nextReading = (state.remote.nextReading + 1) % state.readings.size();
+        auto frame = buildReadingFrame(reading, 0);
+        if (frame.empty()) {
+            answer.note += formatText("; reading %u too large to send with its head", reading.identifier);
+            continue;
+        }
+        answer.unsolicited.push_back(std::move(frame));
+        ++state.remote.readingsSent;
+    }
+    answer.note += formatText("; sends %u reading(s)", count);
+}
+
 SimAnswer remoteControl(SimState &state, const Request &req)
 {
     const std::uint8_t what = req.params[0];
     if (what == '%') {
         if (!state.remote.acceptRemote)
             return fail(req, "remote operation refused");
+        if (state.generation == AnalyzerGeneration::V3_5)
+            return fail(req, "a 3.5 analyzer offers no remote operation");
         const bool wasOn = state.remote.remoteOn;
         state.remote.remoteOn = true;
         SimAnswer answer = success(req, wasOn ? "remote operation already on" : "remote operation on");
-        if (!wasOn)
+        if (!wasOn) {
             answer.unsolicited.push_back(buildAnalyzerInfoFrame(state, req.sequence));
+            answer.unsolicited.push_back(buildScreenFrame(state.remote.screen, state.remote.screenStatus,
+                                                          state.remote.displayFlags));
+        }
         return answer;
     }
     if (what == '0') {
@@ -412,7 +438,7 @@ SimAnswer remoteState(SimState &state, const Request &req)
         for (std::size_t i = 0; i < kTypedTextSize && typed[i] != 0; ++i)
             remote.typed += char(typed[i]);
     }
-    std::vector<std::uint8_t> data(kRemoteStateReply - kFrameOverhead - 1, 0);
+    std::vector<std::uint8_t> data(kRemoteStateReply - kMinFrameLength - 1, 0);
     return success(req, formatText("remote state: keys 0x%04X, flags 0x%04X", keys, flags), data);
 }
 
@@ -420,8 +446,7 @@ SimAnswer remoteState(SimState &state, const Request &req)
 
 std::vector<std::uint8_t> buildStatusReply(std::uint8_t command, std::uint8_t sequence, std::uint8_t status)
 {
-    const std::uint8_t rest[1] = {status};
-    return buildSimFrame(command, sequence, rest);
+    return encodeReply(command, sequence, status, {});
 }
 
 std::vector<std::uint8_t> buildAnalyzerInfoFrame(const SimState &state, std::uint8_t sequence)
@@ -434,13 +459,70 @@ std::vector<std::uint8_t> buildAnalyzerInfoFrame(const SimState &state, std::uin
     w.bytes(std::span(state.analyzerInfo).first(longBlock ? kAnalyzerInfoSize : 100));
     w.bytes(state.versionText);
     w.bytes(state.stateBlock);
-    return buildSimFrame(R_ANALYZER_INFO, sequence, w.bytes());
+    return encodeFrame(R_ANALYZER_INFO, sequence, w.bytes());
+}
+
+std::vector<std::uint8_t> encodeScreenImage(std::span<const std::uint8_t> image)
+{
+    std::vector<std::uint8_t> out;
+    std::size_t i = 0;
+    while (i < image.size()) {
+        const std::uint8_t value = image[i];
+        std::size_t run = 1;
+        while (i + run < image.size() && image[i + run] == value && run < kMaxRun)
+            ++run;
+        if (run >= 4 || value == kRunMarker) {
+            out.push_back(std::uint8_t(kRunMarker));
+            out.push_back(std::uint8_t(run >> 8));
+            out.push_back(std::uint8_t(run & 0xFF));
+            out.push_back(value);
+        } else {
+            out.insert(out.end(), run, value);
+        }
+        i += run;
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> buildScreenFrame(std::span<const std::uint8_t> image, std::uint16_t status,
+                                           std::uint8_t displayFlags)
+{
+    std::vector<std::uint8_t> full(kScreenImageSize, 0);
+    std::copy_n(image.begin(), std::min(image.size(), kScreenImageSize), full.begin());
+    // Byte 5 of a screen carries the display flags where other frames carry the sequence.
+    ByteWriter w;
+    w.u32(kScreenAddress);
+    w.u16(0);
+    w.u16(status);
+    w.bytes(encodeScreenImage(full));
+    return encodeFrame(kScreenCompressed, displayFlags, w.bytes());
+}
+
+std::vector<std::uint8_t> buildReadingFrame(const SimReading &reading, std::uint8_t sequence)
+{
+    const std::span<const std::uint8_t> body = reading.body;
+    READING_HEAD head;
+    std::uint32_t number = reading.number;
+    std::uint32_t modeId = reading.modeId;
+    readU32At(body, 4, number);
+    readU32At(body, 8, modeId);
+    head.readingNumber = std::uint16_t(number);
+    const std::int32_t type = CModeNames::LookupReadingType(std::int32_t(modeId));
+    head.readingType = type < 0 ? 0xFF : std::uint8_t(type);
+    std::uint32_t spectra = 0;
+    if (readU32At(body, 20, spectra) && spectra < body.size())
+        head.spectraCount = body[spectra];
+    ByteWriter w(READING_HEAD_SIZE + body.size() + 1);
+    w.u8(R_SUCCESS);
+    writeReadingHead(w, head);
+    w.bytes(body);
+    return encodeFrame(R_READ_STRUCTURE, sequence, w.bytes());
 }
 
 SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
 {
     Request req;
-    if (frame.size() < kMinFrame)
+    if (frame.size() < kMinFrameLength)
         return {{}, "frame shorter than 9 bytes ignored", {}};
     req.command = frame[0];
     req.length = std::uint32_t(frame[1]) | std::uint32_t(frame[2]) << 8 | std::uint32_t(frame[3]) << 16 |
@@ -448,9 +530,9 @@ SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
     req.sequence = frame[5];
     if (req.length != frame.size())
         return {{}, "frame length field disagrees with the frame; ignored", {}};
-    req.params = frame.subspan(6, frame.size() - kFrameOverhead);
+    req.params = frame.subspan(6, frame.size() - kMinFrameLength);
 
-    const std::uint16_t sum = simFrameChecksum(frame);
+    const std::uint16_t sum = frameChecksum(frame);
     const std::uint16_t received = std::uint16_t(frame[frame.size() - 3] | frame[frame.size() - 2] << 8);
     if (sum != received)
         return fail(req, formatText("checksum 0x%04X received, frame sums to 0x%04X", received, sum));
@@ -483,22 +565,29 @@ SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
         return readUserMode(state, req);
     case R_GET_LIBRARY_ADDRESS:
         return libraryAddress(state, req);
-    case R_UNNAMED_A5:
+    case R_COMMAND_A5:
         return success(req, "0xA5 accepted");
     case R_STOP_MEASUREMENT:
         state.remote.measuring = false;
         return success(req, "measurement stopped");
-    case R_START_MEASUREMENT:
+    case R_START_MEASUREMENT: {
         state.remote.measuring = true;
         state.remote.lastStartParameter = req.params[0];
-        return success(req, formatText("measurement started (parameter %u)", req.params[0]));
+        SimAnswer answer = success(req, formatText("measurement started (parameter %u)", req.params[0]));
+        if (state.remote.remoteOn)
+            sendReadings(state, 1, answer);
+        return answer;
+    }
     case R_START_BATCH: {
         ByteReader r(req.params);
         state.remote.batchCount = r.u16();
         state.remote.batchDuration = r.u16();
         state.remote.batchDelay = r.u16();
-        return success(req, formatText("batch of %u readings, %u s, delay %u", state.remote.batchCount,
-                                       state.remote.batchDuration, state.remote.batchDelay));
+        SimAnswer answer = success(req, formatText("batch of %u readings, %u s, delay %u", state.remote.batchCount,
+                                                   state.remote.batchDuration, state.remote.batchDelay));
+        if (state.remote.remoteOn)
+            sendReadings(state, std::min<std::uint32_t>(state.remote.batchCount, kMaxBatchReadings), answer);
+        return answer;
     }
     case R_REMOTE_CONTROL:
         return remoteControl(state, req);

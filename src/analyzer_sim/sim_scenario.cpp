@@ -4,6 +4,7 @@
 #include "analyzer_sim/sim_images.h"
 #include "analyzer_sim/sim_json_reader.h"
 #include "analyzer_sim/sim_readings.h"
+#include "analyzer_sim/sim_responder.h"
 #include "common/byte_writer.h"
 #include "common/text.h"
 
@@ -137,15 +138,11 @@ private:
     {
         AnalyzerGeneration generation = AnalyzerGeneration::V5_0;
         if (const JsonValue *g = r.take("generation")) {
-            std::string text = g->isString() ? g->string() : g->isNumber() ? formatText("%.1f", g->number()) : "";
-            if (text == "3.5" || text == "3.50")
-                generation = AnalyzerGeneration::V3_5;
-            else if (text == "4.0" || text == "4.00")
-                generation = AnalyzerGeneration::V4_0;
-            else if (text == "5.0" || text == "5.00")
-                generation = AnalyzerGeneration::V5_0;
-            else
+            const std::string text = g->isString() ? g->string() : g->isNumber() ? formatText("%.1f", g->number()) : "";
+            const auto parsed = parseGeneration(text);
+            if (!parsed)
                 return r.failKey("generation", "expected \"3.5\", \"4.0\" or \"5.0\"");
+            generation = *parsed;
         }
         out = defaultScenario(generation);
         return true;
@@ -290,8 +287,15 @@ private:
         if (!remote)
             return true;
         JsonObjectReader p(*remote, "remote", m_status);
-        return p.readBool("acceptRemote", state.remote.acceptRemote) &&
-               p.readSmall("screenStatus", state.remote.screenStatus, 0, 0xFFFF) && p.finish();
+        if (!p.readBool("acceptRemote", state.remote.acceptRemote) ||
+            !p.readSmall("screenStatus", state.remote.screenStatus, 0, 0xFFFF) ||
+            !p.readSmall("displayFlags", state.remote.displayFlags, 0, 255))
+            return false;
+        if (const JsonValue *screen = p.take("screen")) {
+            if (!readBytesSpec(*screen, p.pathOf("screen"), kScreenImageSize, state.remote.screen, m_status))
+                return false;
+        }
+        return p.finish();
     }
 
     // Puts an image at the start of the area of `type`.
@@ -572,7 +576,7 @@ private:
                     std::copy(bytes.begin(), bytes.end(), reading.stamp.begin());
                 }
             }
-            if (!buildReadingBody(p, state.generation, reading, m_status) || !p.finish())
+            if (!readSimReadingBody(p, state.generation, reading, m_status) || !p.finish())
                 return false;
             state.readings.push_back(std::move(reading));
         }
@@ -598,6 +602,17 @@ private:
 };
 
 } // namespace
+
+std::optional<AnalyzerGeneration> parseGeneration(std::string_view text)
+{
+    if (text == "3.5" || text == "3.50")
+        return AnalyzerGeneration::V3_5;
+    if (text == "4.0" || text == "4.00")
+        return AnalyzerGeneration::V4_0;
+    if (text == "5.0" || text == "5.00")
+        return AnalyzerGeneration::V5_0;
+    return std::nullopt;
+}
 
 SimScenario defaultScenario(AnalyzerGeneration generation)
 {

@@ -3,6 +3,9 @@
 // every area an upload can program), its readings, its firmware parts and the state of
 // remote operation. Plain records; the simulator guards them with its lock.
 
+#include "vdt/link/analyzer_memory.h"
+#include "vdt/link/reading_list.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +19,10 @@
 // areas in answer to R_GET_LIBRARY_ADDRESS and sends a 300-byte information block.
 enum class AnalyzerGeneration { V3_5, V4_0, V5_0 };
 
-inline constexpr std::uint32_t kFirmwareTagAddress = 0xF60000;
-inline constexpr std::size_t kAnalyzerInfoSize = 300;
-inline constexpr std::size_t kVersionTextSize = 15;
-inline constexpr std::size_t kStateBlockSize = 16;
-inline constexpr std::size_t kReadingStampSize = 8;
+inline constexpr std::size_t kAnalyzerInfoSize = ANALYZER_INFO::kListSize;
+inline constexpr std::size_t kVersionTextSize = kListVersionTextSize;
+inline constexpr std::size_t kStateBlockSize = kListStateBlockSize;
+inline constexpr std::size_t kReadingStampSize = kListStampSize;
 
 // A stretch of the analyzer's memory. Bytes outside every area read as erased flash
 // (0xFF) and cannot be written.
@@ -89,6 +91,11 @@ struct SimRemoteState {
     std::uint32_t touches = 0;
     std::string typed;                 // characters typed, in order
     std::uint16_t screenStatus = 0;    // status word of the screens the analyzer sends
+    std::uint8_t displayFlags = 0;     // byte 5 of a compressed screen: 0x01 mirror, 0x40 turn
+    std::vector<std::uint8_t> screen;  // 10240-byte image (1 bit a pixel); empty = blank
+    // Each measurement started in remote operation sends the next stored reading, in turn.
+    std::size_t nextReading = 0;
+    std::uint32_t readingsSent = 0;
 };
 
 struct SimState {

@@ -2,6 +2,7 @@
 
 #include "common/byte_reader.h"
 #include "common/text.h"
+#include "vdt/link/analyzer_memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,9 +46,8 @@ std::optional<FirmwareInfo> ParseFirmwareInfo(std::span<const std::uint8_t> byte
 
 ReadingListForm ChooseReadingListForm(const FirmwareInfo &firmware)
 {
-    // Analyzers with the older memory layout carry this tag.
-    static constexpr char olderLayoutTag[4] = {'V', 'L', 'A', 'C'};
-    const bool olderLayout = std::memcmp(firmware.tag.data(), olderLayoutTag, 4) == 0;
+    ByteReader tag(firmware.tag);
+    const bool olderLayout = tag.u32() == kOlderLayoutTag;
     if (!olderLayout || firmware.versionText == "4.00")
         return ReadingListForm::ReadingList;
     return ReadingListForm::StructMemory;

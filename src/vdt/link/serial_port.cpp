@@ -13,14 +13,8 @@
 
 namespace {
 
-// The rates the analyzer's firmware offers.
-bool isAcceptedBaudRate(int baudRate)
-{
-    return baudRate == 115200 || baudRate == 57600 || baudRate == 56000 || baudRate == 38400 || baudRate == 19200;
-}
-
-// Reply time-out: the line needs twice as long below 115200 baud and the analyzer answers
-// more slowly there.
+// Reply time-out by baud rate: 5000 ms at 115200, 12000 ms at 19200, and the slower
+// line's value for the rates in between.
 int replyTimeoutFor(int baudRate)
 {
     return baudRate >= 115200 ? 5000 : 12000;
@@ -30,6 +24,24 @@ int replyTimeoutFor(int baudRate)
 constexpr std::chrono::milliseconds kPumpSlice{10};
 
 } // namespace
+
+bool isAcceptedBaudRate(int baudRate)
+{
+    return baudRate == 115200 || baudRate == 57600 || baudRate == 56000 || baudRate == 38400 || baudRate == 19200;
+}
+
+std::string devicePathOfPort(std::string_view name)
+{
+    if (!name.empty() && name.front() == '/')
+        return std::string(name);
+    if (name.size() > 3 && equalsNoCase(name.substr(0, 3), "COM")
+        && std::all_of(name.begin() + 3, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        const int number = textToInt(name.substr(3));
+        if (number >= 1)
+            return "/dev/ttyS" + std::to_string(number - 1);
+    }
+    return "/dev/" + std::string(name);
+}
 
 int LinkTiming::scaled(int ms) const
 {
@@ -64,16 +76,7 @@ void CSerialPort::SetPortName(std::string_view name)
 
 std::string CSerialPort::devicePath() const
 {
-    const std::string &name = m_portName;
-    if (!name.empty() && name.front() == '/')
-        return name;
-    if (name.size() > 3 && equalsNoCase(name.substr(0, 3), "COM")
-        && std::all_of(name.begin() + 3, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-        const int number = textToInt(name.substr(3));
-        if (number >= 1)
-            return "/dev/ttyS" + std::to_string(number - 1);
-    }
-    return "/dev/" + name;
+    return devicePathOfPort(m_portName);
 }
 
 void CSerialPort::pump() const

@@ -43,6 +43,12 @@ struct SerialReport {
 };
 inline constexpr int kSerialStatusUnknownCommand = 7;
 
+// The rates the analyzer offers: 115200, 57600, 56000, 38400 and 19200.
+bool isAcceptedBaudRate(int baudRate);
+// The device a port name stands for: COMn is /dev/ttyS(n-1), a path is itself, any other
+// name lies under /dev.
+std::string devicePathOfPort(std::string_view name);
+
 class CSerialPort {
 public:
     // Settings/COMMPort and Settings/BaudRate and their defaults.
@@ -63,8 +69,7 @@ public:
     // are not paths ("COM3:" becomes "COM3").
     void SetPortName(std::string_view name);
     std::string GetPortName() const { return m_portName; }
-    // The device the name stands for: COMn is /dev/ttyS(n-1), a path is itself, any other
-    // name lies under /dev.
+    // The device the name stands for (devicePathOfPort).
     std::string devicePath() const;
     void setBaudRate(int baudRate) { m_baudRate = baudRate; }
     int baudRate() const { return m_baudRate; }
@@ -130,7 +135,7 @@ private:
     LinkTiming m_timing;
     std::function<void()> m_pump;
 
-    std::unique_ptr<SerialTransport> m_transport;
+    std::unique_ptr<Transport> m_transport;
     std::thread m_reader;
     std::thread m_writer;
     std::atomic<bool> m_stopping{false};

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-enum class LinkStatus { Ok, Io, Timeout, BadFrame, Refused, Cancelled };
+enum class LinkStatus { Ok, Io, Timeout, Cancelled };
 
 using LinkClock = std::chrono::steady_clock;
 using Deadline = LinkClock::time_point;
@@ -37,6 +37,9 @@ public:
     virtual void wakeReader() = 0;
     // From now on every wait, read and write returns Cancelled at once.
     virtual void shutdown() = 0;
+    // Closes the device; 0, or the errno of a failed close. Call only once the threads that
+    // use the transport have ended.
+    virtual int close() = 0;
 };
 
 class SerialTransport : public Transport {
@@ -61,10 +64,7 @@ public:
     void purge() override;
     void wakeReader() override;
     void shutdown() override;
-
-    // Closes the device; 0, or the errno of a failed close. Call only once the threads that
-    // use the transport have ended.
-    int close();
+    int close() override;
 
 private:
     SerialTransport(int fd, int wakeFd, int stopFd);

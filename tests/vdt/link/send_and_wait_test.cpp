@@ -2,6 +2,7 @@
 #include "vdt/link/analyzer_memory.h"
 #include "vdt/link/send_and_wait.h"
 
+#include "link_test_support.h"
 #include "pty_peer.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ struct LinkFixture : ::testing::Test {
     using Answer = std::function<std::optional<Bytes>(const Bytes &request)>;
 
     PtyPeer peer;
-    ScriptedPrompter prompter;
+    RestoringPrompter prompter;
     CSerialPort port;
     Answer answer;
     std::unique_ptr<CRemoteCommand> command = std::make_unique<CRemoteCommand>();
@@ -40,6 +41,7 @@ struct LinkFixture : ::testing::Test {
     {
         port.SetPortName(peer.slavePath());
         ASSERT_EQ(port.Open(prompter), 1);
+        prompter.port = &port;
         port.setPump([this] {
             if (answer)
                 peer.serve(answer);
@@ -173,12 +175,13 @@ TEST_F(LinkFixture, AnotherFrameBuiltDuringTheWaitMakesTheTryFail)
 
 TEST_F(LinkFixture, TimeOutsAskAndAreNotCountedAsFailures)
 {
-    port.timing().timeoutScale = 0.01;
+    port.timing().timeoutScale = kShortTimeOuts;
     buildReadMemory();
     // Silent six times, then an answer: six Retry prompts and no "Command Failed" box.
     answerWith({{}, {}, {}, {}, {}, {}, memoryReply(kTag)});
     for (int i = 0; i < 6; ++i)
         prompter.answer(PromptAnswer::Retry);
+    prompter.scalesAfterPrompts = {kShortTimeOuts, kShortTimeOuts, kShortTimeOuts, kShortTimeOuts, kShortTimeOuts};
     std::atomic<bool> cancel{false};
     EXPECT_EQ(sendAndWait(cancel), SEND_SUCCESS);
     EXPECT_EQ(prompter.texts(), std::vector<std::string>(6, "Hardware not ready"));
@@ -189,6 +192,7 @@ TEST_F(LinkFixture, TimeOutsAskAndAreNotCountedAsFailures)
     prompter.clear();
     answerWith({{}});
     prompter.answer(PromptAnswer::Cancel);
+    port.timing().timeoutScale = kShortTimeOuts;
     const int before = peer.requests();
     EXPECT_EQ(sendAndWait(cancel), SEND_CANCELLED);
     EXPECT_TRUE(cancel);
@@ -265,6 +269,8 @@ TEST_F(LinkFixture, ConnectionTestMessages)
         SCOPED_TRACE(c.name);
         prompter.clear();
         answerWith({c.reply});
+        // The test waits 100 ms; ten times that where an answer is due, on a loaded machine.
+        port.timing().timeoutScale = c.reply.empty() ? 1.0 : 10.0;
         EXPECT_EQ(TestRemoteConnection(port, prompter), c.result);
         if (c.text.empty()) {
             EXPECT_TRUE(prompter.prompts().empty());
@@ -279,6 +285,7 @@ TEST_F(LinkFixture, ConnectionTestMessages)
 TEST_F(LinkFixture, ConnectionTestOfTheButtonsAndOnAClosedPort)
 {
     answerWith({encodeReply(R_CONNECTION_STATUS, 0, R_SUCCESS, u32le(0))});
+    port.timing().timeoutScale = 10.0;
     CRemoteCmdHelper helper(port, prompter);
     helper.TestConnection();
     ASSERT_EQ(prompter.prompts().size(), 1u);

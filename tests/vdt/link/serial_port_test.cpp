@@ -223,9 +223,9 @@ TEST_F(PortFixture, ReplyCutShortCountsAsBadChecksumOnceTheLineIsQuiet)
 
 TEST_F(PortFixture, HeadsThatCannotBeFramesAreDroppedAndTheLineRecovers)
 {
-    port.timing().timeoutScale = 0.02;
     for (const std::uint32_t length : {5u, 4u, 0u, static_cast<std::uint32_t>(kMaxFrameLength + 1)}) {
         SCOPED_TRACE(length);
+        port.timing().timeoutScale = 0.02;
         sendReadMemory(4);
         Bytes head{R_READ_MEMORY};
         const Bytes field = u32le(length);
@@ -234,12 +234,14 @@ TEST_F(PortFixture, HeadsThatCannotBeFramesAreDroppedAndTheLineRecovers)
         peer.write(head);
         EXPECT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::TimedOut);
 
+        port.timing().timeoutScale = 1.0;
         sendReadMemory(4);
         peer.write(readMemoryReply(0x1000, {9, 8, 7, 6}));
         ASSERT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::Reply);
         EXPECT_TRUE(port.replySummary().checksumGood);
     }
     // A head shorter than five bytes wakes nobody.
+    port.timing().timeoutScale = 0.02;
     sendReadMemory(4);
     peer.write({R_READ_MEMORY, 0x11});
     EXPECT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::TimedOut);
@@ -272,7 +274,9 @@ TEST_F(PortFixture, LeftoversOfAnEarlierReplyDoNotSpoilTheNextOne)
     sendReadMemory(4);
     EXPECT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::TimedOut);
     peer.write(late);
+    port.timing().timeoutScale = 1.0;
     ASSERT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::Reply);
+    port.timing().timeoutScale = 0.02;
     sendReadMemory(4);
     EXPECT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::TimedOut);
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-bool isAcceptedBaudRate(int baudRate)
-{
-    return baudRate == 19200 || baudRate == 38400 || baudRate == 56000 || baudRate == 57600 || baudRate == 115200;
-}
-
 // The name the port had, in the form the list shows: a COMn name of old settings becomes
 // its device path; a name that is not a path loses the ':', '\' and '.' of the old
 // "\\.\COM3:" forms.
@@ -32,9 +27,7 @@ std::string listFormOf(const std::string &portName)
         return portName;
     std::string name = portName;
     std::erase_if(name, [](char c) { return c == ':' || c == '\\' || c == '.'; });
-    CSerialPort port;
-    port.SetPortName(name);
-    return port.devicePath();
+    return devicePathOfPort(name);
 }
 
 } // namespace

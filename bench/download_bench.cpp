@@ -1,0 +1,122 @@
+// Downloads 200 readings with spectra from the simulated analyzer, which writes its
+// replies no faster than a 115200-baud line carries them (11520 bytes a second with a
+// start and a stop bit), and prints the reading bytes received per second as a share of
+// the line's capacity. Target: at least 0.9 (the program's own turnaround between
+// readings costs less than a tenth of the line's time).
+
+#include "analyzer_sim/analyzer_sim.h"
+#include "analyzer_sim/reading_synthesis.h"
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "vdt/link/reading_download.h"
+#include "vdt/link/serial_port.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+constexpr int kReadings = 200;
+constexpr int kBaud = 115200;
+constexpr double kLineBytesPerSecond = kBaud / 10.0;
+constexpr std::size_t kChannels = 2048;
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::int32_t> noisySpectrum(std::mt19937 &rng, double peakChannel)
+{
+    std::vector<std::int32_t> channels(kChannels);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (std::size_t i = 1; i < kChannels; ++i) {
+        double mean = 40.0 * std::exp(-double(i) / 900.0) + 5.0;
+        mean += 3000.0 * std::exp(-0.5 * std::pow((double(i) - peakChannel) / 6.0, 2));
+        mean += 800.0 * std::exp(-0.5 * std::pow((double(i) - peakChannel * 1.1) / 6.5, 2));
+        channels[i] = std::max(0, static_cast<int>(std::lround(mean + std::sqrt(mean) * noise(rng))));
+    }
+    return channels;
+}
+
+SimScenario benchScenario()
+{
+    std::mt19937 rng(20240314);
+    SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0);
+    const std::int32_t modes[] = {ALLOY_MODE, BULK_MODE, STD_PAINT_MODE, FILTER_37_MODE, USER_MODE1};
+    for (int i = 0; i < kReadings; ++i) {
+        SyntheticReading r;
+        r.number = static_cast<std::uint32_t>(i + 1);
+        r.modeId = modes[i % 5];
+        r.stamp = encodeReadingStamp({2024, 3, 1 + i % 28, 8 + i % 10, i % 60, 0});
+        r.dataFields[0] = {"Sample", "S-" + std::to_string(i), 0.0f};
+        r.results = {{"Fe", 60.0f, 0.3f, 3.0f}, {"Cr", 18.0f, 0.2f, 3.0f}, {"Ni", 9.0f, 0.1f, 3.0f},
+                     {"Mo", 2.1f, 0.05f, 3.0f}, {"Mn", 1.4f, 0.05f, 3.0f}};
+        r.userFields = {{"Operator", "Bench"}, {"Lot", std::to_string(i / 10)}};
+        const int spectra = 1 + i % 2;
+        for (int s = 0; s < spectra; ++s) {
+            SyntheticSpectrum spectrum;
+            spectrum.channels = noisySpectrum(rng, 250.0 + 40.0 * s);
+            r.spectra.push_back(std::move(spectrum));
+        }
+        SimReading reading;
+        reading.identifier = static_cast<std::uint16_t>(i + 1);
+        reading.number = static_cast<std::uint16_t>(r.number);
+        reading.modeId = static_cast<std::uint16_t>(r.modeId);
+        reading.stamp = r.stamp;
+        reading.body = buildReadingBody(r);
+        scenario.state.readings.push_back(std::move(reading));
+    }
+    return scenario;
+}
+
+} // namespace
+
+int main()
+{
+    SimScenario scenario = benchScenario();
+    std::size_t payloadBytes = 0;
+    for (const auto &r : scenario.state.readings)
+        payloadBytes += r.body.size();
+
+    SimOptions options;
+    options.paceBaud = kBaud;
+    AnalyzerSim sim(std::move(scenario), options);
+    std::string error;
+    if (!sim.start(&error)) {
+        std::fprintf(stderr, "analyzer-sim did not start: %s\n", error.c_str());
+        return 1;
+    }
+
+    ScriptedPrompter prompter;
+    MemoryProfile profile;
+    CSerialPort port;
+    port.SetPortName(sim.devicePath());
+    port.setBaudRate(kBaud);
+    CReadingDownload download(port, profile, prompter);
+    if (!download.OnConnect() || !download.OnQueryReadings({})) {
+        std::fprintf(stderr, "no reading list\n");
+        return 1;
+    }
+    std::vector<std::uint16_t> ids;
+    for (const auto &item : download.Items())
+        ids.push_back(item.identifier);
+
+    TempDir dir;
+    const auto start = Clock::now();
+    const DownloadResult result = download.OnDownload({dir.path().string(), "bench", ids}, {});
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    port.Close(prompter);
+    sim.stop();
+
+    if (!result.complete || result.written != static_cast<std::uint32_t>(kReadings) || !prompter.prompts().empty()) {
+        std::fprintf(stderr, "download incomplete: %u of %d readings\n", result.written, kReadings);
+        return 1;
+    }
+    const double rate = double(payloadBytes) / seconds;
+    const double share = rate / kLineBytesPerSecond;
+    std::printf("%d readings, %zu reading bytes in %.1f s: %.0f bytes/s, %.3f of the line's %.0f bytes/s (target >= 0.9)\n",
+                kReadings, payloadBytes, seconds, rate, share, kLineBytesPerSecond);
+    return share >= 0.9 ? 0 : 2;
+}

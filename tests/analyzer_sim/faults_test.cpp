@@ -1,0 +1,203 @@
+// Injected faults, each over the real pseudo-terminal, and the frame log that records them.
+
+#include "sim_client.h"
+
+#include "analyzer_sim/sim_frame.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+
+namespace {
+
+struct Rig {
+    Rig() : sim(*parseScenario("{}", nullptr)), client((start(), sim)) {}
+    void start()
+    {
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+    }
+    std::vector<std::uint8_t> status() { return client.exchange(requestFrame(R_CONNECTION_STATUS)); }
+    AnalyzerSim sim;
+    SimClient client;
+};
+
+bool checksumMatches(const std::vector<std::uint8_t> &frame)
+{
+    return frame.size() >= 10 && frameChecksum(frame) == u16At(frame, frame.size() - 3);
+}
+
+} // namespace
+
+TEST(SimFaults, EachKindDisturbsOnlyWhatItNames)
+{
+    struct Case {
+        SimFault fault;
+        std::size_t size;                  // bytes that arrive
+        bool checksumGood;
+        std::uint8_t first;                // byte 0
+        std::uint32_t lengthField;
+        std::uint8_t last;
+    };
+    const Case cases[] = {
+        {{SimFaultKind::NoReply}, 0, false, 0, 0, 0},
+        {{SimFaultKind::BadChecksum}, 18, false, R_CONNECTION_STATUS, 18, R_END_COMMAND},
+        {{SimFaultKind::BadEndByte}, 18, true, R_CONNECTION_STATUS, 18, 0x93},
+        {{SimFaultKind::BadEndByte, 1, 0, 0, 0x00}, 18, true, R_CONNECTION_STATUS, 18, 0x93},
+        {{SimFaultKind::Fail}, 10, true, R_CONNECTION_STATUS, 10, R_END_COMMAND},
+        {{SimFaultKind::WrongEcho}, 18, true, 0xA1, 18, R_END_COMMAND},
+        {{SimFaultKind::WrongEcho, 1, 0, 0, R_READ_MEMORY}, 18, true, R_READ_MEMORY, 18, R_END_COMMAND},
+        {{SimFaultKind::Truncated}, 9, false, R_CONNECTION_STATUS, 18, 0x00},
+        {{SimFaultKind::Truncated, 1, 0, 0, 17}, 17, false, R_CONNECTION_STATUS, 18, 0x01},
+        {{SimFaultKind::BadLength}, 18, true, R_CONNECTION_STATUS, 19, R_END_COMMAND},
+        {{SimFaultKind::BadLength, 1, 0, 0, 200000}, 18, true, R_CONNECTION_STATUS, 200000, R_END_COMMAND},
+    };
+    Rig rig;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "fault " << int(c.fault.kind) << " value " << c.fault.value);
+        rig.sim.injectFault(c.fault);
+        const auto reply = rig.status();
+        ASSERT_EQ(reply.size(), c.size);
+        if (c.size == 0)
+            continue;
+        EXPECT_EQ(checksumMatches(reply), c.checksumGood);
+        EXPECT_EQ(reply[0], c.first);
+        if (c.size >= 5) {
+            EXPECT_EQ(u32At(reply, 1), c.lengthField);
+        }
+        EXPECT_EQ(reply.back(), c.last);
+        if (c.fault.kind == SimFaultKind::Fail) {
+            EXPECT_EQ(reply[6], R_FAIL);
+        }
+
+        // The fault is used up: the next request is answered cleanly.
+        const auto clean = splitReply(rig.status());
+        EXPECT_TRUE(clean.wellFormed);
+        EXPECT_EQ(clean.status, R_SUCCESS);
+    }
+}
+
+TEST(SimFaults, FailsCountDownAndLeaveTheStateAlone)
+{
+    Rig rig;
+    rig.sim.injectFault({SimFaultKind::Fail, 2, 0, R_REPROGRAM});
+    std::vector<std::uint8_t> head = {'C', 'R', 'A', 'B'};
+    const auto erase = requestFrame(R_REPROGRAM, concat({{R_REPROGRAM_ERASE}, le32(0x460000), head}));
+    // Another command passes untouched while the fault waits for its own.
+    EXPECT_EQ(splitReply(rig.status()).status, R_SUCCESS);
+    EXPECT_EQ(splitReply(rig.client.exchange(erase)).status, R_FAIL);
+    EXPECT_EQ(rig.sim.withState([](SimState &s) { return s.findAreaByType(5)->bytes[0]; }), 0xFF)
+        << "a refused erase erases nothing";
+    EXPECT_EQ(splitReply(rig.client.exchange(erase)).status, R_FAIL);
+    EXPECT_EQ(rig.sim.pendingFaults(), 0u);
+    EXPECT_EQ(splitReply(rig.client.exchange(erase)).status, R_SUCCESS);
+    EXPECT_EQ(rig.sim.withState([](SimState &s) { return s.findAreaByType(5)->bytes[0]; }), 'C');
+}
+
+TEST(SimFaults, FaultsApplyInTheOrderInjected)
+{
+    Rig rig;
+    rig.sim.injectFault({SimFaultKind::BadChecksum});
+    rig.sim.injectFault({SimFaultKind::NoReply});
+    rig.sim.injectFault({SimFaultKind::Fail, 0});   // no times: ignored
+    EXPECT_FALSE(checksumMatches(rig.status()));
+    EXPECT_TRUE(rig.status().empty());
+    EXPECT_EQ(splitReply(rig.status()).status, R_SUCCESS);
+
+    rig.sim.injectFault({SimFaultKind::NoReply, 5});
+    rig.sim.clearFaults();
+    EXPECT_EQ(splitReply(rig.status()).status, R_SUCCESS);
+}
+
+TEST(SimFaults, LateReplyComesAfterItsDelay)
+{
+    Rig rig;
+    rig.sim.injectFault({SimFaultKind::LateReply, 1, 40});
+    const auto before = std::chrono::steady_clock::now();
+    const auto reply = splitReply(rig.status());
+    const auto elapsed = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(reply.status, R_SUCCESS);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(40));
+}
+
+TEST(SimFaults, StopInterruptsALateReply)
+{
+    Rig rig;
+    rig.sim.injectFault({SimFaultKind::LateReply, 1, 60000});
+    rig.client.write(requestFrame(R_CONNECTION_STATUS));
+    // Stop once the simulator has begun the delay.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (rig.sim.log().size() < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    ASSERT_EQ(rig.sim.log().size(), 2u);
+    const auto before = std::chrono::steady_clock::now();
+    rig.sim.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(rig.sim.running());
+}
+
+TEST(SimLog, EveryFrameInAndOutWithWhatTheAnalyzerMadeOfIt)
+{
+    TempDir dir;
+    SimOptions options;
+    options.logPath = dir.file("frames.log").string();
+    AnalyzerSim sim(*parseScenario("{}", nullptr), options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    SimClient client(sim);
+    sim.injectFault({SimFaultKind::BadEndByte, 1, 0, R_READ_MEMORY});
+    client.exchange(requestFrame(R_READ_MEMORY, concat({le32(kFirmwareTagAddress), le32(4)})));
+    client.exchange(requestFrame(R_READING_LIST));
+    sim.stop();
+
+    const auto log = sim.log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].kind, SimLogEntry::Kind::Request);
+    EXPECT_EQ(log[0].command, R_READ_MEMORY);
+    EXPECT_EQ(log[0].bytes.size(), 17u);
+    EXPECT_EQ(log[1].kind, SimLogEntry::Kind::Reply);
+    EXPECT_EQ(log[1].bytes.back(), 0x93) << "the log shows the reply as written, fault included";
+    EXPECT_NE(log[1].note.find("4 bytes at 0xF60000"), std::string::npos);
+    EXPECT_NE(log[1].note.find("fault: bad end byte"), std::string::npos);
+    EXPECT_EQ(log[3].command, R_READING_LIST);
+    EXPECT_LE(log[0].timeUs, log[1].timeUs);
+
+    std::ifstream in(options.logPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string file = text.str();
+    EXPECT_NE(file.find("in  82 R_READ_MEMORY         len 17 | 82 11 00 00 00"), std::string::npos) << file;
+    EXPECT_NE(file.find("out 82 R_READ_MEMORY         len 22"), std::string::npos) << file;
+    EXPECT_NE(file.find("list of 0 readings"), std::string::npos) << file;
+    EXPECT_NE(file.find(" ..."), std::string::npos) << "long frames are cut in the text";
+
+    sim.clearLog();
+    EXPECT_TRUE(sim.log().empty());
+}
+
+TEST(SimLine, AHeadWhoseRestNeverComesIsDroppedAfterTheQuietGap)
+{
+    SimOptions options;
+    options.frameGapMs = 20;
+    AnalyzerSim sim(*parseScenario("{}", nullptr), options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    SimClient client(sim);
+    // A head announcing 64 bytes, of which 7 come; then the line stays quiet.
+    client.write(std::vector<std::uint8_t>{R_READ_MEMORY, 64, 0, 0, 0, 1, 2});
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto skipped = [&] {
+        for (const auto &entry : sim.log()) {
+            if (entry.kind == SimLogEntry::Kind::Garbage)
+                return entry.bytes.size();
+        }
+        return std::size_t(0);
+    };
+    while (skipped() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_EQ(skipped(), 7u);
+    EXPECT_EQ(splitReply(client.exchange(requestFrame(R_CONNECTION_STATUS))).status, R_SUCCESS);
+}
