@@ -8,7 +8,10 @@
 #include "vdt/app/ui/child_frame.h"
 #include "vdt/app/ui/main_frame.h"
 #include "vdt/app/ui/vdt_application.h"
+#include "vdt/plot/ui/plot_bars.h"
 #include "vdt/report/ui/report_view.h"
+
+#include <QDockWidget>
 
 #include <QHeaderView>
 #include <QMdiArea>
@@ -96,7 +99,13 @@ private slots:
         QVERIFY(app.start());
         QVERIFY(app.vdt->mainFrame()->isMaximized() || app.vdt->mainFrame()->isVisible());
         QVERIFY(app.frames().empty());
-        QCOMPARE(app.vdt->mainFrame()->menu(2)->actions().size(), 10);
+        CMainFrame *main = app.vdt->mainFrame();
+        QCOMPARE(main->menu(2)->actions().size(), 10);
+        QVERIFY(main->commandAction(cmd::ID_TOOLS_DOWNLOAD)->isEnabled());
+        QVERIFY(!main->commandAction(cmd::ID_FILE_SAVE)->isEnabled());
+        QVERIFY(!main->commandAction(cmd::ID_TOOLS_OPTIONS)->isEnabled());
+        QVERIFY(main->commandAction(cmd::ID_FILE_OPEN)->isEnabled());
+        QCOMPARE(main->xrayLineBar()->widget(), static_cast<QWidget *>(app.vdt->plotBars()->xrayLineBar()));
     }
 
     void commandLineFileOpensAsAReport()
