@@ -113,6 +113,12 @@ void CReportListModel::InsertColumns(const CStringArrayEx &resultNames)
     rebuildColumnIndex();
 }
 
+void CReportListModel::InsertColumns()
+{
+    InsertColumns({});
+    std::fill(m_rightAligned.begin(), m_rightAligned.end(), false);
+}
+
 void CReportListModel::rebuildColumnIndex()
 {
     m_columnIndex.clear();

@@ -30,9 +30,11 @@ public:
 
     // --- columns ---
     CStringArrayEx &columnNames() override { return m_columnNames; }
-    // Builds one column per column name: right-aligned when the name is a result or
-    // "Duration" (only when built this way), with the sort type of its name.
+    // Builds one column per column name, with the sort type of its name: right-aligned
+    // when the name is a result or "Duration" (the columns of a newly opened report)...
     void InsertColumns(const CStringArrayEx &resultNames);
+    // ...or all left-aligned (the columns rebuilt after the user chose them).
+    void InsertColumns();
     const std::string &columnHeader(int column) const;
     bool isRightAligned(int column) const;
     ColumnSortType sortType(int column) const;

@@ -11,6 +11,7 @@
 #include "vdt/link/ui/download_dlg.h"
 #include "vdt/link/ui/link_gui.h"
 #include "vdt/plot/ui/plot_bars.h"
+#include "vdt/report/ui/report_view.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -119,6 +120,12 @@ std::vector<CChildFrame *> VdtApplication::reportFrames() const
         if (auto *frame = qobject_cast<CChildFrame *>(sub))
             frames.push_back(frame);
     return frames;
+}
+
+void VdtApplication::reloadReportPaintColors()
+{
+    for (CChildFrame *frame : reportFrames())
+        frame->view()->LoadPaintColors();
 }
 
 CDocument *VdtApplication::openReport(const REPORT_OPEN_REQUEST &request)

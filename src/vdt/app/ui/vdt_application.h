@@ -49,6 +49,8 @@ public:
 
     // The report windows that are open, in the order they were opened.
     std::vector<CChildFrame *> reportFrames() const;
+    // Every report view reads the paint colours again (the options changed them).
+    void reloadReportPaintColors();
 
     // DocumentTemplates.
     CDocument *openReport(const REPORT_OPEN_REQUEST &request) override;

@@ -240,6 +240,21 @@ private slots:
         QCOMPARE(cell(frames[1]->view(), 1, "Reading No"), QStringLiteral("3"));
     }
 
+    void saveAsAsksBeforeReplacingTheNameWithItsExtension()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1));
+        QVERIFY(app.start({app.write(file)}));
+        writeFileBytes(app.dir.file("keep.vdt"), {7});
+        app.files.answer(app.dir.file("keep").string());
+        app.prompter.answer(PromptAnswer::No);
+        app.vdt->mainFrame()->runCommand(cmd::ID_FILE_SAVE_AS);
+        QCOMPARE(app.prompter.texts().back(), app.dir.file("keep.vdt").string() + " already exists.\nDo you want to replace it?");
+        QCOMPARE(readFileBytes(app.dir.file("keep.vdt")), std::vector<std::uint8_t>{7});
+        QCOMPARE(app.frames()[0]->document()->GetPathName(), app.dir.file("run.vdt").string());
+    }
+
     void headerClickSortsAndColumnOrderIsStored()
     {
         App app;
