@@ -318,6 +318,24 @@ private slots:
         QVERIFY(app.frames().empty());
         QVERIFY(app.vdt->mainFrame()->progressBar() == nullptr);
     }
+
+    void programClosedWhileLoadingEndsOnceTheLoadHasStopped()
+    {
+        App app;
+        QVERIFY(app.start());
+        ReadingFileBuilder file(5.0f);
+        for (std::uint32_t n = 1; n <= 40; ++n)
+            file.add(sampleReading(n));
+        const QString path = app.write(file);
+        CReportView::setPumpInterval(0);
+        bool refused = false;
+        QTimer::singleShot(0, app.vdt.get(), [&] { refused = !app.vdt->mainFrame()->close(); });
+        app.vdt->app().OpenFileByType(path.toStdString());
+        QVERIFY(refused);
+        App::settle();
+        QVERIFY(app.frames().empty());
+        QVERIFY(!app.vdt->mainFrame()->isVisible());
+    }
 };
 
 VDT_GUI_TEST_MAIN(ReportWindowTest)
