@@ -66,6 +66,7 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
 
     m_frame->registerCommand(cmd::ID_TOOLS_DOWNLOAD, [this] {
         CDownloadDlg dialog(m_link, m_profile, m_prompter, m_frame.get());
+        dialog.setFileChooser(&m_files);
         dialog.exec();
     });
 
