@@ -621,7 +621,9 @@ TEST_F(ReadingDownloadTest, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{question});
     EXPECT_EQ(m_prompter.prompts()[0].caption, path.string());
     EXPECT_EQ(readFileBytes(path), (Bytes{'o', 'l', 'd'}));
-    // Only the connection test went out.
+    // Only the connection test went out. The simulator counts a request once its reply is
+    // on the line, which can be a moment after the reply reached us.
+    EXPECT_TRUE(m_sim->waitForRequests(requestsBefore + 1, 5000));
     EXPECT_EQ(m_sim->requestCount(), requestsBefore + 1);
 
     m_prompter.clear();
