@@ -25,7 +25,7 @@ std::shared_ptr<PLOT_SPECTRUM> syntheticSpectrum(std::uint32_t reading, std::uin
     s->values.resize(4000);
     for (int c = 0; c < 4000; ++c) {
         const double e = c * 0.025;
-        // A falling background with a few peaks, different per spectrum.
+        // A falling background with a few peaks, different for each spectrum.
         double v = 20.0 * std::exp(-e / 15.0) + (c * 7919 + reading * 31) % 13 * 0.05;
         for (double peak : {6.40, 7.47, 8.04, 17.44 + reading})
             v += 150.0 / reading * std::exp(-(e - peak) * (e - peak) / 0.02);

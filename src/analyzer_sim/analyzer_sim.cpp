@@ -405,10 +405,10 @@ void AnalyzerSim::run()
             }
             if (frame.empty())
                 continue;
-            const std::uint8_t code = frame[0];
+            // Logged before it is written, so a reader who has the bytes finds the entry.
+            addLog({SimLogEntry::Kind::Unsolicited, 0, frame[0], frame, {}});
             if (!writeAll(frame))
                 return false;
-            addLog({SimLogEntry::Kind::Unsolicited, 0, code, std::move(frame), {}});
         }
     };
 
@@ -464,10 +464,9 @@ void AnalyzerSim::run()
         if (answer.reply.empty()) {
             addLog({SimLogEntry::Kind::Note, 0, code, {}, answer.note});
         } else {
+            addLog({SimLogEntry::Kind::Reply, 0, answer.reply[0], answer.reply, answer.note});
             if (!writeAll(answer.reply))
                 return false;
-            const std::uint8_t echoed = answer.reply[0];
-            addLog({SimLogEntry::Kind::Reply, 0, echoed, std::move(answer.reply), answer.note});
         }
         if (!answer.unsolicited.empty()) {
             {

@@ -30,7 +30,7 @@ std::vector<std::int64_t> gridPositions(std::int64_t extent)
 }
 
 PlotViewState::PlotViewState(PlotReadout &readout, Prompter &prompter)
-    : m_pDifference(std::make_shared<PLOT_SPECTRUM>()), m_readout(readout), m_prompter(prompter)
+    : m_pDifference(std::make_shared<PLOT_SPECTRUM>()), m_readout(&readout), m_prompter(prompter)
 {
 }
 
@@ -164,16 +164,16 @@ void PlotViewState::FindNearestLines(double e1, double e2, double peak, int flag
     if (flag == 1) {
         for (int k = 0; k < 4; ++k)
             if (!lines.text[k].empty())
-                m_readout.setStatusPane(k + 1, lines.text[k]);
+                m_readout->setStatusPane(k + 1, lines.text[k]);
         return;
     }
     UpdateCursorInfo(e1, e2, peak, lines.text[XRAY_KA], lines.text[XRAY_KB], lines.text[XRAY_LA],
                      lines.text[XRAY_LB]);
     if (e1 == e2) {
         const std::string &symbol = lines.elementToSelect();
-        if (symbol != m_readout.lastSelectedSymbol) {
-            m_readout.selectElement(symbol);
-            m_readout.lastSelectedSymbol = symbol;
+        if (symbol != m_readout->lastSelectedSymbol) {
+            m_readout->selectElement(symbol);
+            m_readout->lastSelectedSymbol = symbol;
         }
     }
 }
@@ -181,19 +181,19 @@ void PlotViewState::FindNearestLines(double e1, double e2, double peak, int flag
 void PlotViewState::UpdateCursorInfo(double left, double right, double peak, const std::string &ka,
                                      const std::string &kb, const std::string &la, const std::string &lb)
 {
-    m_readout.setCursorInfo(0, formatText(msg::kCursorLeft, left));
-    m_readout.setCursorInfo(1, formatText(msg::kCursorRight, right));
-    m_readout.setCursorInfo(2, formatText(msg::kCursorPeak, peak));
+    m_readout->setCursorInfo(0, formatText(msg::kCursorLeft, left));
+    m_readout->setCursorInfo(1, formatText(msg::kCursorRight, right));
+    m_readout->setCursorInfo(2, formatText(msg::kCursorPeak, peak));
     static constexpr const char *kFormats[4] = {msg::kCursorKa, msg::kCursorKb, msg::kCursorLa, msg::kCursorLb};
     const std::string *texts[4] = {&ka, &kb, &la, &lb};
     for (int i = 0; i < 4; ++i) {
-        if (*texts[i] == m_readout.lastLineTexts[i])
+        if (*texts[i] == m_readout->lastLineTexts[i])
             continue;
-        m_readout.setCursorInfo(3 + i, formatText(kFormats[i], texts[i]->c_str()));
-        m_readout.lastLineTexts[i] = *texts[i];
+        m_readout->setCursorInfo(3 + i, formatText(kFormats[i], texts[i]->c_str()));
+        m_readout->lastLineTexts[i] = *texts[i];
     }
-    if (!m_readout.cursorInfoVisible())
-        m_readout.showCursorInfo(true);
+    if (!m_readout->cursorInfoVisible())
+        m_readout->showCursorInfo(true);
 }
 
 // --- ranges and zoom ---
@@ -282,7 +282,7 @@ void PlotViewState::ZoomToSelection()
     m_nXMax = static_cast<std::int32_t>(m_nSelHi);
     ClearSelection();
     UpdateCursorInfo(0, 0, 0, "0", "0", "0", "0");
-    m_readout.showCursorInfo(false);
+    m_readout->showCursorInfo(false);
 }
 
 // --- mouse and keys ---
@@ -309,10 +309,10 @@ void PlotViewState::OnMouseMove(int x, int y, bool leftButtonAlone)
     const std::int32_t upk = UnitsPerKeV(), upc = UnitsPerCps();
     const std::int64_t absX = m.valid() ? std::llround(m.logicalX(x)) + m_nXMin : 0;
     if (IsInPlot(x, y))
-        m_readout.setStatusPane(5, formatText(msg::kStatusKevCts, static_cast<double>(absX) / upk,
+        m_readout->setStatusPane(5, formatText(msg::kStatusKevCts, static_cast<double>(absX) / upk,
                                               std::round(m.logicalY(y)) / upc));
     else
-        m_readout.setStatusPane(5, formatText(msg::kStatusKevCts, 0.0, 0.0));
+        m_readout->setStatusPane(5, formatText(msg::kStatusKevCts, 0.0, 0.0));
     FindNearestLines(static_cast<double>(absX) / upk, static_cast<double>(absX) / upk, 0, 1);
 
     if (!leftButtonAlone || !m_bDragInRange || !m.valid())
@@ -491,11 +491,11 @@ void PlotViewState::ReadoutAtCursor()
 
 void PlotViewState::OnKillFocus()
 {
-    m_readout.showCursorInfo(false);
-    m_readout.setStatusPane(5, formatText(msg::kStatusKevCts, 0.0, 0.0));
+    m_readout->showCursorInfo(false);
+    m_readout->setStatusPane(5, formatText(msg::kStatusKevCts, 0.0, 0.0));
     static constexpr const char *kNames[4] = {"Ka", "Kb", "La", "Lb"};
     for (int k = 0; k < 4; ++k)
-        m_readout.setStatusPane(k + 1, kNames[k]);
+        m_readout->setStatusPane(k + 1, kNames[k]);
 }
 
 // --- curve styles ---
@@ -585,7 +585,7 @@ void PlotViewState::OnPreserveLabels()
 
 bool PlotViewState::LabelsVisible() const
 {
-    return m_readout.xrayBarVisible();
+    return m_readout->xrayBarVisible();
 }
 
 // --- spectral difference ---

@@ -57,6 +57,8 @@ public:
     PlotViewState(PlotReadout &readout, Prompter &prompter);
 
     void SetDocument(CPlotDoc *doc);
+    // Where the read-outs go from now on (the frame's bars, or nowhere once they are gone).
+    void SetReadout(PlotReadout &readout) { m_readout = &readout; }
     CPlotDoc *Document() const { return m_pDoc; }
 
     // --- settings ---
@@ -165,7 +167,7 @@ private:
     void ClearSelection();
     void ReadoutAtCursor();
 
-    PlotReadout &m_readout;
+    PlotReadout *m_readout;
     Prompter &m_prompter;
     CPlotDoc *m_pDoc = nullptr;
     bool m_bCapture = false;

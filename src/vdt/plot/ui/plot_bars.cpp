@@ -7,7 +7,9 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -32,13 +34,41 @@ CCursorInfoBar::CCursorInfoBar(QWidget *parent) : QWidget(parent)
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
     separator->setGeometry(0, 62, 1100, 2);
-    setMinimumSize(128, 155);
+    setMinimumSize(128, 70);
 }
 
 void CCursorInfoBar::setLine(int line, const QString &text)
 {
     if (line >= 0 && line < 7)
         m_lines[line]->setText(text);
+}
+
+void CCursorInfoBar::fitFloating(int height)
+{
+    auto *dock = qobject_cast<QDockWidget *>(parentWidget());
+    if (dock && dock->isFloating())
+        dock->setGeometry(dock->x(), dock->y(), 128, height);
+}
+
+void CCursorInfoBar::OnFitCursor()
+{
+    fitFloating(70);
+}
+
+void CCursorInfoBar::OnFitAll()
+{
+    fitFloating(155);
+}
+
+void CCursorInfoBar::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *dock = qobject_cast<QDockWidget *>(parentWidget());
+    if (!dock || !dock->isFloating())
+        return;
+    QMenu menu(QStringLiteral("DisplayBar"), this);
+    menu.addAction(QStringLiteral("Fit to Cursor Information"), this, &CCursorInfoBar::OnFitCursor);
+    menu.addAction(QStringLiteral("Fit to All Information"), this, &CCursorInfoBar::OnFitAll);
+    menu.exec(event->globalPos());
 }
 
 QString CCursorInfoBar::line(int line) const
@@ -224,14 +254,14 @@ CPlotBars::CPlotBars(QObject *parent)
     static constexpr const char *kPaneNames[4] = {"Ka", "Kb", "La", "Lb"};
     for (int i = 0; i < 4; ++i)
         m_paneTexts[i] = QString::fromLatin1(kPaneNames[i]);
-    connect(m_xrayLines, &CXRayLineBar::lineSelected, this, &CPlotBars::routeXrayLine);
+    connect(m_xrayLines.data(), &CXRayLineBar::lineSelected, this, &CPlotBars::routeXrayLine);
 }
 
 CPlotBars::~CPlotBars()
 {
     // Contents not handed to a docking bar are still ours.
-    for (QWidget *w : {static_cast<QWidget *>(m_cursorInfo), static_cast<QWidget *>(m_result),
-                       static_cast<QWidget *>(m_spectrumData), static_cast<QWidget *>(m_xrayLines)})
+    for (QWidget *w : {static_cast<QWidget *>(m_cursorInfo.data()), static_cast<QWidget *>(m_result.data()),
+                       static_cast<QWidget *>(m_spectrumData.data()), static_cast<QWidget *>(m_xrayLines.data())})
         if (w && !w->parent())
             delete w;
 }
@@ -239,7 +269,7 @@ CPlotBars::~CPlotBars()
 void CPlotBars::attach(QDockWidget *result, QDockWidget *cursorInfo, QDockWidget *xrayLines,
                        QDockWidget *spectrumData, const std::array<QLabel *, 5> &panes)
 {
-    QWidget *contents[4] = {m_result, m_cursorInfo, m_xrayLines, m_spectrumData};
+    QWidget *contents[4] = {m_result.data(), m_cursorInfo.data(), m_xrayLines.data(), m_spectrumData.data()};
     QDockWidget *docks[4] = {result, cursorInfo, xrayLines, spectrumData};
     for (int i = 0; i < 4; ++i) {
         m_docks[i] = docks[i];
@@ -276,7 +306,8 @@ void CPlotBars::setStatusPane(int pane, const std::string &text)
 
 void CPlotBars::setCursorInfo(int line, const std::string &text)
 {
-    m_cursorInfo->setLine(line, toQString(text));
+    if (m_cursorInfo)
+        m_cursorInfo->setLine(line, toQString(text));
 }
 
 bool CPlotBars::cursorInfoVisible() const
@@ -293,7 +324,8 @@ void CPlotBars::showCursorInfo(bool show)
 
 void CPlotBars::selectElement(const std::string &symbol)
 {
-    m_xrayLines->SelectElement(symbol);
+    if (m_xrayLines)
+        m_xrayLines->SelectElement(symbol);
 }
 
 bool CPlotBars::xrayBarVisible() const
@@ -303,6 +335,8 @@ bool CPlotBars::xrayBarVisible() const
 
 void CPlotBars::FillSpectrumDataBar(std::shared_ptr<const PLOT_SPECTRUM> first)
 {
+    if (!m_spectrumData)
+        return;
     m_spectrumData->table()->setUpdatesEnabled(false);
     m_spectrumData->model()->setSpectrum(std::move(first));
     m_spectrumData->table()->setUpdatesEnabled(true);
@@ -322,7 +356,7 @@ void CPlotBars::showSpectrumDataBar(bool show)
 
 void CPlotBars::routeXrayLine(int row)
 {
-    if (!m_workspace)
+    if (!m_workspace || !m_xrayLines)
         return;
     const XRayLineRecord record = m_xrayLines->record(row);
     if (QMdiSubWindow *active = m_workspace->activeSubWindow())
@@ -334,6 +368,18 @@ void CPlotBars::routeXrayLine(int row)
         if (auto *plot = qobject_cast<CPlotView *>(sub->widget())) {
             m_workspace->setActiveSubWindow(sub);
             plot->OnXrayLineSelected(record);
+            return;
+        }
+}
+
+void CPlotBars::spectraChoiceChanged(int choice)
+{
+    m_activeSpectra = choice;
+    if (!m_workspace)
+        return;
+    for (QMdiSubWindow *sub : m_workspace->subWindowList())
+        if (auto *plot = qobject_cast<CPlotView *>(sub->widget())) {
+            plot->OnActiveSpectraChanged(choice);
             return;
         }
 }

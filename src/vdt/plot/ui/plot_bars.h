@@ -34,8 +34,17 @@ public:
     // Line 0 Left, 1 Right, 2 Peak, 3 Ka, 4 Kb, 5 La, 6 Lb.
     void setLine(int line, const QString &text);
     QString line(int line) const;
+    // "Fit to Cursor Information" (the first three lines) and "Fit to All Information":
+    // the floating bar's size.
+    void OnFitCursor();
+    void OnFitAll();
+
+protected:
+    // The right-button menu "DisplayBar", only while the bar floats.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void fitFloating(int height);
     std::array<QLabel *, 7> m_lines{};
 };
 
@@ -118,6 +127,9 @@ public:
     // The spectrum choice of the frame (0, 1, 2 or 1000), taken by new plots.
     int activeSpectra() const { return m_activeSpectra; }
     void setActiveSpectra(int choice) { m_activeSpectra = choice; }
+    // The frame's spectrum choice changed: the first plot window of the workspace takes
+    // it; the others keep theirs until they are told.
+    void spectraChoiceChanged(int choice);
 
     QString statusPaneText(int pane) const;
     void FillSpectrumDataBar(std::shared_ptr<const PLOT_SPECTRUM> first);
@@ -139,10 +151,11 @@ public:
 private:
     static bool dockVisible(const QDockWidget *dock, const QWidget *content);
 
-    CCursorInfoBar *m_cursorInfo;
-    CResultBar *m_result;
-    CSpectrumDataBar *m_spectrumData;
-    CXRayLineBar *m_xrayLines;
+    // The docking bars own their contents once attached and may go first.
+    QPointer<CCursorInfoBar> m_cursorInfo;
+    QPointer<CResultBar> m_result;
+    QPointer<CSpectrumDataBar> m_spectrumData;
+    QPointer<CXRayLineBar> m_xrayLines;
     QPointer<QDockWidget> m_docks[4];
     std::array<QPointer<QLabel>, 5> m_panes;
     std::array<QString, 5> m_paneTexts;

@@ -56,7 +56,7 @@ constexpr const char *kTextHeightSample = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJK
 
 CPlotView::CPlotView(std::unique_ptr<CPlotDoc> doc, CPlotBars *bars, Profile &profile, Prompter &prompter,
                      QWidget *parent)
-    : QWidget(parent), m_nullReadout(bars ? nullptr : std::make_unique<NullPlotReadout>()), m_doc(std::move(doc)),
+    : QWidget(parent), m_nullReadout(std::make_unique<NullPlotReadout>()), m_doc(std::move(doc)),
       m_bars(bars), m_profile(profile), m_prompter(prompter),
       m_state(bars ? static_cast<PlotReadout &>(*bars) : *m_nullReadout, prompter)
 {
@@ -67,6 +67,11 @@ CPlotView::CPlotView(std::unique_ptr<CPlotDoc> doc, CPlotBars *bars, Profile &pr
     setMinimumSize(200, 150);
     m_state.SetDocument(m_doc.get());
     m_state.LoadSettings(m_profile);
+    if (m_bars)
+        connect(m_bars, &QObject::destroyed, this, [this] {
+            m_bars = nullptr;
+            m_state.SetReadout(*m_nullReadout);
+        });
     chooseColor = [this](PlotColor initial) -> std::optional<PlotColor> {
         const QColor c = QColorDialog::getColor(toColor(initial), this);
         if (!c.isValid())

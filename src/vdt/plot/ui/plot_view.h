@@ -106,7 +106,7 @@ private:
 
     std::unique_ptr<NullPlotReadout> m_nullReadout;
     std::unique_ptr<CPlotDoc> m_doc;
-    CPlotBars *m_bars;
+    CPlotBars *m_bars;   // cleared when the frame's bars go before the window
     Profile &m_profile;
     Prompter &m_prompter;
     PlotViewState m_state;

@@ -8,6 +8,24 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+CPlotFrame::CPlotFrame(CPlotView *view, QWidget *parent) : QMdiSubWindow(parent), m_view(view)
+{
+    setWidget(view);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(view->windowTitle());
+    connect(view, &CPlotView::titleChanged, this, &QWidget::setWindowTitle);
+}
+
+bool CPlotFrame::updateCommand(int id, CommandState &state)
+{
+    return m_view->updateCommand(id, state);
+}
+
+bool CPlotFrame::runCommand(int id)
+{
+    return m_view->runCommand(id);
+}
+
 CPlotView *OpenPlotWindow(QMdiArea &workspace, CPlotBars *bars, Profile &profile, Prompter &prompter,
                           const PLOT_REQUEST &request)
 {
@@ -15,8 +33,8 @@ CPlotView *OpenPlotWindow(QMdiArea &workspace, CPlotBars *bars, Profile &profile
     if (!doc->OnOpenDocument(request))
         return nullptr;
     auto *view = new CPlotView(std::move(doc), bars, profile, prompter);
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *sub = workspace.addSubWindow(view);
+    auto *sub = new CPlotFrame(view);
+    workspace.addSubWindow(sub);
     view->OnInitialUpdate();
     sub->show();
     workspace.setActiveSubWindow(sub);

@@ -2,13 +2,30 @@
 // Plot windows in the main frame's workspace: a new one for a plot request, or an open
 // one reused as "Plot"/"MultipleWindows" says.
 
+#include "vdt/app/command_target.h"
 #include "vdt/plot/plot_request.h"
+
+#include <QMdiSubWindow>
 
 class CPlotBars;
 class CPlotView;
 class Profile;
 class Prompter;
 class QMdiArea;
+
+// The sub-window of a plot: the main frame routes the active window's commands to it,
+// and it hands them to its view.
+class CPlotFrame : public QMdiSubWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit CPlotFrame(CPlotView *view, QWidget *parent = nullptr);
+    CPlotView *view() const { return m_view; }
+    bool updateCommand(int id, CommandState &state) override;
+    bool runCommand(int id) override;
+
+private:
+    CPlotView *m_view;
+};
 
 // A new plot window for the request; null (after the message) when the request names no
 // reading or its file cannot be opened.
