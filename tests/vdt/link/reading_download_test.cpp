@@ -485,6 +485,8 @@ TEST_F(ReadingDownloadTest, LineFaultsAreRetriedAndEveryReadingArrives)
             if (step == 1) {
                 m_sim->injectFault(c.fault);
                 shortenTimeOuts();
+            } else {
+                m_port.timing().timeoutScale = 1.0; // the other readings wait as usual
             }
         };
         const std::string name = "fault" + std::to_string(n++);

@@ -8,6 +8,7 @@
 #include "vdt/app/messages.h"
 #include "vdt/app/ui/child_frame.h"
 #include "vdt/app/ui/main_frame.h"
+#include "vdt/link/ui/download_dlg.h"
 #include "vdt/link/ui/link_gui.h"
 
 #include <QApplication>
@@ -63,9 +64,26 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
     m_frame->setRecentFiles(m_app->recentFiles().paths());
     connect(m_frame->workspace(), &QMdiArea::subWindowActivated, this, [this] { updateMainTitle(); });
 
+    m_frame->registerCommand(cmd::ID_TOOLS_DOWNLOAD, [this] {
+        CDownloadDlg dialog(m_link, m_profile, m_prompter, m_frame.get());
+        dialog.setFileChooser(&m_files);
+        dialog.exec();
+    });
+
+    // --port DEVICE (or --port=DEVICE) points the link at a device for this run only; the
+    // stored setting stays as it is. `make run` connects VDT to the simulated analyzer so.
+    QString portForThisRun;
     // Without a file named VDT starts with no document at all.
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
+        if (arg == QLatin1String("--port") && i + 1 < arguments.size()) {
+            portForThisRun = arguments[++i];
+            continue;
+        }
+        if (arg.startsWith(QLatin1String("--port="))) {
+            portForThisRun = arg.mid(7);
+            continue;
+        }
         if (arg.startsWith(QLatin1Char('-')))
             continue;
         if (!m_app->OpenDocumentFile(std::string(QFile::encodeName(arg).constData())))
@@ -78,6 +96,8 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
     m_frame->updateCommandStates();
 
     m_link.loadSettings(m_profile);
+    if (!portForThisRun.isEmpty())
+        m_link.port().SetPortName(std::string(QFile::encodeName(portForThisRun).constData()));
     m_link.port().setPump(pumpGuiEvents);
     m_serialRelay = std::make_unique<SerialReportRelay>(m_link.port(), [this](const SerialReport &report) {
         if (report.text.empty())
