@@ -17,9 +17,8 @@
 #include "vdt/link/send_and_wait.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <ctime>
+#include <tuple>
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "vdt/link/analyzer_memory.h"
 
 #include <algorithm>
-#include <cstring>
 
 int ANALYZER_INFO::GetSize(float analyzerVersion)
 {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -483,6 +485,8 @@ TEST_F(ReadingDownloadTest, LineFaultsAreRetriedAndEveryReadingArrives)
             if (step == 1) {
                 m_sim->injectFault(c.fault);
                 shortenTimeOuts();
+            } else {
+                m_port.timing().timeoutScale = 1.0; // the other readings wait as usual
             }
         };
         const std::string name = "fault" + std::to_string(n++);
@@ -615,14 +619,21 @@ TEST_F(ReadingDownloadTest, ExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     const std::string question = formatText(msg::kFileExistsOverwrite, path.c_str());
 
     m_prompter.answer(PromptAnswer::No);
-    const std::size_t requestsBefore = m_sim->requestCount();
+    // The simulator logs a request before it answers, so the log is complete whenever a
+    // reply has arrived (its request counter is not: it counts after the reply).
+    const auto requestsLogged = [this] {
+        const auto log = m_sim->log();
+        return std::count_if(log.begin(), log.end(),
+                             [](const SimLogEntry &e) { return e.kind == SimLogEntry::Kind::Request; });
+    };
+    const auto requestsBefore = requestsLogged();
     DownloadResult result = download("taken");
     EXPECT_FALSE(result.started);
     EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{question});
     EXPECT_EQ(m_prompter.prompts()[0].caption, path.string());
     EXPECT_EQ(readFileBytes(path), (Bytes{'o', 'l', 'd'}));
     // Only the connection test went out.
-    EXPECT_EQ(m_sim->requestCount(), requestsBefore + 1);
+    EXPECT_EQ(requestsLogged(), requestsBefore + 1);
 
     m_prompter.clear();
     m_prompter.answer(PromptAnswer::Yes);

@@ -72,16 +72,29 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
                         m_frame->statusPane(4), m_frame->statusPane(5)});
     m_plotBars->setWorkspace(m_frame->workspace());
     connect(m_frame.get(), &CMainFrame::activeSpectraChanged, m_plotBars.get(), &CPlotBars::spectraChoiceChanged);
-    // Tools > Download..., Download > Download Readings and the tool bar's Download.
-    m_frame->registerCommand(cmd::ID_TOOLS_DOWNLOAD, [this] {
-        CDownloadDlg dialog(m_link, m_profile, m_prompter);
-        dialog.exec();
-    });
     connect(m_frame->workspace(), &QMdiArea::subWindowActivated, this, [this] { updateMainTitle(); });
 
+    // Tools > Download..., Download > Download Readings and the tool bar's Download.
+    m_frame->registerCommand(cmd::ID_TOOLS_DOWNLOAD, [this] {
+        CDownloadDlg dialog(m_link, m_profile, m_prompter, m_frame.get());
+        dialog.setFileChooser(&m_files);
+        dialog.exec();
+    });
+
+    // --port DEVICE (or --port=DEVICE) points the link at a device for this run only; the
+    // stored setting stays as it is. `make run` connects VDT to the simulated analyzer so.
+    QString portForThisRun;
     // Without a file named VDT starts with no document at all.
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
+        if (arg == QLatin1String("--port") && i + 1 < arguments.size()) {
+            portForThisRun = arguments[++i];
+            continue;
+        }
+        if (arg.startsWith(QLatin1String("--port="))) {
+            portForThisRun = arg.mid(7);
+            continue;
+        }
         if (arg.startsWith(QLatin1Char('-')))
             continue;
         if (!m_app->OpenDocumentFile(std::string(QFile::encodeName(arg).constData())))
@@ -94,6 +107,8 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
     m_frame->updateCommandStates();
 
     m_link.loadSettings(m_profile);
+    if (!portForThisRun.isEmpty())
+        m_link.port().SetPortName(std::string(QFile::encodeName(portForThisRun).constData()));
     m_link.port().setPump(pumpGuiEvents);
     m_serialRelay = std::make_unique<SerialReportRelay>(m_link.port(), [this](const SerialReport &report) {
         if (report.text.empty())

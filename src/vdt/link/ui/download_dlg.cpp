@@ -3,6 +3,7 @@
 #include "common/profile.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/file_chooser.h"
 #include "common/ui/qt_text.h"
 #include "vdt/app/vdt_app.h"
 #include "vdt/link/messages.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -30,6 +32,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Folder and file names are the file system's bytes, not the system's 8-bit texts.
+std::string pathOf(const QString &text)
+{
+    return std::string(QFile::encodeName(text).constData());
+}
 
 constexpr int kItemIndexRole = Qt::UserRole + 1;
 
@@ -127,7 +135,7 @@ CDownloadDlg::CDownloadDlg(InstrumentLink &link, Profile &profile, Prompter &pro
     m_pDisconnect->setEnabled(m_Port.isOpen());
     m_pDone->setEnabled(false);
     updateProgressRange();
-    m_pFolder->setText(QString::fromStdString(m_Profile.getString("Settings", "DownloadFolder", homeFolder())));
+    m_pFolder->setText(QFile::decodeName(m_Profile.getString("Settings", "DownloadFolder", homeFolder()).c_str()));
     m_pExcel->setChecked(m_Profile.getInt("Settings", "DownloadToExcel", 1) != 0);
     OnConnect();
 }
@@ -419,13 +427,16 @@ void CDownloadDlg::OnChooseFolder()
 
 void CDownloadDlg::OnChooseFile()
 {
+    FileDialogRequest request;
+    request.title = QString::fromLatin1(msg::kSelectFile);
+    request.folder = pathOf(m_pFolder->text());
     // "*.*" would leave out files without a dot on this system.
-    const QString filters = QStringLiteral("%1;;%2").arg(QString::fromLatin1(msg::kVdtFilesFilter),
-                                                        QStringLiteral("All Files (*)"));
-    const QString path = QFileDialog::getOpenFileName(this, QString::fromLatin1(msg::kSelectFile), m_pFolder->text(), filters);
-    if (path.isEmpty())
+    request.filters = {QString::fromLatin1(msg::kVdtFilesFilter), QStringLiteral("All Files (*)")};
+    QtFileChooser systemDialog;
+    const auto path = (m_pFiles ? *m_pFiles : static_cast<FileChooser &>(systemDialog)).openFile(this, request);
+    if (!path)
         return;
-    const QFileInfo info(path);
+    const QFileInfo info(QFile::decodeName(path->c_str()));
     m_pFolder->setText(info.absolutePath());
     m_pFileName->setText(info.fileName());
 }
@@ -449,8 +460,8 @@ void CDownloadDlg::setControlsEnabled(bool enabled)
 void CDownloadDlg::OnDownload()
 {
     DownloadRequest request;
-    request.folder = fromQString(m_pFolder->text());
-    request.fileName = fromQString(m_pFileName->text());
+    request.folder = pathOf(m_pFolder->text());
+    request.fileName = pathOf(m_pFileName->text());
     request.identifiers = checkedIdentifiers();
 
     m_pProgress->setValue(0);

@@ -17,6 +17,7 @@
 #include <string>
 
 class CSerialPort;
+class FileChooser;
 class InstrumentLink;
 class Profile;
 class Prompter;
@@ -48,6 +49,8 @@ public:
 
     // Done hands the downloaded file over to this; by default the application's routing.
     void setFileOpener(std::function<void(const std::string &)> opener) { m_openFile = std::move(opener); }
+    // The file "..." asks this chooser; by default the system's file dialog.
+    void setFileChooser(FileChooser *files) { m_pFiles = files; }
     // Called between readings and while waiting for the analyzer; tests hook in here to
     // press Abort at a chosen moment.
     void setStepObserver(std::function<void()> observer) { m_stepObserver = std::move(observer); }
@@ -111,4 +114,5 @@ private:
     std::string m_strDownloaded;
     std::function<void(const std::string &)> m_openFile;
     std::function<void()> m_stepObserver;
+    FileChooser *m_pFiles = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "common/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
+#include "support/ui/scripted_file_chooser.h"
 #include "vdt/app/reading_walk.h"
 #include "vdt/app/vdt_app.h"
 #include "vdt/link/instrument_link.h"
@@ -136,6 +137,10 @@ private slots:
         QCOMPARE(dialog->folderEdit()->text(), QString::fromStdString(homeFolder()));
         QVERIFY(dialog->excelBox()->isChecked());
 
+        dialog->button("test")->click();
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{msg::kHardwareCommunicating});
+        m_prompter.clear();
+
         dialog->button("queryReadings")->click();
         QTreeWidget *list = dialog->list();
         QCOMPARE(list->topLevelItemCount(), 4);
@@ -252,6 +257,26 @@ private slots:
         QCOMPARE(column(list, 0), QStringList({"7", "8"}));
         QVERIFY(list->isColumnHidden(2));
         QCOMPARE(list->topLevelItem(0)->text(3), QString());
+    }
+
+    void fileButtonTakesFolderAndNameOfTheChosenFile()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        ScriptedFileChooser files;
+        dialog->setFileChooser(&files);
+        const QString folder = QString::fromStdString(m_dir->path().string());
+        dialog->folderEdit()->setText(folder);
+        files.answer((m_dir->path() / "sub" / "last week.vdt").string());
+        dialog->button("chooseFile")->click();
+        QCOMPARE(files.requests().size(), std::size_t(1));
+        QCOMPARE(files.requests()[0].title, QStringLiteral("Select File"));
+        QCOMPARE(files.requests()[0].folder, m_dir->path().string());
+        QCOMPARE(files.requests()[0].filters.front(), QStringLiteral("VDT Files (*.vdt)"));
+        QCOMPARE(dialog->folderEdit()->text(), folder + QStringLiteral("/sub"));
+        QCOMPARE(dialog->fileNameEdit()->text(), QStringLiteral("last week.vdt"));
+        dialog->button("chooseFile")->click(); // Cancel changes nothing
+        QCOMPARE(dialog->fileNameEdit()->text(), QStringLiteral("last week.vdt"));
     }
 
     void nothingCheckedOrNoNameIsRefusedBeforeAnythingIsSent()
