@@ -44,6 +44,8 @@ inline constexpr const char *kIncorrectHeaderPositionSaveAs = "Incorrect header 
 inline constexpr const char *kSourceAndTargetSame = "The source and target file can not be the same for this operation.";
 inline constexpr const char *kErrorOpeningFile = "An Error occured while opening the file '";
 inline constexpr const char *kUnableToOpenSource = "Unable to open source file";
+// The file dialog asked about the name typed; the name with ".vdt" added is another file.
+inline constexpr const char *kReplaceExisting = "%s already exists.\nDo you want to replace it?";
 // A rewrite that could not put its result in place (the system's text follows).
 inline constexpr const char *kFileNotWritten = "The file could not be written.\n%s";
 

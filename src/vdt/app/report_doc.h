@@ -83,6 +83,11 @@ public:
     // File > Save As to a path chosen by the caller's dialog.
     SaveResult SaveAs(const std::string &chosenPath, const FileWorkHooks &hooks,
                       const std::vector<std::int32_t> &columnOrder);
+    // The file Save As and Save Selected Readings As write for a chosen name: ".vdt" is
+    // added when the name does not end in it (exactly "vdt" for Save As, in any case for
+    // Save Selected Readings As).
+    static std::string SaveAsTarget(const std::string &chosenPath);
+    static std::string SaveSelectedTarget(const std::string &chosenPath);
     // File > Save Selected Readings As: the readings with these keys, in file order, to a
     // path chosen by the caller's dialog (".vdt" appended when missing). Opens the new file
     // through the application when it was written completely.

@@ -6,6 +6,7 @@
 #include "vdt/app/reading_records.h"
 #include "vdt/app/report_doc.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -28,6 +29,36 @@ std::int32_t truncateToInt32(float v)
     if (v <= -2147483648.0f)
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
+}
+
+// printf's "%.Nf" of a number, without its parsing and locale work: a large file
+// formats a quarter of a million of these.
+std::string fixed(double v, int precision)
+{
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, precision);
+    if (ec != std::errc{})
+        return formatText("%.*f", precision, v);
+    return std::string(buffer, end);
+}
+
+std::string decimal(std::uint32_t v)
+{
+    char buffer[16];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, ec == std::errc{} ? end : buffer);
+}
+
+// "value  separator  error", the text of a result cell.
+std::string valueCell(double value, double error, const std::string &separator, int precision)
+{
+    std::string text = fixed(value, precision);
+    text.reserve(text.size() + separator.size() + 12);
+    text += "  ";
+    text += separator;
+    text += "  ";
+    text += fixed(error, precision);
+    return text;
 }
 
 bool markBit(std::uint32_t mask, std::size_t index)
@@ -136,11 +167,11 @@ bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
     std::copy(body.stamp().begin(), body.stamp().end(), row.m_DateTime.begin());
     RowBuilder cells(*m_list, row);
 
-    cells.set("Index", formatText("%u", static_cast<unsigned>(row.m_nIndex)));
-    cells.set("Reading No", formatText("%u", body.number()));
+    cells.set("Index", decimal(static_cast<std::uint32_t>(row.m_nIndex)));
+    cells.set("Reading No", decimal(body.number()));
     cells.set("Type", CModeNames::GetModeGroupName(body.modeId()));
     cells.set("Time", timeText(body.stamp()));
-    cells.set("Duration", formatText("%.2f", static_cast<double>(body.duration())));
+    cells.set("Duration", fixed(body.duration(), 2));
     const int unitCode = body.unitCode();
     cells.set("Units", std::string(readingUnitText(unitCode)));
     if (body.sequencePosition() != 0)
@@ -165,27 +196,27 @@ bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
         if (name == "Flags")
             text = s;
         else if (v >= 0)
-            text = formatText("%s : %.2f", s.c_str(), static_cast<double>(v));
+            text = s + " : " + fixed(v, 2);
         else
-            text = formatText("%s : *%.2f", s.c_str(), static_cast<double>(-v));
+            text = s + " : *" + fixed(-v, 2);
         if (type == kPaint) {
             if (name == "Depth Index") {
                 if (v > 50) {
                     const float q = v - 60;
-                    text = q < 0 ? std::string("<1 mm. ") : formatText("%.2f mm.", static_cast<double>(q));
+                    text = q < 0 ? std::string("<1 mm. ") : fixed(q, 2) + " mm.";
                 } else if (v > 14) {
                     const float q = v - 20;
-                    text = q < 0 ? std::string("<0.05 in. ") : formatText("%.2f in.", static_cast<double>(q));
+                    text = q < 0 ? std::string("<0.05 in. ") : fixed(q, 2) + " in.";
                 } else {
-                    text = formatText("%.2f", static_cast<double>(v));
+                    text = fixed(v, 2);
                 }
             } else if (name == "Results") {
                 text = s;
             } else {
-                text = formatText("%.2f", static_cast<double>(v));
+                text = fixed(v, 2);
             }
         } else if (type == kShutterCal) {
-            text = formatText("%.2f", static_cast<double>(v));
+            text = fixed(v, 2);
         }
         cells.setAt(c, std::move(text));
         if (name == "Results")
@@ -202,23 +233,21 @@ bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
             continue;
         const double x = entry.value;
         const double e = entry.error;
-        std::string text = unitCode == kUnitThreeDecimals
-                               ? formatText("%.3f  %s  %.3f", x, m_strSeparator.c_str(), e)
-                               : formatText("%.2f  %s  %.2f", x, m_strSeparator.c_str(), e);
+        std::string text = valueCell(x, e, m_strSeparator, unitCode == kUnitThreeDecimals ? 3 : 2);
         if (markBit(mask, static_cast<std::size_t>(i)))
             text = "*" + text;
         if (m_nShowLOD != 0) {
             const float lod = entry.lodFactor * entry.error;
             if (lod >= entry.value)
-                text = formatText("< LOD : %.2f", static_cast<double>(lod));
+                text = "< LOD : " + fixed(lod, 2);
             else
-                text = formatText("%.2f  %s  %.2f", x, m_strSeparator.c_str(), e);
+                text = valueCell(x, e, m_strSeparator, 2);
         }
         cells.setAt(c, std::move(text));
     }
 
     const bool hidden = m_nLoadHiddenRxs == 0 && static_cast<std::int8_t>(view->head.hidden) != 0;
-    m_list->AddRow(row.m_nIndex, row, hidden);
+    m_list->AddRow(row.m_nIndex, std::move(row), hidden);
     return true;
 }
 
@@ -237,11 +266,11 @@ bool CReportDoc::AddReadingRowV1(std::span<const std::uint8_t> bytes)
     std::copy(body.stamp().begin(), body.stamp().end(), row.m_DateTime.begin());
     RowBuilder cells(*m_list, row);
 
-    cells.set("Index", formatText("%u", static_cast<unsigned>(row.m_nIndex)));
-    cells.set("Reading No", formatText("%u", body.number()));
+    cells.set("Index", decimal(static_cast<std::uint32_t>(row.m_nIndex)));
+    cells.set("Reading No", decimal(body.number()));
     cells.set("Type", CModeNames::GetModeGroupName(body.modeId()));
     cells.set("Time", timeText(body.stamp()));
-    cells.set("Duration", formatText("%.2f", static_cast<double>(body.duration())));
+    cells.set("Duration", fixed(body.duration(), 2));
 
     const std::int32_t type = CModeNames::GetReadingType(body.modeId(), m_prompter);
     std::uint32_t mask = 0;
@@ -252,14 +281,13 @@ bool CReportDoc::AddReadingRowV1(std::span<const std::uint8_t> bytes)
         const int c = cells.column(trimRight(entry.name));
         if (c < 0)
             continue;
-        std::string text = formatText("%.2f  %s  %.2f", static_cast<double>(entry.value), m_strSeparator.c_str(),
-                                      static_cast<double>(entry.error));
+        std::string text = valueCell(entry.value, entry.error, m_strSeparator, 2);
         if (markBit(mask, static_cast<std::size_t>(i)))
             text = "*" + text;
         cells.setAt(c, std::move(text));
     }
 
     const bool hidden = m_nLoadHiddenRxs == 0 && body.hiddenFlag() != 0;
-    m_list->AddRow(row.m_nIndex, row, hidden);
+    m_list->AddRow(row.m_nIndex, std::move(row), hidden);
     return true;
 }

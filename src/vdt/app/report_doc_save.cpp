@@ -253,14 +253,29 @@ int CReportDoc::RewriteHiddenList(std::vector<std::uint8_t> &table) const
     return 0;
 }
 
+std::string CReportDoc::SaveAsTarget(const std::string &chosenPath)
+{
+    std::string path = chosenPath;
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || path.substr(dot + 1) != "vdt")
+        path += ".vdt";
+    return path;
+}
+
+std::string CReportDoc::SaveSelectedTarget(const std::string &chosenPath)
+{
+    std::string ending = chosenPath.size() >= 4 ? chosenPath.substr(chosenPath.size() - 4) : chosenPath;
+    for (auto &c : ending)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ending == ".vdt" ? chosenPath : chosenPath + ".vdt";
+}
+
 SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks &hooks,
                               const std::vector<std::int32_t> &columnOrder)
 {
-    std::string newPath = chosenPath;
-    const auto dot = newPath.rfind('.');
-    const auto slash = newPath.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || newPath.substr(dot + 1) != "vdt")
-        newPath += ".vdt";
+    const std::string newPath = SaveAsTarget(chosenPath);
     if (sameFile(newPath, GetPathName()))
         return OnFileSave(hooks, columnOrder);
 
@@ -362,13 +377,7 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
 SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const std::vector<ReadingKey> &keys,
                                             const FileWorkHooks &hooks)
 {
-    std::string target = chosenPath;
-    std::string ending = target.size() >= 4 ? target.substr(target.size() - 4) : target;
-    for (auto &c : ending)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    if (ending != ".vdt")
-        target += ".vdt";
+    const std::string target = SaveSelectedTarget(chosenPath);
     if (sameFile(target, GetPathName())) {
         m_prompter.show(PromptIcon::None, msg::kSourceAndTargetSame);
         return SaveResult::Failed;

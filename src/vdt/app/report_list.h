@@ -27,6 +27,8 @@ public:
     // Takes a copy of the row; hidden rows go aside, the others into the list at
     // position (the end when position is past it). False when the row could not be kept.
     virtual bool AddRow(int position, const CReportRow &row, bool hidden) = 0;
+    // The same, taking the row itself (the document's rows are built for the list).
+    virtual bool AddRow(int position, CReportRow &&row, bool hidden) = 0;
 
     // The first listed row with this reading number and stamp (hidden rows are not
     // searched), or null.

@@ -7,5 +7,6 @@ namespace msg {
 // --- report view ---
 
 // --- list helpers and folder picker ---
+inline constexpr const char *kSelectTheFolder = "Select the folder.";
 
 } // namespace msg

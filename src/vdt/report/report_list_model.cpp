@@ -113,6 +113,12 @@ void CReportListModel::InsertColumns(const CStringArrayEx &resultNames)
     rebuildColumnIndex();
 }
 
+void CReportListModel::InsertColumns()
+{
+    InsertColumns({});
+    std::fill(m_rightAligned.begin(), m_rightAligned.end(), false);
+}
+
 void CReportListModel::rebuildColumnIndex()
 {
     m_columnIndex.clear();
@@ -142,7 +148,7 @@ ColumnSortType CReportListModel::sortType(int column) const
 
 int CReportListModel::FindColumn(std::string_view name) const
 {
-    const auto it = m_columnIndex.find(std::string(name));
+    const auto it = m_columnIndex.find(name);
     return it == m_columnIndex.end() ? -1 : it->second;
 }
 
@@ -166,7 +172,12 @@ void CReportListModel::ClearReport()
 
 bool CReportListModel::AddRow(int position, const CReportRow &row, bool hidden)
 {
-    auto copy = std::make_unique<CReportRow>(row);
+    return AddRow(position, CReportRow(row), hidden);
+}
+
+bool CReportListModel::AddRow(int position, CReportRow &&row, bool hidden)
+{
+    auto copy = std::make_unique<CReportRow>(std::move(row));
     // Every row keeps one cell per column, whatever the builder gave it.
     copy->m_Cells.resize(m_headers.size());
     if (hidden) {

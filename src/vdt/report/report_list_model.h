@@ -30,9 +30,11 @@ public:
 
     // --- columns ---
     CStringArrayEx &columnNames() override { return m_columnNames; }
-    // Builds one column per column name: right-aligned when the name is a result or
-    // "Duration" (only when built this way), with the sort type of its name.
+    // Builds one column per column name, with the sort type of its name: right-aligned
+    // when the name is a result or "Duration" (the columns of a newly opened report)...
     void InsertColumns(const CStringArrayEx &resultNames);
+    // ...or all left-aligned (the columns rebuilt after the user chose them).
+    void InsertColumns();
     const std::string &columnHeader(int column) const;
     bool isRightAligned(int column) const;
     ColumnSortType sortType(int column) const;
@@ -46,6 +48,7 @@ public:
     int itemCount() const override { return static_cast<int>(m_rows.size()); }
     int hiddenCount() const override { return static_cast<int>(m_hidden.size()); }
     bool AddRow(int position, const CReportRow &row, bool hidden) override;
+    bool AddRow(int position, CReportRow &&row, bool hidden) override;
     const CReportRow &row(int position) const { return *m_rows[static_cast<std::size_t>(position)]; }
     CReportRow &row(int position) { return *m_rows[static_cast<std::size_t>(position)]; }
     // Takes a listed row out of the list and keeps it with the hidden rows.
@@ -85,7 +88,11 @@ private:
     std::vector<std::string> m_headers;
     std::vector<bool> m_rightAligned;
     std::vector<ColumnSortType> m_sortTypes;
-    std::unordered_map<std::string, int> m_columnIndex;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_columnIndex;
     std::vector<std::unique_ptr<CReportRow>> m_rows;
     CSortedRowArray m_hidden; // owned: deleted by DeleteAllRows
     int m_sortColumn = -1;

@@ -11,6 +11,7 @@
 #include "vdt/report/ui/report_view.h"
 
 #include <QCloseEvent>
+#include <filesystem>
 #include <QFile>
 #include <QMdiArea>
 #include <QTimer>
@@ -203,6 +204,18 @@ bool CChildFrame::runCommand(int id)
     }
 }
 
+bool CChildFrame::confirmReplace(const std::string &chosen, const std::string &target)
+{
+    // The dialog asked about the name as typed; a file under the name the command
+    // really writes is not replaced without asking either.
+    std::error_code ec;
+    if (chosen == target || !std::filesystem::exists(target, ec))
+        return true;
+    return m_app.prompter().ask(PromptIcon::Warning, PromptButtons::YesNo,
+                                formatText(msg::kReplaceExisting, pathForMessage(target).c_str())) ==
+           PromptAnswer::Yes;
+}
+
 void CChildFrame::OnFileSave()
 {
     const auto order = m_view->columnOrder();
@@ -215,7 +228,7 @@ void CChildFrame::OnFileSaveAs()
     request.fileName = m_document->GetPathName();
     request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
     const auto path = m_app.files().saveFile(this, request);
-    if (!path)
+    if (!path || !confirmReplace(*path, CReportDoc::SaveAsTarget(*path)))
         return;
     const auto order = m_view->columnOrder();
     runBusy([&] {
@@ -242,7 +255,9 @@ void CChildFrame::OnFileSaveSelected()
     FileDialogRequest request;
     request.folder = m_app.profile().getString("Settings", "VDTFileFolder", homeFolder());
     request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
-    const auto path = m_app.files().saveFile(this, request);
+    auto path = m_app.files().saveFile(this, request);
+    if (path && !confirmReplace(*path, CReportDoc::SaveSelectedTarget(*path)))
+        path.reset();
     const auto order = m_view->columnOrder();
     if (path)
         runBusy([&] { m_document->SaveSelectedReadings(*path, keys, workHooks()); });

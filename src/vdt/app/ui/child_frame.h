@@ -48,6 +48,7 @@ private:
     // carried out afterwards.
     void runBusy(const std::function<void()> &work);
     bool saveModified();
+    bool confirmReplace(const std::string &chosen, const std::string &target);
     void updateTitle();
 
     VdtApplication &m_app;

@@ -460,8 +460,15 @@ void CMainFrame::beginProgress(const QString &text, int range)
 
 void CMainFrame::setProgress(int position)
 {
-    if (m_progress)
-        m_progress->setValue(std::min(position, m_progress->maximum()));
+    if (!m_progress)
+        return;
+    // The bar moves in hundredths; a step per reading of a large file would repaint it
+    // thousands of times.
+    const int maximum = m_progress->maximum();
+    const int value = std::min(position, maximum);
+    const int step = std::max(1, maximum / 100);
+    if (value == maximum || value - m_progress->value() >= step)
+        m_progress->setValue(value);
 }
 
 void CMainFrame::endProgress()

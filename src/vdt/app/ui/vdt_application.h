@@ -17,6 +17,7 @@ class CChildFrame;
 class CMainFrame;
 class Profile;
 class Prompter;
+class CPlotBars;
 class QPrinter;
 class SerialReportRelay;
 
@@ -43,9 +44,13 @@ public:
     QPrinter &printer();
     // The program's one link to the analyzer; its settings are read at start-up.
     InstrumentLink &link() { return m_link; }
+    // The contents of the main frame's docking bars, shared by every plot window.
+    CPlotBars *plotBars() const { return m_plotBars.get(); }
 
     // The report windows that are open, in the order they were opened.
     std::vector<CChildFrame *> reportFrames() const;
+    // Every report view reads the paint colours again (the options changed them).
+    void reloadReportPaintColors();
 
     // DocumentTemplates.
     CDocument *openReport(const REPORT_OPEN_REQUEST &request) override;
@@ -87,6 +92,7 @@ private:
     FileChooser &m_files;
     InstrumentLink m_link;
     std::unique_ptr<SerialReportRelay> m_serialRelay;
+    std::unique_ptr<CPlotBars> m_plotBars;
     std::unique_ptr<CVDTApp> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<QPrinter> m_printer;

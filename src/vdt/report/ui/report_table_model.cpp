@@ -3,6 +3,7 @@
 #include "common/ui/qt_text.h"
 #include "vdt/report/report_list_model.h"
 
+#include <QBrush>
 #include <QColor>
 #include <unordered_map>
 #include <vector>
@@ -32,10 +33,8 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter |
                                    (m_list.isRightAligned(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::ForegroundRole: {
-        const std::uint32_t c = m_list.textColor(m_list.row(index.row()));
-        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-    }
+    case Qt::ForegroundRole:
+        return brushOf(m_list.textColor(m_list.row(index.row())));
     default:
         return {};
     }
@@ -51,6 +50,18 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
         return QVariant::fromValue(Qt::AlignVCenter |
                                    (m_list.isRightAligned(section) ? Qt::AlignRight : Qt::AlignLeft));
     return {};
+}
+
+QVariant ReportTableModel::brushOf(std::uint32_t colorRef) const
+{
+    // Every cell asks; the few colours a report uses are made once.
+    for (const auto &[ref, brush] : m_brushes)
+        if (ref == colorRef)
+            return brush;
+    const QColor color(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
+                       static_cast<int>((colorRef >> 16) & 0xFF));
+    m_brushes.emplace_back(colorRef, QVariant::fromValue(QBrush(color)));
+    return m_brushes.back().second;
 }
 
 void ReportTableModel::syncAppendedRows()

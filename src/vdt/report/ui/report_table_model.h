@@ -3,7 +3,9 @@
 // into the view), alignment per column and the paint colour of each row.
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class CReportListModel;
 
@@ -27,7 +29,10 @@ public:
     void reorderRows(const std::function<void()> &reorder);
 
 private:
+    QVariant brushOf(std::uint32_t colorRef) const;
+
     CReportListModel &m_list;
+    mutable std::vector<std::pair<std::uint32_t, QVariant>> m_brushes;
     int m_shownRows = 0;
     int m_shownColumns = 0;
 };

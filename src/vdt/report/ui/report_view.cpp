@@ -1,24 +1,27 @@
 #include "vdt/report/ui/report_view.h"
 
 #include "common/profile.h"
+#include "common/ui/qt_text.h"
 #include "vdt/app/command_ids.h"
+#include "vdt/report/ui/list_helpers.h"
 #include "vdt/report/ui/report_table_model.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <algorithm>
 
 namespace {
 // Events are let through at most this often while a file loads or saves.
-qint64 g_pumpIntervalMs = 30;
-// Rows measured when a column is sized to its contents.
-constexpr int kAutoSizeRows = 500;
+qint64 g_pumpIntervalMs = 50;
 } // namespace
 
 CReportView::CReportView(CReportDoc &document, Profile &profile, QWidget *parent)
     : QTableView(parent), m_document(document), m_profile(profile), m_model(new ReportTableModel(m_list, this))
 {
+    setHorizontalHeader(new CReportHeaderCtrl(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -36,7 +39,6 @@ CReportView::CReportView(CReportDoc &document, Profile &profile, QWidget *parent
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
-    header->setResizeContentsPrecision(kAutoSizeRows);
     header->setDefaultSectionSize(50);
     connect(header, &QHeaderView::sectionClicked, this, &CReportView::OnColumnClick);
     m_document.SetReportList(&m_list);
@@ -86,9 +88,32 @@ void CReportView::setPumpInterval(int ms)
 
 void CReportView::AutoSizeColumns()
 {
-    // Each column fits its contents and its header; the last one does not fill the
-    // window (the list control's fill was undone at once anyway).
-    resizeColumnsToContents();
+    // Each column fits the widest text of all its rows and its header; the last one does
+    // not fill the window (the list control's fill was undone at once anyway). Measuring
+    // every cell would lay out a quarter of a million texts for a large file: the few
+    // longest texts of a column are measured instead, which in this font is the widest.
+    constexpr std::size_t kCandidates = 4;
+    const QFontMetrics metrics(font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    QHeaderView *header = horizontalHeader();
+    const int columns = static_cast<int>(m_list.columnCount());
+    for (int c = 0; c < columns; ++c) {
+        std::vector<const std::string *> longest;
+        for (int r = 0; r < m_list.itemCount(); ++r) {
+            const std::string &text = m_list.cellText(r, c);
+            if (longest.size() == kCandidates && text.size() <= longest.back()->size())
+                continue;
+            auto at = std::find_if(longest.begin(), longest.end(),
+                                   [&](const std::string *t) { return t->size() < text.size(); });
+            longest.insert(at, &text);
+            if (longest.size() > kCandidates)
+                longest.pop_back();
+        }
+        int width = header->sectionSizeHint(c);
+        for (const std::string *text : longest)
+            width = std::max(width, metrics.horizontalAdvance(toQString(*text)) + margin);
+        header->resizeSection(c, width);
+    }
 }
 
 void CReportView::ApplyColumnOrder()
@@ -133,8 +158,7 @@ void CReportView::OnColumnClick(int column)
         return;
     bool ascending = true;
     m_model->reorderRows([&] { ascending = m_list.OnColumnClick(column); });
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    static_cast<CReportHeaderCtrl *>(horizontalHeader())->SetSortImage(column, ascending);
 }
 
 void CReportView::addCommand(int id, CommandRun run, CommandUpdate update)

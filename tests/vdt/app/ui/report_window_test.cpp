@@ -8,7 +8,10 @@
 #include "vdt/app/ui/child_frame.h"
 #include "vdt/app/ui/main_frame.h"
 #include "vdt/app/ui/vdt_application.h"
+#include "vdt/plot/ui/plot_bars.h"
 #include "vdt/report/ui/report_view.h"
+
+#include <QDockWidget>
 
 #include <QHeaderView>
 #include <QMdiArea>
@@ -96,7 +99,13 @@ private slots:
         QVERIFY(app.start());
         QVERIFY(app.vdt->mainFrame()->isMaximized() || app.vdt->mainFrame()->isVisible());
         QVERIFY(app.frames().empty());
-        QCOMPARE(app.vdt->mainFrame()->menu(2)->actions().size(), 10);
+        CMainFrame *main = app.vdt->mainFrame();
+        QCOMPARE(main->menu(2)->actions().size(), 10);
+        QVERIFY(main->commandAction(cmd::ID_TOOLS_DOWNLOAD)->isEnabled());
+        QVERIFY(!main->commandAction(cmd::ID_FILE_SAVE)->isEnabled());
+        QVERIFY(!main->commandAction(cmd::ID_TOOLS_OPTIONS)->isEnabled());
+        QVERIFY(main->commandAction(cmd::ID_FILE_OPEN)->isEnabled());
+        QCOMPARE(main->xrayLineBar()->widget(), static_cast<QWidget *>(app.vdt->plotBars()->xrayLineBar()));
     }
 
     void commandLineFileOpensAsAReport()
@@ -231,6 +240,21 @@ private slots:
         QCOMPARE(cell(frames[1]->view(), 1, "Reading No"), QStringLiteral("3"));
     }
 
+    void saveAsAsksBeforeReplacingTheNameWithItsExtension()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1));
+        QVERIFY(app.start({app.write(file)}));
+        writeFileBytes(app.dir.file("keep.vdt"), {7});
+        app.files.answer(app.dir.file("keep").string());
+        app.prompter.answer(PromptAnswer::No);
+        app.vdt->mainFrame()->runCommand(cmd::ID_FILE_SAVE_AS);
+        QCOMPARE(app.prompter.texts().back(), app.dir.file("keep.vdt").string() + " already exists.\nDo you want to replace it?");
+        QCOMPARE(readFileBytes(app.dir.file("keep.vdt")), std::vector<std::uint8_t>{7});
+        QCOMPARE(app.frames()[0]->document()->GetPathName(), app.dir.file("run.vdt").string());
+    }
+
     void headerClickSortsAndColumnOrderIsStored()
     {
         App app;
@@ -293,6 +317,24 @@ private slots:
         App::settle();
         QVERIFY(app.frames().empty());
         QVERIFY(app.vdt->mainFrame()->progressBar() == nullptr);
+    }
+
+    void programClosedWhileLoadingEndsOnceTheLoadHasStopped()
+    {
+        App app;
+        QVERIFY(app.start());
+        ReadingFileBuilder file(5.0f);
+        for (std::uint32_t n = 1; n <= 40; ++n)
+            file.add(sampleReading(n));
+        const QString path = app.write(file);
+        CReportView::setPumpInterval(0);
+        bool refused = false;
+        QTimer::singleShot(0, app.vdt.get(), [&] { refused = !app.vdt->mainFrame()->close(); });
+        app.vdt->app().OpenFileByType(path.toStdString());
+        QVERIFY(refused);
+        App::settle();
+        QVERIFY(app.frames().empty());
+        QVERIFY(!app.vdt->mainFrame()->isVisible());
     }
 };
 

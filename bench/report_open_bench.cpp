@@ -1,0 +1,185 @@
+// Opens a reading file of 10,000 readings (one 2048-channel spectrum each) into a report
+// window, as File > Open does, beside a plain read of the same file's bytes. Opening
+// should stay within 5 times the plain read: the report keeps row texts, not bodies.
+
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "support/reading_file_builder.h"
+#include "support/temp_dir.h"
+#include "support/ui/scripted_file_chooser.h"
+#include "vdt/app/ui/child_frame.h"
+#include "vdt/app/ui/vdt_application.h"
+#include "vdt/report/ui/report_view.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReadings = 10000;
+constexpr std::size_t kChannels = 2048;
+constexpr int kRounds = 3;
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::int32_t> alloySpectrum(std::mt19937 &rng)
+{
+    std::vector<std::int32_t> channels(kChannels);
+    const double peaks[][3] = {{256, 6.0, 4000}, {283, 6.5, 900}, {300, 7.0, 2500}, {330, 7.0, 600}};
+    std::normal_distribution<double> noise(0.0, 1.0);
+    for (std::size_t i = 1; i < kChannels; ++i) {
+        double mean = 40.0 * std::exp(-double(i) / 900.0) + 5.0;
+        for (const auto &p : peaks)
+            mean += p[2] * std::exp(-0.5 * std::pow((double(i) - p[0]) / p[1], 2));
+        channels[i] = std::max(0, static_cast<int>(std::lround(mean + std::sqrt(mean) * noise(rng))));
+    }
+    return channels;
+}
+
+// A reading as the analyzer stores an alloy measurement: three data fields, a few user
+// fields and the usual dozen elements.
+SyntheticReading alloyReading(std::uint32_t number, std::mt19937 &rng)
+{
+    SyntheticReading r = sampleReading(number);
+    r.dataFields[1] = {"Flags", "OK", 0.0f};
+    r.dataFields[2] = {"Marks", "", 3.0f};
+    r.userFields = {{"Operator", "Lab"}, {"Heat", "H-" + std::to_string(number % 97)}, {"Alloy1", "316:1.5"}};
+    std::uniform_real_distribution<float> value(0.01f, 80.0f);
+    r.results.clear();
+    for (const char *element : {"Fe", "Ni", "Cr", "Mo", "Mn", "Cu", "Co", "Ti", "V", "W", "Nb", "Zr"})
+        r.results.push_back({element, value(rng), 0.05f, 3.0f});
+    SyntheticSpectrum spectrum;
+    spectrum.channels = alloySpectrum(rng);
+    r.spectra = {spectrum};
+    return r;
+}
+
+std::size_t readFileBytesPlain(const std::filesystem::path &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    std::vector<std::uint8_t> buffer(std::filesystem::file_size(path));
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::size_t n = std::fread(buffer.data() + done, 1, std::min<std::size_t>(1 << 20, buffer.size() - done), file);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    std::fclose(file);
+    return done;
+}
+
+void dropCachedPages(const std::filesystem::path &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qapp(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    TempDir dir;
+    const auto path = dir.file("bench.vdt");
+    {
+        std::mt19937 rng(42);
+        ReadingFileBuilder file(5.0f);
+        for (int i = 0; i < kReadings; ++i)
+            file.add(alloyReading(static_cast<std::uint32_t>(i + 1), rng));
+        file.writeTo(path);
+    }
+    const auto fileSize = std::filesystem::file_size(path);
+
+    MemoryProfile profile;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    VdtApplication vdt(profile, prompter, files);
+    vdt.InitInstance({QStringLiteral("vdt")});
+
+    bool failed = false;
+    const auto timeRead = [&] {
+        const auto start = Clock::now();
+        if (readFileBytesPlain(path) != fileSize)
+            failed = true;
+        return seconds(Clock::now() - start);
+    };
+    const auto timeOpen = [&] {
+        const auto start = Clock::now();
+        vdt.app().OpenFileByType(path.string());
+        // Until the window has been laid out and painted once, the user sees nothing.
+        QCoreApplication::processEvents();
+        const double elapsed = seconds(Clock::now() - start);
+        const auto frames = vdt.reportFrames();
+        if (frames.size() != 1 || frames[0]->view()->model()->rowCount() != kReadings || !prompter.prompts().empty()) {
+            std::fprintf(stderr, "the report did not open with %d rows\n", kReadings);
+            failed = true;
+        }
+        for (auto *frame : frames)
+            frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return elapsed;
+    };
+
+    // The document and list alone, without a window: the cost of the row texts.
+    const auto timeRows = [&] {
+        const auto start = Clock::now();
+        CReportListModel list;
+        CReportDoc doc(profile, prompter);
+        doc.SetReportList(&list);
+        if (!doc.OnOpenDocument({path.string(), -1}))
+            failed = true;
+        list.InsertColumns(doc.GetResultNames());
+        doc.LoadReadings({});
+        if (list.itemCount() != kReadings)
+            failed = true;
+        return seconds(Clock::now() - start);
+    };
+
+    double hotRead = 1e9, hotOpen = 1e9, coldRead = 1e9, coldOpen = 1e9, hotRows = 1e9;
+    for (int round = 0; round < kRounds && !failed; ++round) {
+        hotRead = std::min(hotRead, timeRead());
+        hotOpen = std::min(hotOpen, timeOpen());
+        hotRows = std::min(hotRows, timeRows());
+        dropCachedPages(path);
+        coldRead = std::min(coldRead, timeRead());
+        dropCachedPages(path);
+        coldOpen = std::min(coldOpen, timeOpen());
+    }
+    if (failed)
+        return 1;
+
+    std::printf("file: %d readings, %ju bytes\n", kReadings, static_cast<std::uintmax_t>(fileSize));
+    std::printf("                       plain read   open report   ratio (target: within 5)\n");
+    std::printf("from the disk         %8.2f ms   %8.2f ms   %6.2f\n", coldRead * 1e3, coldOpen * 1e3, coldOpen / coldRead);
+    std::printf("from the page cache   %8.2f ms   %8.2f ms   %6.2f\n", hotRead * 1e3, hotOpen * 1e3, hotOpen / hotRead);
+    std::printf("of which the rows alone (no window): %.2f ms\n", hotRows * 1e3);
+    return 0;
+}
