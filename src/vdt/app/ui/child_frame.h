@@ -37,6 +37,11 @@ public:
     void OnFileSave();
     void OnFileSaveAs();
     void OnFileSaveSelected();
+    // View > Spectra: a plot of every selected reading, opened or reused as the
+    // "Plot"/"MultipleWindows" setting says.
+    void OnViewSpectra();
+    // A double click on a row plots its reading.
+    void OnDoubleClick(int position);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -48,6 +53,7 @@ private:
     // carried out afterwards.
     void runBusy(const std::function<void()> &work);
     bool saveModified();
+    void OpenPlot(int position);
     void updateTitle();
 
     VdtApplication &m_app;
