@@ -5,6 +5,8 @@
 namespace msg {
 
 // --- report view ---
+inline constexpr const char *kPreviousVersionViewSpectra =
+    "This file is stored in a previous version of VDT.\nPlease convert the file to current version to view spectra";
 
 // --- list helpers and folder picker ---
 inline constexpr const char *kSelectTheFolder = "Select the folder.";

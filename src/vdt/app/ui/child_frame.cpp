@@ -8,8 +8,12 @@
 #include "vdt/app/messages.h"
 #include "vdt/app/ui/main_frame.h"
 #include "vdt/app/ui/vdt_application.h"
+#include "vdt/plot/plot_request.h"
+#include "vdt/plot/ui/plot_windows.h"
+#include "vdt/report/messages.h"
 #include "vdt/report/ui/report_view.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <filesystem>
 #include <QFile>
@@ -40,6 +44,9 @@ CChildFrame::CChildFrame(VdtApplication &app, std::unique_ptr<CReportDoc> docume
     setAttribute(Qt::WA_DeleteOnClose);
     m_view = new CReportView(*m_document, app.profile(), this);
     setWidget(m_view);
+    m_view->addCommand(cmd::ID_VIEW_SPECTRA, [this] { OnViewSpectra(); });
+    connect(m_view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { OnDoubleClick(index.row()); });
     m_document->closeWindow = [this] {
         hide();
         m_closeRequested = true;
@@ -262,4 +269,40 @@ void CChildFrame::OnFileSaveSelected()
     if (path)
         runBusy([&] { m_document->SaveSelectedReadings(*path, keys, workHooks()); });
     m_document->SaveColumnOrder(order);
+}
+
+void CChildFrame::OpenPlot(int position)
+{
+    if (position < 0 || position >= m_view->list().itemCount())
+        return;
+    const CReportRow &row = m_view->list().row(position);
+    PLOT_REQUEST request;
+    request.path = m_document->GetPathName();
+    request.id.number = static_cast<std::uint32_t>(row.m_nReadingNo);
+    request.id.stamp = row.m_DateTime;
+    CMainFrame *frame = m_app.mainFrame();
+    ::OpenPlot(*frame->workspace(), frame->plotBars(), m_app.profile(), m_app.prompter(), request);
+}
+
+void CChildFrame::OnViewSpectra()
+{
+    // Each request lets events through; a close asked for meanwhile waits until the
+    // last request is done.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    runBusy([this] {
+        for (int position : m_view->selectedPositions()) {
+            OpenPlot(position);
+            m_view->PumpMessages();
+        }
+    });
+    QApplication::restoreOverrideCursor();
+}
+
+void CChildFrame::OnDoubleClick(int position)
+{
+    if (m_document->GetVersion() == 1.0f) {
+        m_app.prompter().show(PromptIcon::Warning, msg::kPreviousVersionViewSpectra);
+        return;
+    }
+    OpenPlot(position);
 }

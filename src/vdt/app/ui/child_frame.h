@@ -37,6 +37,11 @@ public:
     void OnFileSave();
     void OnFileSaveAs();
     void OnFileSaveSelected();
+    // View > Spectra: a plot of every selected reading, opened or reused as the
+    // "Plot"/"MultipleWindows" setting says.
+    void OnViewSpectra();
+    // A double click on a row plots its reading.
+    void OnDoubleClick(int position);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -49,6 +54,7 @@ private:
     void runBusy(const std::function<void()> &work);
     bool saveModified();
     bool confirmReplace(const std::string &chosen, const std::string &target);
+    void OpenPlot(int position);
     void updateTitle();
 
     VdtApplication &m_app;

@@ -1,5 +1,7 @@
 #include "vdt/app/ui/main_frame.h"
 
+#include "vdt/plot/ui/plot_bars.h"
+
 #include "common/profile.h"
 #include "common/ui/qt_text.h"
 #include "vdt/app/command_ids.h"
@@ -287,6 +289,11 @@ void CMainFrame::buildDockingBars()
         m_bars[i] = bar;
         connect(bar, &QDockWidget::visibilityChanged, this, [this] { updateCommandStates(); });
     }
+    m_plotBars = new CPlotBars(this);
+    m_plotBars->attach(resultBar(), cursorInfoBar(), xrayLineBar(), spectrumDataBar(),
+                       {statusPane(1), statusPane(2), statusPane(3), statusPane(4), statusPane(5)});
+    m_plotBars->setWorkspace(m_workspace);
+    connect(this, &CMainFrame::activeSpectraChanged, m_plotBars, &CPlotBars::spectraChoiceChanged);
     cursorInfoBar()->setFloating(true);
     cursorInfoBar()->move(600, 70);
     for (QDockWidget *bar : m_bars)
@@ -301,7 +308,11 @@ void CMainFrame::registerFrameCommands()
     };
     m_handlers[cmd::ID_VIEW_CURSOR_INFO] = barToggle(cursorInfoBar());
     m_handlers[cmd::ID_VIEW_RESULT_BAR] = barToggle(resultBar());
-    m_handlers[cmd::ID_VIEW_XRAY_LINES] = barToggle(xrayLineBar());
+    m_handlers[cmd::ID_VIEW_XRAY_LINES] = {[this] {
+                                               m_plotBars->xrayLineBar()->clearSelection();
+                                               toggleBar(xrayLineBar());
+                                           },
+                                           [this](CommandState &s) { s.checked = xrayLineBar()->isVisible(); }};
     m_handlers[cmd::ID_VIEW_TOOLBAR] = {[this] { m_toolBar->setVisible(!m_toolBar->isVisible()); },
                                         [this](CommandState &s) { s.checked = m_toolBar->isVisible(); }};
     m_handlers[cmd::ID_VIEW_STATUS_BAR] = {[this] { statusBar()->setVisible(!statusBar()->isVisible()); },

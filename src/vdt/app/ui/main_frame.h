@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+class CPlotBars;
 class CTextToolBar;
 class Profile;
 class Prompter;
@@ -74,6 +75,8 @@ public:
     QDockWidget *cursorInfoBar() const { return m_bars[1]; }
     QDockWidget *xrayLineBar() const { return m_bars[2]; }
     QDockWidget *spectrumDataBar() const { return m_bars[3]; }
+    // The contents of the four bars and the plot windows' link to the frame.
+    CPlotBars *plotBars() const { return m_plotBars; }
 
     // The spectrum choice that plot windows show: 0, 1, 2 or 1000 for all.
     int m_nActiveSpectra = 0;
@@ -135,4 +138,5 @@ private:
     QLabel *m_progressLabel = nullptr;
     QProgressBar *m_progress = nullptr;
     QDockWidget *m_bars[4] = {};
+    CPlotBars *m_plotBars = nullptr;
 };
