@@ -136,7 +136,7 @@ std::optional<ReadingBodyView> ReadingBodyView::open(std::span<const std::uint8_
         return std::nullopt;
     }
 
-    // The directory: a count byte, three bytes, then one 32-bit header offset per spectrum.
+    // The directory: a count byte, three bytes, then one 32-bit header offset for each spectrum.
     if (!inside(h.spectraOffset, 4, length)) {
         result = BodyStatus::SpectraOutside;
         return std::nullopt;
