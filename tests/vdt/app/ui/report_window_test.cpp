@@ -86,6 +86,7 @@ private slots:
         QCOMPARE(cell(view, 1, "Type"), QStringLiteral("PAINT"));
         QCOMPARE(app.vdt->app().recentFiles().paths(), std::vector<std::string>{path.toStdString()});
         QVERIFY(app.prompter.prompts().empty());
+
     }
 
     void unreadableCommandLineFileEndsTheProgram()
@@ -154,6 +155,10 @@ private slots:
         QCOMPARE(app.files.requests().back().folder, homeFolder());
         QCOMPARE(app.frames().size(), std::size_t(1));
         QCOMPARE(app.profile.getString("Settings", "VDTFileFolder", ""), app.dir.path().string());
+        // A new window takes most of the workspace, not the few rows of its size hint.
+        const QSize area = app.vdt->mainFrame()->workspace()->viewport()->size();
+        QVERIFY(app.frames()[0]->width() >= area.width() * 3 / 4 - 1);
+        QVERIFY(app.frames()[0]->height() >= area.height() * 3 / 4 - 1);
         // Cancel changes nothing.
         app.vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN);
         QCOMPARE(app.files.requests().back().folder, app.dir.path().string());
