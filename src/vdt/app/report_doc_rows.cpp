@@ -6,6 +6,7 @@
 #include "vdt/app/reading_records.h"
 #include "vdt/app/report_doc.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -31,15 +32,53 @@ std::int32_t truncateToInt32(float v)
     return static_cast<std::int32_t>(v);
 }
 
-// printf's "%.Nf" of a number, without its parsing and locale work: a large file
-// formats a quarter of a million of these.
+// Room for printf's "%.Nf" of any double with N <= 8 (a 309-digit integer part at most).
+constexpr std::size_t kFixedRoom = 400;
+
+// Writes printf's "%.Nf" of a number at out (kFixedRoom bytes) and returns its end, or
+// null when it did not fit; a large file formats a quarter of a million of these.
+//
+// Every number of a reading is a float, and a float's 24-bit mantissa times 10^N (N up to
+// 8) fits a double's 53 bits: the product is exact, and rounding it to an integer (to
+// nearest, ties to even, as printf rounds the exact value) gives the digits by integer
+// arithmetic. Other numbers, and products of 10^18 and more, go through to_chars.
+char *writeFixed(char *out, double v, int precision)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (precision >= 0 && precision <= 8 && std::fabs(v) <= std::numeric_limits<float>::max()
+        && static_cast<double>(static_cast<float>(v)) == v) {
+        const double scaled = std::fabs(v) * kPowersOfTen[precision];
+        if (scaled < 1e18) {
+            auto n = static_cast<std::uint64_t>(scaled);
+            const double fraction = scaled - static_cast<double>(n); // exact as well
+            if (fraction > 0.5 || (fraction == 0.5 && (n & 1) != 0))
+                ++n;
+            char digits[32];
+            char *const end = digits + sizeof digits;
+            char *p = end;
+            for (int i = 0; i < precision; ++i, n /= 10)
+                *--p = static_cast<char>('0' + n % 10);
+            if (precision > 0)
+                *--p = '.';
+            do {
+                *--p = static_cast<char>('0' + n % 10);
+                n /= 10;
+            } while (n != 0);
+            if (std::signbit(v))
+                *--p = '-';
+            return std::copy(p, end, out);
+        }
+    }
+    const auto [end, ec] = std::to_chars(out, out + kFixedRoom, v, std::chars_format::fixed, precision);
+    return ec == std::errc{} ? end : nullptr;
+}
+
 std::string fixed(double v, int precision)
 {
-    char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, precision);
-    if (ec != std::errc{})
-        return formatText("%.*f", precision, v);
-    return std::string(buffer, end);
+    char buffer[kFixedRoom];
+    if (const char *end = writeFixed(buffer, v, precision))
+        return std::string(static_cast<const char *>(buffer), end);
+    return formatText("%.*f", precision, v);
 }
 
 std::string decimal(std::uint32_t v)
@@ -49,15 +88,24 @@ std::string decimal(std::uint32_t v)
     return std::string(buffer, ec == std::errc{} ? end : buffer);
 }
 
-// "value  separator  error", the text of a result cell.
+// "value  separator  error", the text of a result cell, made in one allocation.
 std::string valueCell(double value, double error, const std::string &separator, int precision)
 {
-    std::string text = fixed(value, precision);
-    text.reserve(text.size() + separator.size() + 12);
+    char valueText[kFixedRoom];
+    char errorText[kFixedRoom];
+    const char *valueEnd = writeFixed(valueText, value, precision);
+    const char *errorEnd = writeFixed(errorText, error, precision);
+    if (!valueEnd || !errorEnd)
+        return fixed(value, precision) + "  " + separator + "  " + fixed(error, precision);
+    const std::size_t valueSize = static_cast<std::size_t>(valueEnd - valueText);
+    const std::size_t errorSize = static_cast<std::size_t>(errorEnd - errorText);
+    std::string text;
+    text.reserve(valueSize + separator.size() + errorSize + 4);
+    text.append(valueText, valueSize);
     text += "  ";
     text += separator;
     text += "  ";
-    text += fixed(error, precision);
+    text.append(errorText, errorSize);
     return text;
 }
 
@@ -86,12 +134,25 @@ std::vector<std::string> colonParts(const std::string &text, std::size_t maxPart
     return parts;
 }
 
+// "%d-%02d-%02d %02d:%02d" of the stamp, or "Invalid". A valid date has a year of 100 to
+// 9999 and every other field in two digits, so the digits are written directly.
 std::string timeText(std::span<const std::uint8_t, READING_STAMP_SIZE> stamp)
 {
     const CivilDateTime dt = decodeReadingStamp(stamp);
     if (!isValidCivilDateTime(dt))
         return "Invalid";
-    return formatText("%d-%02d-%02d %02d:%02d", dt.year, dt.month, dt.day, dt.hour, dt.minute);
+    char buffer[16];
+    char *p = std::to_chars(buffer, buffer + 4, dt.year).ptr;
+    const auto twoDigits = [&p](char before, int v) {
+        *p++ = before;
+        *p++ = static_cast<char>('0' + v / 10);
+        *p++ = static_cast<char>('0' + v % 10);
+    };
+    twoDigits('-', dt.month);
+    twoDigits('-', dt.day);
+    twoDigits(' ', dt.hour);
+    twoDigits(':', dt.minute);
+    return std::string(buffer, p);
 }
 
 class RowBuilder {
