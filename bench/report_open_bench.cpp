@@ -2,6 +2,7 @@
 // window, as File > Open does, beside a plain read of the same file's bytes. Opening
 // should stay within 5 times the plain read: the report keeps row texts, not bodies.
 
+#include "bench_support.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "support/reading_file_builder.h"
@@ -15,16 +16,10 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,21 +27,8 @@ constexpr int kReadings = 10000;
 constexpr std::size_t kChannels = 2048;
 constexpr int kRounds = 3;
 
-using Clock = std::chrono::steady_clock;
-
-std::vector<std::int32_t> alloySpectrum(std::mt19937 &rng)
-{
-    std::vector<std::int32_t> channels(kChannels);
-    const double peaks[][3] = {{256, 6.0, 4000}, {283, 6.5, 900}, {300, 7.0, 2500}, {330, 7.0, 600}};
-    std::normal_distribution<double> noise(0.0, 1.0);
-    for (std::size_t i = 1; i < kChannels; ++i) {
-        double mean = 40.0 * std::exp(-double(i) / 900.0) + 5.0;
-        for (const auto &p : peaks)
-            mean += p[2] * std::exp(-0.5 * std::pow((double(i) - p[0]) / p[1], 2));
-        channels[i] = std::max(0, static_cast<int>(std::lround(mean + std::sqrt(mean) * noise(rng))));
-    }
-    return channels;
-}
+using bench::Clock;
+using bench::seconds;
 
 // A reading as the analyzer stores an alloy measurement: three data fields, a few user
 // fields and the usual dozen elements.
@@ -61,41 +43,9 @@ SyntheticReading alloyReading(std::uint32_t number, std::mt19937 &rng)
     for (const char *element : {"Fe", "Ni", "Cr", "Mo", "Mn", "Cu", "Co", "Ti", "V", "W", "Nb", "Zr"})
         r.results.push_back({element, value(rng), 0.05f, 3.0f});
     SyntheticSpectrum spectrum;
-    spectrum.channels = alloySpectrum(rng);
+    spectrum.channels = bench::alloySpectrum(rng, kChannels);
     r.spectra = {spectrum};
     return r;
-}
-
-std::size_t readFileBytesPlain(const std::filesystem::path &path)
-{
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return 0;
-    std::vector<std::uint8_t> buffer(std::filesystem::file_size(path));
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        const std::size_t n = std::fread(buffer.data() + done, 1, std::min<std::size_t>(1 << 20, buffer.size() - done), file);
-        if (n == 0)
-            break;
-        done += n;
-    }
-    std::fclose(file);
-    return done;
-}
-
-void dropCachedPages(const std::filesystem::path &path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return;
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
-
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
 }
 
 } // namespace
@@ -127,7 +77,8 @@ int main(int argc, char *argv[])
     bool failed = false;
     const auto timeRead = [&] {
         const auto start = Clock::now();
-        if (readFileBytesPlain(path) != fileSize)
+        std::vector<std::uint8_t> contents;
+        if (bench::readFileBytesPlain(path, contents) != fileSize)
             failed = true;
         return seconds(Clock::now() - start);
     };
@@ -168,9 +119,9 @@ int main(int argc, char *argv[])
         hotRead = std::min(hotRead, timeRead());
         hotOpen = std::min(hotOpen, timeOpen());
         hotRows = std::min(hotRows, timeRows());
-        dropCachedPages(path);
+        bench::dropCachedPages(path);
         coldRead = std::min(coldRead, timeRead());
-        dropCachedPages(path);
+        bench::dropCachedPages(path);
         coldOpen = std::min(coldOpen, timeOpen());
     }
     if (failed)

@@ -4,16 +4,15 @@
 #include "common/text.h"
 #include "vdt/app/mode_names.h"
 #include "vdt/app/reading_layout.h"
+#include "vdt/app/reading_records.h"
+#include "vdt/plot/spectrum_format.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr std::size_t kMaxChannels = 4000;
 constexpr std::size_t kMaxSpectra = 255;
-constexpr std::size_t kResultNameSize = 8;
-constexpr std::size_t kFieldTextSize = 32;
 // Plot X units are thousandths of a keV.
 constexpr double kPlotUnitsPerKeV = 1000.0;
 
@@ -54,7 +53,7 @@ bool readSpectrum(const JsonValue &value, const std::string &path, SyntheticSpec
     JsonObjectReader s(value, path, status);
     std::int64_t channels = 1600;
     double background = 0;
-    if (!readSource(s, "source", spectrum.sourceCode) || !s.readInt("channels", channels, 1, kMaxChannels) ||
+    if (!readSource(s, "source", spectrum.sourceCode) || !s.readInt("channels", channels, 1, kSpectrumChannels) ||
         !readFloat(s, "startKeV", spectrum.startEnergyKeV) || !readFloat(s, "endKeV", spectrum.endEnergyKeV) ||
         !readFloat(s, "countingTime", spectrum.countingTime) || !s.readDouble("background", background) ||
         !s.readBool("modeB", spectrum.modeB))
@@ -91,7 +90,7 @@ bool readSpectrum(const JsonValue &value, const std::string &path, SyntheticSpec
     if (const JsonValue *counts = s.take("counts")) {
         if (!peaks.empty() || background != 0)
             return s.failKey("counts", "give either counts or background and peaks");
-        if (!counts->isArray() || counts->items().size() > kMaxChannels)
+        if (!counts->isArray() || counts->items().size() > kSpectrumChannels)
             return s.failKey("counts", "expected up to 4000 whole numbers");
         for (std::size_t i = 0; i < counts->items().size(); ++i) {
             const auto v = counts->items()[i].integer();
@@ -142,7 +141,7 @@ bool readFields(JsonObjectReader &r, SyntheticReading &reading, SimParseStatus &
         for (std::size_t i = 0; i < list->items().size(); ++i) {
             JsonObjectReader f(list->items()[i], indexPath(r.pathOf("dataFields"), i), status);
             SyntheticDataField &field = reading.dataFields[i];
-            if (!f.readText("name", field.name, kFieldTextSize) || !f.readText("text", field.text, kFieldTextSize) ||
+            if (!f.readText("name", field.name, kDataFieldTextSize) || !f.readText("text", field.text, kDataFieldTextSize) ||
                 !readFloat(f, "value", field.value) || !f.finish())
                 return false;
         }
@@ -153,7 +152,7 @@ bool readFields(JsonObjectReader &r, SyntheticReading &reading, SimParseStatus &
         for (std::size_t i = 0; i < list->items().size(); ++i) {
             JsonObjectReader f(list->items()[i], indexPath(r.pathOf("userFields"), i), status);
             SyntheticUserField field;
-            if (!f.readText("name", field.name, kFieldTextSize) || !f.readText("value", field.value, kFieldTextSize) ||
+            if (!f.readText("name", field.name, kUserFieldTextSize) || !f.readText("value", field.value, kUserFieldTextSize) ||
                 !f.finish())
                 return false;
             reading.userFields.push_back(std::move(field));

@@ -1,6 +1,7 @@
 // The analyzer-sim program: device path on the first line, the link, a scenario from a
 // file, the frame log, and a clean end on SIGTERM.
 
+#include "support/child_program.h"
 #include "support/temp_dir.h"
 #include "vdt/link/command_codes.h"
 #include "vdt/link/frame.h"
@@ -13,100 +14,17 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
 constexpr auto kGiveUp = std::chrono::seconds(10);
 
-// The program with its stdout and stderr on pipes.
-class Program {
+// The analyzer-sim program as built.
+class Program : public ChildProgram {
 public:
-    explicit Program(std::vector<std::string> args)
-    {
-        int out[2], err[2];
-        if (pipe(out) != 0 || pipe(err) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, err[0]);
-        args.insert(args.begin(), ANALYZER_SIM_PROGRAM);
-        std::vector<char *> argv;
-        for (auto &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, ANALYZER_SIM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-        m_out = out[0];
-        m_err = err[0];
-    }
-    ~Program()
-    {
-        if (m_pid > 0 && !m_reaped) {
-            ::kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        ::close(m_out);
-        ::close(m_err);
-    }
-
-    // The first line of stdout, without its newline; empty when the program ends first.
-    std::string firstLine()
-    {
-        std::string line;
-        const auto giveUp = std::chrono::steady_clock::now() + kGiveUp;
-        while (std::chrono::steady_clock::now() < giveUp) {
-            pollfd p{m_out, POLLIN, 0};
-            ::poll(&p, 1, 100);
-            char c;
-            const ssize_t n = ::read(m_out, &c, 1);
-            if (n == 0)
-                break;
-            if (n < 0)
-                continue;
-            if (c == '\n')
-                return line;
-            line += c;
-        }
-        return {};
-    }
-    std::string allStderr()
-    {
-        std::string text;
-        char buffer[512];
-        ssize_t n;
-        while ((n = ::read(m_err, buffer, sizeof buffer)) > 0)
-            text.append(buffer, std::size_t(n));
-        return text;
-    }
-    // Sends the signal (when given) and returns the exit status.
-    int end(int signal = 0)
-    {
-        if (signal)
-            ::kill(m_pid, signal);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_reaped = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    bool started() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_reaped = false;
-    int m_out = -1;
-    int m_err = -1;
+    explicit Program(std::vector<std::string> args) : ChildProgram(ANALYZER_SIM_PROGRAM, std::move(args)) {}
 };
 
 std::vector<std::uint8_t> exchange(int fd, const std::vector<std::uint8_t> &request, std::size_t expected)

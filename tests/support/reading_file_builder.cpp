@@ -205,3 +205,13 @@ SyntheticReading sampleReading(std::uint32_t number)
     reading.userFields = {{"Operator", "Lab"}};
     return reading;
 }
+
+SyntheticReading paintReading(std::uint32_t number, float depthIndex)
+{
+    SyntheticReading reading;
+    reading.number = number;
+    reading.modeId = STD_PAINT_MODE;
+    reading.dataFields[0] = {"Depth Index", "", depthIndex};
+    reading.results = {{"Pb", 1.5f, 0.1f, 3.0f}};
+    return reading;
+}

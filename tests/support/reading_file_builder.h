@@ -96,3 +96,5 @@ private:
 // A reading with typical contents for tests that need "some reading": an ALLOY reading
 // with two results, a sample data field and a user field, and no spectra.
 SyntheticReading sampleReading(std::uint32_t number = 1);
+// A PAINT reading with its depth index in the first data field and one lead result.
+SyntheticReading paintReading(std::uint32_t number, float depthIndex);

@@ -227,7 +227,9 @@ bool readLists(std::span<const std::uint8_t> data, std::size_t &pos, std::initia
     return true;
 }
 
-enum class BlockRead { Ok, End, Truncated, BadStart };
+// Cut: the data end before the block's type code is complete, so there is no block to
+// return; Truncated: the data end after the type code, and the block holds what was read.
+enum class BlockRead { Ok, End, Cut, Truncated, BadStart };
 
 // One type block from pos: its type and lists, then up to and including its 0x03.
 BlockRead readBlock(std::span<const std::uint8_t> data, std::size_t &pos, DataFieldTableBlock &block, bool wantLists)
@@ -239,7 +241,7 @@ BlockRead readBlock(std::span<const std::uint8_t> data, std::size_t &pos, DataFi
     ++pos;
     if (data.size() - pos < 4) {
         pos = data.size();
-        return BlockRead::Truncated;
+        return BlockRead::Cut;
     }
     std::uint32_t type = 0;
     readU32At(data, pos, type);
@@ -275,6 +277,9 @@ DataFieldTableContents readDataFieldTable(std::span<const std::uint8_t> table)
             contents.blocks.push_back(std::move(block));
             break;
         case BlockRead::End:
+            return contents;
+        case BlockRead::Cut:
+            contents.status = TableReadStatus::Truncated;
             return contents;
         case BlockRead::Truncated:
             contents.blocks.push_back(std::move(block));
@@ -323,6 +328,7 @@ DataFieldTypeLists readDataFieldTableType(std::span<const std::uint8_t> table, s
             continue;
         case BlockRead::End:
             return lists;
+        case BlockRead::Cut:
         case BlockRead::Truncated:
             lists.status = TableReadStatus::Truncated;
             return lists;

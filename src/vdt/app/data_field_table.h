@@ -118,7 +118,8 @@ struct DataFieldTableContents {
 };
 
 // The whole table of a current file (data from the signature to the end of the file).
-// A list cut off by the end of the data keeps the names whose comma was read.
+// A list cut off by the end of the data keeps the names whose comma was read; a block cut
+// off before its type code is complete is no block.
 DataFieldTableContents readDataFieldTable(std::span<const std::uint8_t> table);
 
 // One type's lists as a report window of that type reads them: blocks in turn until the

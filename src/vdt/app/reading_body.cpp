@@ -69,6 +69,24 @@ int resultCountFromByte(std::uint8_t countByte)
     return count < 0 ? 0 : count;
 }
 
+int spectraCountFromByte(std::uint8_t countByte)
+{
+    return countByte;
+}
+
+// A counted section: a header whose byte at countPos gives the number of entries that
+// follow it. The count, when the header and all its entries lie inside the body.
+std::optional<int> countedSection(std::span<const std::uint8_t> body, std::uint32_t offset, std::size_t headerSize,
+                                  std::size_t countPos, std::size_t entrySize, int (*countOf)(std::uint8_t))
+{
+    if (!inside(offset, headerSize, body.size()))
+        return std::nullopt;
+    const int count = countOf(body[offset + countPos]);
+    if (!inside(std::uint64_t{offset} + headerSize, std::uint64_t(count) * entrySize, body.size()))
+        return std::nullopt;
+    return count;
+}
+
 } // namespace
 
 const char *describeBodyStatus(BodyStatus status)
@@ -132,39 +150,29 @@ std::optional<ReadingBodyView> ReadingBodyView::open(std::span<const std::uint8_
         return std::nullopt;
     }
 
-    const std::uint64_t resultsHeaderSize = READING_BODY_HEADER::ResultsHeaderSize(layout);
-    if (!inside(h.resultsOffset, resultsHeaderSize, length)) {
+    const auto results = countedSection(view.m_body, h.resultsOffset, READING_BODY_HEADER::ResultsHeaderSize(layout), 2,
+                                        READING_BODY_HEADER::ResultEntrySize(layout), resultCountFromByte);
+    if (!results) {
         result = BodyStatus::ResultsOutside;
         return std::nullopt;
     }
-    view.m_resultCount = resultCountFromByte(view.m_body[h.resultsOffset + 2]);
-    if (!inside(std::uint64_t{h.resultsOffset} + resultsHeaderSize,
-                std::uint64_t(view.m_resultCount) * READING_BODY_HEADER::ResultEntrySize(layout), length)) {
-        result = BodyStatus::ResultsOutside;
-        return std::nullopt;
-    }
+    view.m_resultCount = *results;
 
-    if (!inside(h.userFieldOffset, kUserFieldSectionHeaderSize, length)) {
+    const auto userFields = countedSection(view.m_body, h.userFieldOffset, kUserFieldSectionHeaderSize, 0,
+                                           USER_FIELD_ENTRY_SIZE, userFieldCountFromByte);
+    if (!userFields) {
         result = BodyStatus::UserFieldsOutside;
         return std::nullopt;
     }
-    view.m_userFieldCount = userFieldCountFromByte(view.m_body[h.userFieldOffset]);
-    if (!inside(std::uint64_t{h.userFieldOffset} + kUserFieldSectionHeaderSize,
-                std::uint64_t(view.m_userFieldCount) * USER_FIELD_ENTRY_SIZE, length)) {
-        result = BodyStatus::UserFieldsOutside;
-        return std::nullopt;
-    }
+    view.m_userFieldCount = *userFields;
 
     // The directory: a count byte, three bytes, then one 32-bit header offset for each spectrum.
-    if (!inside(h.spectraOffset, 4, length)) {
+    const auto spectra = countedSection(view.m_body, h.spectraOffset, 4, 0, 4, spectraCountFromByte);
+    if (!spectra) {
         result = BodyStatus::SpectraOutside;
         return std::nullopt;
     }
-    view.m_spectraCount = view.m_body[h.spectraOffset];
-    if (!inside(std::uint64_t{h.spectraOffset} + 4, std::uint64_t(view.m_spectraCount) * 4, length)) {
-        result = BodyStatus::SpectraOutside;
-        return std::nullopt;
-    }
+    view.m_spectraCount = *spectra;
     for (int n = 0; n < view.m_spectraCount; ++n) {
         if (!inside(view.spectrumHeaderOffset(n), view.spectrumHeaderSize(), length)) {
             result = BodyStatus::SpectraOutside;
@@ -296,25 +304,20 @@ std::optional<ReadingBodyV1View> ReadingBodyV1View::open(std::span<const std::ui
         result = BodyStatus::InfoOutside;
         return std::nullopt;
     }
-    if (!inside(h.resultsOffset, kV1ResultsHeaderSize, length)) {
+    const auto results = countedSection(view.m_body, h.resultsOffset, kV1ResultsHeaderSize, 2, RESULT_ENTRY_V1_SIZE,
+                                        resultCountFromByte);
+    if (!results) {
         result = BodyStatus::ResultsOutside;
         return std::nullopt;
     }
-    view.m_resultCount = resultCountFromByte(view.m_body[h.resultsOffset + 2]);
-    if (!inside(std::uint64_t{h.resultsOffset} + kV1ResultsHeaderSize, std::uint64_t(view.m_resultCount) * RESULT_ENTRY_V1_SIZE, length)) {
-        result = BodyStatus::ResultsOutside;
-        return std::nullopt;
-    }
-    if (!inside(h.userFieldOffset, kUserFieldSectionHeaderSize, length)) {
+    view.m_resultCount = *results;
+    const auto userFields = countedSection(view.m_body, h.userFieldOffset, kUserFieldSectionHeaderSize, 0,
+                                           USER_FIELD_ENTRY_SIZE, userFieldCountFromByte);
+    if (!userFields) {
         result = BodyStatus::UserFieldsOutside;
         return std::nullopt;
     }
-    view.m_userFieldCount = userFieldCountFromByte(view.m_body[h.userFieldOffset]);
-    if (!inside(std::uint64_t{h.userFieldOffset} + kUserFieldSectionHeaderSize,
-                std::uint64_t(view.m_userFieldCount) * USER_FIELD_ENTRY_SIZE, length)) {
-        result = BodyStatus::UserFieldsOutside;
-        return std::nullopt;
-    }
+    view.m_userFieldCount = *userFields;
     if (!inside(h.spectrumOffset, kV1SpectrumHeaderSize, length)) {
         result = BodyStatus::SpectraOutside;
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -113,6 +114,43 @@ WalkStop shortData(const Source &source, WalkStop atEnd)
     return source.failed() ? WalkStop::ReadError : atEnd;
 }
 
+// Why a body length ends the walk, if it does: above the maximum, or too short for the
+// body header of its layout.
+std::optional<WalkStop> bodyLengthStop(std::uint32_t length, std::size_t bodyHeaderSize)
+{
+    if (length > kMaxReadingBodyLength)
+        return WalkStop::LengthTooLarge;
+    if (length < bodyHeaderSize)
+        return WalkStop::LengthTooShort;
+    return std::nullopt;
+}
+
+// Hands the next size bytes (a head of headSize bytes, then the body) to the visitor and
+// steps over them; why the walk stops, or nothing to go on.
+template <typename Source>
+std::optional<WalkStop> visitNext(Source &source, std::size_t size, std::size_t headSize, WalkResult &result,
+                                  const RecordVisitor &visit)
+{
+    const auto bytes = source.peek(size);
+    if (bytes.size() < size)
+        return shortData(source, WalkStop::Truncated);
+
+    WalkedRecord record;
+    record.offset = result.offset;
+    if (headSize != 0) {
+        ByteReader r(bytes.first(headSize));
+        record.head = readReadingHead(r);
+    }
+    record.record = bytes;
+    record.body = bytes.subspan(headSize);
+    source.consume(size);
+    result.offset += size;
+    ++result.records;
+    if (!visit(record))
+        return WalkStop::Stopped;
+    return std::nullopt;
+}
+
 template <typename Source>
 WalkResult walkCurrent(Source &source, std::uint64_t start, const RecordVisitor &visit)
 {
@@ -135,32 +173,12 @@ WalkResult walkCurrent(Source &source, std::uint64_t start, const RecordVisitor 
             return result;
         }
         const std::uint32_t length = u32Of(bytes.data() + READING_HEAD_SIZE);
-        if (length > kMaxReadingBodyLength) {
-            result.stop = WalkStop::LengthTooLarge;
+        if (const auto stop = bodyLengthStop(length, READING_BODY_HEADER_SIZE)) {
+            result.stop = *stop;
             return result;
         }
-        if (length < READING_BODY_HEADER_SIZE) {
-            result.stop = WalkStop::LengthTooShort;
-            return result;
-        }
-        const std::size_t size = READING_HEAD_SIZE + length;
-        bytes = source.peek(size);
-        if (bytes.size() < size) {
-            result.stop = shortData(source, WalkStop::Truncated);
-            return result;
-        }
-
-        WalkedRecord record;
-        record.offset = result.offset;
-        ByteReader r(bytes.first(READING_HEAD_SIZE));
-        record.head = readReadingHead(r);
-        record.record = bytes;
-        record.body = bytes.subspan(READING_HEAD_SIZE);
-        source.consume(size);
-        result.offset += size;
-        ++result.records;
-        if (!visit(record)) {
-            result.stop = WalkStop::Stopped;
+        if (const auto stop = visitNext(source, READING_HEAD_SIZE + length, READING_HEAD_SIZE, result, visit)) {
+            result.stop = *stop;
             return result;
         }
     }
@@ -172,7 +190,7 @@ WalkResult walkV1(Source &source, std::uint64_t start, const RecordVisitor &visi
     WalkResult result;
     result.offset = start;
     for (;;) {
-        auto bytes = source.peek(4);
+        const auto bytes = source.peek(4);
         if (bytes.size() < 4) {
             result.stop = shortData(source, WalkStop::EndOfFile);
             return result;
@@ -186,29 +204,12 @@ WalkResult walkV1(Source &source, std::uint64_t start, const RecordVisitor &visi
             result.stop = WalkStop::ZeroLength;
             return result;
         }
-        if (length > kMaxReadingBodyLength) {
-            result.stop = WalkStop::LengthTooLarge;
+        if (const auto stop = bodyLengthStop(length, READING_BODY_V1_SIZE)) {
+            result.stop = *stop;
             return result;
         }
-        if (length < READING_BODY_V1_SIZE) {
-            result.stop = WalkStop::LengthTooShort;
-            return result;
-        }
-        bytes = source.peek(length);
-        if (bytes.size() < length) {
-            result.stop = shortData(source, WalkStop::Truncated);
-            return result;
-        }
-
-        WalkedRecord record;
-        record.offset = result.offset;
-        record.record = bytes;
-        record.body = bytes;
-        source.consume(length);
-        result.offset += length;
-        ++result.records;
-        if (!visit(record)) {
-            result.stop = WalkStop::Stopped;
+        if (const auto stop = visitNext(source, length, 0, result, visit)) {
+            result.stop = *stop;
             return result;
         }
     }

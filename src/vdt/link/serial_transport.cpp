@@ -163,6 +163,26 @@ SerialTransport::Ready SerialTransport::waitFor(short events, Deadline until, bo
     }
 }
 
+bool SerialTransport::deviceReady(Ready ready, int error, IoResult &result)
+{
+    switch (ready) {
+    case Ready::Device:
+        return true;
+    case Ready::Woken:
+    case Ready::Stopped:
+        result.status = LinkStatus::Cancelled;
+        return false;
+    case Ready::TimedOut:
+        result.status = LinkStatus::Timeout;
+        return false;
+    case Ready::Failed:
+        result.status = LinkStatus::Io;
+        result.error = error;
+        return false;
+    }
+    return false;
+}
+
 IoResult SerialTransport::write(std::span<const std::uint8_t> bytes, Deadline until)
 {
     IoResult result;
@@ -178,21 +198,9 @@ IoResult SerialTransport::write(std::span<const std::uint8_t> bytes, Deadline un
             return result;
         }
         int error = 0;
-        switch (waitFor(POLLOUT, until, false, error)) {
-        case Ready::Device:
-        case Ready::Woken:
-            break;
-        case Ready::Stopped:
-            result.status = LinkStatus::Cancelled;
+        const Ready ready = waitFor(POLLOUT, until, false, error);
+        if (!deviceReady(ready, error, result))
             return result;
-        case Ready::TimedOut:
-            result.status = LinkStatus::Timeout;
-            return result;
-        case Ready::Failed:
-            result.status = LinkStatus::Io;
-            result.error = error;
-            return result;
-        }
     }
     return result;
 }
@@ -201,21 +209,8 @@ IoResult SerialTransport::waitReadable(Deadline until)
 {
     IoResult result;
     int error = 0;
-    switch (waitFor(POLLIN, until, true, error)) {
-    case Ready::Device:
-        break;
-    case Ready::Woken:
-    case Ready::Stopped:
-        result.status = LinkStatus::Cancelled;
-        break;
-    case Ready::TimedOut:
-        result.status = LinkStatus::Timeout;
-        break;
-    case Ready::Failed:
-        result.status = LinkStatus::Io;
-        result.error = error;
-        break;
-    }
+    const Ready ready = waitFor(POLLIN, until, true, error);
+    deviceReady(ready, error, result);
     return result;
 }
 
@@ -245,23 +240,10 @@ IoResult SerialTransport::read(std::span<std::uint8_t> into, Deadline until, std
             return result;
         }
         int error = 0;
-        readable = false;
-        switch (waitFor(POLLIN, std::min(until, lastByte + quietGap), true, error)) {
-        case Ready::Device:
-            readable = true;
-            break;
-        case Ready::Woken:
-        case Ready::Stopped:
-            result.status = LinkStatus::Cancelled;
+        const Ready ready = waitFor(POLLIN, std::min(until, lastByte + quietGap), true, error);
+        if (!deviceReady(ready, error, result))
             return result;
-        case Ready::TimedOut:
-            result.status = LinkStatus::Timeout;
-            return result;
-        case Ready::Failed:
-            result.status = LinkStatus::Io;
-            result.error = error;
-            return result;
-        }
+        readable = true;
     }
     return result;
 }

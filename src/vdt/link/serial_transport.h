@@ -70,6 +70,9 @@ private:
     SerialTransport(int fd, int wakeFd, int stopFd);
     enum class Ready { Device, Woken, Stopped, TimedOut, Failed };
     Ready waitFor(short events, Deadline until, bool watchWake, int &error);
+    // Puts the status a wait ended with into result; true when the device is ready. A wake
+    // cancels the wait it ends.
+    static bool deviceReady(Ready ready, int error, IoResult &result);
 
     int m_fd = -1;
     int m_wakeFd = -1; // eventfd: one-shot wake of the reader

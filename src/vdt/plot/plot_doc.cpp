@@ -45,11 +45,7 @@ bool peekU32(std::ifstream &in, std::uint32_t &value)
     const bool ok = readExactly(in, b, 4);
     in.clear();
     in.seekg(at);
-    if (!ok)
-        return false;
-    value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-    return true;
+    return ok && readU32At(b, 0, value);
 }
 
 // Whether a body holds the requested reading: its number, and the stamp at the start of
@@ -279,24 +275,31 @@ int CPlotDoc::LoadSpectrum(std::span<const std::uint8_t> body, std::uint8_t inde
     s->m_id = id;
     m_spectra.push_back(s);
 
-    const std::size_t wanted = static_cast<std::size_t>(std::max(header.channelCount, 0));
+    return FillChannels(*s, body, compressed != 0, header.dataOffset, header.channelWidth,
+                        [&](SpectrumRates &rates) { return CSpectrumCodec().DecodeSpectrum(body, index, rates); });
+}
+
+int CPlotDoc::FillChannels(PLOT_SPECTRUM &s, std::span<const std::uint8_t> body, bool compressed, std::size_t rawDataAt,
+                           double channelWidth, const std::function<SpectrumStatus(SpectrumRates &)> &decode)
+{
+    const std::size_t wanted = static_cast<std::size_t>(std::max(s.m_nChannels, 0));
     bool complete = true;
-    if (compressed != 0) {
+    if (compressed) {
         SpectrumRates rates{};
-        complete = CSpectrumCodec().DecodeSpectrum(body, index, rates) == SpectrumStatus::Ok;
+        complete = decode(rates) == SpectrumStatus::Ok;
         if (complete)
-            s->values.assign(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, rates.size())));
+            s.values.assign(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, rates.size())));
     } else {
-        complete = readRawChannels(body, header.dataOffset, wanted, s->values);
+        complete = readRawChannels(body, rawDataAt, wanted, s.values);
     }
     if (!complete) {
         // What was read stays in the plot; the channel count follows what the array
         // holds, so that nothing reads past it.
-        s->m_nChannels = static_cast<std::int32_t>(s->values.size());
+        s.m_nChannels = static_cast<std::int32_t>(s.values.size());
         m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
         return PLOT_LOAD_BAD_DATA;
     }
-    FinishExtents(*s, header.channelWidth);
+    FinishExtents(s, channelWidth);
     return PLOT_LOAD_OK;
 }
 
@@ -357,23 +360,8 @@ int CPlotDoc::LoadReadingV1(PLOT_READING_ID id)
         s->m_id = id;
         m_spectra.push_back(s);
 
-        const std::size_t wanted = static_cast<std::size_t>(std::max(channels, 0));
-        bool complete = true;
-        if (compressed != 0) {
-            SpectrumRates rates{};
-            complete = CSpectrumCodec().DecodeV1Spectrum(body, rates) == SpectrumStatus::Ok;
-            if (complete)
-                s->values.assign(rates.begin(), rates.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, rates.size())));
-        } else {
-            complete = readRawChannels(body, header.dataOffset, wanted, s->values);
-        }
-        if (!complete) {
-            s->m_nChannels = static_cast<std::int32_t>(s->values.size());
-            m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
-            return PLOT_LOAD_BAD_DATA;
-        }
-        FinishExtents(*s, width);
-        return PLOT_LOAD_OK;
+        return FillChannels(*s, body, compressed != 0, header.dataOffset, width,
+                            [&](SpectrumRates &rates) { return CSpectrumCodec().DecodeV1Spectrum(body, rates); });
     }
     return ReportNotFound(id.number);
 }

@@ -4,9 +4,11 @@
 
 #include "vdt/plot/plot_request.h"
 #include "vdt/plot/plot_spectrum.h"
+#include "vdt/plot/spectrum_codec.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -81,6 +83,10 @@ private:
     int LoadByVersion(PLOT_READING_ID &id, FileVersion version);
     std::shared_ptr<PLOT_SPECTRUM> NewSpectrum() const;
     void FinishExtents(PLOT_SPECTRUM &s, double channelWidth);
+    // The channels of a spectrum whose header was read: decoded when the file holds
+    // compressed spectra, else raw floats from rawDataAt. Then its extents.
+    int FillChannels(PLOT_SPECTRUM &s, std::span<const std::uint8_t> body, bool compressed, std::size_t rawDataAt,
+                     double channelWidth, const std::function<SpectrumStatus(SpectrumRates &)> &decode);
     int ReportNotFound(std::uint32_t number);
 
     Prompter &m_prompter;

@@ -199,6 +199,29 @@ TEST(DataFieldTable, ReadersStopAtTheEndOfTruncatedOrDamagedTables)
     EXPECT_EQ(unended.results, (NameList{"Cu"}));
 }
 
+TEST(DataFieldTable, BlockCutInsideItsTypeCodeIsNoBlock)
+{
+    CDataFieldTable table;
+    table.AddReading(buildReadingRecord(readingOfType(5, {"Fe"}, {"Sample"}, {})));
+    const auto whole = written(table);
+    // Type 0 is where a half-read code would land.
+    for (std::size_t codeBytes = 0; codeBytes < 4; ++codeBytes) {
+        SCOPED_TRACE(codeBytes);
+        auto bytes = whole;
+        bytes.push_back(kTypeBlockStart);
+        bytes.insert(bytes.end(), codeBytes, 0x00);
+        const auto all = readDataFieldTable(bytes);
+        EXPECT_EQ(all.status, TableReadStatus::Truncated);
+        ASSERT_EQ(all.blocks.size(), 1u);
+        EXPECT_EQ(all.blocks[0].type, 5);
+        const auto zero = readDataFieldTableType(bytes, 0);
+        EXPECT_EQ(zero.status, TableReadStatus::Truncated);
+        EXPECT_FALSE(zero.found);
+        EXPECT_TRUE(zero.dataFields.empty());
+        EXPECT_EQ(readDataFieldTableType(bytes, 5).results, (NameList{"Fe"}));
+    }
+}
+
 TEST(DataFieldTable, WriteHidesUserFieldColumnsAndGoesToASink)
 {
     CDataFieldTable table;

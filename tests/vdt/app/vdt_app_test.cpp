@@ -192,6 +192,7 @@ TEST(FileRouting, PerTypeFailuresGiveTheirMessages)
          "Incorrect Header Position [R301]."},
         {"bad block start", currentFile(5.0f, concat({block(2), {0x07, 1, 2}})), {2}, "Error [575]"},
         {"block cut in its lists", currentFile(5.0f, concat({block(2), block(3, false)})), {2, 3}, ""},
+        {"block cut in its type code", currentFile(5.0f, concat({block(2), {0x02, 0x00, 0x00}})), {2}, ""},
         {"no blocks", currentFile(5.0f, {}), {}, ""},
     };
     for (const auto &c : cases) {

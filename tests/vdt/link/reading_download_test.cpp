@@ -9,6 +9,7 @@
 #include "common/memory_profile.h"
 #include "common/text.h"
 #include "common/scripted_prompter.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "vdt/app/data_field_table.h"
 #include "vdt/app/reading_conversion.h"
@@ -20,11 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include <csignal>
 #include <cstring>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -140,8 +138,6 @@ FileCheck checkValidFile(const std::filesystem::path &path)
 
 Bytes recordOf(const SimReading &reading)
 {
-    ByteReader r(reading.body);
-    ReadingBodyView::open(reading.body);
     const auto view = ReadingBodyView::open(reading.body);
     EXPECT_TRUE(view);
     READING_HEAD head;
@@ -153,28 +149,6 @@ Bytes recordOf(const SimReading &reading)
     w.bytes(reading.body);
     return w.take();
 }
-
-// Lets writes past a file size fail (EFBIG) while it lives, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class ReadingDownloadTest : public ::testing::Test {
 protected:

@@ -2,23 +2,11 @@
 
 #include "common/byte_writer.h"
 
-namespace {
-SyntheticReading paintReading(std::uint32_t number)
-{
-    SyntheticReading r;
-    r.number = number;
-    r.modeId = STD_PAINT_MODE;
-    r.dataFields[0] = {"Depth Index", "", 10.25f};
-    r.results = {{"Pb", 1.5f, 0.1f, 3.0f}};
-    return r;
-}
-} // namespace
-
 TEST(ReportOpen, AllTypesWindowHasTheFixedColumnsThenFieldsThenResults)
 {
     DocFixture f;
     ReadingFileBuilder file(5.0f);
-    file.add(sampleReading(1)).add(paintReading(2));
+    file.add(sampleReading(1)).add(paintReading(2, 10.25f));
     const auto path = f.write(file);
     ASSERT_TRUE(f.open(path));
     // A new file hides its user-field columns only when they are named UserField...
@@ -34,7 +22,7 @@ TEST(ReportOpen, SingleTypeWindowReadsItsOwnBlockAndTitle)
 {
     DocFixture f;
     ReadingFileBuilder file(5.0f);
-    file.add(sampleReading(1)).add(paintReading(2)).add(sampleReading(3));
+    file.add(sampleReading(1)).add(paintReading(2, 10.25f)).add(sampleReading(3));
     const auto path = f.write(file);
     ASSERT_TRUE(f.open(path, ALLOY));
     EXPECT_EQ(f.doc->GetReportTitle(), path.string() + " : ALLOY");

@@ -8,14 +8,10 @@
 
 namespace {
 
-SyntheticReading paintReading(std::uint32_t number, bool hidden = false)
+SyntheticReading hiddenPaintReading(std::uint32_t number)
 {
-    SyntheticReading r;
-    r.number = number;
-    r.modeId = STD_PAINT_MODE;
-    r.dataFields[0] = {"Depth Index", "", 10.0f};
-    r.results = {{"Pb", 1.5f, 0.1f, 3.0f}};
-    r.hidden = hidden;
+    SyntheticReading r = paintReading(number, 10.0f);
+    r.hidden = true;
     return r;
 }
 
@@ -57,7 +53,7 @@ TEST(ReportSave, UnchangedReportWritesTheSameBytes)
 {
     DocFixture f;
     ReadingFileBuilder file(5.0f);
-    file.add(sampleReading(1)).add(paintReading(2, true)).add(sampleReading(3));
+    file.add(sampleReading(1)).add(hiddenPaintReading(2)).add(sampleReading(3));
     const auto path = f.write(file);
     const auto before = readFileBytes(path);
     ASSERT_TRUE(f.open(path));
@@ -92,7 +88,7 @@ TEST(ReportSave, SingleTypeWindowDecidesItsOwnReadingsAndHiddenList)
 {
     DocFixture f;
     ReadingFileBuilder file(5.0f);
-    file.add(sampleReading(1)).add(paintReading(2, true)).add(sampleReading(3));
+    file.add(sampleReading(1)).add(hiddenPaintReading(2)).add(sampleReading(3));
     const auto path = f.write(file);
     ASSERT_TRUE(f.open(path, ALLOY));
     f.list->HideRow(0);
@@ -150,7 +146,7 @@ TEST(ReportSaveAs, WritesACopyWithThisWindowsHiddenListAndTakesItsPath)
 {
     DocFixture f;
     ReadingFileBuilder file(5.0f);
-    file.add(sampleReading(1)).add(paintReading(2));
+    file.add(sampleReading(1)).add(paintReading(2, 10.0f));
     const auto path = f.write(file);
     const auto source = readFileBytes(path);
     ASSERT_TRUE(f.open(path));
@@ -243,7 +239,7 @@ TEST(ReportSaveAs, TypeBlockWithoutItsEndIsReportedOnceAndCopied)
 TEST(ReportSaveSelected, WritesTheChosenReadingsCountAndTable)
 {
     DocFixture f;
-    SyntheticReading paint = paintReading(2);
+    SyntheticReading paint = paintReading(2, 10.0f);
     SyntheticReading three = sampleReading(3);
     three.userFields = {{"Heat", "H"}};
     ReadingFileBuilder file(5.0f);

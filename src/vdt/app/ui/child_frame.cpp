@@ -3,6 +3,7 @@
 #include "common/profile.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/mdi_placement.h"
 #include "common/ui/qt_text.h"
 #include "vdt/app/command_ids.h"
 #include "vdt/app/messages.h"
@@ -31,7 +32,7 @@ CChildFrame *CChildFrame::openReport(VdtApplication &app, const REPORT_OPEN_REQU
         return nullptr;
     }
     frame->updateTitle();
-    app.mainFrame()->workspace()->addSubWindow(frame);
+    addDocumentWindow(*app.mainFrame()->workspace(), frame);
     frame->show();
     frame->runBusy([frame] { frame->m_view->OnInitialUpdate(frame->workHooks()); });
     app.mainFrame()->updateCommandStates();

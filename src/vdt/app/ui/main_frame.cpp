@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +26,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 constexpr const char *kBarStateSection = "theBarState";
@@ -259,10 +262,18 @@ void CMainFrame::buildToolBar()
 void CMainFrame::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
+    // The pane widths were chosen for the narrow system font of the original platform;
+    // with the desktop's font they grow just enough to hold the longest read-outs the
+    // plot writes into them ("Mn (14.96 keV)", "keV 39.98, Cts 9999.99").
+    const QFontMetrics metrics(bar->font());
+    const int padding = 2 * metrics.averageCharWidth();
+    const int lineWidth = std::max(kPaneWidth, metrics.horizontalAdvance(QStringLiteral("Mn (14.96 keV)")) + padding);
+    const int coordinateWidth =
+        std::max(kCoordinatePaneWidth, metrics.horizontalAdvance(QStringLiteral("keV 39.98, Cts 9999.99")) + padding);
     for (int i = 0; i < 5; ++i) {
         auto *pane = new QLabel(bar);
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        pane->setFixedWidth(i < 4 ? kPaneWidth : kCoordinatePaneWidth);
+        pane->setFixedWidth(i < 4 ? lineWidth : coordinateWidth);
         bar->addPermanentWidget(pane);
         m_panes.push_back(pane);
     }

@@ -4,6 +4,7 @@
 #include "common/prompter.h"
 #include "common/text.h"
 #include "common/ui/file_chooser.h"
+#include "common/ui/folder_picker.h"
 #include "common/ui/qt_text.h"
 #include "vdt/app/vdt_app.h"
 #include "vdt/link/messages.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -419,9 +419,9 @@ std::vector<std::uint16_t> CDownloadDlg::checkedIdentifiers() const
 
 void CDownloadDlg::OnChooseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QString::fromLatin1(msg::kSelectTheFolder),
-                                                             m_pFolder->text());
-    if (!folder.isEmpty())
+    const QString current = m_pFolder->text();
+    QString folder;
+    if (BrowseForFolder(folder, QString::fromLatin1(msg::kSelectTheFolder), this, nullptr, &current))
         m_pFolder->setText(folder);
 }
 

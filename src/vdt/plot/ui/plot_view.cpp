@@ -459,7 +459,9 @@ void CPlotView::drawPlot(QPainter &p, const PlotMapping &m, const PlotDrawOption
                        m.top - gap - fm.descent()),
                QString::fromLatin1(msg::kCountsPerSecAxis));
     const QString kev = QString::fromLatin1(o.printing ? msg::kKevAxisPrinted : msg::kKevAxis);
-    p.drawText(QRectF(m.left, m.top + m.height + gap + textH, m.width, textH), Qt::AlignHCenter | Qt::AlignTop, kev);
+    // Right under the tick labels (whose digits have no descenders), so the caption still
+    // fits the bottom margin of the plot area.
+    p.drawText(QRectF(m.left, m.top + m.height + textH, m.width, textH), Qt::AlignHCenter | Qt::AlignTop, kev);
 
     p.setClipRect(QRectF(m.left, m.top, m.width + 1, m.height + 1), Qt::IntersectClip);
     for (auto &s : m_doc->m_spectra) {

@@ -1,6 +1,7 @@
 #include "vdt/plot/ui/plot_windows.h"
 
 #include "common/profile.h"
+#include "common/ui/mdi_placement.h"
 #include "vdt/plot/plot_doc.h"
 #include "vdt/plot/ui/plot_bars.h"
 #include "vdt/plot/ui/plot_view.h"
@@ -34,7 +35,7 @@ CPlotView *OpenPlotWindow(QMdiArea &workspace, CPlotBars *bars, Profile &profile
         return nullptr;
     auto *view = new CPlotView(std::move(doc), bars, profile, prompter);
     auto *sub = new CPlotFrame(view);
-    workspace.addSubWindow(sub);
+    addDocumentWindow(workspace, sub);
     view->OnInitialUpdate();
     sub->show();
     workspace.setActiveSubWindow(sub);

@@ -48,8 +48,14 @@ private slots:
         QCOMPARE(frame.cursorInfoBar()->windowTitle(), QStringLiteral("Cursor Information"));
         QCOMPARE(frame.xrayLineBar()->windowTitle(), QStringLiteral("XRay Lines"));
         QCOMPARE(frame.spectrumDataBar()->windowTitle(), QStringLiteral("Tabular Spectra View"));
-        QCOMPARE(frame.statusPane(1)->width(), 75);
-        QCOMPARE(frame.statusPane(5)->width(), 110);
+        // At least the widths of old, and wide enough for the longest read-outs in the
+        // desktop's font.
+        const QFontMetrics metrics(frame.statusPane(1)->font());
+        QVERIFY(frame.statusPane(1)->width() >= 75);
+        QVERIFY(frame.statusPane(1)->width() > metrics.horizontalAdvance(QStringLiteral("Mn (14.96 keV)")));
+        QCOMPARE(frame.statusPane(4)->width(), frame.statusPane(1)->width());
+        QVERIFY(frame.statusPane(5)->width() >= 110);
+        QVERIFY(frame.statusPane(5)->width() > metrics.horizontalAdvance(QStringLiteral("keV 39.98, Cts 9999.99")));
     }
 
     void viewMenuLosesTheCalibrationEntries()

@@ -1,21 +1,12 @@
-#include "common/memory_profile.h"
-#include "common/scripted_prompter.h"
-#include "support/reading_file_builder.h"
-#include "support/temp_dir.h"
+#include "app_fixture.h"
+
 #include "support/ui/gui_test.h"
-#include "support/ui/scripted_file_chooser.h"
 #include "vdt/app/command_ids.h"
-#include "vdt/app/ui/child_frame.h"
-#include "vdt/app/ui/main_frame.h"
-#include "vdt/app/ui/vdt_application.h"
 #include "vdt/plot/ui/plot_bars.h"
-#include "vdt/plot/ui/plot_view.h"
-#include "vdt/plot/ui/plot_windows.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/ui/report_view.h"
 
 #include <QDockWidget>
-#include <QMdiArea>
 
 namespace {
 
@@ -31,23 +22,6 @@ SyntheticReading readingWithSpectrum(std::uint32_t number)
     return r;
 }
 
-struct App {
-    MemoryProfile profile;
-    ScriptedPrompter prompter;
-    ScriptedFileChooser files;
-    TempDir dir;
-    std::unique_ptr<VdtApplication> vdt;
-
-    App() { vdt = std::make_unique<VdtApplication>(profile, prompter, files); }
-    std::vector<CPlotView *> plots() const
-    {
-        std::vector<CPlotView *> out;
-        for (QMdiSubWindow *sub : vdt->mainFrame()->workspace()->subWindowList())
-            if (auto *frame = qobject_cast<CPlotFrame *>(sub))
-                out.push_back(frame->view());
-        return out;
-    }
-};
 } // namespace
 
 class ReportPlotTest : public QObject {
@@ -58,8 +32,8 @@ private slots:
         App a;
         ReadingFileBuilder file(5.0f);
         file.add(readingWithSpectrum(1)).add(readingWithSpectrum(2)).add(readingWithSpectrum(3));
-        const QString path = QString::fromStdString(file.writeTo(a.dir.file("run.vdt")).string());
-        QVERIFY(a.vdt->InitInstance({QStringLiteral("vdt"), path}));
+        const QString path = a.write(file);
+        QVERIFY(a.start({path}));
         CMainFrame *frame = a.vdt->mainFrame();
         QVERIFY(qobject_cast<CXRayLineBar *>(frame->xrayLineBar()->widget()));
         QVERIFY(qobject_cast<CCursorInfoBar *>(frame->cursorInfoBar()->widget()));
@@ -93,8 +67,8 @@ private slots:
         App a;
         ReadingFileBuilder file(1.0f);
         file.add(readingWithSpectrum(4));
-        const QString path = QString::fromStdString(file.writeTo(a.dir.file("old.vdt")).string());
-        QVERIFY(a.vdt->InitInstance({QStringLiteral("vdt"), path}));
+        const QString path = a.write(file, "old.vdt");
+        QVERIFY(a.start({path}));
         QCOMPARE(a.vdt->reportFrames().size(), std::size_t(1));
         a.prompter.clear();
         a.vdt->reportFrames().front()->OnDoubleClick(0);

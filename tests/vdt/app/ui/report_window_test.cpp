@@ -1,34 +1,16 @@
-#include "common/memory_profile.h"
-#include "common/scripted_prompter.h"
-#include "support/reading_file_builder.h"
-#include "support/temp_dir.h"
+#include "app_fixture.h"
+
 #include "support/ui/gui_test.h"
-#include "support/ui/scripted_file_chooser.h"
 #include "vdt/app/command_ids.h"
-#include "vdt/app/ui/child_frame.h"
-#include "vdt/app/ui/main_frame.h"
-#include "vdt/app/ui/vdt_application.h"
 #include "vdt/plot/ui/plot_bars.h"
 #include "vdt/report/ui/report_view.h"
 
 #include <QDockWidget>
-
 #include <QHeaderView>
-#include <QMdiArea>
 #include <QMenu>
 #include <QTimer>
 
 namespace {
-
-SyntheticReading paintReading(std::uint32_t number)
-{
-    SyntheticReading r;
-    r.number = number;
-    r.modeId = STD_PAINT_MODE;
-    r.dataFields[0] = {"Depth Index", "", 62.5f};
-    r.results = {{"Pb", 1.5f, 0.1f, 3.0f}};
-    return r;
-}
 
 SyntheticReading soilReading(std::uint32_t number)
 {
@@ -36,41 +18,6 @@ SyntheticReading soilReading(std::uint32_t number)
     r.modeId = BULK_MODE;
     return r;
 }
-
-// The application as the program runs it, with the test's settings, answers and files.
-struct App {
-    MemoryProfile profile;
-    ScriptedPrompter prompter;
-    ScriptedFileChooser files;
-    TempDir dir;
-    std::unique_ptr<VdtApplication> vdt;
-
-    App() { vdt = std::make_unique<VdtApplication>(profile, prompter, files); }
-
-    bool start(const QStringList &extra = {})
-    {
-        return vdt->InitInstance(QStringList{QStringLiteral("vdt")} + extra);
-    }
-    QString write(const ReadingFileBuilder &builder, const std::string &name = "run.vdt")
-    {
-        return QString::fromStdString(builder.writeTo(dir.file(name)).string());
-    }
-    std::vector<CChildFrame *> frames() const { return vdt->reportFrames(); }
-    static QStringList titles(const std::vector<CChildFrame *> &frames)
-    {
-        QStringList t;
-        for (auto *f : frames)
-            t << f->windowTitle();
-        return t;
-    }
-    // Deferred deletions of closed windows run.
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-};
 
 QStringList headerTexts(CReportView *view)
 {
@@ -84,6 +31,17 @@ QString cell(CReportView *view, int row, const QString &column)
 {
     const int c = static_cast<int>(headerTexts(view).indexOf(column));
     return view->model()->data(view->model()->index(row, c), Qt::DisplayRole).toString();
+}
+
+// A file long enough that its load pumps events, with the pump made to run at every
+// reading.
+QString writeLongFile(App &app)
+{
+    ReadingFileBuilder file(5.0f);
+    for (std::uint32_t n = 1; n <= 40; ++n)
+        file.add(sampleReading(n));
+    CReportView::setPumpInterval(0);
+    return app.write(file);
 }
 
 } // namespace
@@ -112,7 +70,7 @@ private slots:
     {
         App app;
         ReadingFileBuilder file(5.0f);
-        file.add(sampleReading(1)).add(paintReading(2));
+        file.add(sampleReading(1)).add(paintReading(2, 62.5f));
         const QString path = app.write(file);
         QVERIFY(app.start({path}));
         const auto frames = app.frames();
@@ -128,6 +86,7 @@ private slots:
         QCOMPARE(cell(view, 1, "Type"), QStringLiteral("PAINT"));
         QCOMPARE(app.vdt->app().recentFiles().paths(), std::vector<std::string>{path.toStdString()});
         QVERIFY(app.prompter.prompts().empty());
+
     }
 
     void unreadableCommandLineFileEndsTheProgram()
@@ -141,7 +100,7 @@ private slots:
         App app;
         app.profile.setInt("General", "LoadRptInMultiWnds", 1);
         ReadingFileBuilder file(5.0f);
-        file.add(sampleReading(1)).add(paintReading(2)).add(soilReading(3)).add(sampleReading(4));
+        file.add(sampleReading(1)).add(paintReading(2, 62.5f)).add(soilReading(3)).add(sampleReading(4));
         const QString path = app.write(file);
         QVERIFY(app.start({path}));
         auto frames = app.frames();
@@ -196,6 +155,10 @@ private slots:
         QCOMPARE(app.files.requests().back().folder, homeFolder());
         QCOMPARE(app.frames().size(), std::size_t(1));
         QCOMPARE(app.profile.getString("Settings", "VDTFileFolder", ""), app.dir.path().string());
+        // A new window takes most of the workspace, not the few rows of its size hint.
+        const QSize area = app.vdt->mainFrame()->workspace()->viewport()->size();
+        QVERIFY(app.frames()[0]->width() >= area.width() * 3 / 4 - 1);
+        QVERIFY(app.frames()[0]->height() >= area.height() * 3 / 4 - 1);
         // Cancel changes nothing.
         app.vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN);
         QCOMPARE(app.files.requests().back().folder, app.dir.path().string());
@@ -300,11 +263,7 @@ private slots:
     {
         App app;
         QVERIFY(app.start());
-        ReadingFileBuilder file(5.0f);
-        for (std::uint32_t n = 1; n <= 40; ++n)
-            file.add(sampleReading(n));
-        const QString path = app.write(file);
-        CReportView::setPumpInterval(0);
+        const QString path = writeLongFile(app);
         bool closedDuringLoad = false;
         QTimer::singleShot(0, app.vdt.get(), [&] {
             if (auto *sub = app.vdt->mainFrame()->workspace()->currentSubWindow()) {
@@ -323,11 +282,7 @@ private slots:
     {
         App app;
         QVERIFY(app.start());
-        ReadingFileBuilder file(5.0f);
-        for (std::uint32_t n = 1; n <= 40; ++n)
-            file.add(sampleReading(n));
-        const QString path = app.write(file);
-        CReportView::setPumpInterval(0);
+        const QString path = writeLongFile(app);
         bool refused = false;
         QTimer::singleShot(0, app.vdt.get(), [&] { refused = !app.vdt->mainFrame()->close(); });
         app.vdt->app().OpenFileByType(path.toStdString());

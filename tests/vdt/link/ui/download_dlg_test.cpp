@@ -6,6 +6,7 @@
 #include "common/byte_reader.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
+#include "common/ui/folder_picker.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/scripted_file_chooser.h"
@@ -24,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -118,6 +120,7 @@ private slots:
 
     void cleanup()
     {
+        setFolderDialog({});
         if (m_link && m_link->port().isOpen())
             m_link->port().Close(m_prompter);
         m_link.reset();
@@ -277,6 +280,25 @@ private slots:
         QCOMPARE(dialog->fileNameEdit()->text(), QStringLiteral("last week.vdt"));
         dialog->button("chooseFile")->click(); // Cancel changes nothing
         QCOMPARE(dialog->fileNameEdit()->text(), QStringLiteral("last week.vdt"));
+    }
+
+    void folderButtonStartsThePickerInTheTypedFolder()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        QString asked;
+        std::optional<QString> answer = QStringLiteral("/data/out");
+        setFolderDialog([&](QWidget *, const QString &title, const QString &start) {
+            asked = title + QLatin1Char('|') + start;
+            return answer;
+        });
+        dialog->folderEdit()->setText(QStringLiteral("/data"));
+        dialog->button("chooseFolder")->click();
+        QCOMPARE(asked, QStringLiteral("Select the folder.|/data"));
+        QCOMPARE(dialog->folderEdit()->text(), QStringLiteral("/data/out"));
+        answer.reset();
+        dialog->button("chooseFolder")->click(); // Cancel keeps the folder
+        QCOMPARE(dialog->folderEdit()->text(), QStringLiteral("/data/out"));
     }
 
     void nothingCheckedOrNoNameIsRefusedBeforeAnythingIsSent()

@@ -1,6 +1,6 @@
+#include "common/ui/folder_picker.h"
 #include "support/ui/gui_test.h"
 #include "vdt/report/messages.h"
-#include "vdt/report/ui/folder_picker.h"
 #include "vdt/report/ui/list_helpers.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "vdt/report/ui/folder_picker.h"
+#include "common/ui/folder_picker.h"
 
 #include <QFileDialog>
 
