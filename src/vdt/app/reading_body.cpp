@@ -1,5 +1,8 @@
 #include "vdt/app/reading_body.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 // True when size bytes from offset lie inside a body of length bytes. 64-bit sums, so
@@ -9,25 +12,41 @@ bool inside(std::uint64_t offset, std::uint64_t size, std::uint64_t length)
     return offset <= length && size <= length - offset;
 }
 
+// The field of size bytes at offset, or nothing when it does not lie wholly inside the
+// body. The accessors below read every field through it: a report reads a dozen fields
+// of each of many thousand readings, so they do not go through a ByteReader each.
+std::span<const std::uint8_t> fieldAt(std::span<const std::uint8_t> body, std::size_t offset, std::size_t size)
+{
+    if (offset > body.size() || size > body.size() - offset)
+        return {};
+    return body.subspan(offset, size);
+}
+
+// 0 when the field does not lie inside the body.
 std::uint32_t u32At(std::span<const std::uint8_t> body, std::size_t offset)
 {
-    std::uint32_t v = 0;
-    readU32At(body, offset, v);
-    return v;
+    const auto p = fieldAt(body, offset, 4);
+    if (p.empty())
+        return 0;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 float f32At(std::span<const std::uint8_t> body, std::size_t offset)
 {
-    float v = 0.0f;
-    readF32At(body, offset, v);
-    return v;
+    return std::bit_cast<float>(u32At(body, offset));
 }
 
+// The text up to its NUL (or the whole field); empty when the field does not lie inside
+// the body.
 std::string textAt(std::span<const std::uint8_t> body, std::size_t offset, std::size_t width)
 {
-    ByteReader r(body);
-    r.seek(offset);
-    return r.fixedText(width);
+    const auto field = fieldAt(body, offset, width);
+    if (field.empty())
+        return {};
+    const auto *text = reinterpret_cast<const char *>(field.data());
+    const void *nul = std::memchr(text, 0, field.size());
+    return std::string(text, nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - text) : field.size());
 }
 
 BodyStatus checkLength(std::span<const std::uint8_t> body, std::size_t headerSize, std::uint32_t &length)

@@ -7,6 +7,7 @@
 #include "vdt/app/report_doc.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -109,25 +110,39 @@ std::string valueCell(double value, double error, const std::string &separator, 
     return text;
 }
 
+// trimRight without the copy, for names that are only looked up.
+std::string_view trimmedRight(std::string_view text)
+{
+    while (!text.empty() && isSpaceByte(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 bool markBit(std::uint32_t mask, std::size_t index)
 {
     return index < 32 && (mask >> index) & 1u;
 }
 
-// A text's ':'-separated parts, as strtok finds them: leading and repeated ':' separate
-// nothing.
-std::vector<std::string> colonParts(const std::string &text, std::size_t maxParts)
+// A text's first ':'-separated parts (at most two), as strtok finds them: leading and
+// repeated ':' separate nothing. The parts point into the text.
+struct ColonParts {
+    std::array<std::string_view, 2> part;
+    std::size_t count = 0;
+};
+
+ColonParts colonParts(std::string_view text, std::size_t maxParts)
 {
-    std::vector<std::string> parts;
+    ColonParts parts;
+    maxParts = std::min(maxParts, parts.part.size());
     std::size_t pos = 0;
-    while (parts.size() < maxParts) {
+    while (parts.count < maxParts) {
         while (pos < text.size() && text[pos] == ':')
             ++pos;
         if (pos >= text.size())
             break;
         const auto end = text.find(':', pos);
-        parts.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-        if (end == std::string::npos)
+        parts.part[parts.count++] = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        if (end == std::string_view::npos)
             break;
         pos = end;
     }
@@ -183,28 +198,30 @@ void addUserFields(RowBuilder &cells, CReportRow &row, const BodyView &body, boo
 {
     row.m_UserFieldNames.clear();
     row.m_UserFieldValues.clear();
-    for (int i = 0; i < body.userFieldCount(); ++i) {
-        const UserFieldView field = body.userField(i);
-        const std::string name = trimRight(field.name);
-        const std::string &value = field.value;
-        row.m_UserFieldNames.push_back(name);
-        row.m_UserFieldValues.push_back(value);
+    const auto count = static_cast<std::size_t>(std::max(body.userFieldCount(), 0));
+    // Reserved, so the names and values referred to below stay where they are.
+    row.m_UserFieldNames.reserve(count);
+    row.m_UserFieldValues.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        UserFieldView field = body.userField(static_cast<int>(i));
+        const std::string &name = row.m_UserFieldNames.emplace_back(trimRight(field.name));
+        const std::string &value = row.m_UserFieldValues.emplace_back(std::move(field.value));
         if (alloyOrTeach && name == "Alloy3") {
-            const auto parts = colonParts(value, 1);
-            if (!parts.empty())
-                mask = static_cast<std::uint32_t>(textToInt(parts[0]));
+            const ColonParts parts = colonParts(value, 1);
+            if (parts.count > 0)
+                mask = static_cast<std::uint32_t>(textToInt(parts.part[0]));
         }
         const int c = cells.column(name);
         if (c < 0)
             continue;
         if (alloyOrTeach && (name == "Alloy1" || name == "Alloy2")) {
-            const auto parts = colonParts(value.substr(0, 32), 2);
-            if (parts.size() == 2 && static_cast<float>(textToDouble(parts[1])) < 0.0f) {
-                std::string second = parts[1];
+            const ColonParts parts = colonParts(std::string_view(value).substr(0, 32), 2);
+            if (parts.count == 2 && static_cast<float>(textToDouble(parts.part[1])) < 0.0f) {
+                std::string second(parts.part[1]);
                 for (auto &ch : second)
                     if (ch == '-')
                         ch = '*';
-                cells.setAt(c, parts[0] + ":" + second);
+                cells.setAt(c, std::string(parts.part[0]) + ":" + second);
                 continue;
             }
         }
@@ -247,7 +264,7 @@ bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
         mask = static_cast<std::uint32_t>(truncateToInt32(body.dataField(2).value));
     for (std::size_t i = 0; i < kDataFieldCount; ++i) {
         const DataFieldView field = body.dataField(i);
-        const std::string name = trimRight(field.name);
+        const std::string_view name = trimmedRight(field.name);
         const int c = cells.column(name);
         if (c < 0)
             continue;
@@ -289,7 +306,7 @@ bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
 
     for (int i = 0; i < body.resultCount(); ++i) {
         const ResultView entry = body.result(i);
-        const int c = cells.column(trimRight(entry.name));
+        const int c = cells.column(trimmedRight(entry.name));
         if (c < 0)
             continue;
         const double x = entry.value;
@@ -339,7 +356,7 @@ bool CReportDoc::AddReadingRowV1(std::span<const std::uint8_t> bytes)
 
     for (int i = 0; i < body.resultCount(); ++i) {
         const ResultView entry = body.result(i);
-        const int c = cells.column(trimRight(entry.name));
+        const int c = cells.column(trimmedRight(entry.name));
         if (c < 0)
             continue;
         std::string text = valueCell(entry.value, entry.error, m_strSeparator, 2);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class Profile;
@@ -88,11 +87,10 @@ private:
     std::vector<std::string> m_headers;
     std::vector<bool> m_rightAligned;
     std::vector<ColumnSortType> m_sortTypes;
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_columnIndex;
+    // FindColumn's index of the headers: open addressing over a power-of-two table of
+    // column numbers (-1 for a free slot), the first column of each name only. Building
+    // a row looks up a column for each of its cells, so this is kept cheap.
+    std::vector<int> m_columnSlots;
     std::vector<std::unique_ptr<CReportRow>> m_rows;
     CSortedRowArray m_hidden; // owned: deleted by DeleteAllRows
     int m_sortColumn = -1;
