@@ -150,6 +150,9 @@ private slots:
         file.add(sampleReading(1));
         const QString path = app.write(file);
         app.files.answer(path.toStdString());
+        // The main window has its maximized size before a document window is sized to it.
+        QVERIFY(QTest::qWaitForWindowExposed(app.vdt->mainFrame()));
+        QCoreApplication::processEvents();
         app.vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN);
         QCOMPARE(app.files.requests().back().title, QStringLiteral("Select File"));
         QCOMPARE(app.files.requests().back().folder, homeFolder());
