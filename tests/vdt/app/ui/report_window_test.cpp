@@ -146,6 +146,8 @@ private slots:
     {
         App app;
         QVERIFY(app.start());
+        // The maximized main window has its final size once the window system has shown it.
+        QVERIFY(QTest::qWaitForWindowExposed(app.vdt->mainFrame()));
         ReadingFileBuilder file(4.0f);
         file.add(sampleReading(1));
         const QString path = app.write(file);
