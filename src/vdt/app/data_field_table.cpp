@@ -117,18 +117,35 @@ int CDataFieldTable::AddReading(std::span<const std::uint8_t> record)
     return 0;
 }
 
-void CDataFieldTable::Write(ByteWriter &w)
+NameList CDataFieldTable::hiddenWithUserFields() const
 {
+    NameList hidden = m_all.hidden;
     for (const auto &name : m_all.dataFields) {
         if (name.find("UserField") != std::string::npos)
-            m_all.hidden.push_back(name);
+            hidden.push_back(name);
     }
+    return hidden;
+}
+
+void CDataFieldTable::writeWithHidden(ByteWriter &w, const NameList &hidden) const
+{
     w.text(std::string_view(kDataFieldTableSignature, 4));
     writeNameList(w, m_all.dataFields);
     writeNameList(w, m_all.results);
-    writeNameList(w, m_all.hidden);
+    writeNameList(w, hidden);
     for (const auto &entry : m_entries)
-        writeTypeBlock(w, entry.type, entry.dataFields, entry.results, m_all.hidden);
+        writeTypeBlock(w, entry.type, entry.dataFields, entry.results, hidden);
+}
+
+void CDataFieldTable::Write(ByteWriter &w)
+{
+    m_all.hidden = hiddenWithUserFields();
+    writeWithHidden(w, m_all.hidden);
+}
+
+void CDataFieldTable::WriteCurrent(ByteWriter &w) const
+{
+    writeWithHidden(w, hiddenWithUserFields());
 }
 
 bool CDataFieldTable::Write(ByteSink &sink)

@@ -59,6 +59,9 @@ public:
     // list (without a duplicate check: call it once per table), then writes the table.
     void Write(ByteWriter &w);
     bool Write(ByteSink &sink);
+    // The bytes Write would give now, leaving the lists as they are: for a file whose
+    // table is written again after every record.
+    void WriteCurrent(ByteWriter &w) const;
 
     const std::vector<DataFieldTableEntry> &entries() const { return m_entries; }
     const DataFieldTableEntry &allTypes() const { return m_all; }
@@ -68,6 +71,9 @@ private:
     DataFieldTableEntry *firstEntry(std::int32_t type);
     const DataFieldTableEntry *firstEntry(std::int32_t type) const;
     void gatherDataFieldName(std::int32_t type, const std::string &rawName);
+    // The all-types hidden list with the "UserField" data fields added.
+    NameList hiddenWithUserFields() const;
+    void writeWithHidden(ByteWriter &w, const NameList &hidden) const;
 
     std::vector<DataFieldTableEntry> m_entries;
     DataFieldTableEntry m_all;

@@ -123,9 +123,22 @@ bool DownloadFile::begin(std::span<const std::uint8_t> header, std::span<const s
         m_broken = true;
         return false;
     }
+    remember(header, table);
+    return true;
+}
+
+void DownloadFile::remember(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table)
+{
     m_header.assign(header.begin(), header.end());
     m_table.assign(table.begin(), table.end());
-    return true;
+}
+
+void DownloadFile::restore()
+{
+    const int cause = m_error;
+    if (!writeTail({}, m_table) || !writeAll(0, m_header))
+        m_broken = true;
+    m_error = cause;
 }
 
 bool DownloadFile::append(std::span<const std::uint8_t> record, std::span<const std::uint8_t> header,
@@ -135,14 +148,10 @@ bool DownloadFile::append(std::span<const std::uint8_t> record, std::span<const 
         return false;
     if (writeTail(record, table) && writeAll(0, header)) {
         m_recordsEnd += record.size();
-        m_header.assign(header.begin(), header.end());
-        m_table.assign(table.begin(), table.end());
+        remember(header, table);
         return true;
     }
-    const int cause = m_error;
-    if (!writeTail({}, m_table) || !writeAll(0, m_header))
-        m_broken = true;
-    m_error = cause;
+    restore();
     return false;
 }
 
@@ -151,14 +160,10 @@ bool DownloadFile::finish(std::span<const std::uint8_t> header, std::span<const 
     if (m_fd < 0 || m_broken)
         return false;
     if (!writeTail({}, table) || !writeAll(0, header)) {
-        const int cause = m_error;
-        if (!writeTail({}, m_table) || !writeAll(0, m_header))
-            m_broken = true;
-        m_error = cause;
+        restore();
         return false;
     }
-    m_header.assign(header.begin(), header.end());
-    m_table.assign(table.begin(), table.end());
+    remember(header, table);
     if (m_writePath != m_target) {
         // The replacement must be on disk before its name hides the old file.
         if (::fsync(m_fd) != 0 || ::rename(m_writePath.c_str(), m_target.c_str()) != 0) {

@@ -66,6 +66,10 @@ public:
 private:
     bool writeAll(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     bool writeTail(std::span<const std::uint8_t> record, std::span<const std::uint8_t> table);
+    // The header and table the file now holds, to put back after a failed step.
+    void remember(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table);
+    // Puts them back; the file is broken when even that fails. The failed step's error stays.
+    void restore();
     void closeFile();
 
     std::filesystem::path m_target;

@@ -87,18 +87,6 @@ void cutUserFieldTexts(std::span<std::uint8_t> body, std::uint32_t sectionOffset
     }
 }
 
-void addName(CStringArrayEx &list, const std::string &rawName)
-{
-    const std::string name = trimRight(rawName);
-    if (!name.empty() && !list.Contains(name))
-        list.push_back(name);
-}
-
-NameList asNameList(const CStringArrayEx &list)
-{
-    return NameList(list.begin(), list.end());
-}
-
 } // namespace
 
 // --- list rows ---
@@ -330,8 +318,6 @@ DownloadFocus CReadingDownload::CheckDownloadRequest(const DownloadRequest &requ
 
 void CReadingDownload::ResetNames()
 {
-    m_DataFieldList.clear();
-    m_ResultList.clear();
     m_TypeNames = CDataFieldTable();
     m_nWritten = 0;
     m_bWriteFailed = false;
@@ -467,20 +453,9 @@ std::vector<std::uint8_t> CReadingDownload::HeaderBytes(std::uint32_t count, std
 
 std::vector<std::uint8_t> CReadingDownload::BuildTable() const
 {
-    // The hidden list is every gathered data-field name that holds "UserField": a new
-    // file hides the user-field columns until the user shows them.
-    NameList hidden;
-    for (const auto &name : m_DataFieldList) {
-        if (name.find("UserField") != std::string::npos)
-            hidden.push_back(name);
-    }
+    // A new file hides the user-field columns until the user shows them.
     ByteWriter w;
-    w.bytes(std::span(reinterpret_cast<const std::uint8_t *>(kDataFieldTableSignature), 4));
-    writeNameList(w, asNameList(m_DataFieldList));
-    writeNameList(w, asNameList(m_ResultList));
-    writeNameList(w, hidden);
-    for (const auto &entry : m_TypeNames.entries())
-        writeTypeBlock(w, entry.type, entry.dataFields, entry.results, hidden);
+    m_TypeNames.WriteCurrent(w);
     return w.take();
 }
 
@@ -551,12 +526,16 @@ void CReadingDownload::GatherNames(std::span<const std::uint8_t> body, std::int3
         return;
     if (m_TypeNames.FindType(type) == -1)
         m_TypeNames.AddType(type);
+    DataFieldTableEntry &all = m_TypeNames.allTypes();
+    const auto addTo = [](NameList &list, const std::string &name) {
+        if (std::find(list.begin(), list.end(), name) == list.end())
+            list.push_back(name);
+    };
     for (int i = 0; i < view->resultCount(); ++i) {
         const std::string name = trimRight(view->result(i).name);
         if (name.empty())
             continue;
-        if (!m_ResultList.Contains(name))
-            m_ResultList.push_back(name);
+        addTo(all.results, name);
         if (m_TypeNames.TypeHasResult(type, name) == -1)
             m_TypeNames.AddTypeResult(type, name);
     }
@@ -564,8 +543,7 @@ void CReadingDownload::GatherNames(std::span<const std::uint8_t> body, std::int3
         const std::string name = trimRight(rawName);
         if (name.empty())
             return;
-        if (!m_DataFieldList.Contains(name))
-            m_DataFieldList.push_back(name);
+        addTo(all.dataFields, name);
         if (m_TypeNames.TypeHasDataField(type, name) == -1)
             m_TypeNames.AddTypeDataField(type, name);
     };
@@ -575,17 +553,6 @@ void CReadingDownload::GatherNames(std::span<const std::uint8_t> body, std::int3
         addDataField(view->userField(i).name);
     for (std::size_t i = 0; i < kDataFieldCount; ++i)
         addDataField(view->dataField(i).name);
-}
-
-void CReadingDownload::GatherOldNames(std::span<const std::uint8_t> body)
-{
-    const auto view = ReadingBodyV1View::open(body);
-    if (!view)
-        return;
-    for (int i = 0; i < view->resultCount(); ++i)
-        addName(m_ResultList, view->result(i).name);
-    for (int i = 0; i < view->userFieldCount(); ++i)
-        addName(m_DataFieldList, view->userField(i).name);
 }
 
 int CReadingDownload::ProcessReply(std::span<const std::uint8_t> payload)
@@ -598,8 +565,6 @@ int CReadingDownload::ProcessReply(std::span<const std::uint8_t> payload)
 
     // The names go into the table only with their record: a reading that is not written
     // leaves the lists as they were.
-    const CStringArrayEx dataFields = m_DataFieldList;
-    const CStringArrayEx results = m_ResultList;
     const CDataFieldTable typeNames = m_TypeNames;
 
     std::vector<std::uint8_t> record;
@@ -607,7 +572,8 @@ int CReadingDownload::ProcessReply(std::span<const std::uint8_t> payload)
         const BodyStatus converted = convertBodyV1(body, 0, m_Prompter, record);
         if (converted != BodyStatus::Ok)
             return ReportBoundary(boundaryCodeOf(converted), body);
-        GatherOldNames(body);
+        // The converted record holds the old body's results and user fields, so the
+        // table gathers them as from any record.
         m_TypeNames.AddReading(record);
     } else {
         const auto view = ReadingBodyView::open(body);
@@ -625,11 +591,8 @@ int CReadingDownload::ProcessReply(std::span<const std::uint8_t> payload)
     }
 
     const int written = WriteReading(record);
-    if (written != kReadingTaken) {
-        m_DataFieldList = dataFields;
-        m_ResultList = results;
+    if (written != kReadingTaken)
         m_TypeNames = typeNames;
-    }
     return written;
 }
 

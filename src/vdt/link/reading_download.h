@@ -10,7 +10,6 @@
 
 #include "vdt/app/data_field_table.h"
 #include "vdt/app/reading_records.h"
-#include "vdt/app/string_arrays.h"
 #include "vdt/link/download_file.h"
 #include "vdt/link/reading_list.h"
 
@@ -168,9 +167,7 @@ public:
     ANALYZER_INFO m_AnalyzerInfo;
     AnalyzerVersionText m_VersionText{};
     AnalyzerStateBlock m_StateBlock{};
-    // Names gathered during one download.
-    CStringArrayEx m_DataFieldList;
-    CStringArrayEx m_ResultList;
+    // Names gathered during one download: over all types (allTypes()) and per type.
     CDataFieldTable m_TypeNames;
     // Reply time-out per try, ms.
     std::uint16_t m_nTimeout = 9000;
@@ -184,7 +181,6 @@ private:
     int SendAndWait(const CRemoteCommand &command, CRemoteCommand &reply);
     bool TestConnection();
     void GatherNames(std::span<const std::uint8_t> body, std::int32_t type);
-    void GatherOldNames(std::span<const std::uint8_t> body);
     int WriteReading(std::vector<std::uint8_t> &record);
     int ReportBoundary(int code, std::span<const std::uint8_t> body);
     std::vector<std::uint8_t> HeaderBytes(std::uint32_t count, std::uint32_t tableOffset) const;

@@ -45,35 +45,23 @@ void writePlotReadingId(ByteWriter &w, const PLOT_READING_ID &id)
 }
 
 namespace {
-// Two BCD digits; -1 when either nibble is not a digit.
-int fromBcd(std::uint8_t b)
+// Both halves of a packed BCD byte are decimal digits.
+bool isBcd(std::uint8_t b)
 {
-    const int hi = b >> 4, lo = b & 0x0F;
-    return (hi > 9 || lo > 9) ? -1 : hi * 10 + lo;
-}
-
-bool isLeapYear(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return (b >> 4) <= 9 && (b & 0x0F) <= 9;
 }
 } // namespace
 
 std::string stampDateText(const ReadingStamp &stamp)
 {
-    const int second = fromBcd(stamp[0]), minute = fromBcd(stamp[1]), hour = fromBcd(stamp[2]);
-    const int day = fromBcd(stamp[3]), month = fromBcd(stamp[4]);
-    const int yy = fromBcd(stamp[6]), century = fromBcd(stamp[7]);
-    bool valid = second >= 0 && second < 60 && minute >= 0 && minute < 60 && hour >= 0 && hour < 24 &&
-                 month >= 1 && month <= 12 && yy >= 0 && century >= 0 && day >= 1;
-    const int year = 100 * century + yy;
-    if (valid) {
-        static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const int last = kDays[month - 1] + ((month == 2 && isLeapYear(year)) ? 1 : 0);
-        // The date type the legend has always used holds the years 100 to 9999.
-        valid = day <= last && year >= 100;
-    }
-    if (valid)
-        return formatText("%04d-%02d-%02d %02d:%02d", year, month, day, hour, minute);
+    // Byte 5 is unused; the others must be digits, and the date and time a real one
+    // within the years 100 to 9999, the range of the date type the legend has always used.
+    bool digits = true;
+    for (std::size_t i = 0; i < stamp.size(); ++i)
+        digits = digits && (i == 5 || isBcd(stamp[i]));
+    const CivilDateTime dt = decodeReadingStamp(stamp);
+    if (digits && isValidCivilDateTime(dt))
+        return formatText("%04d-%02d-%02d %02d:%02d", dt.year, dt.month, dt.day, dt.hour, dt.minute);
     if (stamp[0] != 0 || stamp[1] != 0 || stamp[2] != 0)
         return "Invalid";
     return "Difference Spectra";

@@ -414,6 +414,9 @@ TEST(PlotStamp, LegendDateTexts)
     EXPECT_EQ(stampDateText({0, 0, 0, 0, 0, 0, 0, 0}), "Difference Spectra");
     EXPECT_EQ(stampDateText({0x30, 0, 0, 0x99, 0x99, 0, 0x24, 0x20}), "Invalid");
     EXPECT_EQ(stampDateText({0, 0, 0, 0x30, 0x02, 0, 0x24, 0x20}), "Difference Spectra");   // 30 February
+    // A half byte that is no digit spoils the date even where its value would pass.
+    EXPECT_EQ(stampDateText({0x30, 0x45, 0x0F, 0x21, 0x06, 0x00, 0x24, 0x20}), "Invalid");
+    EXPECT_EQ(stampDateText({0x30, 0x45, 0x13, 0x21, 0x06, 0xFF, 0x24, 0x20}), "2024-06-21 13:45"); // byte 5 unused
 }
 
 } // namespace

@@ -261,7 +261,7 @@ void CChildFrame::OnFileSaveSelected()
         keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
     }
     FileDialogRequest request;
-    request.folder = m_app.profile().getString("Settings", "VDTFileFolder", homeFolder());
+    request.folder = m_app.app().fileOpenFolder();
     request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
     auto path = m_app.files().saveFile(this, request);
     if (path && !confirmReplace(*path, CReportDoc::SaveSelectedTarget(*path)))

@@ -10,7 +10,6 @@
 #include "vdt/app/ui/main_frame.h"
 #include "vdt/link/ui/download_dlg.h"
 #include "vdt/link/ui/link_gui.h"
-#include "vdt/plot/ui/plot_bars.h"
 #include "vdt/report/ui/report_view.h"
 
 #include <QApplication>
@@ -52,7 +51,6 @@ VdtApplication::~VdtApplication()
         m_app->recentFiles().onChanged = nullptr;
     }
     m_frame.reset();
-    m_plotBars.reset();
     m_serialRelay.reset();
 }
 
@@ -65,13 +63,6 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
     m_frame->canClose = [this] { return closeAllDocuments(); };
     m_app->recentFiles().onChanged = [this] { m_frame->setRecentFiles(m_app->recentFiles().paths()); };
     m_frame->setRecentFiles(m_app->recentFiles().paths());
-    m_plotBars = std::make_unique<CPlotBars>();
-    m_plotBars->attach(m_frame->resultBar(), m_frame->cursorInfoBar(), m_frame->xrayLineBar(),
-                       m_frame->spectrumDataBar(),
-                       {m_frame->statusPane(1), m_frame->statusPane(2), m_frame->statusPane(3),
-                        m_frame->statusPane(4), m_frame->statusPane(5)});
-    m_plotBars->setWorkspace(m_frame->workspace());
-    connect(m_frame.get(), &CMainFrame::activeSpectraChanged, m_plotBars.get(), &CPlotBars::spectraChoiceChanged);
     connect(m_frame->workspace(), &QMdiArea::subWindowActivated, this, [this] { updateMainTitle(); });
 
     // Tools > Download..., Download > Download Readings and the tool bar's Download.
@@ -117,6 +108,11 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
             m_prompter.show(PromptIcon::Error, report.text);
     });
     return true;
+}
+
+CPlotBars *VdtApplication::plotBars() const
+{
+    return m_frame ? m_frame->plotBars() : nullptr;
 }
 
 QPrinter &VdtApplication::printer()

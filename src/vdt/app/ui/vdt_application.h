@@ -45,7 +45,7 @@ public:
     // The program's one link to the analyzer; its settings are read at start-up.
     InstrumentLink &link() { return m_link; }
     // The contents of the main frame's docking bars, shared by every plot window.
-    CPlotBars *plotBars() const { return m_plotBars.get(); }
+    CPlotBars *plotBars() const;
 
     // The report windows that are open, in the order they were opened.
     std::vector<CChildFrame *> reportFrames() const;
@@ -92,7 +92,6 @@ private:
     FileChooser &m_files;
     InstrumentLink m_link;
     std::unique_ptr<SerialReportRelay> m_serialRelay;
-    std::unique_ptr<CPlotBars> m_plotBars;
     std::unique_ptr<CVDTApp> m_app;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<QPrinter> m_printer;

@@ -39,18 +39,11 @@ std::string pathOf(const QString &text)
     return std::string(QFile::encodeName(text).constData());
 }
 
-constexpr int kItemIndexRole = Qt::UserRole + 1;
-
 // One row of the list; it sorts by the download's own comparison of its column.
 class ReadingListRow : public QTreeWidgetItem {
 public:
-    ReadingListRow(const CReadingDownload &download, std::size_t index)
-        : m_download(download), m_index(index)
-    {
-        setData(0, kItemIndexRole, QVariant::fromValue<qulonglong>(index));
-    }
+    ReadingListRow(const CReadingDownload &download, std::size_t index) : m_download(download), m_index(index) {}
     const READING_LIST_ITEM &item() const { return m_download.Items()[m_index]; }
-    std::size_t index() const { return m_index; }
 
     bool operator<(const QTreeWidgetItem &other) const override
     {

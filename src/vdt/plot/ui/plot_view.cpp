@@ -97,9 +97,7 @@ CPlotView::~CPlotView()
 void CPlotView::OnInitialUpdate()
 {
     if (m_doc) {
-        for (auto &s : m_doc->m_spectra)
-            if (s)
-                s->m_bShown = m_doc->IsActive(*s);
+        markShownSpectra();
         setWindowTitle(toQString(m_doc->m_strTitle));
         emit titleChanged(windowTitle());
     }
@@ -121,9 +119,7 @@ int CPlotView::OnAddReading(const PLOT_READING_ID &id, const std::string &path)
     if (!m_doc)
         return 0;
     const int result = m_doc->AddReading(id, path);
-    for (auto &s : m_doc->m_spectra)
-        if (s)
-            s->m_bShown = m_doc->IsActive(*s);
+    markShownSpectra();
     renewTitle();
     invalidate();
     return result;
@@ -143,10 +139,15 @@ void CPlotView::OnActiveSpectraChanged(int choice)
     if (!m_doc)
         return;
     m_doc->m_nActiveSpectra = choice;
+    markShownSpectra();
+    invalidate();
+}
+
+void CPlotView::markShownSpectra()
+{
     for (auto &s : m_doc->m_spectra)
         if (s)
             s->m_bShown = m_doc->IsActive(*s);
-    invalidate();
 }
 
 void CPlotView::renewTitle()

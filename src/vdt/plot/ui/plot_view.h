@@ -91,6 +91,8 @@ private:
     void buildContextMenu();
     void invalidate();                 // the picture changed: redraw the cached image
     void invalidateOverlays(int oldCursorPx, int oldBandLeft, int oldBandRight);
+    // The spectra the active-spectra choice shows are marked shown, before the next drawing.
+    void markShownSpectra();
     void renewTitle();
     void drawSpectrum(QPainter &p, const PlotMapping &m, const PLOT_SPECTRUM &s);
     void drawLegend(QPainter &p, const QFont &font);

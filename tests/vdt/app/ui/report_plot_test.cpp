@@ -37,6 +37,13 @@ private slots:
         CMainFrame *frame = a.vdt->mainFrame();
         QVERIFY(qobject_cast<CXRayLineBar *>(frame->xrayLineBar()->widget()));
         QVERIFY(qobject_cast<CCursorInfoBar *>(frame->cursorInfoBar()->widget()));
+        // The docks show the very bars the plot windows write to.
+        CPlotBars *bars = frame->plotBars();
+        QCOMPARE(a.vdt->plotBars(), bars);
+        QCOMPARE(frame->resultBar()->widget(), static_cast<QWidget *>(bars->resultBar()));
+        QCOMPARE(frame->cursorInfoBar()->widget(), static_cast<QWidget *>(bars->cursorInfoBar()));
+        QCOMPARE(frame->xrayLineBar()->widget(), static_cast<QWidget *>(bars->xrayLineBar()));
+        QCOMPARE(frame->spectrumDataBar()->widget(), static_cast<QWidget *>(bars->spectrumDataBar()));
 
         QCOMPARE(a.vdt->reportFrames().size(), std::size_t(1));
         CChildFrame *report = a.vdt->reportFrames().front();

@@ -146,10 +146,15 @@ private slots:
     {
         App app;
         QVERIFY(app.start());
+        // The maximized main window has its final size once the window system has shown it.
+        QVERIFY(QTest::qWaitForWindowExposed(app.vdt->mainFrame()));
         ReadingFileBuilder file(4.0f);
         file.add(sampleReading(1));
         const QString path = app.write(file);
         app.files.answer(path.toStdString());
+        // The main window has its maximized size before a document window is sized to it.
+        QVERIFY(QTest::qWaitForWindowExposed(app.vdt->mainFrame()));
+        QCoreApplication::processEvents();
         app.vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN);
         QCOMPARE(app.files.requests().back().title, QStringLiteral("Select File"));
         QCOMPARE(app.files.requests().back().folder, homeFolder());
