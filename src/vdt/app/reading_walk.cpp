@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,8 +46,9 @@ public:
             ::close(m_fd);
             m_fd = -1;
         }
+        // Only bytes read into it are ever handed out, so it is not cleared first.
         if (m_fd >= 0)
-            m_buffer.resize(kReadAhead + kRecordBufferSize);
+            m_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
     }
     ~FileSource()
     {
@@ -64,22 +65,23 @@ public:
     {
         if (m_end - m_begin < count && !m_eof && !m_failed)
             fill(count);
-        return {m_buffer.data() + m_begin, std::min(count, m_end - m_begin)};
+        return {m_buffer.get() + m_begin, std::min(count, m_end - m_begin)};
     }
     void consume(std::size_t count) { m_begin += count; }
 
 private:
     static constexpr std::size_t kReadAhead = std::size_t{1} << 20;
+    static constexpr std::size_t kBufferSize = kReadAhead + kRecordBufferSize;
 
     // Moves the unread bytes to the front and reads until count bytes are there (or the
     // buffer is full, or the file ends).
     void fill(std::size_t count)
     {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
         m_end -= m_begin;
         m_begin = 0;
-        while (m_end < m_buffer.size() && (m_end < count || m_end < kReadAhead)) {
-            const ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        while (m_end < kBufferSize && (m_end < count || m_end < kReadAhead)) {
+            const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, kBufferSize - m_end);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -95,7 +97,7 @@ private:
     }
 
     int m_fd = -1;
-    std::vector<std::uint8_t> m_buffer;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_eof = false;

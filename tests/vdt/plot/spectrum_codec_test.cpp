@@ -310,6 +310,33 @@ TEST(SpectrumCodec, EachLayoutDividesByItsCountingTime)
     }
 }
 
+TEST(SpectrumCodec, RatesAreTheExpandedValuesDividedBelowTheCount)
+{
+    // The decode divides as it expands, four channels or a run of unchanged channels at a
+    // time; the count may fall inside a group or inside a run (the flat tail from 2100).
+    std::vector<std::int32_t> channels(kSpectrumChannels, 50);
+    for (std::size_t i = 0; i < 2100; ++i)
+        channels[i] = static_cast<std::int32_t>((i * 37) % 101);
+    for (bool modeB : {false, true}) {
+        for (std::int32_t count : {0, 1, 5, 2047, 2101, 2110, 3998, 4000}) {
+            TestSpectrum spectrum;
+            spectrum.channels = channels;
+            spectrum.channelCount = count;
+            spectrum.countingTime = 3.0f;
+            spectrum.modeB = modeB;
+            ExpandedSpectrum values;
+            ASSERT_TRUE(CSpectrumCodec::Decompress(encodeSpectrum(channels, modeB), values));
+            SpectrumRates rates;
+            ASSERT_EQ(CSpectrumCodec().DecodeSpectrum(buildBody(5, 4.0f, {spectrum}).bytes, 0, rates), SpectrumStatus::Ok);
+            for (std::size_t j = 0; j < kSpectrumChannels; ++j) {
+                const float value = static_cast<float>(values[j]);
+                ASSERT_EQ(rates[j], j < static_cast<std::size_t>(count) ? value / 3.0f : value)
+                    << "mode B " << modeB << " count " << count << " channel " << j;
+            }
+        }
+    }
+}
+
 TEST(SpectrumCodec, Layout2RebinsThenSmoothsAndClearsBothEnds)
 {
     // g = 4 and o = 1: input channel i lands on output channel i - 1. Channel 1 lands on

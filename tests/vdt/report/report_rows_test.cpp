@@ -1,5 +1,7 @@
 #include "report_doc_fixture.h"
 
+#include "common/text.h"
+
 namespace {
 
 SyntheticReading paint(float depthIndex, float results = 1.0f)
@@ -140,6 +142,21 @@ TEST(ReportRows, CellTextsOfCurrentReadings)
                          r,
                          {{"Fe", valueCell("1.23", "0.02")}},
                          {{"ShowLOD", 1}}});
+    }
+    // Values halfway between two printed values round to even, small negatives keep their
+    // sign, and values too large for exact digit arithmetic still print every digit: all
+    // as printf prints them.
+    for (const float v : {0.125f, 0.375f, 2.675f, 1.0005f, -0.001f, -0.0f, 8388607.5f, 1e20f, 3.4e38f}) {
+        for (const int unitCode : {2, 8}) {
+            SyntheticReading r = sampleReading(1);
+            r.unitCode = static_cast<std::int8_t>(unitCode);
+            r.results = {{"Fe", v, 0.0625f, 0.0f}};
+            const int precision = unitCode == 8 ? 3 : 2;
+            cases.push_back({formatText("value %a, %d decimals", static_cast<double>(v), precision),
+                             r,
+                             {{"Fe", formatText("%.*f", precision, static_cast<double>(v)) + "   \xB1   "
+                                         + formatText("%.*f", precision, 0.0625)}}});
+        }
     }
     for (const auto &c : cases)
         checkRow(c);
