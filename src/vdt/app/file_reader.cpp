@@ -37,6 +37,15 @@ std::size_t FileReader::read(std::span<std::uint8_t> into)
     return std::fread(into.data(), 1, into.size(), m_file);
 }
 
+bool FileReader::readToEnd(std::uint64_t offset, std::vector<std::uint8_t> &into)
+{
+    const std::uint64_t end = size();
+    if (offset > end || !seek(offset))
+        return false;
+    into.resize(static_cast<std::size_t>(end - offset));
+    return readExact(into);
+}
+
 bool FileReader::seek(std::uint64_t pos)
 {
     return m_file && ::fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) == 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 class FileReader {
 public:
@@ -22,6 +23,10 @@ public:
     // The number of bytes read: less than asked at the end of the file or on an error.
     std::size_t read(std::span<std::uint8_t> into);
     bool readExact(std::span<std::uint8_t> into) { return read(into) == into.size(); }
+
+    // The bytes from offset to the end of the file (a reading file's "VDTH" table);
+    // false when the offset lies past the end or the read falls short.
+    bool readToEnd(std::uint64_t offset, std::vector<std::uint8_t> &into);
 
     bool seek(std::uint64_t pos);
     std::uint64_t tell() const;

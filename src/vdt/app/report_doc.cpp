@@ -46,16 +46,8 @@ CReportDoc::~CReportDoc() = default;
 
 void CReportDoc::SplitNameList(const std::string &text, CStringArrayEx &into)
 {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto comma = text.find(',', start);
-        const auto end = comma == std::string::npos ? text.size() : comma;
-        if (end > start)
-            into.push_back(text.substr(start, end - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    for (auto &name : splitNameList(text))
+        into.push_back(std::move(name));
 }
 
 void CReportDoc::OnNewDocument()
@@ -160,12 +152,7 @@ bool CReportDoc::ReadFieldTable(std::int32_t readingType)
     if (found) {
         std::uint32_t tableOffset = 0;
         readU32At(header, kTableOffsetFileOffset, tableOffset);
-        const std::uint64_t size = file.size();
-        found = tableOffset <= size && file.seek(tableOffset);
-        if (found) {
-            table.resize(static_cast<std::size_t>(size - tableOffset));
-            found = file.readExact(table);
-        }
+        found = file.readToEnd(tableOffset, table);
     }
     if (!found || !isTableSignature(table)) {
         m_prompter.show(PromptIcon::None, msg::kHeaderPositionIncorrect);

@@ -62,13 +62,7 @@ bool readTail(const std::string &path, std::uint64_t offset, std::vector<std::ui
 {
     FileReader file;
     std::string error;
-    if (!file.open(path, error))
-        return false;
-    const std::uint64_t size = file.size();
-    if (offset > size || !file.seek(offset))
-        return false;
-    tail.resize(static_cast<std::size_t>(size - offset));
-    return file.readExact(tail);
+    return file.open(path, error) && file.readToEnd(offset, tail);
 }
 
 // Index just behind the list starting at pos (its NUL included; the end when it has none).

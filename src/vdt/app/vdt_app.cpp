@@ -151,12 +151,7 @@ CDocument *CVDTApp::OpenReadingFile(const std::string &path, bool perType)
     if (atTable) {
         std::uint32_t tableOffset = 0;
         readU32At(field, 0, tableOffset);
-        const std::uint64_t size = file.size();
-        atTable = tableOffset <= size && file.seek(tableOffset);
-        if (atTable) {
-            table.resize(static_cast<std::size_t>(size - tableOffset));
-            atTable = file.readExact(table) && isTableSignature(table);
-        }
+        atTable = file.readToEnd(tableOffset, table) && isTableSignature(table);
     }
     file.close();
     if (!atTable) {
