@@ -1,5 +1,6 @@
 // The cell texts of one report row, built from one reading of a reading file.
 
+#include "common/numeric.h"
 #include "common/text.h"
 #include "vdt/app/mode_names.h"
 #include "vdt/app/reading_body.h"
@@ -14,24 +15,7 @@
 #include <optional>
 
 namespace {
-constexpr std::int32_t kPaint = 0;
-constexpr std::int32_t kAlloy = 2;
-constexpr std::int32_t kTeach = 4;
-constexpr std::int32_t kShutterCal = 6;
 constexpr int kUnitThreeDecimals = 8;
-
-// Float to a 32-bit integer with the fraction dropped; values out of range saturate and
-// NaN gives 0, where the plain conversion would be undefined.
-std::int32_t truncateToInt32(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 // Room for printf's "%.Nf" of any double with N <= 8 (a 309-digit integer part at most).
 constexpr std::size_t kFixedRoom = 400;
@@ -258,10 +242,10 @@ bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
         cells.set("Sequence", "Final");
 
     const std::int32_t type = CModeNames::GetReadingType(body.modeId(), m_prompter);
-    const bool alloyOrTeach = type == kAlloy || type == kTeach;
+    const bool alloyOrTeach = type == ALLOY || type == TEACH;
     std::uint32_t mask = 0;
     if (alloyOrTeach)
-        mask = static_cast<std::uint32_t>(truncateToInt32(body.dataField(2).value));
+        mask = static_cast<std::uint32_t>(saturateToInt(body.dataField(2).value));
     for (std::size_t i = 0; i < kDataFieldCount; ++i) {
         const DataFieldView field = body.dataField(i);
         const std::string_view name = trimmedRight(field.name);
@@ -277,7 +261,7 @@ bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
             text = s + " : " + fixed(v, 2);
         else
             text = s + " : *" + fixed(-v, 2);
-        if (type == kPaint) {
+        if (type == PAINT) {
             if (name == "Depth Index") {
                 if (v > 50) {
                     const float q = v - 60;
@@ -293,7 +277,7 @@ bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
             } else {
                 text = fixed(v, 2);
             }
-        } else if (type == kShutterCal) {
+        } else if (type == SHUTTER_CAL_TYPE) {
             text = fixed(v, 2);
         }
         cells.setAt(c, std::move(text));
@@ -352,7 +336,7 @@ bool CReportDoc::AddReadingRowV1(std::span<const std::uint8_t> bytes)
 
     const std::int32_t type = CModeNames::GetReadingType(body.modeId(), m_prompter);
     std::uint32_t mask = 0;
-    addUserFields(cells, row, body, type == kAlloy || type == kTeach, mask);
+    addUserFields(cells, row, body, type == ALLOY || type == TEACH, mask);
 
     for (int i = 0; i < body.resultCount(); ++i) {
         const ResultView entry = body.result(i);

@@ -1,6 +1,7 @@
 #pragma once
 // One spectrum loaded into a plot, and the integer logical units the plot draws in.
 
+#include "common/numeric.h"
 #include "vdt/plot/plot_request.h"
 
 #include <cstdint>
@@ -26,19 +27,6 @@ struct PLOT_SPECTRUM {
     PlotColor m_color = 0;
     PLOT_READING_ID m_id{};
 };
-
-// Float-to-integer conversion that never overflows: truncates toward zero, clamps to the
-// 32-bit range and gives 0 for NaN. Rates from a damaged file can be anything.
-inline std::int32_t saturateToInt(double v)
-{
-    if (v != v)
-        return 0;
-    if (v >= 2147483647.0)
-        return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 // The plot's logical units per keV and per count per second. Operating-system codes 1
 // and 2 used coarser units, scaled so that the largest rate lands at 30000; every other
