@@ -467,22 +467,28 @@ QLabel *CMainFrame::statusPane(int index) const
 
 void CMainFrame::beginProgress(const QString &text, int range)
 {
-    endProgress();
-    m_progressLabel = new QLabel(text, statusBar());
-    m_progress = new QProgressBar(statusBar());
+    // The label and the bar live in the status bar for the window's life and are only
+    // shown and hidden: taking widgets out of a Qt 6.4 status bar can hide a
+    // neighbouring pane instead.
+    if (!m_progress) {
+        m_progressLabel = new QLabel(statusBar());
+        m_progress = new QProgressBar(statusBar());
+        m_progress->setTextVisible(false);
+        // The bar takes the message area: the label and about nine tenths of the width.
+        statusBar()->addWidget(m_progressLabel);
+        statusBar()->addWidget(m_progress, 9);
+    }
+    m_progressLabel->setText(text);
     m_progress->setRange(0, std::max(range, 0));
     m_progress->setValue(0);
-    m_progress->setTextVisible(false);
-    // The bar takes the message area: the label and about nine tenths of the width.
-    statusBar()->addWidget(m_progressLabel);
-    statusBar()->addWidget(m_progress, 9);
     m_progressLabel->show();
     m_progress->show();
+    m_progressShown = true;
 }
 
 void CMainFrame::setProgress(int position)
 {
-    if (!m_progress)
+    if (!m_progressShown)
         return;
     // The bar moves in hundredths; a step per reading of a large file would repaint it
     // thousands of times.
@@ -495,14 +501,11 @@ void CMainFrame::setProgress(int position)
 
 void CMainFrame::endProgress()
 {
-    if (m_progress) {
-        statusBar()->removeWidget(m_progress);
-        statusBar()->removeWidget(m_progressLabel);
-        delete m_progress;
-        delete m_progressLabel;
-        m_progress = nullptr;
-        m_progressLabel = nullptr;
-    }
+    if (!m_progressShown)
+        return;
+    m_progress->hide();
+    m_progressLabel->hide();
+    m_progressShown = false;
 }
 
 void CMainFrame::toggleBar(QDockWidget *bar)

@@ -69,7 +69,8 @@ public:
     void beginProgress(const QString &text, int range);
     void setProgress(int position);
     void endProgress();
-    QProgressBar *progressBar() const { return m_progress; }
+    // The "Loading" bar while a file loads; null otherwise.
+    QProgressBar *progressBar() const { return m_progressShown ? m_progress : nullptr; }
 
     QDockWidget *resultBar() const { return m_bars[0]; }
     QDockWidget *cursorInfoBar() const { return m_bars[1]; }
@@ -137,6 +138,7 @@ private:
     std::vector<QLabel *> m_panes;
     QLabel *m_progressLabel = nullptr;
     QProgressBar *m_progress = nullptr;
+    bool m_progressShown = false;
     QDockWidget *m_bars[4] = {};
     CPlotBars *m_plotBars = nullptr;
 };

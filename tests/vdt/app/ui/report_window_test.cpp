@@ -86,6 +86,10 @@ private slots:
         QCOMPARE(cell(view, 1, "Type"), QStringLiteral("PAINT"));
         QCOMPARE(app.vdt->app().recentFiles().paths(), std::vector<std::string>{path.toStdString()});
         QVERIFY(app.prompter.prompts().empty());
+        // The "Loading" progress is gone again and every read-out pane shows.
+        for (int pane = 1; pane <= 5; ++pane)
+            QVERIFY2(app.vdt->mainFrame()->statusPane(pane)->isVisible(), qPrintable(QString::number(pane)));
+        QCOMPARE(app.vdt->mainFrame()->statusPane(1)->text(), QStringLiteral("Ka"));
 
     }
 
