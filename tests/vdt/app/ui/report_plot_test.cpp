@@ -7,6 +7,7 @@
 #include "vdt/report/ui/report_view.h"
 
 #include <QDockWidget>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -57,6 +58,11 @@ private slots:
         QCOMPARE(plot->GetDocument()->m_spectra.size(), std::size_t(2));
         QCOMPARE(plot->windowTitle(), path + QStringLiteral(": Reading No 1, 3"));
         QVERIFY(a.prompter.texts().empty());
+        // The plot window cascades below the report, whole inside the workspace.
+        auto *plotWindow = qobject_cast<QMdiSubWindow *>(plot->parentWidget());
+        QVERIFY(plotWindow);
+        QVERIFY(frame->workspace()->viewport()->rect().contains(plotWindow->geometry()));
+        QVERIFY(plotWindow->y() > report->y());
 
         // The plot's commands reach it through the frame while it is active.
         const std::int32_t range = plot->state().m_nXMax - plot->state().m_nXMin;
