@@ -176,6 +176,20 @@ private:
     CReportRow &m_row;
 };
 
+// The row's key and the cells every reading has, whatever its body's layout.
+template <typename BodyView>
+void setCommonCells(RowBuilder &cells, CReportRow &row, const BodyView &body, std::int32_t index)
+{
+    row.m_nIndex = index;
+    row.m_nReadingNo = static_cast<std::int32_t>(body.number());
+    std::copy(body.stamp().begin(), body.stamp().end(), row.m_DateTime.begin());
+    cells.set("Index", decimal(static_cast<std::uint32_t>(row.m_nIndex)));
+    cells.set("Reading No", decimal(body.number()));
+    cells.set("Type", CModeNames::GetModeGroupName(body.modeId()));
+    cells.set("Time", timeText(body.stamp()));
+    cells.set("Duration", fixed(body.duration(), 2));
+}
+
 // The user fields of a reading: the row's lists, the "Alloy3" mark mask and the cells.
 template <typename BodyView>
 void addUserFields(RowBuilder &cells, CReportRow &row, const BodyView &body, bool alloyOrTeach, std::uint32_t &mask)
@@ -224,16 +238,8 @@ bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
     const ReadingBodyView &body = view->body;
 
     CReportRow row(m_list->columnCount());
-    row.m_nIndex = m_list->itemCount() + m_list->hiddenCount() + 1;
-    row.m_nReadingNo = static_cast<std::int32_t>(body.number());
-    std::copy(body.stamp().begin(), body.stamp().end(), row.m_DateTime.begin());
     RowBuilder cells(*m_list, row);
-
-    cells.set("Index", decimal(static_cast<std::uint32_t>(row.m_nIndex)));
-    cells.set("Reading No", decimal(body.number()));
-    cells.set("Type", CModeNames::GetModeGroupName(body.modeId()));
-    cells.set("Time", timeText(body.stamp()));
-    cells.set("Duration", fixed(body.duration(), 2));
+    setCommonCells(cells, row, body, m_list->itemCount() + m_list->hiddenCount() + 1);
     const int unitCode = body.unitCode();
     cells.set("Units", std::string(readingUnitText(unitCode)));
     if (body.sequencePosition() != 0)
@@ -323,16 +329,8 @@ bool CReportDoc::AddReadingRowV1(std::span<const std::uint8_t> bytes)
     const ReadingBodyV1View &body = *view;
 
     CReportRow row(m_list->columnCount());
-    row.m_nIndex = m_list->itemCount() + m_list->hiddenCount() + 1;
-    row.m_nReadingNo = static_cast<std::int32_t>(body.number());
-    std::copy(body.stamp().begin(), body.stamp().end(), row.m_DateTime.begin());
     RowBuilder cells(*m_list, row);
-
-    cells.set("Index", decimal(static_cast<std::uint32_t>(row.m_nIndex)));
-    cells.set("Reading No", decimal(body.number()));
-    cells.set("Type", CModeNames::GetModeGroupName(body.modeId()));
-    cells.set("Time", timeText(body.stamp()));
-    cells.set("Duration", fixed(body.duration(), 2));
+    setCommonCells(cells, row, body, m_list->itemCount() + m_list->hiddenCount() + 1);
 
     const std::int32_t type = CModeNames::GetReadingType(body.modeId(), m_prompter);
     std::uint32_t mask = 0;
