@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace {
 
 // The version code of the information frame: 0x2211 announces the 100-byte block of
