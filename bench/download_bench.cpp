@@ -8,9 +8,9 @@
 #include "analyzer_sim/reading_synthesis.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
+#include "link/serial_port.h"
 #include "support/temp_dir.h"
-#include "vdt/link/reading_download.h"
-#include "vdt/link/serial_port.h"
+#include "vdt/transfer/reading_download.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,11 +3,11 @@
 // decode should stay within 3 times the plain read.
 
 #include "bench_support.h"
+#include "readings/reading_body.h"
+#include "readings/reading_walk.h"
+#include "readings/spectrum_codec.h"
 #include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
-#include "vdt/app/reading_body.h"
-#include "vdt/app/reading_walk.h"
-#include "vdt/plot/spectrum_codec.h"
 
 #include <algorithm>
 #include <cstdio>

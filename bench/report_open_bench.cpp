@@ -8,9 +8,9 @@
 #include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
 #include "support/ui/scripted_file_chooser.h"
-#include "vdt/app/ui/child_frame.h"
-#include "vdt/app/ui/vdt_application.h"
+#include "vdt/report/ui/child_frame.h"
 #include "vdt/report/ui/report_view.h"
+#include "vdt/shell/ui/vdt_application.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

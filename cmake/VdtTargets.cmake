@@ -22,8 +22,10 @@ endfunction()
 # vdt_ui_library(<name> <folder> [DEPENDS <libs>...])
 function(vdt_ui_library name folder)
     cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB compiled CONFIGURE_DEPENDS ${folder}/*.cpp)
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h ${folder}/*.qrc)
-    if(NOT sources)
+    if(NOT compiled)
+        # A folder of interfaces only (or none yet) names its library all the same.
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} INTERFACE ${ARG_DEPENDS}

@@ -1,7 +1,7 @@
 #include "analyzer_sim/reading_synthesis.h"
 
-#include "vdt/app/reading_layout.h"
-#include "vdt/plot/spectrum_encoder.h"
+#include "readings/reading_layout.h"
+#include "readings/spectrum_encoder.h"
 
 #include <cassert>
 

@@ -4,8 +4,8 @@
 // record (head and body). Used by the simulated analyzer and by every test that needs a
 // reading file.
 
-#include "vdt/app/mode_names.h"
-#include "vdt/app/reading_records.h"
+#include "readings/mode_names.h"
+#include "readings/reading_records.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // code; what is the simulator's own is cutting whole request frames out of the byte stream,
 // skipping garbage the way the instrument resynchronises on a disturbed line.
 
-#include "vdt/link/command_codes.h"
-#include "vdt/link/frame.h"
+#include "link/command_codes.h"
+#include "link/frame.h"
 
 #include <cstddef>
 #include <cstdint>

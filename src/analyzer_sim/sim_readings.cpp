@@ -2,10 +2,10 @@
 
 #include "analyzer_sim/reading_synthesis.h"
 #include "common/text.h"
-#include "vdt/app/mode_names.h"
-#include "vdt/app/reading_layout.h"
-#include "vdt/app/reading_records.h"
-#include "vdt/plot/spectrum_format.h"
+#include "readings/mode_names.h"
+#include "readings/reading_layout.h"
+#include "readings/reading_records.h"
+#include "readings/spectrum_format.h"
 
 #include <algorithm>
 #include <cmath>

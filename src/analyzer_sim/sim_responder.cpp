@@ -4,8 +4,8 @@
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/text.h"
-#include "vdt/app/mode_names.h"
-#include "vdt/app/reading_records.h"
+#include "readings/mode_names.h"
+#include "readings/reading_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // every area an upload can program), its readings, its firmware parts and the state of
 // remote operation. Plain records; the simulator guards them with its lock.
 
-#include "vdt/link/analyzer_memory.h"
-#include "vdt/link/reading_list.h"
+#include "link/analyzer_memory.h"
+#include "link/reading_list.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "vdt/app/ui/vdt_application.h"
+#include "vdt/shell/ui/vdt_application.h"
 
 #include <QApplication>
 #include <clocale>

@@ -5,9 +5,9 @@
 
 #include "analyzer_sim/sim_frame.h"
 #include "common/scripted_prompter.h"
-#include "vdt/link/remote_command.h"
-#include "vdt/link/serial_transport.h"
-#include "vdt/link/reading_list.h"
+#include "link/reading_list.h"
+#include "link/remote_command.h"
+#include "link/serial_transport.h"
 
 #include <gtest/gtest.h>
 

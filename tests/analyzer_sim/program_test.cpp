@@ -2,9 +2,9 @@
 // file, the frame log, and a clean end on SIGTERM.
 
 #include "support/child_program.h"
+#include "link/command_codes.h"
+#include "link/frame.h"
 #include "support/temp_dir.h"
-#include "vdt/link/command_codes.h"
-#include "vdt/link/frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "analyzer_sim/reading_synthesis.h"
 
+#include "readings/reading_body.h"
+#include "readings/reading_walk.h"
+#include "readings/spectrum_codec.h"
 #include "support/reading_file_builder.h"
-#include "vdt/app/reading_body.h"
-#include "vdt/app/reading_walk.h"
-#include "vdt/plot/spectrum_codec.h"
 
 #include <gtest/gtest.h>
 

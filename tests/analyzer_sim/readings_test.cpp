@@ -4,9 +4,9 @@
 
 #include "analyzer_sim/sim_scenario.h"
 #include "common/byte_reader.h"
-#include "vdt/app/mode_names.h"
-#include "vdt/app/reading_records.h"
-#include "vdt/plot/spectrum_codec.h"
+#include "readings/mode_names.h"
+#include "readings/reading_records.h"
+#include "readings/spectrum_codec.h"
 
 #include <gtest/gtest.h>
 

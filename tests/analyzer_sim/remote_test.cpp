@@ -5,7 +5,7 @@
 
 #include "analyzer_sim/sim_frame.h"
 #include "analyzer_sim/sim_responder.h"
-#include "vdt/app/mode_names.h"
+#include "readings/mode_names.h"
 
 #include <gtest/gtest.h>
 

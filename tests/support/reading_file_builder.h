@@ -11,8 +11,8 @@
 // from their readings' result and user-field names.
 
 #include "analyzer_sim/reading_synthesis.h"
-#include "vdt/app/data_field_table.h"
-#include "vdt/app/reading_records.h"
+#include "readings/data_field_table.h"
+#include "readings/reading_records.h"
 
 #include <cstdint>
 #include <filesystem>

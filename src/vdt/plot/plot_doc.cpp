@@ -3,9 +3,9 @@
 #include "common/byte_reader.h"
 #include "common/prompter.h"
 #include "common/text.h"
-#include "vdt/app/reading_layout.h"
+#include "readings/reading_layout.h"
+#include "readings/spectrum_codec.h"
 #include "vdt/plot/messages.h"
-#include "vdt/plot/spectrum_codec.h"
 
 #include <algorithm>
 #include <cerrno>

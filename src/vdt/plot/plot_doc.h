@@ -2,9 +2,9 @@
 // The document of a plot window: the spectra of one or more readings, read from reading
 // files of any version, with the extents and scales the view draws by.
 
-#include "vdt/plot/plot_request.h"
+#include "readings/spectrum_codec.h"
+#include "vdt/framework/plot_request.h"
 #include "vdt/plot/plot_spectrum.h"
-#include "vdt/plot/spectrum_codec.h"
 
 #include <array>
 #include <cstdint>

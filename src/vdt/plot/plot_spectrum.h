@@ -2,7 +2,7 @@
 // One spectrum loaded into a plot, and the integer logical units the plot draws in.
 
 #include "common/numeric.h"
-#include "vdt/plot/plot_request.h"
+#include "vdt/framework/plot_request.h"
 
 #include <cstdint>
 #include <limits>

@@ -3,7 +3,7 @@
 // order, the rows of hidden readings kept aside, the sort state and the paint colours.
 // The report view shows it through a thin Qt table model; the report document fills it.
 
-#include "vdt/app/report_list.h"
+#include "vdt/report/report_list.h"
 
 #include <cstdint>
 #include <memory>

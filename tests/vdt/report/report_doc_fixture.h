@@ -6,7 +6,7 @@
 #include "common/scripted_prompter.h"
 #include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
-#include "vdt/app/report_doc.h"
+#include "vdt/report/report_doc.h"
 #include "vdt/report/report_list_model.h"
 
 #include <gtest/gtest.h>

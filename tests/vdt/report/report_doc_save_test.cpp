@@ -1,8 +1,8 @@
 #include "report_doc_fixture.h"
 
 #include "common/byte_reader.h"
-#include "vdt/app/data_field_table.h"
-#include "vdt/app/reading_walk.h"
+#include "readings/data_field_table.h"
+#include "readings/reading_walk.h"
 
 #include <cstring>
 

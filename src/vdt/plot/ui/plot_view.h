@@ -3,7 +3,7 @@
 // cursor, selection and line labels, and maps mouse, keys and commands onto the plot's
 // state. One drawing routine serves the screen, the clipboard image and the printer.
 
-#include "vdt/app/command_target.h"
+#include "vdt/framework/command_target.h"
 #include "vdt/plot/plot_doc.h"
 #include "vdt/plot/plot_view_state.h"
 

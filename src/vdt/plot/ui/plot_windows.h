@@ -2,8 +2,8 @@
 // Plot windows in the main frame's workspace: a new one for a plot request, or an open
 // one reused as "Plot"/"MultipleWindows" says.
 
-#include "vdt/app/command_target.h"
-#include "vdt/plot/plot_request.h"
+#include "vdt/framework/command_target.h"
+#include "vdt/framework/plot_request.h"
 
 #include <QMdiSubWindow>
 

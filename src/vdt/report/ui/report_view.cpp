@@ -2,7 +2,7 @@
 
 #include "common/profile.h"
 #include "common/ui/qt_text.h"
-#include "vdt/app/command_ids.h"
+#include "vdt/framework/command_ids.h"
 #include "vdt/report/ui/list_helpers.h"
 #include "vdt/report/ui/report_table_model.h"
 

@@ -4,8 +4,8 @@
 // a header click sorts (a new column descending first) and shows the arrow; columns can
 // be dragged into another display order, which the document stores when it saves.
 
-#include "vdt/app/command_target.h"
-#include "vdt/app/report_doc.h"
+#include "vdt/framework/command_target.h"
+#include "vdt/report/report_doc.h"
 #include "vdt/report/report_list_model.h"
 
 #include <QElapsedTimer>

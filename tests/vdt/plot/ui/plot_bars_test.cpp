@@ -2,13 +2,13 @@
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 
+#include "../plot_test_support.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "vdt/plot/plot_commands.h"
 #include "vdt/plot/ui/plot_bars.h"
 #include "vdt/plot/ui/plot_view.h"
 #include "vdt/plot/ui/plot_windows.h"
-#include "../plot_test_support.h"
 
 #include <QDockWidget>
 #include <QLabel>

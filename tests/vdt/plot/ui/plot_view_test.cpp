@@ -1,13 +1,13 @@
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 
+#include "../plot_test_support.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "vdt/plot/messages.h"
 #include "vdt/plot/plot_commands.h"
 #include "vdt/plot/ui/plot_dialogs.h"
 #include "vdt/plot/ui/plot_view.h"
-#include "../plot_test_support.h"
 
 #include <QClipboard>
 #include <QLineEdit>

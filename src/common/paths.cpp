@@ -1,0 +1,29 @@
+#include "common/paths.h"
+
+#include "common/text.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+std::string homeFolder()
+{
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/";
+}
+
+std::string folderOfPath(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return path.substr(0, slash);
+}
+
+std::string pathForMessage(const std::string &path)
+{
+    return utf8ToCp1252(path);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Folders and paths as the programs keep and show them.
+
+#include <string>
+
+// The user's home folder: where the folder settings that once defaulted to "c:\" start.
+std::string homeFolder();
+// The folder part of a path (the text before its last '/'), as the folder settings keep it.
+std::string folderOfPath(const std::string &path);
+// A path as a message shows it: message texts are 8-bit, file names are UTF-8.
+std::string pathForMessage(const std::string &path);

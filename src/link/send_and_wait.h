@@ -1,0 +1,74 @@
+#pragma once
+// Sending a command and waiting for its reply on the GUI thread, with the retry prompts;
+// the connection test; the firmware-tag check and the area-address query built on them.
+//
+// Every exchange climbs the same loop: pump the GUI, send the frame the caller built, wait,
+// judge the reply, and ask the user when the analyzer does not answer or keeps failing.
+// The same frame is sent again on every retry; the caller builds it once.
+
+#include "link/serial_port.h"
+
+#include <atomic>
+#include <cstdint>
+
+class Prompter;
+
+// What a send-and-wait returns.
+inline constexpr int SEND_SUCCESS = 0;    // the reply came with R_SUCCESS
+inline constexpr int SEND_ABORTED = 100;  // cancelled, port closed, line disturbed, or given up
+inline constexpr int SEND_CANCELLED = 101; // the user cancelled after a time-out
+
+// How one variant of the loop behaves.
+struct SendAndWaitOptions {
+    int timeoutMs = 5000;            // wait per try, before scaling
+    int failureLimit = 5;            // failed tries before the user is asked
+    bool checkPortOpen = true;       // "Please open the port ..." and 100 when closed
+    // A status neither R_SUCCESS nor R_FAIL: counted as a failed try instead of the
+    // "port bouncing" message and 100.
+    bool bouncingCountsAsFailure = false;
+};
+
+// The loop itself. `cancel` outlives the call: a time-out answered with Cancel leaves it
+// set, so the caller's next send-and-wait with it returns 100 at once (and clears it).
+// On SEND_SUCCESS the reply is copied into `reply` when one is given.
+int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomic<bool> &cancel,
+                    const SendAndWaitOptions &options, Prompter &owner, CRemoteCommand *reply = nullptr);
+
+// On the application's port with a cancel flag of its own, 5000 ms a try, limit 5.
+int SendRemoteCommand(CSerialPort &port, const CRemoteCommand &command, Prompter &owner,
+                      CRemoteCommand *reply = nullptr);
+
+// The connection test (R_CONNECTION_STATUS, one try). 1 when the caller may go on, 0 when
+// not; every outcome but a silent success shows its message.
+struct ConnectionTestStyle {
+    int waitMs = 100;
+    bool announceSuccess = false;           // "Hardware successfully communicating"
+    const char *bouncingCaption = nullptr;  // caption of the "port bouncing" message
+};
+int RunConnectionTest(CSerialPort &port, Prompter &owner, const ConnectionTestStyle &style);
+// The check before every transfer: silent on success.
+int TestRemoteConnection(CSerialPort &port, Prompter &owner);
+
+// Firmware tag at 0xF60000: -1 the read failed, 0 the analyzer holds "VLAC" (older memory
+// layout), 1 it does not.
+int CheckCalibrationTag(CSerialPort &port, Prompter &owner);
+// The address of an area type, 0 when the analyzer reports none or the command failed.
+std::uint32_t GetLibraryAddress(CSerialPort &port, int areaType, Prompter &owner);
+
+// What a dialog uses for one operation: its own cancel flag and a 3000 ms reply time-out.
+class CRemoteCmdHelper {
+public:
+    CRemoteCmdHelper(CSerialPort &port, Prompter &owner) : m_port(port), m_owner(owner) {}
+
+    int SendAndWait(const CRemoteCommand &command, CRemoteCommand *reply = nullptr);
+    // The Test buttons: shows the outcome, success included.
+    void TestConnection();
+    int CheckCalibrationTag();
+
+    std::uint32_t m_nReplyTimeout = 3000;
+    std::atomic<bool> m_bCancel{false};
+
+private:
+    CSerialPort &m_port;
+    Prompter &m_owner;
+};

@@ -1,0 +1,402 @@
+#include "link/serial_port.h"
+
+#include "common/byte_reader.h"
+#include "common/profile.h"
+#include "common/prompter.h"
+#include "common/text.h"
+#include "link/messages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Reply time-out by baud rate: 5000 ms at 115200, 12000 ms at 19200, and the slower
+// line's value for the rates in between.
+int replyTimeoutFor(int baudRate)
+{
+    return baudRate >= 115200 ? 5000 : 12000;
+}
+
+// The slice the GUI waits between two runs of its pump.
+constexpr std::chrono::milliseconds kPumpSlice{10};
+
+} // namespace
+
+bool isAcceptedBaudRate(int baudRate)
+{
+    return baudRate == 115200 || baudRate == 57600 || baudRate == 56000 || baudRate == 38400 || baudRate == 19200;
+}
+
+std::string devicePathOfPort(std::string_view name)
+{
+    if (!name.empty() && name.front() == '/')
+        return std::string(name);
+    if (name.size() > 3 && equalsNoCase(name.substr(0, 3), "COM")
+        && std::all_of(name.begin() + 3, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        const int number = textToInt(name.substr(3));
+        if (number >= 1)
+            return "/dev/ttyS" + std::to_string(number - 1);
+    }
+    return "/dev/" + std::string(name);
+}
+
+int LinkTiming::scaled(int ms) const
+{
+    return static_cast<int>(std::lround(ms * timeoutScale));
+}
+
+CSerialPort::CSerialPort()
+    : m_portName(kDefaultPort), m_readBuffer(kMaxFrameLength), m_writeBuffer(kMaxFrameLength)
+{
+}
+
+CSerialPort::~CSerialPort()
+{
+    stopThreads();
+    if (m_transport)
+        m_transport->close();
+}
+
+void CSerialPort::LoadSettings(const Profile &profile)
+{
+    SetPortName(profile.getString(kSettingsSection, kPortValue, kDefaultPort));
+    m_baudRate = profile.getInt(kSettingsSection, kBaudRateValue, kDefaultBaudRate);
+}
+
+void CSerialPort::SetPortName(std::string_view name)
+{
+    std::string stored(name);
+    if (!stored.empty() && stored.front() != '/')
+        std::erase(stored, ':');
+    m_portName = std::move(stored);
+}
+
+std::string CSerialPort::devicePath() const
+{
+    return devicePathOfPort(m_portName);
+}
+
+void CSerialPort::pump() const
+{
+    if (m_pump)
+        m_pump();
+}
+
+std::chrono::milliseconds CSerialPort::capFor(std::size_t bytes) const
+{
+    // Ten bits a byte on an 8N1 line, twice over for a line the analyzer does not keep busy,
+    // and a second for the analyzer to start.
+    const int baud = std::max(m_lineBaudRate, 1200);
+    return std::chrono::milliseconds(1000 + 2 * static_cast<long long>(bytes) * 10 * 1000 / baud);
+}
+
+int CSerialPort::Open(Prompter &prompter)
+{
+    if (m_open)
+        return 1;
+    const std::string path = devicePath();
+    if (!isAcceptedBaudRate(m_baudRate)) {
+        prompter.show(PromptIcon::Error, msg::kUnexpectedBaudRate);
+        return 0;
+    }
+    auto opened = SerialTransport::open(path, m_baudRate);
+    switch (opened.error) {
+    case SerialTransport::OpenError::None:
+        break;
+    case SerialTransport::OpenError::InUse:
+        prompter.show(PromptIcon::Error, formatText(msg::kPortInUse, m_portName.c_str()));
+        return 0;
+    case SerialTransport::OpenError::OpenFailed:
+        prompter.show(PromptIcon::Error, formatText(msg::kCouldNotOpenPort, m_portName.c_str(), opened.errorCode));
+        return 0;
+    case SerialTransport::OpenError::ReadSettingsFailed:
+        prompter.show(PromptIcon::Error, formatText(msg::kErrorReadingDcb, opened.errorCode));
+        return 0;
+    case SerialTransport::OpenError::WriteSettingsFailed:
+        prompter.show(PromptIcon::Error, formatText(msg::kErrorInSetCommState, opened.errorCode));
+        return 0;
+    }
+    m_replyTimeoutMs = replyTimeoutFor(m_baudRate);
+    m_lineBaudRate = m_baudRate;
+    if (opened.rateNotSettable)
+        prompter.show(PromptIcon::Warning, formatText(msg::kBaudRateNotSupported, m_baudRate));
+
+    m_transport = std::move(opened.transport);
+    {
+        std::lock_guard lock(m_mutex);
+        m_replyReady = false;
+        m_receiving = false;
+        m_writePending = false;
+    }
+    m_stopping = false;
+    m_reader = std::thread(&CSerialPort::readerLoop, this);
+    m_writer = std::thread(&CSerialPort::writerLoop, this);
+    m_open = true;
+    return 1;
+}
+
+void CSerialPort::stopThreads()
+{
+    m_stopping = true;
+    if (m_transport)
+        m_transport->shutdown();
+    {
+        std::lock_guard lock(m_mutex);
+        m_writeRequested.notify_all();
+    }
+    if (m_reader.joinable())
+        m_reader.join();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+int CSerialPort::Close(Prompter &prompter)
+{
+    stopThreads();
+    if (!m_transport)
+        return 2;
+    const int error = m_transport->close();
+    m_transport.reset();
+    m_open = false;
+    if (error != 0) {
+        prompter.show(PromptIcon::Error, formatText(msg::kPortCouldNotBeClosed, error));
+        return 0;
+    }
+    return 1;
+}
+
+void CSerialPort::SendCommand(const CRemoteCommand &command, Prompter &prompter)
+{
+    if (!m_open) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_replyReady = false;
+        }
+        prompter.show(PromptIcon::Information, msg::kPortIsClosed);
+        return;
+    }
+    bool frameInProgress = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_replyReady = false;
+        ++m_generation;
+        frameInProgress = m_receiving;
+    }
+    // A frame the reader is still gathering belongs to an earlier command: wake the reader
+    // so that it lets go of it, and drop what the line has brought so far. Both happen before
+    // the writer may put the new command on the line.
+    if (frameInProgress)
+        m_transport->wakeReader();
+    m_transport->purge();
+    {
+        std::lock_guard lock(m_mutex);
+        m_SendCmd = command;
+        m_writePending = true;
+    }
+    m_writeRequested.notify_one();
+}
+
+CSerialPort::WaitResult CSerialPort::WaitForReply(int timeoutMs, const std::atomic<bool> *cancel)
+{
+    const Deadline deadline = LinkClock::now() + std::chrono::milliseconds(m_timing.scaled(timeoutMs));
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_replyReady)
+            return WaitResult::Reply;
+        if (cancel && cancel->load())
+            return WaitResult::Cancelled;
+        const auto now = LinkClock::now();
+        const bool replyArriving = m_receiving && m_receivingGeneration == m_generation;
+        if (now >= deadline && !replyArriving)
+            return WaitResult::TimedOut;
+        lock.unlock();
+        pump();
+        lock.lock();
+        if (m_replyReady)
+            continue;
+        const auto slice = replyArriving ? kPumpSlice
+                                         : std::min<LinkClock::duration>(kPumpSlice, deadline - LinkClock::now());
+        if (slice > LinkClock::duration::zero())
+            m_replyArrived.wait_for(lock, slice, [this] { return m_replyReady; });
+    }
+}
+
+ReplySummary CSerialPort::replySummary() const
+{
+    std::lock_guard lock(m_mutex);
+    return summarizeReply(m_ReplyCmd);
+}
+
+bool CSerialPort::receivingReply() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_receiving;
+}
+
+void CSerialPort::GetReplyCommand(CRemoteCommand &into) const
+{
+    std::lock_guard lock(m_mutex);
+    into = m_ReplyCmd;
+}
+
+std::vector<SerialReport> CSerialPort::takeReports()
+{
+    std::lock_guard lock(m_reportMutex);
+    return std::exchange(m_reports, {});
+}
+
+void CSerialPort::setReportNotifier(std::function<void()> notify)
+{
+    std::lock_guard lock(m_reportMutex);
+    m_notifyReport = std::move(notify);
+}
+
+void CSerialPort::queueReport(SerialReport report)
+{
+    {
+        std::lock_guard lock(m_reportMutex);
+        m_reports.push_back(std::move(report));
+    }
+    notifyReport();
+}
+
+void CSerialPort::notifyReport()
+{
+    // Called under the lock, so that setReportNotifier waits for a notification in
+    // progress and the notifier's owner can go right after it.
+    std::lock_guard lock(m_reportMutex);
+    if (m_notifyReport)
+        m_notifyReport();
+}
+
+void CSerialPort::writerLoop()
+{
+    for (;;) {
+        std::size_t length = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_writeRequested.wait(lock, [this] { return m_writePending || m_stopping; });
+            if (m_stopping)
+                return;
+            m_writePending = false;
+            const auto frame = m_SendCmd.frame();
+            std::copy(frame.begin(), frame.end(), m_writeBuffer.begin());
+            length = frame.size();
+        }
+        if (length == 0)
+            continue;
+        const auto result = m_transport->write(std::span(m_writeBuffer).first(length), LinkClock::now() + capFor(length));
+        if (result.status == LinkStatus::Cancelled)
+            return;
+        if (result.status == LinkStatus::Io)
+            queueReport({0, result.error, formatText(msg::kWriteFileFailed, result.error)});
+        else if (result.status == LinkStatus::Timeout)
+            queueReport({0, ETIMEDOUT, formatText(msg::kWriteFileFailed, ETIMEDOUT)});
+    }
+}
+
+CSerialPort::ReadOutcome CSerialPort::readPart(std::span<std::uint8_t> into, std::size_t &got, Deadline until,
+                                                std::uint64_t generation)
+{
+    got = 0;
+    const std::chrono::milliseconds gap(m_timing.quietGapMs);
+    for (;;) {
+        const auto result = m_transport->read(into.subspan(got), until, gap);
+        got += result.count;
+        if (result.status == LinkStatus::Io) {
+            queueReport({0, result.error, formatText(msg::kGetOverlappedResultFailed, result.error)});
+            return ReadOutcome::Failed;
+        }
+        if (result.status != LinkStatus::Cancelled)
+            return ReadOutcome::Done;
+        if (m_stopping)
+            return ReadOutcome::Failed;
+        std::lock_guard lock(m_mutex);
+        if (generation != m_generation)
+            return ReadOutcome::Stale;
+        // A wake meant for a frame that has ended since: go on reading this one.
+    }
+}
+
+void CSerialPort::readerLoop()
+{
+    auto clearReceiving = [this] {
+        std::lock_guard lock(m_mutex);
+        m_receiving = false;
+    };
+    while (!m_stopping) {
+        const auto waited = m_transport->waitReadable(Deadline::max());
+        if (waited.status == LinkStatus::Cancelled)
+            continue;
+        if (waited.status == LinkStatus::Io) {
+            // The device went away (a pseudo-terminal whose other end closed): tell the user
+            // once and stop reading; senders time out and ask what to do.
+            queueReport({0, waited.error, formatText(msg::kWaitCommEventFailed, waited.error)});
+            return;
+        }
+        std::uint64_t generation = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            generation = m_generation;
+            m_receiving = true;
+            m_receivingGeneration = generation;
+        }
+
+        const auto buffer = std::span<std::uint8_t>(m_readBuffer);
+        std::size_t got = 0;
+        auto outcome = readPart(buffer.first(kFrameHeadSize), got, LinkClock::now() + capFor(kFrameHeadSize), generation);
+        if (outcome == ReadOutcome::Failed) {
+            clearReceiving();
+            return;
+        }
+        if (outcome == ReadOutcome::Stale || got < kFrameHeadSize) {
+            clearReceiving();
+            continue;
+        }
+        std::uint32_t length = 0;
+        readU32At(buffer, 1, length);
+        if (length <= kFrameHeadSize || length > kMaxFrameLength) {
+            // Not a frame head this port can take: drop the line's input and resynchronise
+            // on the next reply.
+            m_transport->purge();
+            clearReceiving();
+            continue;
+        }
+        const std::size_t bodySize = length - kFrameHeadSize;
+        outcome = readPart(buffer.subspan(kFrameHeadSize, bodySize), got, LinkClock::now() + capFor(bodySize), generation);
+        if (outcome == ReadOutcome::Failed) {
+            clearReceiving();
+            return;
+        }
+        if (outcome == ReadOutcome::Stale) {
+            clearReceiving();
+            continue;
+        }
+
+        bool reported = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_receiving = false;
+            if (generation != m_generation)
+                continue;
+            // A body cut short leaves the frame shorter than its length field: parseReply
+            // counts it as a reply with a bad checksum, so the sender tries again.
+            const ReplyKind kind = parseReply(buffer.first(kFrameHeadSize + got), m_ReplyCmd);
+            reported = kind == ReplyKind::UnknownCommand;
+            if (!reported)
+                m_replyReady = true;
+        }
+        if (reported) {
+            // Reported before the sender wakes, so that the report is there when it looks.
+            queueReport({kSerialStatusUnknownCommand, 0, {}});
+            std::lock_guard lock(m_mutex);
+            if (generation != m_generation)
+                continue;
+            m_replyReady = true;
+        }
+        m_replyArrived.notify_all();
+    }
+}

@@ -1,0 +1,160 @@
+#pragma once
+// CSerialPort: the program's one connection to the analyzer. It opens the device, runs a
+// reader thread that gathers reply frames and parses them and a writer thread that writes
+// command frames, and lets the GUI thread send one command at a time and wait for its reply
+// while the GUI's pump keeps windows alive.
+//
+// The threads and the caller hand the command and reply records over under one lock, and the
+// caller only ever sees a complete reply. Each command sent starts a new generation; a reply
+// whose first byte came before the command was sent belongs to an earlier command and is
+// dropped, so a late answer to a try that timed out is not taken for the next command's.
+
+#include "link/remote_command.h"
+#include "link/serial_transport.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class Profile;
+class Prompter;
+
+// Every reply time-out and wait of the link goes through timeoutScale, so tests run the
+// time-out paths in milliseconds. The quiet gap is a property of the line and stays as it is.
+struct LinkTiming {
+    double timeoutScale = 1.0;
+    int quietGapMs = 50;
+    int scaled(int ms) const;
+};
+
+// Something the port's threads have to tell the user. The owner drains these on the GUI
+// thread (see CSerialPort::takeReports); the threads never show anything themselves.
+struct SerialReport {
+    int statusCode = 0; // 7: a reply with a command code the program does not expect
+    int errorCode = 0;  // system error code, 0 when there is none
+    std::string text;   // a message of the port's threads, ready to show; empty for a status code
+};
+inline constexpr int kSerialStatusUnknownCommand = 7;
+
+// The rates the analyzer offers: 115200, 57600, 56000, 38400 and 19200.
+bool isAcceptedBaudRate(int baudRate);
+// The device a port name stands for: COMn is /dev/ttyS(n-1), a path is itself, any other
+// name lies under /dev.
+std::string devicePathOfPort(std::string_view name);
+
+class CSerialPort {
+public:
+    // Settings/COMMPort and Settings/BaudRate and their defaults.
+    static constexpr const char *kSettingsSection = "Settings";
+    static constexpr const char *kPortValue = "COMMPort";
+    static constexpr const char *kBaudRateValue = "BaudRate";
+    static constexpr const char *kDefaultPort = "COM1";
+    static constexpr int kDefaultBaudRate = 115200;
+
+    CSerialPort();
+    virtual ~CSerialPort();
+    CSerialPort(const CSerialPort &) = delete;
+    CSerialPort &operator=(const CSerialPort &) = delete;
+
+    // Reads the port name and baud rate from the profile; does not open.
+    void LoadSettings(const Profile &profile);
+    // Keeps the name as given ("COM3", "/dev/ttyUSB0"); a colon is removed from names that
+    // are not paths ("COM3:" becomes "COM3").
+    void SetPortName(std::string_view name);
+    std::string GetPortName() const { return m_portName; }
+    // The device the name stands for (devicePathOfPort).
+    std::string devicePath() const;
+    void setBaudRate(int baudRate) { m_baudRate = baudRate; }
+    int baudRate() const { return m_baudRate; }
+    // Set by Open from the baud rate (5000 ms from 115200, 12000 ms below); 0 before.
+    int replyTimeoutMs() const { return m_replyTimeoutMs; }
+    bool isOpen() const { return m_open; }
+
+    // 1 when open (also when it already was), 0 after a message.
+    int Open(Prompter &prompter);
+    // 1 closed, 2 it was not open, 0 closing failed (after a message); the threads are
+    // stopped and joined before the device is closed, in every case.
+    int Close(Prompter &prompter);
+
+    // Hands the command's frame to the writer thread; when the port is closed, a message and
+    // nothing is sent. Any reply still expected is forgotten and unread input is dropped.
+    void SendCommand(const CRemoteCommand &command, Prompter &prompter);
+
+    enum class WaitResult { Reply, TimedOut, Cancelled };
+    // Waits for the reply to the last command sent, pumping the GUI between short waits.
+    // `timeoutMs` is scaled by the timing; a reply that has begun to arrive is waited for to
+    // its end (the reader's own limits bound it). `cancel`, when given and set, ends the wait.
+    WaitResult WaitForReply(int timeoutMs, const std::atomic<bool> *cancel = nullptr);
+    ReplySummary replySummary() const;
+    // The reader is gathering a frame.
+    bool receivingReply() const;
+    // Copies the last complete reply into `into`.
+    void GetReplyCommand(CRemoteCommand &into) const;
+
+    // Send-and-wait on this port with the caller's cancel flag, time-out and failure limit
+    // (returns 0, 100 or 101; see send_and_wait.h).
+    int SendAndWait(const CRemoteCommand &command, std::atomic<bool> &cancel, int timeoutMs, int failureLimit,
+                    Prompter &owner, CRemoteCommand *reply = nullptr);
+
+    // The GUI's event pump, called between short waits; none by default.
+    void setPump(std::function<void()> pump) { m_pump = std::move(pump); }
+    void pump() const;
+    LinkTiming &timing() { return m_timing; }
+    const LinkTiming &timing() const { return m_timing; }
+
+    std::vector<SerialReport> takeReports();
+    // Called on the port's threads right after a report was queued; the GUI marshals it to
+    // its own thread and drains the queue there. The notifier must only post: it runs
+    // under the report lock. Replacing it waits for a notification in progress.
+    void setReportNotifier(std::function<void()> notify);
+
+private:
+    void readerLoop();
+    void writerLoop();
+    void queueReport(SerialReport report);
+    void notifyReport();
+    enum class ReadOutcome { Done, Stale, Failed };
+    // Reads into `into` until full, quiet or past `until`. Stale: a newer command was sent
+    // meanwhile, drop the frame. Failed: the port is stopping or the device failed (reported).
+    ReadOutcome readPart(std::span<std::uint8_t> into, std::size_t &got, Deadline until, std::uint64_t generation);
+    std::chrono::milliseconds capFor(std::size_t bytes) const;
+    void stopThreads();
+
+    std::string m_portName;
+    int m_baudRate = kDefaultBaudRate;
+    int m_replyTimeoutMs = 0;
+    int m_lineBaudRate = kDefaultBaudRate; // the rate the port was opened with; the reader's limits use it
+    bool m_open = false;
+    LinkTiming m_timing;
+    std::function<void()> m_pump;
+
+    std::unique_ptr<Transport> m_transport;
+    std::thread m_reader;
+    std::thread m_writer;
+    std::atomic<bool> m_stopping{false};
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_replyArrived;
+    std::condition_variable m_writeRequested;
+    std::uint64_t m_generation = 0; // one per command sent
+    bool m_replyReady = false;
+    bool m_receiving = false;       // the reader is inside a frame of m_receivingGeneration
+    std::uint64_t m_receivingGeneration = 0;
+    bool m_writePending = false;
+    CRemoteCommand m_SendCmd;
+    CRemoteCommand m_ReplyCmd;
+    // Owned by the reader and the writer thread each, allocated once with the port.
+    std::vector<std::uint8_t> m_readBuffer;
+    std::vector<std::uint8_t> m_writeBuffer;
+
+    std::mutex m_reportMutex; // taken inside m_mutex, never the other way round
+    std::vector<SerialReport> m_reports;
+    std::function<void()> m_notifyReport;
+};

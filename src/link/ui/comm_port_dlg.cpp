@@ -1,0 +1,140 @@
+#include "link/ui/comm_port_dlg.h"
+
+#include "common/prompter.h"
+#include "common/text.h"
+#include "common/ui/qt_text.h"
+#include "link/instrument_link.h"
+#include "link/messages.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSerialPortInfo>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The name the port had, in the form the list shows: a COMn name of old settings becomes
+// its device path; a name that is not a path loses the ':', '\' and '.' of the old
+// "\\.\COM3:" forms.
+std::string listFormOf(const std::string &portName)
+{
+    if (portName.empty() || portName.front() == '/')
+        return portName;
+    std::string name = portName;
+    std::erase_if(name, [](char c) { return c == ':' || c == '\\' || c == '.'; });
+    return devicePathOfPort(name);
+}
+
+} // namespace
+
+CCommPortDlg::CCommPortDlg(Prompter &prompter, QWidget *parent, PortLister listPorts)
+    : QDialog(parent), m_prompter(prompter), m_listPorts(std::move(listPorts))
+{
+    setWindowTitle(QString::fromLatin1(msg::kCommPortSelectionTitle));
+    auto *group = new QGroupBox(QString::fromLatin1(msg::kConnectUsing), this);
+    m_portCombo = new QComboBox(group);
+    m_portCombo->setObjectName(QStringLiteral("port"));
+    m_portCombo->setEditable(true);
+    m_portCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_portCombo->setMinimumContentsLength(24);
+    m_baudCombo = new QComboBox(group);
+    m_baudCombo->setObjectName(QStringLiteral("baudRate"));
+    m_baudCombo->addItems({QStringLiteral("115200"), QStringLiteral("38400")});
+    m_baudCombo->setCurrentIndex(-1);
+
+    auto *form = new QFormLayout(group);
+    form->addRow(QString::fromLatin1(msg::kPortLabel), m_portCombo);
+    form->addRow(QString::fromLatin1(msg::kBaudRateLabel), m_baudCombo);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CCommPortDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CCommPortDlg::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(buttons);
+}
+
+bool CCommPortDlg::GetComPorts(std::vector<std::string> &ports)
+{
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        ports.push_back(fromQString(info.systemLocation()));
+    return true;
+}
+
+void CCommPortDlg::showEvent(QShowEvent *event)
+{
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+void CCommPortDlg::OnInitDialog()
+{
+    std::vector<std::string> ports;
+    if (m_listPorts)
+        ports = m_listPorts();
+    else
+        GetComPorts(ports);
+    if (ports.empty())
+        m_prompter.show(PromptIcon::Warning, msg::kNoComPorts);
+    std::sort(ports.begin(), ports.end());
+    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+    for (const auto &port : ports)
+        m_portCombo->addItem(toQString(port));
+
+    // Preselect the port the caller had; a path the system does not list (a pseudo-
+    // terminal typed earlier) is shown as typed.
+    const std::string wanted = listFormOf(m_strPortNameIn);
+    m_portCombo->setCurrentIndex(-1);
+    if (!wanted.empty()) {
+        const auto at = std::find_if(ports.begin(), ports.end(), [&](const std::string &port) {
+            return port.size() >= wanted.size() && equalsNoCase(port.substr(0, wanted.size()), wanted);
+        });
+        if (at != ports.end())
+            m_portCombo->setCurrentIndex(static_cast<int>(at - ports.begin()));
+        else
+            m_portCombo->setEditText(toQString(wanted));
+        m_portCombo->lineEdit()->selectAll();
+    }
+
+    const QString baud = QString::number(m_nBaudRateIn);
+    for (int i = 0; i < m_baudCombo->count(); ++i) {
+        if (m_baudCombo->itemText(i).startsWith(baud)) {
+            m_baudCombo->setCurrentIndex(i);
+            break;
+        }
+    }
+    raise();
+    activateWindow();
+}
+
+void CCommPortDlg::accept()
+{
+    m_strPortNameOut = fromQString(m_portCombo->currentText().trimmed());
+    const int baudRate = m_baudCombo->currentIndex() >= 0 ? textToInt(fromQString(m_baudCombo->currentText())) : 0;
+    if (!isAcceptedBaudRate(baudRate)) {
+        m_prompter.show(PromptIcon::Warning, msg::kBaudRateCouldNotBeSet);
+        return;
+    }
+    m_nBaudRateOut = baudRate;
+    QDialog::accept();
+}
+
+bool CCommPortDlg::ChoosePort(QWidget *parent, InstrumentLink &link, Profile &profile, Prompter &prompter)
+{
+    CCommPortDlg dialog(prompter, parent);
+    dialog.m_strPortNameIn = link.port().GetPortName();
+    dialog.m_nBaudRateIn = link.port().baudRate();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    link.applyPortChoice(profile, dialog.m_strPortNameOut, dialog.m_nBaudRateOut, prompter);
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the GUI gives the link: a pump that keeps windows alive while the link waits, and a
+// relay that brings the port threads' reports to the GUI thread with a queued call.
+
+#include "link/serial_port.h"
+
+#include <QObject>
+
+#include <functional>
+
+// Processes the GUI's pending events and returns; for CSerialPort::setPump.
+void pumpGuiEvents();
+
+// Installs itself as the port's report notifier. The port's threads only post a queued
+// call; on the GUI thread the relay drains the reports and hands each to `handler` (the
+// application shows them). Destroy it only on the GUI thread.
+class SerialReportRelay : public QObject {
+    Q_OBJECT
+public:
+    SerialReportRelay(CSerialPort &port, std::function<void(const SerialReport &)> handler,
+                      QObject *parent = nullptr);
+    ~SerialReportRelay() override;
+
+signals:
+    void reportsWaiting();
+
+private slots:
+    void drain();
+
+private:
+    CSerialPort &m_port;
+    std::function<void(const SerialReport &)> m_handler;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Conversion of a version-1.0 body (a version-1.0 file's, or a reading from an analyzer
+// before firmware 4.0) into one record of the current layout 5.
+
+#include "readings/reading_body.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class Prompter;
+
+// Layout-5 offsets of a converted body.
+inline constexpr std::uint32_t kConvertedInfoOffset = READING_BODY_HEADER_SIZE;                 // 44
+inline constexpr std::uint32_t kConvertedDataOffset = kConvertedInfoOffset + 128;               // 172
+inline constexpr std::uint32_t kConvertedResultsOffset = kConvertedDataOffset + kConvertedDataBlockSize; // 460
+inline constexpr std::uint8_t kConvertedLayout = 5;
+inline constexpr float kConvertedStartEnergy = 100.0f; // spectrum header offset 12
+inline constexpr float kConvertedChannelWidth = 25.0f; // spectrum header offset 16
+
+// Builds the record (48-byte head and body) into record and returns Ok. The old body is
+// first checked with ReadingBodyV1View; its spectrum data must lie inside it too. A body
+// that is refused, or whose converted form would exceed kMaxReadingBodyLength, leaves
+// record untouched. An unknown mode id shows the vocabulary's message through prompter
+// and gives the type byte 0xFF.
+BodyStatus convertBodyV1(std::span<const std::uint8_t> oldBody, std::uint8_t hiddenFlag, Prompter &prompter,
+                         std::vector<std::uint8_t> &record);

@@ -1,0 +1,299 @@
+#include "vdt/report/report_doc.h"
+
+#include "common/byte_reader.h"
+#include "common/file_reader.h"
+#include "common/profile.h"
+#include "common/prompter.h"
+#include "common/text.h"
+#include "readings/data_field_table.h"
+#include "readings/mode_names.h"
+#include "readings/reading_records.h"
+#include "readings/reading_walk.h"
+#include "vdt/framework/messages.h"
+#include "vdt/report/messages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+float floatAt(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
+    float value = 0;
+    readF32At(bytes, offset, value);
+    return value;
+}
+} // namespace
+
+CStringArrayEx &g_ExcludedNames()
+{
+    static CStringArrayEx names;
+    return names;
+}
+
+CReportDoc::CReportDoc(Profile &profile, Prompter &prompter) : m_profile(profile), m_prompter(prompter)
+{
+    // Each document used to add another copy; one is enough for the look-ups.
+    if (!g_ExcludedNames().Contains("Ezero"))
+        g_ExcludedNames().push_back("Ezero");
+    const int count = m_profile.getInt("Headers", "Count", 0);
+    for (int i = 0; i < count; ++i)
+        m_GlobalHidden.push_back(m_profile.getString("Headers", "Header" + std::to_string(i), ""));
+    m_strSeparator = m_profile.getInt("General", "Language", 0) == 0 ? std::string(" ") + kPlusMinusByte + " "
+                                                                      : std::string("+/-");
+    m_nShowLOD = m_profile.getInt("General", "ShowLOD", 0);
+}
+
+CReportDoc::~CReportDoc() = default;
+
+void CReportDoc::SplitNameList(const std::string &text, CStringArrayEx &into)
+{
+    for (auto &name : splitNameList(text))
+        into.push_back(std::move(name));
+}
+
+void CReportDoc::OnNewDocument()
+{
+    if (!m_list)
+        return;
+    auto &names = m_list->columnNames();
+    for (const char *name : {"Duration", "Time", "Reading No", "Index"})
+        names.insert(names.begin(), name);
+}
+
+int CReportDoc::AddViewColumns(const CStringArrayEx &names)
+{
+    if (m_list)
+        m_list->columnNames().insert(m_list->columnNames().end(), names.begin(), names.end());
+    return 1;
+}
+
+bool CReportDoc::OnOpenDocument(const REPORT_OPEN_REQUEST &request)
+{
+    if (!m_list)
+        return false;
+    m_nReadingType = request.readingType;
+    SetPathName(request.path);
+
+    FileReader file;
+    std::string error;
+    if (!file.open(request.path, error)) {
+        m_prompter.show(PromptIcon::Error, formatText(msg::kFileCouldNotBeOpened, error.c_str()));
+        return false;
+    }
+    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+    if (!file.readExact(header)) {
+        m_prompter.show(PromptIcon::None, msg::kFileTruncated);
+        return false;
+    }
+    file.close();
+    m_fVersion = floatAt(header, 0);
+    if (m_fVersion != 1.0f && m_fVersion != 4.0f && m_fVersion != 5.0f) {
+        m_prompter.show(PromptIcon::None, msg::kNotValidVdtFile);
+        return false;
+    }
+    if (floatAt(header, kHeaderVersionFileOffset) != 1.0f) {
+        if (!ReadFieldTable(m_nReadingType)) {
+            m_prompter.show(PromptIcon::None, msg::kFileNotProperlyStored);
+            return false;
+        }
+    } else if (ReadFieldTableV1() == 200) {
+        return false;
+    }
+
+    if (m_profile.getInt("General", "PromptForHiddenCols", 1) != 0 && HasHiddenColumns()) {
+        const PromptAnswer answer = m_prompter.ask(PromptIcon::Question, PromptButtons::YesNo, msg::kViewHiddenFields);
+        if (answer == PromptAnswer::Yes) {
+            m_FileHidden.clear();
+            m_GlobalHidden.clear();
+        } else if (answer != PromptAnswer::No) {
+            m_prompter.show(PromptIcon::None, msg::kUnexpectedResult);
+        }
+    }
+
+    auto hidden = [this](const std::string &name) {
+        return m_FileHidden.Contains(name) || m_GlobalHidden.Contains(name);
+    };
+    auto &names = m_list->columnNames();
+    auto putFirst = [&names](const char *name) { names.insert(names.begin(), name); };
+    if (!hidden("Duration"))
+        putFirst("Duration");
+    if (!hidden("Type"))
+        putFirst("Type");
+    putFirst("Time");
+    if (!hidden("Reading No"))
+        putFirst("Reading No");
+    putFirst("Index");
+    if (!hidden("Units"))
+        names.push_back("Units");
+    if (!hidden("Sequence"))
+        names.push_back("Sequence");
+    for (const auto *list : {&m_DataFields, &m_Results})
+        for (const auto &name : *list)
+            if (!m_FileHidden.Contains(name) && !g_ExcludedNames().Contains(name) && !m_GlobalHidden.Contains(name))
+                names.push_back(name);
+
+    SetReportTitle(titleFor(request.path));
+    return true;
+}
+
+std::string CReportDoc::titleFor(const std::string &path) const
+{
+    if (m_nReadingType == -1)
+        return path;
+    return path + " : " + CModeNames().GetReadingTypeName(m_nReadingType);
+}
+
+bool CReportDoc::ReadFieldTable(std::int32_t readingType)
+{
+    FileReader file;
+    std::string error;
+    std::vector<std::uint8_t> header(kReadingFileHeaderOffset + READING_FILE_HEADER_SIZE);
+    std::vector<std::uint8_t> table;
+    bool found = file.open(GetPathName(), error) && file.readExact(header);
+    if (found) {
+        std::uint32_t tableOffset = 0;
+        readU32At(header, kTableOffsetFileOffset, tableOffset);
+        found = file.readToEnd(tableOffset, table);
+    }
+    if (!found || !isTableSignature(table)) {
+        m_prompter.show(PromptIcon::None, msg::kHeaderPositionIncorrect);
+        return false;
+    }
+    auto take = [](const NameList &from, CStringArrayEx &into) { into.insert(into.end(), from.begin(), from.end()); };
+    if (readingType == -1) {
+        const DataFieldTableContents contents = readDataFieldTable(table);
+        take(contents.dataFields, m_DataFields);
+        take(contents.results, m_Results);
+        take(contents.hidden, m_FileHidden);
+        return true;
+    }
+    // The lists of the window's own type block; another type's blocks are passed over.
+    // A table cut short ends the search with what was read.
+    const DataFieldTypeLists lists = readDataFieldTableType(table, readingType);
+    if (lists.status == TableReadStatus::BadBlockStart)
+        m_prompter.show(PromptIcon::None, msg::kError585);
+    take(lists.dataFields, m_DataFields);
+    take(lists.results, m_Results);
+    take(lists.hidden, m_FileHidden);
+    return true;
+}
+
+int CReportDoc::ReadFieldTableV1()
+{
+    FileReader file;
+    std::string error;
+    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+    if (!file.open(GetPathName(), error) || !file.readExact(header) || floatAt(header, 0) != 1.0f) {
+        m_prompter.show(PromptIcon::Information, msg::kInvalidVdtFileV1);
+        return 200;
+    }
+    file.close();
+    // The bodies are walked by their lengths only; their contents are the loading's.
+    const WalkResult walk = walkBodiesV1InFile(GetPathName(), [](const WalkedRecord &) { return true; });
+    std::vector<std::uint8_t> table;
+    if (walk.stop == WalkStop::TableSignature && file.open(GetPathName(), error) && file.seek(walk.offset)) {
+        table.resize(static_cast<std::size_t>(file.size() - walk.offset));
+        file.readExact(table);
+        const DataFieldTableV1Contents contents = readDataFieldTableV1(table);
+        auto take = [](const NameList &from, CStringArrayEx &into) { into.insert(into.end(), from.begin(), from.end()); };
+        take(contents.dataFields, m_DataFields);
+        take(contents.results, m_Results);
+        take(contents.hidden, m_FileHidden);
+        for (const auto &name : contents.excluded)
+            g_ExcludedNames().push_back(name);
+    }
+    return 1;
+}
+
+bool CReportDoc::HasHiddenColumns() const
+{
+    auto hidden = [this](const std::string &name) {
+        return m_FileHidden.Contains(name) || m_GlobalHidden.Contains(name);
+    };
+    for (const char *name : {"Duration", "Type", "Reading No", "Units", "Sequence"})
+        if (hidden(name))
+            return true;
+    for (const auto *list : {&m_DataFields, &m_Results})
+        for (const auto &name : *list)
+            if (hidden(name))
+                return true;
+    return false;
+}
+
+void CReportDoc::LoadReadings(const FileWorkHooks &hooks)
+{
+    m_nLoadHiddenRxs = m_profile.getInt("General", "LoadHiddenRxs", 0);
+    FileReader file;
+    std::string error;
+    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+    if (!file.open(GetPathName(), error))
+        return;
+    const std::size_t headerBytes = file.read(header);
+    file.close();
+    if (headerBytes < 4)
+        return;
+    const float version = floatAt(header, 0);
+    if (version == 1.0f)
+        ReadReadings(header, true, hooks);
+    else if (version >= 4.0f)
+        ReadReadings(header, false, hooks);
+}
+
+void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks)
+{
+    const float version = floatAt(header, 0);
+    if (versionOne ? version != 1.0f : (version != 4.0f && version != 5.0f)) {
+        m_prompter.show(PromptIcon::Information,
+                        versionOne ? std::string(msg::kNotVersion1File)
+                                   : formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
+        return;
+    }
+    std::uint32_t count = 0;
+    readU32At(header, kReadingCountFileOffset, count);
+    if (hooks.begin)
+        hooks.begin(static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
+
+    // One record at a time; no reading stays in memory once its row is built.
+    bool corrupt = false;
+    bool cancelled = false;
+    int position = 0;
+    auto visit = [&](const WalkedRecord &walked) {
+        if (versionOne) {
+            corrupt = !AddReadingRowV1(walked.body);
+        } else if (m_nReadingType == -1 || walked.head.readingType == static_cast<std::uint8_t>(m_nReadingType)) {
+            corrupt = !AddReadingRow(walked.record);
+        }
+        if (corrupt)
+            return false;
+        if (hooks.pump)
+            hooks.pump();
+        if (hooks.cancelled && hooks.cancelled()) {
+            cancelled = true;
+            return false;
+        }
+        if (hooks.step)
+            hooks.step(++position);
+        return true;
+    };
+    const WalkResult walk = versionOne ? walkBodiesV1InFile(GetPathName(), visit)
+                                       : walkRecordsInFile(GetPathName(), visit);
+    if (cancelled)
+        return; // the window has gone: nothing of it may be touched
+    if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
+        m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
+    else if (walk.stop == WalkStop::Truncated || (walk.stop == WalkStop::EndOfFile && walk.records > 0 && !versionOne))
+        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
+    if (hooks.end)
+        hooks.end();
+}
+
+void CReportDoc::SaveColumnOrder(const std::vector<std::int32_t> &order)
+{
+    if (order.empty())
+        return;
+    ByteWriter w;
+    for (const auto index : order)
+        w.i32(index);
+    m_profile.setInt("ColumnOrder", "ColumnCount", static_cast<int>(order.size()));
+    m_profile.setBinary("ColumnOrder", "theOrder", w.take());
+}

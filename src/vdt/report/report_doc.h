@@ -1,0 +1,144 @@
+#pragma once
+// The document of a report window: one reading file, shown with all its readings or with
+// the readings of one reading type. It reads the file's header and name table, decides
+// the report's columns, fills the report list row by row, and writes the file back (Save,
+// Save As, Save Selected Readings As, the version-1.0 conversion). Windows and dialogs
+// are the caller's; everything the document says goes through the Prompter.
+
+#include "common/paths.h"
+#include "common/string_arrays.h"
+#include "vdt/framework/document.h"
+#include "vdt/framework/document_templates.h"
+#include "vdt/report/report_list.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+class Profile;
+class Prompter;
+
+// What a long operation (loading, saving) is given by its window.
+struct FileWorkHooks {
+    std::function<void(int total)> begin;     // shows the "Loading" progress with its range
+    std::function<void(int position)> step;
+    std::function<void()> end;
+    // Lets pending window events through; the user may act in other windows meanwhile.
+    std::function<void()> pump;
+    // True once the window closed while the work ran: the work stops at once and touches
+    // neither the document nor the list again.
+    std::function<bool()> cancelled;
+};
+
+// The names that never become report columns, for every report of the run.
+CStringArrayEx &g_ExcludedNames();
+
+// The outcome of a command that writes a file.
+enum class SaveResult { Saved, Failed, Cancelled };
+
+class CReportDoc : public CDocument {
+public:
+    CReportDoc(Profile &profile, Prompter &prompter);
+    ~CReportDoc() override;
+
+    void SetReportList(ReportList *list) { m_list = list; }
+    ReportList *GetReportList() const { return m_list; }
+
+    // --- opening and loading ---
+    // Reads the header and the name table and fills the list's column names. False when
+    // the window must not open (the user has been told why).
+    bool OnOpenDocument(const REPORT_OPEN_REQUEST &request);
+    // The fixed columns of a new, empty report.
+    void OnNewDocument();
+    // (Re)fills the list with the rows of the file; the list is not emptied first.
+    void LoadReadings(const FileWorkHooks &hooks);
+
+    std::int32_t GetReadingType() const { return m_nReadingType; }
+    float GetVersion() const { return m_fVersion; }
+    const std::string &GetReportTitle() const { return GetTitle(); }
+    void SetReportTitle(std::string title) { SetTitle(std::move(title)); }
+    const CStringArrayEx &GetDataFieldNames() const { return m_DataFields; }
+    const CStringArrayEx &GetResultNames() const { return m_Results; }
+    CStringArrayEx &GetFileHiddenList() { return m_FileHidden; }
+    CStringArrayEx &GetGlobalHiddenList() { return m_GlobalHidden; }
+    const std::string &GetSeparator() const { return m_strSeparator; }
+
+    // Appends names to the tail of the list's column names.
+    int AddViewColumns(const CStringArrayEx &names);
+    // Every part of the text between commas, in order, empty parts skipped.
+    static void SplitNameList(const std::string &text, CStringArrayEx &into);
+    bool HasHiddenColumns() const;
+
+    // Row building for one reading (the record in memory: head then body). False when
+    // the body's sections do not lie inside it.
+    bool AddReadingRow(std::span<const std::uint8_t> record);
+    bool AddReadingRowV1(std::span<const std::uint8_t> body);
+
+    // --- saving ---
+    // File > Save. Asks before converting a version-1.0 file; the conversion then opens
+    // the converted file through the application.
+    SaveResult OnFileSave(const FileWorkHooks &hooks, const std::vector<std::int32_t> &columnOrder);
+    // File > Save As to a path chosen by the caller's dialog.
+    SaveResult SaveAs(const std::string &chosenPath, const FileWorkHooks &hooks,
+                      const std::vector<std::int32_t> &columnOrder);
+    // The file Save As and Save Selected Readings As write for a chosen name: ".vdt" is
+    // added when the name does not end in it (exactly "vdt" for Save As, in any case for
+    // Save Selected Readings As).
+    static std::string SaveAsTarget(const std::string &chosenPath);
+    static std::string SaveSelectedTarget(const std::string &chosenPath);
+    // File > Save Selected Readings As: the readings with these keys, in file order, to a
+    // path chosen by the caller's dialog (".vdt" appended when missing). Opens the new file
+    // through the application when it was written completely.
+    struct ReadingKey {
+        std::uint16_t readingNumber = 0;
+        std::array<std::uint8_t, 8> stamp{};
+    };
+    SaveResult SaveSelectedReadings(const std::string &chosenPath, const std::vector<ReadingKey> &keys,
+                                    const FileWorkHooks &hooks);
+    // Converts a version-1.0 file into a version 4.0 file at target (in place when target
+    // is the source file) and opens the result through the application.
+    SaveResult ConvertFileV1(const std::string &source, const std::string &target, const FileWorkHooks &hooks);
+    // Stores the report's column display order in the profile.
+    void SaveColumnOrder(const std::vector<std::int32_t> &order);
+
+    // The print header and footer texts (128 bytes each) at byte 518 of the file.
+    bool ReadPrintHeaderFooter(std::array<std::uint8_t, 256> &block);
+    bool WritePrintHeaderFooter(const std::array<std::uint8_t, 256> &block);
+
+    // Called with a path to open after a conversion or a Save Selected Readings As; the
+    // application's routing by default.
+    std::function<CDocument *(const std::string &)> openFile;
+    // The window that shows this document closes (a converted file replaces it).
+    std::function<void()> closeWindow;
+
+private:
+    friend struct ReportDocAccess;
+    bool ReadFieldTable(std::int32_t readingType);
+    int ReadFieldTableV1();
+    void ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks);
+    bool prepareRecord(std::vector<std::uint8_t> &record);
+    // Replaces this window's hidden list in the table bytes (from "VDTH" to the end):
+    // the all-types list, or the list of the window's type block. 0 when replaced, 201
+    // when the window's list was not found (the table is then left as it was).
+    int RewriteHiddenList(std::vector<std::uint8_t> &table) const;
+    std::string titleFor(const std::string &path) const;
+    bool SetHiddenFlag(std::span<std::uint8_t> record) const;
+    void StoreUserFields(std::span<std::uint8_t> record) const;
+    std::vector<std::uint8_t> hiddenListBytes() const;
+
+    Profile &m_profile;
+    Prompter &m_prompter;
+    ReportList *m_list = nullptr;
+    std::int32_t m_nReadingType = -1;
+    std::string m_strSeparator;
+    CStringArrayEx m_GlobalHidden;
+    CStringArrayEx m_DataFields;
+    CStringArrayEx m_Results;
+    CStringArrayEx m_FileHidden;
+    int m_nShowLOD = 0;
+    float m_fVersion = 0.0f;
+    int m_nLoadHiddenRxs = 0;
+};

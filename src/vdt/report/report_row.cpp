@@ -1,0 +1,90 @@
+#include "vdt/report/report_row.h"
+
+#include "common/profile.h"
+#include "common/text.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <optional>
+
+namespace {
+struct ValueAndError {
+    float value = 0;
+    float error = 0;
+};
+
+// Value cells are "value separator error" with blanks around the separator; numbers read
+// as the C library's atof does, so a text such as "*12.50" (a marked result) reads 0.
+std::optional<ValueAndError> splitValueCell(const std::string &cell, const std::string &separator)
+{
+    const auto at = cell.find(separator);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto valueText = trim(std::string_view(cell).substr(0, at));
+    const auto errorText = trim(std::string_view(cell).substr(at + separator.size()));
+    return ValueAndError{static_cast<float>(textToDouble(valueText)), static_cast<float>(textToDouble(errorText))};
+}
+
+// "%.2f" of a float, without going through the locale.
+std::string formatFixed2(float number)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed, 2);
+    return ec == std::errc{} ? std::string(buffer, end) : std::string();
+}
+
+std::string formatValueCell(const ValueAndError &v, const std::string &separator, const char *blanks)
+{
+    return formatFixed2(v.value) + blanks + separator + blanks + formatFixed2(v.error);
+}
+} // namespace
+
+std::string GetValueSeparator(const Profile &profile)
+{
+    return profile.getInt("General", "Language", 0) == 0 ? std::string(1, kPlusMinusByte) : std::string("+/-");
+}
+
+CReportRow::CReportRow(std::size_t cellCount) : m_Cells(cellCount) {}
+
+CReportRow CReportRow::Add(const CReportRow &other, const Profile &profile) const
+{
+    const auto separator = GetValueSeparator(profile);
+    CReportRow sum(std::max(m_Cells.size(), other.m_Cells.size()));
+    for (std::size_t i = 0; i < other.m_Cells.size(); ++i) {
+        const auto theirs = splitValueCell(other.m_Cells[i], separator);
+        if (!theirs)
+            continue;
+        ValueAndError mine;
+        if (i < m_Cells.size())
+            mine = splitValueCell(m_Cells[i], separator).value_or(ValueAndError{});
+        const ValueAndError total{mine.value + theirs->value, mine.error + theirs->error};
+        sum.m_Cells[i] = formatValueCell(total, separator, "  ");
+    }
+    return sum;
+}
+
+CReportRow CReportRow::Divide(std::int32_t n, const Profile &profile) const
+{
+    const auto separator = GetValueSeparator(profile);
+    const auto count = static_cast<float>(n);
+    CReportRow quotient(m_Cells.size());
+    for (std::size_t i = 0; i < m_Cells.size(); ++i) {
+        if (const auto v = splitValueCell(m_Cells[i], separator))
+            quotient.m_Cells[i] = formatValueCell({v->value / count, v->error / count}, separator, "   ");
+    }
+    return quotient;
+}
+
+void CSortedRowArray::InsertSorted(CReportRow *row)
+{
+    assert(row != nullptr);
+    const auto at = std::find_if(begin(), end(), [row](const CReportRow *r) { return r->m_nIndex > row->m_nIndex; });
+    insert(at, row);
+}
+
+bool CSortedRowArray::ContainsReading(std::uint16_t readingNumber) const
+{
+    const auto wanted = static_cast<std::int32_t>(readingNumber);
+    return std::any_of(begin(), end(), [wanted](const CReportRow *r) { return r->m_nReadingNo == wanted; });
+}

@@ -1,0 +1,64 @@
+#pragma once
+// One row of a report list: the reading it came from, one text per report column and the
+// reading's user fields, with the cell arithmetic that averaging uses.
+
+#include "common/string_arrays.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Profile;
+
+// The paint result byte picks the text colour of a paint reading's row.
+inline constexpr std::uint8_t kPaintResultPositive = 1;
+inline constexpr std::uint8_t kPaintResultNull = 0;
+inline constexpr std::uint8_t kPaintResultNegative = 0xFF;
+inline constexpr std::uint8_t kPaintResultNone = 100; // rows of readings without an outcome
+
+// The text between a value and its error in a value cell: the byte 0xB1 when
+// General/Language is 0 (the default), "+/-" otherwise. Read at each use, so a changed
+// option applies to the next operation.
+std::string GetValueSeparator(const Profile &profile);
+
+// A row is built with the number of columns of its report and keeps one cell per column;
+// whoever changes the columns (the report view) inserts or removes the cell in every row.
+// The row operations take their cell count from the rows themselves.
+class CReportRow {
+public:
+    explicit CReportRow(std::size_t cellCount = 0);
+
+    // Sum of the value cells of this row and other, cell by cell; a cell of other that holds
+    // no separator gives an empty cell, a cell of this row that holds none counts as 0 ± 0.
+    // The result has as many cells as the longer operand: a cell that one row lacks counts
+    // as an empty text there.
+    CReportRow Add(const CReportRow &other, const Profile &profile) const;
+    // Each value cell divided by n (value and error); other cells come out empty. Callers
+    // pass n >= 1.
+    CReportRow Divide(std::int32_t n, const Profile &profile) const;
+
+    std::int32_t m_nIndex = 0;      // position in its report, from 1 when loaded
+    std::int32_t m_nReadingNo = 0;  // the analyzer's reading number
+    std::int32_t m_nType = 0;       // stored and copied only
+    std::array<std::uint8_t, 8> m_DateTime{}; // the information block's first 8 bytes
+    std::int32_t m_nSpare = 0;      // stored and copied only
+    std::uint8_t m_cPaintResult = kPaintResultNone;
+    std::vector<std::string> m_Cells;
+    CStringArrayEx m_UserFieldNames;             // in the order of the reading's user-field section
+    std::vector<std::string> m_UserFieldValues;  // same order and length as the names
+};
+
+// Rows in ascending order of their index as long as it is filled only through
+// InsertSorted. The rows belong to whoever created them (the report view's hidden rows).
+class CSortedRowArray : public std::vector<CReportRow *> {
+public:
+    using std::vector<CReportRow *>::vector;
+
+    // In front of the first row with a greater index (signed), else at the end; equal
+    // indexes go behind their equals. row must not be null.
+    void InsertSorted(CReportRow *row);
+    // TRUE when a row's reading number equals the zero-extended 16-bit number.
+    bool ContainsReading(std::uint16_t readingNumber) const;
+};

@@ -1,0 +1,315 @@
+#include "vdt/report/ui/child_frame.h"
+
+#include "common/profile.h"
+#include "common/prompter.h"
+#include "common/text.h"
+#include "common/ui/file_chooser.h"
+#include "common/ui/mdi_placement.h"
+#include "common/ui/qt_text.h"
+#include "vdt/framework/command_ids.h"
+#include "vdt/framework/messages.h"
+#include "vdt/framework/plot_request.h"
+#include "vdt/framework/ui/shell_services.h"
+#include "vdt/report/messages.h"
+#include "vdt/report/ui/report_view.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <filesystem>
+#include <QFile>
+#include <QMdiArea>
+#include <QTimer>
+
+CChildFrame *CChildFrame::openReport(ShellServices &shell, const REPORT_OPEN_REQUEST &request)
+{
+    auto document = std::make_unique<CReportDoc>(shell.profile(), shell.prompter());
+    document->openFile = [&shell](const std::string &path) { return shell.openFileByType(path); };
+    auto *frame = new CChildFrame(shell, std::move(document));
+    if (!frame->m_document->OnOpenDocument(request)) {
+        delete frame;
+        return nullptr;
+    }
+    frame->updateTitle();
+    addDocumentWindow(shell.workspace(), frame);
+    frame->show();
+    frame->runBusy([frame] { frame->m_view->OnInitialUpdate(frame->workHooks()); });
+    shell.updateCommandStates();
+    return frame;
+}
+
+CChildFrame::CChildFrame(ShellServices &shell, std::unique_ptr<CReportDoc> document)
+    : m_shell(shell), m_document(std::move(document))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_view = new CReportView(*m_document, shell.profile(), this);
+    setWidget(m_view);
+    m_view->addCommand(cmd::ID_VIEW_SPECTRA, [this] { OnViewSpectra(); });
+    connect(m_view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { OnDoubleClick(index.row()); });
+    m_document->closeWindow = [this] {
+        hide();
+        m_closeRequested = true;
+    };
+}
+
+std::vector<CChildFrame *> CChildFrame::reportFrames(QMdiArea &workspace)
+{
+    std::vector<CChildFrame *> frames;
+    for (QMdiSubWindow *sub : workspace.subWindowList(QMdiArea::CreationOrder))
+        if (auto *frame = qobject_cast<CChildFrame *>(sub))
+            frames.push_back(frame);
+    return frames;
+}
+
+CChildFrame::~CChildFrame()
+{
+    // The view goes first: it holds the rows the document points at.
+    delete m_view;
+    m_view = nullptr;
+}
+
+void CChildFrame::updateTitle()
+{
+    setWindowTitle(QFile::decodeName(m_document->GetReportTitle().c_str()));
+}
+
+FileWorkHooks CChildFrame::workHooks()
+{
+    FileWorkHooks hooks;
+    ShellServices *shell = &m_shell;
+    hooks.begin = [shell](int total) { shell->beginProgress(QString::fromLatin1(msg::kLoading), total); };
+    hooks.step = [shell](int position) { shell->setProgress(position); };
+    hooks.end = [shell] { shell->endProgress(); };
+    hooks.pump = [this] { m_view->PumpMessages(); };
+    hooks.cancelled = [this] { return m_closeRequested; };
+    return hooks;
+}
+
+void CChildFrame::runBusy(const std::function<void()> &work)
+{
+    ++m_busy;
+    work();
+    --m_busy;
+    if (m_busy == 0 && m_closeRequested) {
+        m_shell.endProgress();
+        // Deferred: this may run inside the close event of another window.
+        QTimer::singleShot(0, this, [this] {
+            m_skipSiblingQuestion = true;
+            close();
+            m_shell.windowClosedAfterWork();
+        });
+    }
+}
+
+std::vector<CChildFrame *> CChildFrame::siblingWindows() const
+{
+    std::vector<CChildFrame *> siblings;
+    for (CChildFrame *other : reportFrames(m_shell.workspace())) {
+        if (other == this || other->m_closeRequested)
+            continue;
+        if (other->m_document->GetPathName() == m_document->GetPathName() &&
+            other->m_document->GetReadingType() != -1)
+            siblings.push_back(other);
+    }
+    return siblings;
+}
+
+bool CChildFrame::closeWithoutAskingSiblings()
+{
+    m_skipSiblingQuestion = true;
+    const bool closed = close();
+    m_skipSiblingQuestion = false;
+    return closed;
+}
+
+void CChildFrame::closeEvent(QCloseEvent *event)
+{
+    if (m_busy > 0) {
+        // The load or save in progress sees the request at its next step and stops.
+        m_closeRequested = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    if (!m_skipSiblingQuestion && m_document->GetReadingType() != -1) {
+        const auto siblings = siblingWindows();
+        if (!siblings.empty()) {
+            Prompt prompt;
+            prompt.icon = PromptIcon::Warning;
+            prompt.buttons = PromptButtons::YesNo;
+            prompt.caption = msg::kProgramTitle;
+            prompt.text = formatText(msg::kCloseSiblingWindows, pathForMessage(m_document->GetPathName()).c_str());
+            const PromptAnswer answer = m_shell.prompter().ask(prompt);
+            for (CChildFrame *sibling : siblings)
+                sibling->show();
+            if (answer != PromptAnswer::Yes) {
+                event->ignore();
+                return;
+            }
+            for (CChildFrame *sibling : siblings)
+                sibling->closeWithoutAskingSiblings();
+        }
+    }
+    if (!m_closeRequested && !saveModified()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QMdiSubWindow::closeEvent(event);
+}
+
+bool CChildFrame::saveModified()
+{
+    if (!m_document->IsModified())
+        return true;
+    Prompt prompt;
+    prompt.icon = PromptIcon::Warning;
+    prompt.buttons = PromptButtons::YesNoCancel;
+    prompt.text = formatText(msg::kSaveChangesTo, pathForMessage(m_document->GetReportTitle()).c_str());
+    switch (m_shell.prompter().ask(prompt)) {
+    case PromptAnswer::Yes:
+        OnFileSave();
+        return !m_document->IsModified();
+    case PromptAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CChildFrame::updateCommand(int id, CommandState &state)
+{
+    if (m_view->updateCommand(id, state))
+        return true;
+    switch (id) {
+    case cmd::ID_FILE_CLOSE:
+    case cmd::ID_FILE_SAVE:
+    case cmd::ID_FILE_SAVE_AS:
+    case cmd::ID_FILE_SAVE_SELECTED:
+        state.enabled = m_busy == 0;
+        return true;
+    case cmd::ID_FILE_CONVERT:
+        state.enabled = m_busy == 0 && m_document->GetVersion() <= 1.0f;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CChildFrame::runCommand(int id)
+{
+    if (m_view->runCommand(id))
+        return true;
+    switch (id) {
+    case cmd::ID_FILE_CLOSE:
+        close();
+        return true;
+    case cmd::ID_FILE_SAVE:
+        OnFileSave();
+        return true;
+    case cmd::ID_FILE_SAVE_AS:
+    case cmd::ID_FILE_CONVERT:
+        OnFileSaveAs();
+        return true;
+    case cmd::ID_FILE_SAVE_SELECTED:
+        OnFileSaveSelected();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CChildFrame::confirmReplace(const std::string &chosen, const std::string &target)
+{
+    // The dialog asked about the name as typed; a file under the name the command
+    // really writes is not replaced without asking either.
+    std::error_code ec;
+    if (chosen == target || !std::filesystem::exists(target, ec))
+        return true;
+    return m_shell.prompter().ask(PromptIcon::Warning, PromptButtons::YesNo,
+                                formatText(msg::kReplaceExisting, pathForMessage(target).c_str())) ==
+           PromptAnswer::Yes;
+}
+
+void CChildFrame::OnFileSave()
+{
+    const auto order = m_view->columnOrder();
+    runBusy([&] { m_document->OnFileSave(workHooks(), order); });
+}
+
+void CChildFrame::OnFileSaveAs()
+{
+    FileDialogRequest request;
+    request.fileName = m_document->GetPathName();
+    request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
+    const auto path = m_shell.files().saveFile(this, request);
+    if (!path || !confirmReplace(*path, CReportDoc::SaveAsTarget(*path)))
+        return;
+    const auto order = m_view->columnOrder();
+    runBusy([&] {
+        if (m_document->SaveAs(*path, workHooks(), order) == SaveResult::Saved) {
+            m_shell.addRecentFile(m_document->GetPathName());
+            updateTitle();
+        }
+    });
+}
+
+void CChildFrame::OnFileSaveSelected()
+{
+    const auto positions = m_view->selectedPositions();
+    if (positions.empty()) {
+        m_shell.prompter().show(PromptIcon::None, msg::kPleaseSelectReadings);
+        return;
+    }
+    std::vector<CReportDoc::ReadingKey> keys;
+    keys.reserve(positions.size());
+    for (const int position : positions) {
+        const CReportRow &row = m_view->list().row(position);
+        keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
+    }
+    FileDialogRequest request;
+    request.folder = m_shell.fileOpenFolder();
+    request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
+    auto path = m_shell.files().saveFile(this, request);
+    if (path && !confirmReplace(*path, CReportDoc::SaveSelectedTarget(*path)))
+        path.reset();
+    const auto order = m_view->columnOrder();
+    if (path)
+        runBusy([&] { m_document->SaveSelectedReadings(*path, keys, workHooks()); });
+    m_document->SaveColumnOrder(order);
+}
+
+void CChildFrame::OpenPlot(int position)
+{
+    if (position < 0 || position >= m_view->list().itemCount())
+        return;
+    const CReportRow &row = m_view->list().row(position);
+    PLOT_REQUEST request;
+    request.path = m_document->GetPathName();
+    request.id.number = static_cast<std::uint32_t>(row.m_nReadingNo);
+    request.id.stamp = row.m_DateTime;
+    m_shell.openPlot(request);
+}
+
+void CChildFrame::OnViewSpectra()
+{
+    // Each request lets events through; a close asked for meanwhile waits until the
+    // last request is done.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    runBusy([this] {
+        for (int position : m_view->selectedPositions()) {
+            OpenPlot(position);
+            m_view->PumpMessages();
+        }
+    });
+    QApplication::restoreOverrideCursor();
+}
+
+void CChildFrame::OnDoubleClick(int position)
+{
+    if (m_document->GetVersion() == 1.0f) {
+        m_shell.prompter().show(PromptIcon::Warning, msg::kPreviousVersionViewSpectra);
+        return;
+    }
+    OpenPlot(position);
+}

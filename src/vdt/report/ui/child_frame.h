@@ -1,0 +1,69 @@
+#pragma once
+// A report window: the sub-window that holds one report document and its view. It runs
+// the document's file commands (Save, Save As, Convert, Save Selected Readings As) with
+// their dialogs, asks before closing the last of a file's per-type windows' siblings,
+// and asks to save changes. A window closed while its file loads or saves only hides;
+// it goes once that work has stopped, so nothing touches it afterwards.
+
+#include "vdt/framework/command_target.h"
+#include "vdt/report/report_doc.h"
+
+#include <QMdiSubWindow>
+#include <memory>
+
+class CReportView;
+class QMdiArea;
+class ShellServices;
+
+class CChildFrame : public QMdiSubWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    // Opens a report window for the request; null when the document refused the file.
+    static CChildFrame *openReport(ShellServices &shell, const REPORT_OPEN_REQUEST &request);
+    // The report windows of the workspace, in the order they were opened.
+    static std::vector<CChildFrame *> reportFrames(QMdiArea &workspace);
+
+    ~CChildFrame() override;
+
+    CReportDoc *document() const { return m_document.get(); }
+    CReportView *view() const { return m_view; }
+
+    // Closes without the question about the file's other windows (closing everything).
+    bool closeWithoutAskingSiblings();
+    // The other report windows of the same file that show one reading type each.
+    std::vector<CChildFrame *> siblingWindows() const;
+    int CountSiblingWindows() const { return static_cast<int>(siblingWindows().size()); }
+
+    bool updateCommand(int id, CommandState &state) override;
+    bool runCommand(int id) override;
+
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileSaveSelected();
+    // View > Spectra: a plot of every selected reading, opened or reused as the
+    // "Plot"/"MultipleWindows" setting says.
+    void OnViewSpectra();
+    // A double click on a row plots its reading.
+    void OnDoubleClick(int position);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    CChildFrame(ShellServices &shell, std::unique_ptr<CReportDoc> document);
+    FileWorkHooks workHooks();
+    // Runs a load or save with the window marked busy; a close asked for meanwhile is
+    // carried out afterwards.
+    void runBusy(const std::function<void()> &work);
+    bool saveModified();
+    bool confirmReplace(const std::string &chosen, const std::string &target);
+    void OpenPlot(int position);
+    void updateTitle();
+
+    ShellServices &m_shell;
+    std::unique_ptr<CReportDoc> m_document;
+    CReportView *m_view = nullptr;
+    bool m_closeRequested = false;
+    bool m_skipSiblingQuestion = false;
+    int m_busy = 0;
+};

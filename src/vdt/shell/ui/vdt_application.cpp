@@ -1,0 +1,346 @@
+#include "vdt/shell/ui/vdt_application.h"
+
+#include "common/prompter.h"
+#include "common/ui/message_box_prompter.h"
+#include "common/ui/qsettings_profile.h"
+#include "common/ui/qt_text.h"
+#include "link/ui/link_gui.h"
+#include "vdt/framework/command_ids.h"
+#include "vdt/framework/messages.h"
+#include "vdt/plot/ui/plot_windows.h"
+#include "vdt/report/ui/child_frame.h"
+#include "vdt/report/ui/report_view.h"
+#include "vdt/shell/messages.h"
+#include "vdt/shell/ui/main_frame.h"
+#include "vdt/transfer/ui/download_dlg.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+VdtApplication::VdtApplication()
+    : m_ownProfile(std::make_unique<QSettingsProfile>(QString::fromLatin1(msg::kProgramTitle))),
+      m_ownPrompter(std::make_unique<MessageBoxPrompter>()), m_ownFiles(std::make_unique<QtFileChooser>()),
+      m_profile(*m_ownProfile), m_prompter(*m_ownPrompter), m_files(*m_ownFiles)
+{
+    init();
+}
+
+VdtApplication::VdtApplication(Profile &profile, Prompter &prompter, FileChooser &files)
+    : m_profile(profile), m_prompter(prompter), m_files(files)
+{
+    init();
+}
+
+void VdtApplication::init()
+{
+    m_app = std::make_unique<CVDTApp>(m_profile, m_prompter, *this);
+}
+
+VdtApplication::~VdtApplication()
+{
+    // The windows go before the application object whose documents they hold, the relay
+    // before the port it listens to.
+    if (m_frame) {
+        m_frame->workspace()->disconnect(this);
+        m_app->recentFiles().onChanged = nullptr;
+    }
+    m_frame.reset();
+    m_serialRelay.reset();
+}
+
+bool VdtApplication::InitInstance(const QStringList &arguments)
+{
+    m_app->recentFiles().ReadList();
+
+    m_frame = std::make_unique<CMainFrame>(m_profile, m_prompter);
+    m_frame->setApplicationTarget(this);
+    m_frame->canClose = [this] { return closeAllDocuments(); };
+    m_app->recentFiles().onChanged = [this] { m_frame->setRecentFiles(m_app->recentFiles().paths()); };
+    m_frame->setRecentFiles(m_app->recentFiles().paths());
+    connect(m_frame->workspace(), &QMdiArea::subWindowActivated, this, [this] { updateMainTitle(); });
+
+    // Tools > Download..., Download > Download Readings and the tool bar's Download.
+    m_frame->registerCommand(cmd::ID_TOOLS_DOWNLOAD, [this] {
+        CDownloadDlg dialog(m_link, m_profile, m_prompter, m_frame.get());
+        dialog.setFileChooser(&m_files);
+        dialog.setFileOpener([this](const std::string &path) { m_app->OpenFileByType(path); });
+        dialog.exec();
+    });
+
+    // --port DEVICE (or --port=DEVICE) points the link at a device for this run only; the
+    // stored setting stays as it is. `make run` connects VDT to the simulated analyzer so.
+    QString portForThisRun;
+    // Without a file named VDT starts with no document at all.
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (arg == QLatin1String("--port") && i + 1 < arguments.size()) {
+            portForThisRun = arguments[++i];
+            continue;
+        }
+        if (arg.startsWith(QLatin1String("--port="))) {
+            portForThisRun = arg.mid(7);
+            continue;
+        }
+        if (arg.startsWith(QLatin1Char('-')))
+            continue;
+        if (!m_app->OpenDocumentFile(std::string(QFile::encodeName(arg).constData())))
+            return false;
+        break;
+    }
+
+    m_frame->showMaximized();
+    m_frame->pruneViewMenu();
+    m_frame->updateCommandStates();
+
+    m_link.loadSettings(m_profile);
+    if (!portForThisRun.isEmpty())
+        m_link.port().SetPortName(std::string(QFile::encodeName(portForThisRun).constData()));
+    m_link.port().setPump(pumpGuiEvents);
+    m_serialRelay = std::make_unique<SerialReportRelay>(m_link.port(), [this](const SerialReport &report) {
+        if (report.text.empty())
+            m_app->OnSerialStatus(report.errorCode, report.statusCode);
+        else
+            m_prompter.show(PromptIcon::Error, report.text);
+    });
+    return true;
+}
+
+CPlotBars *VdtApplication::plotBars() const
+{
+    return m_frame ? m_frame->plotBars() : nullptr;
+}
+
+QPrinter &VdtApplication::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+std::vector<CChildFrame *> VdtApplication::reportFrames() const
+{
+    if (!m_frame)
+        return {};
+    return CChildFrame::reportFrames(*m_frame->workspace());
+}
+
+QMdiArea &VdtApplication::workspace()
+{
+    return *m_frame->workspace();
+}
+
+void VdtApplication::beginProgress(const QString &text, int range)
+{
+    m_frame->beginProgress(text, range);
+}
+
+void VdtApplication::setProgress(int position)
+{
+    m_frame->setProgress(position);
+}
+
+void VdtApplication::endProgress()
+{
+    m_frame->endProgress();
+}
+
+void VdtApplication::updateCommandStates()
+{
+    m_frame->updateCommandStates();
+}
+
+CDocument *VdtApplication::openFileByType(const std::string &path)
+{
+    return m_app->OpenFileByType(path);
+}
+
+void VdtApplication::openPlot(const PLOT_REQUEST &request)
+{
+    ::OpenPlot(*m_frame->workspace(), m_frame->plotBars(), m_profile, m_prompter, request);
+}
+
+void VdtApplication::addRecentFile(const std::string &path)
+{
+    m_app->recentFiles().Add(path);
+}
+
+std::string VdtApplication::fileOpenFolder() const
+{
+    return m_app->fileOpenFolder();
+}
+
+void VdtApplication::reloadReportPaintColors()
+{
+    for (CChildFrame *frame : reportFrames())
+        frame->view()->LoadPaintColors();
+}
+
+CDocument *VdtApplication::openReport(const REPORT_OPEN_REQUEST &request)
+{
+    if (!m_frame)
+        return nullptr;
+    CChildFrame *frame = CChildFrame::openReport(*this, request);
+    return frame ? frame->document() : nullptr;
+}
+
+CDocument *VdtApplication::openDataFieldFile(const std::string &path)
+{
+    return dataFieldTemplate ? dataFieldTemplate(path) : nullptr;
+}
+
+CDocument *VdtApplication::openUsersFile(const std::string &path)
+{
+    return usersTemplate ? usersTemplate(path) : nullptr;
+}
+
+CDocument *VdtApplication::openEmpiricalFile(const std::string &path)
+{
+    return empiricalTemplate ? empiricalTemplate(path) : nullptr;
+}
+
+std::optional<std::string> VdtApplication::askFileKey(const std::string &storedKey)
+{
+    return fileKeyDialog ? fileKeyDialog(storedKey) : std::nullopt;
+}
+
+bool VdtApplication::updateCommand(int id, CommandState &state)
+{
+    switch (id) {
+    case cmd::ID_APP_ABOUT:
+    case cmd::ID_FILE_OPEN:
+    case cmd::ID_FILE_PRINT_SETUP:
+    case cmd::ID_APP_EXIT:
+        return true;
+    case cmd::ID_FILE_NEW_VDF:
+        state.enabled = static_cast<bool>(dataFieldTemplate);
+        return true;
+    case cmd::ID_FILE_NEW_PASSWORD:
+        state.enabled = static_cast<bool>(usersTemplate);
+        return true;
+    case cmd::ID_FILE_NEW_EMPIRICAL:
+        state.enabled = static_cast<bool>(empiricalTemplate);
+        return true;
+    default:
+        break;
+    }
+    if (id >= cmd::ID_FILE_MRU_FILE1 && id < cmd::ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
+        state.enabled = id - cmd::ID_FILE_MRU_FILE1 < m_app->recentFiles().GetSize();
+        return true;
+    }
+    return false;
+}
+
+bool VdtApplication::runCommand(int id)
+{
+    switch (id) {
+    case cmd::ID_APP_ABOUT:
+        OnAppAbout();
+        return true;
+    case cmd::ID_FILE_OPEN:
+        OnFileOpen();
+        return true;
+    case cmd::ID_FILE_PRINT_SETUP: {
+        QPageSetupDialog dialog(&printer(), m_frame.get());
+        dialog.exec();
+        return true;
+    }
+    case cmd::ID_APP_EXIT:
+        m_frame->close();
+        return true;
+    case cmd::ID_FILE_NEW_VDF:
+        if (dataFieldTemplate)
+            dataFieldTemplate({});
+        return true;
+    case cmd::ID_FILE_NEW_PASSWORD:
+        if (usersTemplate)
+            usersTemplate({});
+        return true;
+    case cmd::ID_FILE_NEW_EMPIRICAL:
+        if (empiricalTemplate)
+            empiricalTemplate({});
+        return true;
+    default:
+        break;
+    }
+    if (id >= cmd::ID_FILE_MRU_FILE1 && id < cmd::ID_FILE_MRU_FILE1 + CRecentFileList::kSize) {
+        const int index = id - cmd::ID_FILE_MRU_FILE1;
+        auto &recent = m_app->recentFiles();
+        if (index >= recent.GetSize())
+            return true;
+        const std::string path = recent[index];
+        // An entry that no longer opens leaves the list, as it always did.
+        if (!m_app->OpenDocumentFile(path)) {
+            for (int i = 0; i < recent.GetSize(); ++i)
+                if (recent[i] == path) {
+                    recent.Remove(i);
+                    break;
+                }
+        }
+        return true;
+    }
+    return false;
+}
+
+void VdtApplication::OnFileOpen()
+{
+    FileDialogRequest request;
+    request.title = QString::fromLatin1(msg::kSelectFile);
+    request.folder = m_app->fileOpenFolder();
+    request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("VDF Files (*.vdf)"),
+                       QStringLiteral("VDU Files (*.vdu)"), QStringLiteral("All Files (*)")};
+    const auto path = m_files.openFile(m_frame.get(), request);
+    if (path)
+        m_app->OnFileOpenChosen(*path);
+}
+
+void VdtApplication::OnAppAbout()
+{
+    QDialog about(m_frame.get());
+    about.setWindowTitle(QStringLiteral("About VORNA Data Transfer"));
+    auto *layout = new QVBoxLayout(&about);
+    layout->addWidget(new QLabel(QStringLiteral("VORNA Data Transfer Version 5.0"), &about));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
+    connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+    layout->addWidget(buttons);
+    about.exec();
+}
+
+bool VdtApplication::closeAllDocuments()
+{
+    // Closing everything asks to save changes, never about a file's other windows.
+    for (QMdiSubWindow *sub : m_frame->workspace()->subWindowList(QMdiArea::CreationOrder)) {
+        auto *frame = qobject_cast<CChildFrame *>(sub);
+        const bool closed = frame ? frame->closeWithoutAskingSiblings() : sub->close();
+        if (!closed) {
+            // A window busy with its file closes when the work has stopped; the exit
+            // follows then.
+            m_exitPending = frame && frame->isHidden();
+            return false;
+        }
+    }
+    return true;
+}
+
+void VdtApplication::windowClosedAfterWork()
+{
+    if (m_exitPending && m_frame) {
+        m_exitPending = false;
+        m_frame->close();
+    }
+}
+
+void VdtApplication::updateMainTitle()
+{
+    QString title = QString::fromLatin1(msg::kProgramTitle);
+    if (QMdiSubWindow *sub = m_frame->workspace()->currentSubWindow())
+        title += QStringLiteral(" - ") + sub->windowTitle();
+    m_frame->setWindowTitle(title);
+}

@@ -1,0 +1,199 @@
+#include "vdt/transfer/download_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+DownloadFile::CreateResult resultOfErrno(int error)
+{
+    switch (error) {
+    case EEXIST:
+        return DownloadFile::CreateResult::Exists;
+    case ENOENT:
+    case ENOTDIR:
+        return DownloadFile::CreateResult::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return DownloadFile::CreateResult::AccessDenied;
+    default:
+        return DownloadFile::CreateResult::Failed;
+    }
+}
+
+} // namespace
+
+DownloadFile::~DownloadFile()
+{
+    if (m_fd >= 0)
+        abandon();
+}
+
+DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &path, bool replaceExisting)
+{
+    if (m_fd >= 0)
+        abandon();
+    m_target = path;
+    m_writePath.clear();
+    m_recordsEnd = 0;
+    m_header.clear();
+    m_table.clear();
+    m_broken = false;
+    m_error = 0;
+
+    if (!replaceExisting) {
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            m_error = errno;
+            return resultOfErrno(m_error);
+        }
+        m_writePath = path;
+        return CreateResult::Created;
+    }
+
+    struct stat existing {};
+    mode_t mode = 0644;
+    if (::stat(path.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) {
+            m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+            return CreateResult::Failed;
+        }
+        mode = existing.st_mode & 07777;
+    }
+    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = errno;
+        return resultOfErrno(m_error);
+    }
+    // The replacement keeps the permissions of the file it replaces.
+    ::fchmod(m_fd, mode);
+    m_writePath = pattern;
+    return CreateResult::Created;
+}
+
+bool DownloadFile::writeAll(std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_error = errno;
+            return false;
+        }
+        if (n == 0) {
+            m_error = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool DownloadFile::writeTail(std::span<const std::uint8_t> record, std::span<const std::uint8_t> table)
+{
+    // One write for the record and the table behind it, then the length: the table
+    // only grows, but a file longer than its table would not read back.
+    std::vector<std::uint8_t> tail;
+    tail.reserve(record.size() + table.size());
+    tail.insert(tail.end(), record.begin(), record.end());
+    tail.insert(tail.end(), table.begin(), table.end());
+    if (!writeAll(m_recordsEnd, tail))
+        return false;
+    if (::ftruncate(m_fd, static_cast<off_t>(m_recordsEnd + tail.size())) != 0) {
+        m_error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool DownloadFile::begin(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table)
+{
+    if (m_fd < 0)
+        return false;
+    m_recordsEnd = header.size();
+    if (!writeAll(0, header) || !writeTail({}, table)) {
+        m_broken = true;
+        return false;
+    }
+    remember(header, table);
+    return true;
+}
+
+void DownloadFile::remember(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table)
+{
+    m_header.assign(header.begin(), header.end());
+    m_table.assign(table.begin(), table.end());
+}
+
+void DownloadFile::restore()
+{
+    const int cause = m_error;
+    if (!writeTail({}, m_table) || !writeAll(0, m_header))
+        m_broken = true;
+    m_error = cause;
+}
+
+bool DownloadFile::append(std::span<const std::uint8_t> record, std::span<const std::uint8_t> header,
+                          std::span<const std::uint8_t> table)
+{
+    if (m_fd < 0 || m_broken)
+        return false;
+    if (writeTail(record, table) && writeAll(0, header)) {
+        m_recordsEnd += record.size();
+        remember(header, table);
+        return true;
+    }
+    restore();
+    return false;
+}
+
+bool DownloadFile::finish(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table)
+{
+    if (m_fd < 0 || m_broken)
+        return false;
+    if (!writeTail({}, table) || !writeAll(0, header)) {
+        restore();
+        return false;
+    }
+    remember(header, table);
+    if (m_writePath != m_target) {
+        // The replacement must be on disk before its name hides the old file.
+        if (::fsync(m_fd) != 0 || ::rename(m_writePath.c_str(), m_target.c_str()) != 0) {
+            m_error = errno;
+            return false;
+        }
+        m_writePath = m_target;
+    }
+    if (::close(m_fd) != 0) {
+        m_fd = -1;
+        m_error = errno;
+        return false;
+    }
+    m_fd = -1;
+    return true;
+}
+
+void DownloadFile::abandon()
+{
+    closeFile();
+    if (m_writePath.empty())
+        return;
+    if (m_writePath != m_target || m_broken)
+        ::unlink(m_writePath.c_str());
+    m_writePath.clear();
+}
+
+void DownloadFile::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}

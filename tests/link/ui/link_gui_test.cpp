@@ -1,0 +1,109 @@
+#include "common/scripted_prompter.h"
+#include "common/ui/message_box_prompter.h"
+#include "link/send_and_wait.h"
+#include "link/ui/link_gui.h"
+#include "support/ui/gui_test.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The far end of a pseudo-terminal that never answers.
+struct SilentPeer {
+    int master = -1;
+    std::string slave;
+    SilentPeer()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::grantpt(master);
+        ::unlockpt(master);
+        termios tio{};
+        ::tcgetattr(master, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(master, TCSANOW, &tio);
+        slave = ::ptsname(master);
+    }
+    ~SilentPeer() { close(); }
+    void close()
+    {
+        if (master >= 0)
+            ::close(master);
+        master = -1;
+    }
+};
+
+} // namespace
+
+class LinkGuiTest : public QObject {
+    Q_OBJECT
+private slots:
+    void reportsOfThePortThreadsArriveOnTheGuiThread()
+    {
+        SilentPeer peer;
+        ScriptedPrompter prompter;
+        CSerialPort port;
+        port.SetPortName(peer.slave);
+        QCOMPARE(port.Open(prompter), 1);
+        std::vector<SerialReport> handled;
+        QThread *handledOn = nullptr;
+        {
+            SerialReportRelay relay(port, [&](const SerialReport &report) {
+                handled.push_back(report);
+                handledOn = QThread::currentThread();
+            });
+            peer.close();
+            QTRY_COMPARE(handled.size(), std::size_t(1));
+        }
+        QCOMPARE(handledOn, QCoreApplication::instance()->thread());
+        QCOMPARE(handled[0].text, std::string("WaitCommEvent Failed: Error Code = 5"));
+        QCOMPARE(port.Close(prompter), 1);
+    }
+
+    void aModalPromptInsideTheWaitWorksAndTheGuiKeepsRunning()
+    {
+        SilentPeer peer;
+        MessageBoxPrompter prompter;
+        CSerialPort port;
+        port.SetPortName(peer.slave);
+        QCOMPARE(port.Open(prompter), 1);
+        port.setPump(pumpGuiEvents);
+        port.timing().timeoutScale = 0.02;
+
+        // The GUI's timers run while the link waits ...
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(5);
+        // ... and the time-out's Retry/Cancel box is a real modal box answered by the user.
+        QStringList texts;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            box->button(texts.size() == 1 ? QMessageBox::Retry : QMessageBox::Cancel)->click();
+        });
+        answer.start(20);
+
+        auto command = std::make_unique<CRemoteCommand>();
+        command->m_cCommand = R_CONNECTION_STATUS;
+        command->BuildFrame(prompter);
+        QCOMPARE(SendRemoteCommand(port, *command, prompter), SEND_CANCELLED);
+        QCOMPARE(texts, QStringList({"Hardware not ready", "Hardware not ready"}));
+        QVERIFY(ticks > 0);
+        QCOMPARE(port.Close(prompter), 1);
+    }
+};
+
+VDT_GUI_TEST_MAIN(LinkGuiTest)
+#include "link_gui_test.moc"

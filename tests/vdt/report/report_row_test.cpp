@@ -1,0 +1,138 @@
+#include "vdt/report/report_row.h"
+
+#include "common/memory_profile.h"
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const std::string PM(1, kPlusMinusByte);
+
+MemoryProfile withLanguage(int language)
+{
+    MemoryProfile profile;
+    profile.setInt("General", "Language", language);
+    return profile;
+}
+
+CReportRow rowOf(std::vector<std::string> cells)
+{
+    CReportRow row;
+    row.m_Cells = std::move(cells);
+    return row;
+}
+} // namespace
+
+TEST(ReportRow, SeparatorFollowsTheLanguageSettingAtEachCall)
+{
+    MemoryProfile profile;
+    EXPECT_EQ(GetValueSeparator(profile), PM); // default 0
+    profile.setInt("General", "Language", 1);
+    EXPECT_EQ(GetValueSeparator(profile), "+/-");
+    profile.setInt("General", "Language", -1);
+    EXPECT_EQ(GetValueSeparator(profile), "+/-");
+}
+
+TEST(ReportRow, AddAndDivideWorkOnValueCellsOnly)
+{
+    struct Case {
+        const char *what;
+        int language;
+        std::string mine;
+        std::string theirs; // empty with divideBy: Divide
+        int divideBy;
+        std::string expected;
+    } cases[] = {
+        {"sum, 0xB1", 0, "12.50 " + PM + " 0.30", "12.50 " + PM + " 0.30", 0, "25.00  " + PM + "  0.60"},
+        {"sum, +/-", 1, "12.50 +/- 0.30", "1 +/- 0.1", 0, "13.50  +/-  0.40"},
+        {"other without separator", 0, "12.50 " + PM + " 0.30", "ND", 0, ""},
+        {"mine empty counts as 0", 1, "", "3 +/- 1", 0, "3.00  +/-  1.00"},
+        {"mine text counts as 0", 0, "Sample A", "3 " + PM + " 1", 0, "3.00  " + PM + "  1.00"},
+        {"separator of the other language", 0, "1 +/- 1", "2 +/- 1", 0, ""},
+        {"no blanks around separator", 1, "1+/-2", "1+/-0", 0, "2.00  +/-  2.00"},
+        {"quotient, +/-", 1, "12.50 +/- 0.30", "", 2, "6.25   +/-   0.15"},
+        {"quotient, 0xB1", 0, "7 " + PM + " 1", "", 4, "1.75   " + PM + "   0.25"},
+        {"quotient of text", 0, "Sample A", "", 3, ""},
+        {"quotient of the other language", 1, "12.50 " + PM + " 0.30", "", 2, ""},
+    };
+    for (const auto &c : cases) {
+        const auto profile = withLanguage(c.language);
+        const auto mine = rowOf({c.mine});
+        const auto result = c.divideBy ? mine.Divide(c.divideBy, profile) : mine.Add(rowOf({c.theirs}), profile);
+        ASSERT_EQ(result.m_Cells.size(), 1u) << c.what;
+        EXPECT_EQ(result.m_Cells[0], c.expected) << c.what;
+    }
+}
+
+TEST(ReportRow, RunningSumAndAverageOverSeveralColumns)
+{
+    const auto profile = withLanguage(0);
+    const auto a = rowOf({"S1", "10.00  " + PM + "  1.00", "ND", "2.00  " + PM + "  0.10"});
+    const auto b = rowOf({"S1", "20.00  " + PM + "  2.00", "3 " + PM + " 1", "4.00  " + PM + "  0.20"});
+    const auto c = rowOf({"S1", "30.00  " + PM + "  3.00", "3 " + PM + " 1", "6.00  " + PM + "  0.30"});
+    const auto average = a.Add(b, profile).Add(c, profile).Divide(3, profile);
+    const std::vector<std::string> expected = {"", "20.00   " + PM + "   2.00", "2.00   " + PM + "   0.67",
+                                               "4.00   " + PM + "   0.20"};
+    EXPECT_EQ(average.m_Cells, expected);
+}
+
+TEST(ReportRow, RowsOfDifferentWidthAddOverTheLongerOne)
+{
+    const auto profile = withLanguage(1);
+    const auto narrow = rowOf({"1 +/- 1"});
+    const auto wide = rowOf({"1 +/- 1", "5 +/- 2", "text"});
+    EXPECT_EQ(narrow.Add(wide, profile).m_Cells, (std::vector<std::string>{"2.00  +/-  2.00", "5.00  +/-  2.00", ""}));
+    EXPECT_EQ(wide.Add(narrow, profile).m_Cells, (std::vector<std::string>{"2.00  +/-  2.00", "", ""}));
+}
+
+TEST(ReportRow, ResultsStartFromANewRow)
+{
+    const auto profile = withLanguage(0);
+    CReportRow row(2);
+    row.m_nIndex = 7;
+    row.m_nReadingNo = 1234;
+    row.m_nType = 2;
+    row.m_DateTime = {1, 2, 3, 4, 5, 6, 7, 8};
+    row.m_nSpare = -5;
+    row.m_cPaintResult = kPaintResultNegative;
+    row.m_Cells = {"1 " + PM + " 1", "x"};
+    row.m_UserFieldNames = {"Sample"};
+    row.m_UserFieldValues = {"S1"};
+
+    for (const auto &result : {row.Add(row, profile), row.Divide(2, profile)}) {
+        EXPECT_EQ(result.m_nIndex, 0);
+        EXPECT_EQ(result.m_nReadingNo, 0);
+        EXPECT_EQ(result.m_nType, 0);
+        EXPECT_EQ(result.m_DateTime, (std::array<std::uint8_t, 8>{}));
+        EXPECT_EQ(result.m_nSpare, 0);
+        EXPECT_EQ(result.m_cPaintResult, kPaintResultNone);
+        EXPECT_TRUE(result.m_UserFieldNames.empty());
+        EXPECT_TRUE(result.m_UserFieldValues.empty());
+        EXPECT_EQ(result.m_Cells.size(), 2u);
+    }
+    EXPECT_EQ(row.m_Cells[0], "1 " + PM + " 1"); // the operands do not change
+}
+
+TEST(SortedRowArray, KeepsRowsByIndexWithEqualsInArrivalOrder)
+{
+    CReportRow rows[5];
+    const int indexes[] = {3, -1, 3, 1, 3};
+    for (int i = 0; i < 5; ++i) {
+        rows[i].m_nIndex = indexes[i];
+        rows[i].m_nReadingNo = 100 + i;
+    }
+    CSortedRowArray sorted;
+    for (auto &row : rows)
+        sorted.InsertSorted(&row);
+    EXPECT_EQ(sorted, (CSortedRowArray{&rows[1], &rows[3], &rows[0], &rows[2], &rows[4]}));
+}
+
+TEST(SortedRowArray, ReadingNumbersCompareZeroExtended)
+{
+    CReportRow high, negative;
+    high.m_nReadingNo = 0xFFFF;
+    negative.m_nReadingNo = -1;
+    EXPECT_TRUE(CSortedRowArray{&high}.ContainsReading(0xFFFF));
+    EXPECT_FALSE(CSortedRowArray{&negative}.ContainsReading(0xFFFF));
+    EXPECT_FALSE(CSortedRowArray{}.ContainsReading(0));
+}

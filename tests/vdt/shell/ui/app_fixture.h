@@ -1,0 +1,62 @@
+#pragma once
+// The application as the program runs it, with the test's settings, answers and files,
+// for the GUI tests of report and plot windows.
+
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "support/reading_file_builder.h"
+#include "support/temp_dir.h"
+#include "support/ui/scripted_file_chooser.h"
+#include "vdt/plot/ui/plot_view.h"
+#include "vdt/plot/ui/plot_windows.h"
+#include "vdt/report/ui/child_frame.h"
+#include "vdt/shell/ui/main_frame.h"
+#include "vdt/shell/ui/vdt_application.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+struct App {
+    MemoryProfile profile;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    TempDir dir;
+    std::unique_ptr<VdtApplication> vdt;
+
+    App() { vdt = std::make_unique<VdtApplication>(profile, prompter, files); }
+
+    bool start(const QStringList &extra = {})
+    {
+        return vdt->InitInstance(QStringList{QStringLiteral("vdt")} + extra);
+    }
+    QString write(const ReadingFileBuilder &builder, const std::string &name = "run.vdt")
+    {
+        return QString::fromStdString(builder.writeTo(dir.file(name)).string());
+    }
+    std::vector<CChildFrame *> frames() const { return vdt->reportFrames(); }
+    std::vector<CPlotView *> plots() const
+    {
+        std::vector<CPlotView *> out;
+        for (QMdiSubWindow *sub : vdt->mainFrame()->workspace()->subWindowList())
+            if (auto *frame = qobject_cast<CPlotFrame *>(sub))
+                out.push_back(frame->view());
+        return out;
+    }
+    static QStringList titles(const std::vector<CChildFrame *> &frames)
+    {
+        QStringList t;
+        for (auto *f : frames)
+            t << f->windowTitle();
+        return t;
+    }
+    // Deferred deletions of closed windows run.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};

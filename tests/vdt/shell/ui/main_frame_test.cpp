@@ -1,0 +1,195 @@
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "support/ui/gui_test.h"
+#include "vdt/framework/command_ids.h"
+#include "vdt/shell/ui/main_frame.h"
+#include "vdt/shell/ui/text_tool_bar.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+namespace {
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+} // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsItsCaptionMenusAndBars()
+    {
+        MemoryProfile profile;
+        ScriptedPrompter prompter;
+        CMainFrame frame(profile, prompter);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("VORNA Data Transfer"));
+
+        QStringList titles;
+        for (const QAction *a : frame.menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Tools", "&Window", "&Help"}));
+        QCOMPARE(frame.menu(3)->actions().at(6)->text(), QStringLiteral("Colors"));
+        QCOMPARE(frame.commandAction(cmd::ID_FILE_OPEN)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(frame.commandAction(cmd::ID_APP_ABOUT)->text(), QStringLiteral("&About VORNA Data Transfer.."));
+
+        for (QDockWidget *bar : {frame.resultBar(), frame.cursorInfoBar(), frame.xrayLineBar(), frame.spectrumDataBar()})
+            QVERIFY(bar->isHidden());
+        QCOMPARE(frame.resultBar()->windowTitle(), QStringLiteral("Elements Composition"));
+        QCOMPARE(frame.cursorInfoBar()->windowTitle(), QStringLiteral("Cursor Information"));
+        QCOMPARE(frame.xrayLineBar()->windowTitle(), QStringLiteral("XRay Lines"));
+        QCOMPARE(frame.spectrumDataBar()->windowTitle(), QStringLiteral("Tabular Spectra View"));
+        // At least the widths of old, and wide enough for the longest read-outs in the
+        // desktop's font.
+        const QFontMetrics metrics(frame.statusPane(1)->font());
+        QVERIFY(frame.statusPane(1)->width() >= 75);
+        QVERIFY(frame.statusPane(1)->width() > metrics.horizontalAdvance(QStringLiteral("Mn (14.96 keV)")));
+        QCOMPARE(frame.statusPane(4)->width(), frame.statusPane(1)->width());
+        QVERIFY(frame.statusPane(5)->width() >= 110);
+        QVERIFY(frame.statusPane(5)->width() > metrics.horizontalAdvance(QStringLiteral("keV 39.98, Cts 9999.99")));
+    }
+
+    void viewMenuLosesTheCalibrationEntries()
+    {
+        MemoryProfile profile;
+        ScriptedPrompter prompter;
+        CMainFrame frame(profile, prompter);
+        QCOMPARE(frame.menu(2)->actions().size(), 14);
+        frame.pruneViewMenu();
+        QCOMPARE(menuTexts(frame.menu(2)),
+                 (QStringList{"&Toolbar", "&Status Bar", "-", "Spectra", "Customize Report...", "Cursor Information",
+                              "X-ray Line List", "Show Legend", "-", "Properties"}));
+        QVERIFY(frame.commandAction(cmd::ID_VIEW_CALFACTORS) != nullptr);
+    }
+
+    void toolBarHasItsTextButtonsAndDropDowns()
+    {
+        MemoryProfile profile;
+        ScriptedPrompter prompter;
+        CMainFrame frame(profile, prompter);
+        CTextToolBar *bar = frame.toolBar();
+        QCOMPARE(bar->entryCount(), 18);
+        const QStringList captions{"Open",      "Save",      "Print",   "Preview", "",       "Poly",
+                                   "Download",  "Energy",    "Auto Scale", "Grid", "Pen Color", "Spectra 1",
+                                   "Fit",       "Zoom In",   "Zoom Out", "Upload", "Properties", "About"};
+        for (int i = 0; i < 18; ++i) {
+            if (i == 4) {
+                QVERIFY(bar->button(i) == nullptr);
+                continue;
+            }
+            QCOMPARE(bar->button(i)->text(), captions[i]);
+            QVERIFY(bar->button(i)->minimumWidth() >= 50);
+            QVERIFY(bar->button(i)->maximumWidth() <= 150);
+        }
+        QCOMPARE(bar->button(6)->popupMode(), QToolButton::MenuButtonPopup);
+        QCOMPARE(bar->button(7)->popupMode(), QToolButton::InstantPopup);
+        QCOMPARE(menuTexts(bar->button(6)->menu()),
+                 (QStringList{"Download Readings", "Download Userfields", "Download Password Data", "-", "Settings"}));
+        QCOMPARE(menuTexts(bar->button(7)->menu()),
+                 (QStringList{"Low Energy Spectra", "High Energy Spectra", "Full Spectra", "-", "Custom"}));
+        QCOMPARE(bar->button(10)->menu(), frame.popupMenu(QStringLiteral("Colors")));
+        QVERIFY(bar->button(9)->defaultAction()->isCheckable());
+    }
+
+    void commandsWithoutHandlerAreDisabledUntilRegistered()
+    {
+        MemoryProfile profile;
+        ScriptedPrompter prompter;
+        CMainFrame frame(profile, prompter);
+        QAction *download = frame.commandAction(cmd::ID_TOOLS_DOWNLOAD);
+        QVERIFY(!download->isEnabled());
+        QVERIFY(!frame.runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        int runs = 0;
+        frame.registerCommand(cmd::ID_TOOLS_DOWNLOAD, [&runs] { ++runs; });
+        for (QAction *a : frame.actionsOf(cmd::ID_TOOLS_DOWNLOAD))
+            QVERIFY(a->isEnabled());
+        download->trigger();
+        QCOMPARE(runs, 1);
+        QVERIFY(frame.commandAction(cmd::ID_SPECTRA_CHOICE) == nullptr);
+        QVERIFY(frame.toolBar()->button(11)->defaultAction()->isEnabled());
+    }
+
+    void spectraChoiceChangesCaptionAndCheck()
+    {
+        MemoryProfile profile;
+        ScriptedPrompter prompter;
+        CMainFrame frame(profile, prompter);
+        int notified = -1;
+        connect(&frame, &CMainFrame::activeSpectraChanged, this, [&notified](int c) { notified = c; });
+        QVERIFY(frame.commandAction(cmd::ID_SPECTRA_1)->isChecked());
+        frame.runCommand(cmd::ID_SPECTRA_2);
+        QCOMPARE(frame.m_nActiveSpectra, 1);
+        QCOMPARE(notified, 1);
+        QCOMPARE(frame.toolBar()->button(11)->text(), QStringLiteral("Spectra 2"));
+        QVERIFY(frame.commandAction(cmd::ID_SPECTRA_2)->isChecked());
+        QVERIFY(!frame.commandAction(cmd::ID_SPECTRA_1)->isChecked());
+        frame.runCommand(cmd::ID_SPECTRA_ALL);
+        QCOMPARE(frame.m_nActiveSpectra, 1000);
+        QCOMPARE(frame.toolBar()->button(11)->text(), QStringLiteral("All"));
+    }
+
+    void barLayoutIsSavedAndRestoredWithCursorInformationHidden()
+    {
+        MemoryProfile profile;
+        ScriptedPrompter prompter;
+        {
+            CMainFrame frame(profile, prompter);
+            frame.show();
+            frame.runCommand(cmd::ID_VIEW_XRAY_LINES);
+            frame.runCommand(cmd::ID_VIEW_CURSOR_INFO);
+            QVERIFY(frame.xrayLineBar()->isVisible());
+            QVERIFY(frame.commandAction(cmd::ID_VIEW_XRAY_LINES)->isChecked());
+            frame.close();
+        }
+        CMainFrame again(profile, prompter);
+        again.show();
+        QVERIFY(again.xrayLineBar()->isVisible());
+        QVERIFY(!again.cursorInfoBar()->isVisible());
+        QVERIFY(!again.resultBar()->isVisible());
+
+        // A layout that names a bar this program no longer has is not taken.
+        profile.setString("theBarState", "Bars", "ResultBar,GoneBar");
+        CMainFrame third(profile, prompter);
+        third.show();
+        QVERIFY(!third.xrayLineBar()->isVisible());
+    }
+
+    void helpReportsAMissingBook()
+    {
+        MemoryProfile profile;
+        ScriptedPrompter prompter;
+        CMainFrame frame(profile, prompter);
+        TempDir dir;
+        std::vector<std::string> opened;
+        frame.helpFolder = [&dir] { return dir.path().string(); };
+        frame.openDocumentFile = [&opened](const std::string &path) {
+            opened.push_back(path);
+            return false;
+        };
+        frame.runCommand(cmd::ID_HELP);
+        QCOMPARE(prompter.texts().size(), std::size_t(1));
+        QCOMPARE(prompter.texts()[0],
+                 std::string("Help file not found.\n\nPlease make sure the help file VDTBook.pdf is in same\nfolder as VDT.exe"));
+
+        writeFileBytes(dir.file("VDTBook.pdf"), {'%', 'P', 'D', 'F'});
+        frame.runCommand(cmd::ID_HELP);
+        QCOMPARE(opened, std::vector<std::string>{dir.file("VDTBook.pdf").string()});
+        QCOMPARE(prompter.texts().back(), std::string("Help file Error"));
+
+        frame.helpFolder = [&dir] { return dir.file("gone").string(); };
+        frame.runCommand(cmd::ID_HELP);
+        QCOMPARE(prompter.texts().back().rfind("Help file path not found.\n\n", 0), std::size_t(0));
+    }
+};
+
+VDT_GUI_TEST_MAIN(MainFrameTest)
+#include "main_frame_test.moc"

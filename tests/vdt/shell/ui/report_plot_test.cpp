@@ -1,0 +1,94 @@
+#include "app_fixture.h"
+
+#include "support/ui/gui_test.h"
+#include "vdt/framework/command_ids.h"
+#include "vdt/plot/ui/plot_bars.h"
+#include "vdt/report/messages.h"
+#include "vdt/report/ui/report_view.h"
+
+#include <QDockWidget>
+#include <QMdiSubWindow>
+
+namespace {
+
+SyntheticReading readingWithSpectrum(std::uint32_t number)
+{
+    SyntheticReading r = sampleReading(number);
+    r.stamp = encodeReadingStamp({2024, 6, 21, 13, static_cast<int>(number), 0});
+    SyntheticSpectrum s;
+    s.channels = {0, 40, 80, 120, 80, 40};
+    s.endEnergyKeV = 0.15f;
+    s.channelWidth = 25.0f;
+    r.spectra = {s};
+    return r;
+}
+
+} // namespace
+
+class ReportPlotTest : public QObject {
+    Q_OBJECT
+private slots:
+    void viewSpectraPlotsTheSelectedReadings()
+    {
+        App a;
+        ReadingFileBuilder file(5.0f);
+        file.add(readingWithSpectrum(1)).add(readingWithSpectrum(2)).add(readingWithSpectrum(3));
+        const QString path = a.write(file);
+        QVERIFY(a.start({path}));
+        CMainFrame *frame = a.vdt->mainFrame();
+        QVERIFY(qobject_cast<CXRayLineBar *>(frame->xrayLineBar()->widget()));
+        QVERIFY(qobject_cast<CCursorInfoBar *>(frame->cursorInfoBar()->widget()));
+        // The docks show the very bars the plot windows write to.
+        CPlotBars *bars = frame->plotBars();
+        QCOMPARE(a.vdt->plotBars(), bars);
+        QCOMPARE(frame->resultBar()->widget(), static_cast<QWidget *>(bars->resultBar()));
+        QCOMPARE(frame->cursorInfoBar()->widget(), static_cast<QWidget *>(bars->cursorInfoBar()));
+        QCOMPARE(frame->xrayLineBar()->widget(), static_cast<QWidget *>(bars->xrayLineBar()));
+        QCOMPARE(frame->spectrumDataBar()->widget(), static_cast<QWidget *>(bars->spectrumDataBar()));
+
+        QCOMPARE(a.vdt->reportFrames().size(), std::size_t(1));
+        CChildFrame *report = a.vdt->reportFrames().front();
+        frame->workspace()->setActiveSubWindow(report);
+        report->view()->selectRow(0);
+        report->view()->selectionModel()->select(report->view()->model()->index(2, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(frame->runCommand(cmd::ID_VIEW_SPECTRA));
+        QCOMPARE(a.plots().size(), std::size_t(1));
+        CPlotView *plot = a.plots().front();
+        QCOMPARE(plot->GetDocument()->m_spectra.size(), std::size_t(2));
+        QCOMPARE(plot->windowTitle(), path + QStringLiteral(": Reading No 1, 3"));
+        QVERIFY(a.prompter.texts().empty());
+        // The plot window cascades below the report, whole inside the workspace.
+        auto *plotWindow = qobject_cast<QMdiSubWindow *>(plot->parentWidget());
+        QVERIFY(plotWindow);
+        QVERIFY(frame->workspace()->viewport()->rect().contains(plotWindow->geometry()));
+        QVERIFY(plotWindow->y() > report->y());
+
+        // The plot's commands reach it through the frame while it is active.
+        const std::int32_t range = plot->state().m_nXMax - plot->state().m_nXMin;
+        QVERIFY(frame->runCommand(cmd::ID_TOOLS_FULL_SPECTRA));
+        QVERIFY(plot->state().m_nXMax - plot->state().m_nXMin != range);
+
+        // A double click on a row adds its reading to the plot.
+        frame->workspace()->setActiveSubWindow(report);
+        report->OnDoubleClick(1);
+        QCOMPARE(plot->GetDocument()->m_spectra.size(), std::size_t(3));
+    }
+
+    void versionOneReportsRefuseTheDoubleClick()
+    {
+        App a;
+        ReadingFileBuilder file(1.0f);
+        file.add(readingWithSpectrum(4));
+        const QString path = a.write(file, "old.vdt");
+        QVERIFY(a.start({path}));
+        QCOMPARE(a.vdt->reportFrames().size(), std::size_t(1));
+        a.prompter.clear();
+        a.vdt->reportFrames().front()->OnDoubleClick(0);
+        QCOMPARE(a.prompter.texts(), std::vector<std::string>{msg::kPreviousVersionViewSpectra});
+        QVERIFY(a.plots().empty());
+    }
+};
+
+VDT_GUI_TEST_MAIN(ReportPlotTest)
+#include "report_plot_test.moc"

@@ -1,0 +1,104 @@
+#include "vdt/transfer/download_file.h"
+
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(std::initializer_list<int> values)
+{
+    std::vector<std::uint8_t> out;
+    for (const int v : values)
+        out.push_back(static_cast<std::uint8_t>(v));
+    return out;
+}
+
+} // namespace
+
+TEST(DownloadFile, CreateRefusesExistingFilesAndMissingFolders)
+{
+    TempDir dir;
+    DownloadFile file;
+    EXPECT_EQ(file.create(dir.file("a.vdt"), false), DownloadFile::CreateResult::Created);
+    file.abandon();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("a.vdt"))); // a new valid file stays
+
+    DownloadFile second;
+    EXPECT_EQ(second.create(dir.file("a.vdt"), false), DownloadFile::CreateResult::Exists);
+    EXPECT_EQ(second.create(dir.path() / "missing" / "a.vdt", false), DownloadFile::CreateResult::PathNotFound);
+    writeFileBytes(dir.file("plain"), {1});
+    EXPECT_EQ(second.create(dir.path() / "plain" / "a.vdt", false), DownloadFile::CreateResult::PathNotFound);
+    std::filesystem::create_directory(dir.file("folder.vdt"));
+    EXPECT_EQ(second.create(dir.file("folder.vdt"), true), DownloadFile::CreateResult::Failed);
+}
+
+TEST(DownloadFile, EveryStepLeavesHeaderRecordsAndTable)
+{
+    TempDir dir;
+    const auto path = dir.file("steps.vdt");
+    DownloadFile file;
+    ASSERT_EQ(file.create(path, false), DownloadFile::CreateResult::Created);
+    ASSERT_TRUE(file.begin(bytesOf({'H', 0}), bytesOf({'T', 0})));
+    EXPECT_EQ(readFileBytes(path), bytesOf({'H', 0, 'T', 0}));
+    EXPECT_EQ(file.recordsEnd(), 2u);
+
+    ASSERT_TRUE(file.append(bytesOf({'R', 1}), bytesOf({'H', 1}), bytesOf({'T', 1, 1})));
+    EXPECT_EQ(readFileBytes(path), bytesOf({'H', 1, 'R', 1, 'T', 1, 1}));
+    ASSERT_TRUE(file.append(bytesOf({'R', 2, 2}), bytesOf({'H', 2}), bytesOf({'T', 2})));
+    // A table may also come out shorter: nothing of the old one stays behind it.
+    EXPECT_EQ(readFileBytes(path), bytesOf({'H', 2, 'R', 1, 'R', 2, 2, 'T', 2}));
+    EXPECT_EQ(file.recordsEnd(), 7u);
+
+    ASSERT_TRUE(file.finish(bytesOf({'F', 2}), bytesOf({'T', 2})));
+    EXPECT_EQ(readFileBytes(path), bytesOf({'F', 2, 'R', 1, 'R', 2, 2, 'T', 2}));
+    EXPECT_FALSE(file.isOpen());
+}
+
+TEST(DownloadFile, ReplacingKeepsTheOldFileUntilFinished)
+{
+    TempDir dir;
+    const auto path = dir.file("old.vdt");
+    writeFileBytes(path, bytesOf({'O', 'L', 'D'}));
+
+    DownloadFile abandoned;
+    ASSERT_EQ(abandoned.create(path, true), DownloadFile::CreateResult::Created);
+    ASSERT_TRUE(abandoned.begin(bytesOf({'H'}), bytesOf({'T'})));
+    ASSERT_TRUE(abandoned.append(bytesOf({'R'}), bytesOf({'H'}), bytesOf({'T'})));
+    EXPECT_EQ(readFileBytes(path), bytesOf({'O', 'L', 'D'}));
+    abandoned.abandon();
+    EXPECT_EQ(readFileBytes(path), bytesOf({'O', 'L', 'D'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary left
+
+    DownloadFile replaced;
+    ASSERT_EQ(replaced.create(path, true), DownloadFile::CreateResult::Created);
+    ASSERT_TRUE(replaced.begin(bytesOf({'H'}), bytesOf({'T'})));
+    ASSERT_TRUE(replaced.finish(bytesOf({'N'}), bytesOf({'T'})));
+    EXPECT_EQ(readFileBytes(path), bytesOf({'N', 'T'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(DownloadFile, AFailedAppendLeavesThePreviousFile)
+{
+    TempDir dir;
+    const auto path = dir.file("full.vdt");
+    DownloadFile file;
+    ASSERT_EQ(file.create(path, false), DownloadFile::CreateResult::Created);
+    const std::vector<std::uint8_t> header(1024, 'H');
+    ASSERT_TRUE(file.begin(header, bytesOf({'T', 0})));
+    ASSERT_TRUE(file.append(std::vector<std::uint8_t>(100, 'R'), header, bytesOf({'T', 1})));
+    const auto before = readFileBytes(path);
+    {
+        FileSizeLimit limit(2000);
+        EXPECT_FALSE(file.append(std::vector<std::uint8_t>(5000, 'X'), header, bytesOf({'T', 2})));
+    }
+    EXPECT_EQ(file.errorCode(), EFBIG);
+    EXPECT_FALSE(file.broken());
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_EQ(file.recordsEnd(), 1124u);
+    ASSERT_TRUE(file.append(bytesOf({'R'}), header, bytesOf({'T', 3})));
+    EXPECT_EQ(readFileBytes(path).size(), 1024u + 101u + 2u);
+}

@@ -1,0 +1,328 @@
+// The download dialog under the offscreen platform, against the simulated analyzer on a
+// pseudo-terminal, with the prompter answering.
+
+#include "analyzer_sim/analyzer_sim.h"
+#include "analyzer_sim/reading_synthesis.h"
+#include "common/byte_reader.h"
+#include "common/memory_profile.h"
+#include "common/paths.h"
+#include "common/scripted_prompter.h"
+#include "common/ui/folder_picker.h"
+#include "link/instrument_link.h"
+#include "link/messages.h"
+#include "readings/reading_walk.h"
+#include "support/temp_dir.h"
+#include "support/ui/gui_test.h"
+#include "support/ui/scripted_file_chooser.h"
+#include "vdt/transfer/messages.h"
+#include "vdt/transfer/ui/download_dlg.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+SimReading reading(std::uint16_t identifier, std::uint16_t number, std::int32_t mode, CivilDateTime when,
+                   AnalyzerGeneration generation = AnalyzerGeneration::V5_0)
+{
+    SyntheticReading r;
+    r.number = number;
+    r.modeId = mode;
+    r.stamp = encodeReadingStamp(when);
+    r.results = {{"Fe", 50.0f + number, 0.2f, 3.0f}};
+    r.userFields = {{"Operator", "Lab"}};
+    r.layout = generation == AnalyzerGeneration::V5_0 ? 5 : 4;
+    SimReading out;
+    out.identifier = identifier;
+    out.number = number;
+    out.modeId = static_cast<std::uint16_t>(mode);
+    out.stamp = r.stamp;
+    out.body = generation == AnalyzerGeneration::V3_5 ? buildReadingBodyV1(r) : buildReadingBody(r);
+    return out;
+}
+
+SimScenario fourReadings()
+{
+    SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0);
+    scenario.state.readings = {
+        reading(1, 21, ALLOY_MODE, {2023, 5, 2, 9, 0, 0}),
+        reading(2, 22, BULK_MODE, {2023, 5, 1, 9, 0, 0}),
+        reading(3, 23, ALLOY_MODE, {2023, 5, 4, 9, 0, 0}),
+        reading(4, 24, TEACH_MODE, {2023, 5, 3, 9, 0, 0}),
+    };
+    return scenario;
+}
+
+QStringList column(QTreeWidget *list, int col)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(col);
+    return out;
+}
+
+int checkedRows(QTreeWidget *list)
+{
+    int n = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        n += list->topLevelItem(i)->checkState(0) == Qt::Checked;
+    return n;
+}
+
+std::uint32_t readingCountOf(const std::filesystem::path &path)
+{
+    std::uint32_t count = 0;
+    readU32At(readFileBytes(path), kReadingCountFileOffset, count);
+    return count;
+}
+
+} // namespace
+
+class DownloadDlgTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AnalyzerSim> m_sim;
+    std::unique_ptr<InstrumentLink> m_link;
+    std::unique_ptr<TempDir> m_dir;
+    ScriptedPrompter m_prompter;
+    MemoryProfile m_profile;
+
+    void startSim(SimScenario scenario)
+    {
+        m_sim = std::make_unique<AnalyzerSim>(std::move(scenario));
+        std::string error;
+        QVERIFY2(m_sim->start(&error), error.c_str());
+        m_link = std::make_unique<InstrumentLink>();
+        m_link->port().SetPortName(m_sim->devicePath());
+    }
+
+    std::unique_ptr<CDownloadDlg> openDialog()
+    {
+        auto dialog = std::make_unique<CDownloadDlg>(*m_link, m_profile, m_prompter);
+        dialog->show();
+        return dialog;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<TempDir>();
+        m_prompter.clear();
+        m_profile = MemoryProfile();
+    }
+
+    void cleanup()
+    {
+        setFolderDialog({});
+        if (m_link && m_link->port().isOpen())
+            m_link->port().Close(m_prompter);
+        m_link.reset();
+        m_sim.reset();
+        m_dir.reset();
+    }
+
+    void connectsListsFiltersDownloadsAndHandsTheFileOver()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        QVERIFY(m_link->port().isOpen());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Download Readings from XRF Analyzer"));
+        QCOMPARE(dialog->statusText()->text(), QStringLiteral("115200, %1").arg(QString::fromStdString(m_sim->devicePath())));
+        QVERIFY(!dialog->button("connect")->isEnabled());
+        QVERIFY(!dialog->button("done")->isEnabled());
+        QCOMPARE(dialog->folderEdit()->text(), QString::fromStdString(homeFolder()));
+        QVERIFY(dialog->excelBox()->isChecked());
+
+        dialog->button("test")->click();
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{msg::kHardwareCommunicating});
+        m_prompter.clear();
+
+        dialog->button("queryReadings")->click();
+        QTreeWidget *list = dialog->list();
+        QCOMPARE(list->topLevelItemCount(), 4);
+        QCOMPARE(column(list, 0), QStringList({"21", "22", "23", "24"}));
+        QCOMPARE(column(list, 1), QStringList({"ALLOY", "SOIL", "ALLOY", "TEACH"}));
+        QCOMPARE(column(list, 2), QStringList({"Reading", "Reading", "Reading", "Teach"}));
+        QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("2023-05-02 09:00"));
+        QVERIFY(!list->isColumnHidden(2));
+
+        dialog->filterBox(kFilterAlloy)->click();
+        QCOMPARE(checkedRows(list), 2);
+        QCOMPARE(dialog->progress()->maximum(), 2);
+        dialog->filterBox(kFilterSoil)->click();
+        QCOMPARE(checkedRows(list), 3);
+
+        dialog->excelBox()->setChecked(false);
+        dialog->folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
+        dialog->fileNameEdit()->setText(QStringLiteral("shift"));
+        dialog->button("download")->click();
+        QVERIFY(m_prompter.prompts().empty());
+        QCOMPARE(dialog->progress()->value(), 3);
+        QVERIFY(dialog->button("done")->isEnabled());
+        const auto path = m_dir->file("shift.vdt");
+        QCOMPARE(readingCountOf(path), 3u);
+        QCOMPARE(m_profile.getString("Settings", "DownloadFolder", ""), m_dir->path().string());
+
+        std::vector<std::string> opened;
+        dialog->setFileOpener([&](const std::string &p) { opened.push_back(p); });
+        dialog->button("done")->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(opened, std::vector<std::string>{path.string()});
+        QVERIFY(!m_link->port().isOpen());
+        QCOMPARE(m_profile.getInt("Settings", "DownloadToExcel", 1), 0);
+    }
+
+    void headerClicksSortAndSelectedRowsFollowACheck()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        dialog->button("queryReadings")->click();
+        QTreeWidget *list = dialog->list();
+        QHeaderView *header = list->header();
+
+        // Another column sorts descending; the same column again reverses.
+        emit header->sectionClicked(3);
+        QCOMPARE(column(list, 0), QStringList({"23", "24", "21", "22"}));
+        emit header->sectionClicked(3);
+        QCOMPARE(column(list, 0), QStringList({"22", "21", "24", "23"}));
+        emit header->sectionClicked(0);
+        QCOMPARE(column(list, 0), QStringList({"24", "23", "22", "21"}));
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        list->topLevelItem(0)->setSelected(true);
+        list->topLevelItem(2)->setSelected(true);
+        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QCOMPARE(list->topLevelItem(2)->checkState(0), Qt::Checked);
+        QCOMPARE(checkedRows(list), 2);
+
+        // The download takes the rows in the order the list shows them.
+        dialog->folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
+        dialog->fileNameEdit()->setText(QStringLiteral("sorted.vdt"));
+        dialog->button("download")->click();
+        std::vector<std::uint16_t> numbers;
+        walkRecordsInFile(m_dir->file("sorted.vdt"), [&](const WalkedRecord &r) {
+            numbers.push_back(r.head.readingNumber);
+            return true;
+        });
+        QCOMPARE(numbers, (std::vector<std::uint16_t>{24, 22}));
+    }
+
+    void abortDuringADownloadKeepsTheReadingsSoFarAndTheWindowOpen()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        dialog->button("queryReadings")->click();
+        dialog->filterBox(kFilterAll)->click();
+        QCOMPARE(checkedRows(dialog->list()), 4);
+        dialog->folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
+        dialog->fileNameEdit()->setText(QStringLiteral("stopped"));
+
+        bool triedToClose = false;
+        dialog->setStepObserver([&] {
+            if (!dialog->busy() || dialog->progress()->value() < 2)
+                return;
+            QVERIFY(!dialog->button("download")->isEnabled());
+            QVERIFY(dialog->button("abort")->isEnabled());
+            if (!triedToClose) {
+                triedToClose = true;
+                dialog->reject(); // Escape while a download runs does nothing
+                QVERIFY(dialog->isVisible());
+            }
+            dialog->button("abort")->click();
+        });
+        dialog->button("download")->click();
+        dialog->setStepObserver({});
+        QVERIFY(triedToClose);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{msg::kDownloadAborted});
+        QCOMPARE(readingCountOf(m_dir->file("stopped.vdt")), 2u);
+        QVERIFY(dialog->button("download")->isEnabled());
+        QVERIFY(dialog->button("done")->isEnabled());
+        QCOMPARE(dialog->downloadedFile(), m_dir->file("stopped.vdt").string());
+    }
+
+    void olderListWithoutNumbersShowsIdentifiersWithoutGroup()
+    {
+        SimScenario scenario = defaultScenario(AnalyzerGeneration::V3_5);
+        scenario.state.readings = {reading(7, 0, ALLOY_MODE, {2023, 1, 1, 0, 0, 0}, AnalyzerGeneration::V3_5),
+                                   reading(8, 0, TEACH_MODE, {2023, 1, 1, 0, 0, 0}, AnalyzerGeneration::V3_5)};
+        startSim(scenario);
+        auto dialog = openDialog();
+        dialog->button("queryReadings")->click();
+        QTreeWidget *list = dialog->list();
+        QCOMPARE(column(list, 0), QStringList({"7", "8"}));
+        QVERIFY(list->isColumnHidden(2));
+        QCOMPARE(list->topLevelItem(0)->text(3), QString());
+    }
+
+    void fileButtonTakesFolderAndNameOfTheChosenFile()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        ScriptedFileChooser files;
+        dialog->setFileChooser(&files);
+        const QString folder = QString::fromStdString(m_dir->path().string());
+        dialog->folderEdit()->setText(folder);
+        files.answer((m_dir->path() / "sub" / "last week.vdt").string());
+        dialog->button("chooseFile")->click();
+        QCOMPARE(files.requests().size(), std::size_t(1));
+        QCOMPARE(files.requests()[0].title, QStringLiteral("Select File"));
+        QCOMPARE(files.requests()[0].folder, m_dir->path().string());
+        QCOMPARE(files.requests()[0].filters.front(), QStringLiteral("VDT Files (*.vdt)"));
+        QCOMPARE(dialog->folderEdit()->text(), folder + QStringLiteral("/sub"));
+        QCOMPARE(dialog->fileNameEdit()->text(), QStringLiteral("last week.vdt"));
+        dialog->button("chooseFile")->click(); // Cancel changes nothing
+        QCOMPARE(dialog->fileNameEdit()->text(), QStringLiteral("last week.vdt"));
+    }
+
+    void folderButtonStartsThePickerInTheTypedFolder()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        QString asked;
+        std::optional<QString> answer = QStringLiteral("/data/out");
+        setFolderDialog([&](QWidget *, const QString &title, const QString &start) {
+            asked = title + QLatin1Char('|') + start;
+            return answer;
+        });
+        dialog->folderEdit()->setText(QStringLiteral("/data"));
+        dialog->button("chooseFolder")->click();
+        QCOMPARE(asked, QStringLiteral("Select the folder.|/data"));
+        QCOMPARE(dialog->folderEdit()->text(), QStringLiteral("/data/out"));
+        answer.reset();
+        dialog->button("chooseFolder")->click(); // Cancel keeps the folder
+        QCOMPARE(dialog->folderEdit()->text(), QStringLiteral("/data/out"));
+    }
+
+    void nothingCheckedOrNoNameIsRefusedBeforeAnythingIsSent()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        dialog->button("queryReadings")->click();
+        dialog->folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
+        dialog->button("download")->click();
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{msg::kSelectFileName});
+        QCOMPARE(m_prompter.prompts()[0].caption, std::string(msg::kSelectFileNameCaption));
+        m_prompter.clear();
+        dialog->fileNameEdit()->setText(QStringLiteral("x"));
+        dialog->button("download")->click();
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{msg::kNoReadingSelected});
+        QVERIFY(!dialog->button("done")->isEnabled());
+        QVERIFY(std::filesystem::is_empty(m_dir->path()));
+
+        // Closing the window closes the port.
+        dialog->reject();
+        QVERIFY(!m_link->port().isOpen());
+    }
+};
+
+VDT_GUI_TEST_MAIN(DownloadDlgTest)
+#include "download_dlg_test.moc"
