@@ -65,18 +65,19 @@ std::string indexPath(const std::string &path, std::size_t index)
 JsonObjectReader::JsonObjectReader(const JsonValue &value, std::string path, SimParseStatus &status)
     : m_value(value), m_path(std::move(path)), m_status(status)
 {
-    if (!value.isObject())
-        fail(std::string("expected an object, found ") + JsonValue::typeName(value.type()));
+    if (!value.is_object())
+        fail(std::string("expected an object, found ") + jsonKindName(value));
 }
 
 const JsonValue *JsonObjectReader::take(const std::string &key)
 {
-    if (!m_value.isObject())
+    if (!m_value.is_object())
         return nullptr;
-    const JsonValue *v = m_value.find(key);
-    if (v)
-        m_used.insert(key);
-    return v;
+    const auto it = m_value.find(key);
+    if (it == m_value.end())
+        return nullptr;
+    m_used.insert(key);
+    return &*it;
 }
 
 bool JsonObjectReader::readInt(const std::string &key, std::int64_t &out, std::int64_t min, std::int64_t max, bool required)
@@ -84,7 +85,7 @@ bool JsonObjectReader::readInt(const std::string &key, std::int64_t &out, std::i
     const JsonValue *v = take(key);
     if (!v)
         return required ? failKey(key, "missing") : true;
-    const auto value = v->integer();
+    const auto value = jsonInteger(*v);
     if (!value || *value < min || *value > max)
         return failKey(key, "expected " + rangeText(min, max));
     out = *value;
@@ -96,8 +97,8 @@ bool JsonObjectReader::readU32(const std::string &key, std::uint32_t &out, bool 
     const JsonValue *v = take(key);
     if (!v)
         return required ? failKey(key, "missing") : true;
-    if (v->isString()) {
-        const std::string &s = v->string();
+    if (v->is_string()) {
+        const std::string &s = jsonText(*v);
         if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && s.size() <= 10) {
             std::uint32_t value = 0;
             bool good = true;
@@ -113,7 +114,7 @@ bool JsonObjectReader::readU32(const std::string &key, std::uint32_t &out, bool 
         }
         return failKey(key, "expected a number or a hexadecimal text such as \"0xF60000\"");
     }
-    const auto value = v->integer();
+    const auto value = jsonInteger(*v);
     if (!value || *value < 0 || *value > 0xFFFFFFFFll)
         return failKey(key, "expected " + rangeText(0, 0xFFFFFFFFll));
     out = std::uint32_t(*value);
@@ -125,9 +126,9 @@ bool JsonObjectReader::readDouble(const std::string &key, double &out, bool requ
     const JsonValue *v = take(key);
     if (!v)
         return required ? failKey(key, "missing") : true;
-    if (!v->isNumber())
-        return failKey(key, std::string("expected a number, found ") + JsonValue::typeName(v->type()));
-    out = v->number();
+    if (!v->is_number())
+        return failKey(key, std::string("expected a number, found ") + jsonKindName(*v));
+    out = v->get<double>();
     return true;
 }
 
@@ -136,9 +137,9 @@ bool JsonObjectReader::readBool(const std::string &key, bool &out, bool required
     const JsonValue *v = take(key);
     if (!v)
         return required ? failKey(key, "missing") : true;
-    if (!v->isBool())
-        return failKey(key, std::string("expected true or false, found ") + JsonValue::typeName(v->type()));
-    out = v->boolValue();
+    if (!v->is_boolean())
+        return failKey(key, std::string("expected true or false, found ") + jsonKindName(*v));
+    out = v->get<bool>();
     return true;
 }
 
@@ -147,9 +148,9 @@ bool JsonObjectReader::readText(const std::string &key, std::string &out, std::s
     const JsonValue *v = take(key);
     if (!v)
         return required ? failKey(key, "missing") : true;
-    if (!v->isString())
-        return failKey(key, std::string("expected a text, found ") + JsonValue::typeName(v->type()));
-    std::string text = utf8ToCp1252(v->string());
+    if (!v->is_string())
+        return failKey(key, std::string("expected a text, found ") + jsonKindName(*v));
+    std::string text = utf8ToCp1252(jsonText(*v));
     if (text.size() > maxLength)
         return failKey(key, "longer than " + std::to_string(maxLength) + " characters");
     out = std::move(text);
@@ -161,14 +162,14 @@ bool JsonObjectReader::readTextList(const std::string &key, std::vector<std::str
     const JsonValue *v = take(key);
     if (!v)
         return true;
-    if (!v->isArray())
-        return failKey(key, std::string("expected an array of texts, found ") + JsonValue::typeName(v->type()));
+    if (!v->is_array())
+        return failKey(key, std::string("expected an array of texts, found ") + jsonKindName(*v));
     out.clear();
-    for (std::size_t i = 0; i < v->items().size(); ++i) {
-        const JsonValue &item = v->items()[i];
-        if (!item.isString())
+    for (std::size_t i = 0; i < (*v).size(); ++i) {
+        const JsonValue &item = (*v)[i];
+        if (!item.is_string())
             return m_status.fail(indexPath(pathOf(key), i), "expected a text");
-        std::string text = utf8ToCp1252(item.string());
+        std::string text = utf8ToCp1252(jsonText(item));
         if (text.size() > maxLength)
             return m_status.fail(indexPath(pathOf(key), i), "longer than " + std::to_string(maxLength) + " characters");
         out.push_back(std::move(text));
@@ -178,11 +179,11 @@ bool JsonObjectReader::readTextList(const std::string &key, std::vector<std::str
 
 bool JsonObjectReader::finish()
 {
-    if (m_status.failed() || !m_value.isObject())
+    if (m_status.failed() || !m_value.is_object())
         return false;
-    for (const auto &[key, value] : m_value.members()) {
-        if (!m_used.count(key))
-            return failKey(key, "unknown key");
+    for (const auto &member : m_value.items()) {
+        if (!m_used.count(member.key()))
+            return failKey(member.key(), "unknown key");
     }
     return true;
 }
@@ -191,8 +192,8 @@ bool readBytesSpec(const JsonValue &value, const std::string &path, std::size_t 
                    std::vector<std::uint8_t> &out, SimParseStatus &status)
 {
     std::string what;
-    if (value.isString()) {
-        if (!parseHexText(value.string(), out, what))
+    if (value.is_string()) {
+        if (!parseHexText(jsonText(value), out, what))
             return status.fail(path, what);
         if (out.size() > maxSize)
             return status.fail(path, "more than " + std::to_string(maxSize) + " bytes");
@@ -207,8 +208,8 @@ bool readBytesSpec(const JsonValue &value, const std::string &path, std::size_t 
         return false;
     std::vector<std::uint8_t> head;
     if (const JsonValue *h = r.take("hex")) {
-        if (!h->isString() || !parseHexText(h->string(), head, what))
-            return status.fail(r.pathOf("hex"), h->isString() ? what : "expected a text of hexadecimal bytes");
+        if (!h->is_string() || !parseHexText(jsonText(*h), head, what))
+            return status.fail(r.pathOf("hex"), h->is_string() ? what : "expected a text of hexadecimal bytes");
     }
     if (!r.readText("text", text, maxSize))
         return false;
@@ -221,10 +222,10 @@ bool readBytesSpec(const JsonValue &value, const std::string &path, std::size_t 
     std::copy(head.begin(), head.end(), out.begin());
 
     if (const JsonValue *set = r.take("set")) {
-        if (!set->isArray())
+        if (!set->is_array())
             return status.fail(r.pathOf("set"), "expected an array");
-        for (std::size_t i = 0; i < set->items().size(); ++i) {
-            JsonObjectReader p(set->items()[i], indexPath(r.pathOf("set"), i), status);
+        for (std::size_t i = 0; i < (*set).size(); ++i) {
+            JsonObjectReader p((*set)[i], indexPath(r.pathOf("set"), i), status);
             std::int64_t at = 0;
             if (!p.readInt("at", at, 0, std::int64_t(maxSize), true))
                 return false;
@@ -235,8 +236,8 @@ bool readBytesSpec(const JsonValue &value, const std::string &path, std::size_t 
             int kinds = 0;
             if (const JsonValue *h = p.take("hex")) {
                 std::vector<std::uint8_t> bytes;
-                if (!h->isString() || !parseHexText(h->string(), bytes, what))
-                    return status.fail(p.pathOf("hex"), h->isString() ? what : "expected a text of hexadecimal bytes");
+                if (!h->is_string() || !parseHexText(jsonText(*h), bytes, what))
+                    return status.fail(p.pathOf("hex"), h->is_string() ? what : "expected a text of hexadecimal bytes");
                 w.bytes(bytes);
                 ++kinds;
             }

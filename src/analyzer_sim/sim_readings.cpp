@@ -27,10 +27,10 @@ bool readSource(JsonObjectReader &r, const std::string &key, std::uint8_t &out)
     const JsonValue *v = r.take(key);
     if (!v)
         return true;
-    if (v->isString()) {
-        const std::int32_t code = CModeNames().GetSourceCode(v->string());
+    if (v->is_string()) {
+        const std::int32_t code = CModeNames().GetSourceCode(jsonText(*v));
         if (code < 0)
-            return r.failKey(key, "unknown source \"" + v->string() + "\" (FE55, CD109, AM241, XRTUBE, AMONLY, XRTUBE2, UNKNOWN, NOSOURCE)");
+            return r.failKey(key, "unknown source \"" + jsonText(*v) + "\" (FE55, CD109, AM241, XRTUBE, AMONLY, XRTUBE2, UNKNOWN, NOSOURCE)");
         out = std::uint8_t(code);
         return true;
     }
@@ -74,10 +74,10 @@ bool readSpectrum(const JsonValue &value, const std::string &path, SyntheticSpec
     };
     std::vector<Peak> peaks;
     if (const JsonValue *list = s.take("peaks")) {
-        if (!list->isArray())
+        if (!list->is_array())
             return s.failKey("peaks", "expected an array of {keV, height, width}");
-        for (std::size_t i = 0; i < list->items().size(); ++i) {
-            JsonObjectReader p(list->items()[i], indexPath(s.pathOf("peaks"), i), status);
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            JsonObjectReader p((*list)[i], indexPath(s.pathOf("peaks"), i), status);
             Peak peak;
             if (!p.readDouble("keV", peak.keV, true) || !p.readDouble("height", peak.height, true) ||
                 !p.readDouble("width", peak.width) || !p.finish())
@@ -90,10 +90,10 @@ bool readSpectrum(const JsonValue &value, const std::string &path, SyntheticSpec
     if (const JsonValue *counts = s.take("counts")) {
         if (!peaks.empty() || background != 0)
             return s.failKey("counts", "give either counts or background and peaks");
-        if (!counts->isArray() || counts->items().size() > kSpectrumChannels)
+        if (!counts->is_array() || counts->size() > kSpectrumChannels)
             return s.failKey("counts", "expected up to 4000 whole numbers");
-        for (std::size_t i = 0; i < counts->items().size(); ++i) {
-            const auto v = counts->items()[i].integer();
+        for (std::size_t i = 0; i < counts->size(); ++i) {
+            const auto v = jsonInteger((*counts)[i]);
             if (!v || *v < 0 || *v > 0x7FFFFFFF)
                 return status.fail(indexPath(s.pathOf("counts"), i), "expected a count from 0 to 2147483647");
             spectrum.channels.push_back(std::int32_t(*v));
@@ -120,10 +120,10 @@ bool readResults(JsonObjectReader &r, SyntheticReading &reading, SimParseStatus 
     const JsonValue *list = r.take("results");
     if (!list)
         return true;
-    if (!list->isArray() || list->items().size() > 127)
+    if (!list->is_array() || list->size() > 127)
         return r.failKey("results", "expected an array of up to 127 {name, value, error, lod}");
-    for (std::size_t i = 0; i < list->items().size(); ++i) {
-        JsonObjectReader e(list->items()[i], indexPath(r.pathOf("results"), i), status);
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        JsonObjectReader e((*list)[i], indexPath(r.pathOf("results"), i), status);
         SyntheticResult result;
         if (!e.readText("name", result.name, kResultNameSize, true) || !readFloat(e, "value", result.value) ||
             !readFloat(e, "error", result.error) || !readFloat(e, "lod", result.lodFactor) || !e.finish())
@@ -136,10 +136,10 @@ bool readResults(JsonObjectReader &r, SyntheticReading &reading, SimParseStatus 
 bool readFields(JsonObjectReader &r, SyntheticReading &reading, SimParseStatus &status)
 {
     if (const JsonValue *list = r.take("dataFields")) {
-        if (!list->isArray() || list->items().size() > reading.dataFields.size())
+        if (!list->is_array() || list->size() > reading.dataFields.size())
             return r.failKey("dataFields", "expected an array of up to 3 {name, text, value}");
-        for (std::size_t i = 0; i < list->items().size(); ++i) {
-            JsonObjectReader f(list->items()[i], indexPath(r.pathOf("dataFields"), i), status);
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            JsonObjectReader f((*list)[i], indexPath(r.pathOf("dataFields"), i), status);
             SyntheticDataField &field = reading.dataFields[i];
             if (!f.readText("name", field.name, kDataFieldTextSize) || !f.readText("text", field.text, kDataFieldTextSize) ||
                 !readFloat(f, "value", field.value) || !f.finish())
@@ -147,10 +147,10 @@ bool readFields(JsonObjectReader &r, SyntheticReading &reading, SimParseStatus &
         }
     }
     if (const JsonValue *list = r.take("userFields")) {
-        if (!list->isArray() || list->items().size() > 127)
+        if (!list->is_array() || list->size() > 127)
             return r.failKey("userFields", "expected an array of up to 127 {name, value}");
-        for (std::size_t i = 0; i < list->items().size(); ++i) {
-            JsonObjectReader f(list->items()[i], indexPath(r.pathOf("userFields"), i), status);
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            JsonObjectReader f((*list)[i], indexPath(r.pathOf("userFields"), i), status);
             SyntheticUserField field;
             if (!f.readText("name", field.name, kUserFieldTextSize) || !f.readText("value", field.value, kUserFieldTextSize) ||
                 !f.finish())
@@ -181,12 +181,12 @@ bool readSimReadingBody(JsonObjectReader &spec, AnalyzerGeneration generation, S
         !readResults(spec, synthetic, status) || !readFields(spec, synthetic, status))
         return false;
     if (const JsonValue *list = spec.take("spectra")) {
-        if (!list->isArray() || list->items().size() > kMaxSpectra)
+        if (!list->is_array() || list->size() > kMaxSpectra)
             return spec.failKey("spectra", "expected an array of up to 255 spectra");
-        for (std::size_t i = 0; i < list->items().size(); ++i) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
             SyntheticSpectrum spectrum;
             spectrum.countingTime = synthetic.countingTime;
-            if (!readSpectrum(list->items()[i], indexPath(spec.pathOf("spectra"), i), spectrum, status))
+            if (!readSpectrum((*list)[i], indexPath(spec.pathOf("spectra"), i), spectrum, status))
                 return false;
             synthetic.spectra.push_back(std::move(spectrum));
         }

@@ -138,7 +138,7 @@ private:
     {
         AnalyzerGeneration generation = AnalyzerGeneration::V5_0;
         if (const JsonValue *g = r.take("generation")) {
-            const std::string text = g->isString() ? g->string() : g->isNumber() ? formatText("%.1f", g->number()) : "";
+            const std::string text = g->is_string() ? jsonText(*g) : g->is_number() ? formatText("%.1f", g->get<double>()) : "";
             const auto parsed = parseGeneration(text);
             if (!parsed)
                 return r.failKey("generation", "expected \"3.5\", \"4.0\" or \"5.0\"");
@@ -180,13 +180,13 @@ private:
             setVersionText(state, parts);
         }
         if (const JsonValue *block = r.take("stateBlock")) {
-            if (!block->isArray() || block->items().size() != 4)
+            if (!block->is_array() || block->size() != 4)
                 return r.failKey("stateBlock", "expected four numbers (instrument and detector temperature, X-ray voltage and current)");
             double values[4];
             for (std::size_t i = 0; i < 4; ++i) {
-                if (!block->items()[i].isNumber())
+                if (!(*block)[i].is_number())
                     return m_status.fail(indexPath("stateBlock", i), "expected a number");
-                values[i] = block->items()[i].number();
+                values[i] = (*block)[i].get<double>();
             }
             setStateBlock(state, values);
         }
@@ -198,10 +198,10 @@ private:
         const JsonValue *areas = r.take("areas");
         if (!areas)
             return true;
-        if (!areas->isArray())
+        if (!areas->is_array())
             return r.failKey("areas", "expected an array");
-        for (std::size_t i = 0; i < areas->items().size(); ++i) {
-            JsonObjectReader a(areas->items()[i], indexPath("areas", i), m_status);
+        for (std::size_t i = 0; i < areas->size(); ++i) {
+            JsonObjectReader a((*areas)[i], indexPath("areas", i), m_status);
             std::string name;
             std::uint8_t type = 0;
             if (!a.readText("name", name, 64) || !a.readSmall("type", type, 0, 255))
@@ -262,10 +262,10 @@ private:
         const JsonValue *parts = r.take("firmwareParts");
         if (!parts)
             return true;
-        if (!parts->isArray())
+        if (!parts->is_array())
             return r.failKey("firmwareParts", "expected an array");
-        for (std::size_t i = 0; i < parts->items().size(); ++i) {
-            JsonObjectReader p(parts->items()[i], indexPath("firmwareParts", i), m_status);
+        for (std::size_t i = 0; i < parts->size(); ++i) {
+            JsonObjectReader p((*parts)[i], indexPath("firmwareParts", i), m_status);
             std::string name;
             if (!p.readText("name", name, 8, true))
                 return false;
@@ -323,20 +323,20 @@ private:
         if (!d.readText("name", spec.name, 32))
             return false;
         if (const JsonValue *modes = d.take("modes")) {
-            if (!modes->isArray())
+            if (!modes->is_array())
                 return d.failKey("modes", "expected an array");
-            if (modes->items().size() > 25)
+            if (modes->size() > 25)
                 return d.failKey("modes", "more than 25 modes");
-            for (std::size_t i = 0; i < modes->items().size(); ++i) {
-                JsonObjectReader m(modes->items()[i], indexPath(d.pathOf("modes"), i), m_status);
+            for (std::size_t i = 0; i < modes->size(); ++i) {
+                JsonObjectReader m((*modes)[i], indexPath(d.pathOf("modes"), i), m_status);
                 SimDataFieldSpec::Mode mode;
                 if (!m.readText("name", mode.name, 31, true) || !m.readSmall("word", mode.word, 0, 0xFFFF))
                     return false;
                 if (const JsonValue *fields = m.take("fields")) {
-                    if (!fields->isArray())
+                    if (!fields->is_array())
                         return m.failKey("fields", "expected an array");
-                    for (std::size_t j = 0; j < fields->items().size(); ++j) {
-                        JsonObjectReader f(fields->items()[j], indexPath(m.pathOf("fields"), j), m_status);
+                    for (std::size_t j = 0; j < fields->size(); ++j) {
+                        JsonObjectReader f((*fields)[j], indexPath(m.pathOf("fields"), j), m_status);
                         SimDataFieldSpec::Field field;
                         if (!f.readText("name", field.name, 31, true) ||
                             !f.readBool("clearEveryReading", field.clearEveryReading) ||
@@ -377,12 +377,12 @@ private:
             }
         }
         if (const JsonValue *users = u.take("users")) {
-            if (!users->isArray())
+            if (!users->is_array())
                 return u.failKey("users", "expected an array");
-            if (users->items().size() > 100)
+            if (users->size() > 100)
                 return u.failKey("users", "more than 100 users");
-            for (std::size_t i = 0; i < users->items().size(); ++i) {
-                JsonObjectReader p(users->items()[i], indexPath(u.pathOf("users"), i), m_status);
+            for (std::size_t i = 0; i < users->size(); ++i) {
+                JsonObjectReader p((*users)[i], indexPath(u.pathOf("users"), i), m_status);
                 SimUsersSpec::User user;
                 if (!p.readText("name", user.name, 31, true) || !p.readText("password", user.password, 31) ||
                     !p.readU32("rights", user.rights) || !p.finish())
@@ -398,23 +398,23 @@ private:
         const JsonValue *v = r.take("userModes");
         if (!v)
             return true;
-        if (!v->isArray())
+        if (!v->is_array())
             return r.failKey("userModes", "expected an array");
-        for (std::size_t i = 0; i < v->items().size(); ++i) {
+        for (std::size_t i = 0; i < v->size(); ++i) {
             const std::string path = indexPath("userModes", i);
-            JsonObjectReader m(v->items()[i], path, m_status);
+            JsonObjectReader m((*v)[i], path, m_status);
             SimUserModeSpec spec;
             if (!m.readSmall("mode", spec.modeId, 39, 42, true) || !m.readText("version", spec.version, 4) ||
                 !m.readSmall("baseMode", spec.baseMode, 0, 255) || !m.readText("name", spec.name, 19) ||
                 !m.readSmall("source", spec.source, 0, 255))
                 return false;
             if (const JsonValue *eqs = m.take("equations")) {
-                if (!eqs->isArray())
+                if (!eqs->is_array())
                     return m.failKey("equations", "expected an array");
-                if (eqs->items().size() > 31)
+                if (eqs->size() > 31)
                     return m.failKey("equations", "more than 31 equations");
-                for (std::size_t j = 0; j < eqs->items().size(); ++j) {
-                    JsonObjectReader e(eqs->items()[j], indexPath(m.pathOf("equations"), j), m_status);
+                for (std::size_t j = 0; j < eqs->size(); ++j) {
+                    JsonObjectReader e((*eqs)[j], indexPath(m.pathOf("equations"), j), m_status);
                     SimUserModeSpec::Equation eq;
                     if (!e.readSmall("source", eq.source, 0, 255) || !e.readSmall("element", eq.element, 0, 255) ||
                         !e.readText("symbol", eq.symbol, 3, true) || !e.readText("postfix", eq.postfix, 499, true) ||
@@ -441,11 +441,11 @@ private:
         JsonObjectReader c(*v, "calibrationTables", m_status);
         std::vector<std::vector<std::uint8_t>> entries;
         const JsonValue *list = c.take("entries");
-        if (!list || !list->isArray())
+        if (!list || !list->is_array())
             return c.failKey("entries", "expected an array of byte contents");
-        for (std::size_t i = 0; i < list->items().size(); ++i) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
             std::vector<std::uint8_t> bytes;
-            if (!readBytesSpec(list->items()[i], indexPath(c.pathOf("entries"), i), kMaxAreaSize, bytes, m_status))
+            if (!readBytesSpec((*list)[i], indexPath(c.pathOf("entries"), i), kMaxAreaSize, bytes, m_status))
                 return false;
             entries.push_back(std::move(bytes));
         }
@@ -460,12 +460,12 @@ private:
         const JsonValue *v = r.take("libraries");
         if (!v)
             return true;
-        if (!v->isArray())
+        if (!v->is_array())
             return r.failKey("libraries", "expected an array");
         const bool newer = state.generation == AnalyzerGeneration::V5_0;
-        for (std::size_t i = 0; i < v->items().size(); ++i) {
+        for (std::size_t i = 0; i < v->size(); ++i) {
             const std::string path = indexPath("libraries", i);
-            JsonObjectReader l(v->items()[i], path, m_status);
+            JsonObjectReader l((*v)[i], path, m_status);
             SimLibrarySpec spec;
             std::string kind = "normal";
             if (!l.readText("kind", kind, 16))
@@ -494,43 +494,43 @@ private:
                 return false;
             const std::size_t slots = spec.kind == Kind::OldNormal ? kOldLibraryElementSlots : kLibraryElementSlots;
             if (const JsonValue *elements = l.take("elements")) {
-                if (!elements->isArray() || elements->items().size() > kLibraryElementSlots)
+                if (!elements->is_array() || elements->size() > kLibraryElementSlots)
                     return l.failKey("elements", "expected up to 32 pairs [symbol, atomic number]");
-                for (std::size_t j = 0; j < elements->items().size(); ++j) {
-                    const JsonValue &e = elements->items()[j];
-                    const auto z = e.isArray() && e.items().size() == 2 ? e.items()[1].integer() : std::nullopt;
-                    if (!z || !e.items()[0].isString() || e.items()[0].string().size() > 3 || *z < 0 || *z > 255)
+                for (std::size_t j = 0; j < elements->size(); ++j) {
+                    const JsonValue &e = (*elements)[j];
+                    const auto z = e.is_array() && e.size() == 2 ? jsonInteger(e[1]) : std::nullopt;
+                    if (!z || !e[0].is_string() || jsonText(e[0]).size() > 3 || *z < 0 || *z > 255)
                         return m_status.fail(indexPath(l.pathOf("elements"), j), "expected [symbol, atomic number]");
-                    spec.elements.emplace_back(e.items()[0].string(), std::uint8_t(*z));
+                    spec.elements.emplace_back(jsonText(e[0]), std::uint8_t(*z));
                 }
             }
             if (const JsonValue *alloys = l.take("alloys")) {
-                if (!alloys->isArray() || alloys->items().size() > 0xFFFF)
+                if (!alloys->is_array() || alloys->size() > 0xFFFF)
                     return l.failKey("alloys", "expected an array");
-                for (std::size_t j = 0; j < alloys->items().size(); ++j) {
+                for (std::size_t j = 0; j < alloys->size(); ++j) {
                     const std::string apath = indexPath(l.pathOf("alloys"), j);
-                    JsonObjectReader a(alloys->items()[j], apath, m_status);
+                    JsonObjectReader a((*alloys)[j], apath, m_status);
                     SimLibrarySpec::Alloy alloy;
                     if (!a.readText("name", alloy.name, 19, true) || !a.readSmall("sources", alloy.sources, 0, 255))
                         return false;
                     if (const JsonValue *ranges = a.take("ranges")) {
-                        if (spec.kind == Kind::Super || !ranges->isArray() || ranges->items().size() > slots)
+                        if (spec.kind == Kind::Super || !ranges->is_array() || ranges->size() > slots)
                             return a.failKey("ranges", formatText("expected up to %zu pairs [minimum, maximum] in percent (not for super-alloy libraries)", slots));
-                        for (std::size_t k = 0; k < ranges->items().size(); ++k) {
-                            const JsonValue &p = ranges->items()[k];
-                            if (!p.isArray() || p.items().size() != 2 || !p.items()[0].isNumber() || !p.items()[1].isNumber())
+                        for (std::size_t k = 0; k < ranges->size(); ++k) {
+                            const JsonValue &p = (*ranges)[k];
+                            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
                                 return m_status.fail(indexPath(a.pathOf("ranges"), k), "expected [minimum, maximum]");
-                            alloy.minimum.push_back(std::int16_t(std::lround(p.items()[0].number() * 100)));
-                            alloy.maximum.push_back(std::int16_t(std::lround(p.items()[1].number() * 100)));
+                            alloy.minimum.push_back(std::int16_t(std::lround(p[0].get<double>() * 100)));
+                            alloy.maximum.push_back(std::int16_t(std::lround(p[1].get<double>() * 100)));
                         }
                     }
                     if (const JsonValue *values = a.take("values")) {
-                        if (spec.kind != Kind::Super || !values->isArray() || values->items().size() > slots)
+                        if (spec.kind != Kind::Super || !values->is_array() || values->size() > slots)
                             return a.failKey("values", "expected up to 32 numbers in percent (super-alloy libraries only)");
-                        for (const auto &value : values->items()) {
-                            if (!value.isNumber())
+                        for (const auto &value : (*values)) {
+                            if (!value.is_number())
                                 return a.failKey("values", "expected numbers");
-                            alloy.values.push_back(float(value.number()));
+                            alloy.values.push_back(float(value.get<double>()));
                         }
                     }
                     if (!a.finish())
@@ -549,13 +549,13 @@ private:
         const JsonValue *v = r.take("readings");
         if (!v)
             return true;
-        if (!v->isArray())
+        if (!v->is_array())
             return r.failKey("readings", "expected an array");
-        if (v->items().size() > kMaxReadings)
+        if (v->size() > kMaxReadings)
             return r.failKey("readings", formatText("more than %zu readings", kMaxReadings));
         std::set<std::uint16_t> ids;
-        for (std::size_t i = 0; i < v->items().size(); ++i) {
-            JsonObjectReader p(v->items()[i], indexPath("readings", i), m_status);
+        for (std::size_t i = 0; i < v->size(); ++i) {
+            JsonObjectReader p((*v)[i], indexPath("readings", i), m_status);
             SimReading reading;
             reading.identifier = std::uint16_t(i + 1);
             if (!p.readSmall("id", reading.identifier, 0, 0xFFFF))
@@ -567,10 +567,10 @@ private:
                 return p.failKey("id", formatText("identifier %u used twice", reading.identifier));
             parseStamp("2024-01-02 03:04:05", reading.stamp);
             if (const JsonValue *stamp = p.take("stamp")) {
-                if (!stamp->isString() || !parseStamp(stamp->string(), reading.stamp)) {
+                if (!stamp->is_string() || !parseStamp(jsonText(*stamp), reading.stamp)) {
                     std::vector<std::uint8_t> bytes;
                     SimParseStatus quiet;
-                    if (!stamp->isString() || !readBytesSpec(*stamp, "", kReadingStampSize, bytes, quiet) ||
+                    if (!stamp->is_string() || !readBytesSpec(*stamp, "", kReadingStampSize, bytes, quiet) ||
                         bytes.size() != kReadingStampSize)
                         return p.failKey("stamp", "expected \"YYYY-MM-DD hh:mm:ss\" or 8 hexadecimal bytes");
                     std::copy(bytes.begin(), bytes.end(), reading.stamp.begin());
