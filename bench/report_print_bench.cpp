@@ -2,7 +2,7 @@
 // page layout alone (page list and every page's items) beside the whole printout. The
 // layout should stay under a tenth of the whole: the rest is Qt drawing the pages.
 
-#include "bench_support.h"
+#include "bench_readings.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "support/reading_file_builder.h"
@@ -22,7 +22,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 namespace {
 
@@ -31,21 +30,6 @@ constexpr int kRounds = 3;
 
 using bench::Clock;
 using bench::seconds;
-
-// An alloy measurement as a report shows it: three data fields, a few user fields and
-// the usual dozen elements.
-SyntheticReading alloyReading(std::uint32_t number, std::mt19937 &rng)
-{
-    SyntheticReading r = sampleReading(number);
-    r.dataFields[1] = {"Flags", "OK", 0.0f};
-    r.dataFields[2] = {"Marks", "", 3.0f};
-    r.userFields = {{"Operator", "Lab"}, {"Heat", "H-" + std::to_string(number % 97)}, {"Alloy1", "316:1.5"}};
-    std::uniform_real_distribution<float> value(0.01f, 80.0f);
-    r.results.clear();
-    for (const char *element : {"Fe", "Ni", "Cr", "Mo", "Mn", "Cu", "Co", "Ti", "V", "W", "Nb", "Zr"})
-        r.results.push_back({element, value(rng), 0.05f, 3.0f});
-    return r;
-}
 
 } // namespace
 
@@ -59,12 +43,9 @@ int main(int argc, char *argv[])
     TempDir dir;
     const auto path = dir.file("bench.vdt");
     {
-        std::mt19937 rng(42);
         ReadingFileBuilder file(5.0f);
-        for (int i = 0; i < kReadings; ++i)
-            file.add(alloyReading(static_cast<std::uint32_t>(i + 1), rng));
         file.printHeader("Harbour Lab intake").printFooter("Checked against CRM-7");
-        file.writeTo(path);
+        bench::writeAlloyReadingFile(path, kReadings, 0, file);
     }
 
     MemoryProfile profile;

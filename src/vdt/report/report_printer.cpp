@@ -131,49 +131,6 @@ void CReportPrinter::OnEndPrinting()
     m_device = nullptr;
 }
 
-// Both paginations walk the columns the same way: a group closes when its width reaches
-// the area's width or at the last column; a column that makes it overflow opens the
-// next group, unless it is the group's only column (then it is cut at the page's edge).
-// For each group the rows of the band are walked the same way, so every group of a band
-// holds the same rows.
-int CReportPrinter::Paginate(const ReportPrintTable &table, int width, int height)
-{
-    m_pages.clear();
-    const int columns = table.columnCount();
-    const int rows = table.rowCount();
-    if (columns == 0 || rows == 0)
-        return 1;
-    const long long titleRoom = table.rowHeight(0);
-    int page = 1;
-    int bandStart = 0;
-    while (bandStart < rows) {
-        long long w = 0;
-        int firstColumn = 0;
-        int bandLast = bandStart;
-        for (int c = 0; c < columns; ++c) {
-            w += table.columnWidth(c);
-            if (w < width && c != columns - 1)
-                continue;
-            const int lastColumn = (w > width && c > firstColumn) ? c - 1 : c;
-            c = lastColumn;
-            w = 0;
-            long long h = titleRoom;
-            for (int i = bandStart; i < rows; ++i) {
-                h += table.rowHeight(i);
-                if (h < height && i != rows - 1)
-                    continue;
-                bandLast = (h > height && i > bandStart) ? i - 1 : i;
-                break;
-            }
-            m_pages.push_back({page, bandStart, bandLast, firstColumn, lastColumn});
-            ++page;
-            firstColumn = lastColumn + 1;
-        }
-        bandStart = bandLast + 1;
-    }
-    return page;
-}
-
 int CReportPrinter::LastSelectedItem(const ReportPrintTable &table)
 {
     for (int i = table.rowCount() - 1; i >= 0; --i)
@@ -182,23 +139,40 @@ int CReportPrinter::LastSelectedItem(const ReportPrintTable &table)
     return -1;
 }
 
+int CReportPrinter::Paginate(const ReportPrintTable &table, int width, int height)
+{
+    return paginateRows(table, width, height, false);
+}
+
 int CReportPrinter::PaginateSelection(const ReportPrintTable &table, int width, int height)
+{
+    return paginateRows(table, width, height, true);
+}
+
+// A column group closes when its width reaches the area's width or at the last column;
+// a column that makes it overflow opens the next group, unless it is the group's only
+// column (then it is cut at the page's edge). For each group the band's rows (all, or
+// the selected ones) are walked the same way from the band's first row, so every group
+// of a band holds the same rows. A row that overflows opens the next band, unless it is
+// the band's first; the band then ends at the list index just above it.
+int CReportPrinter::paginateRows(const ReportPrintTable &table, int width, int height, bool selectedOnly)
 {
     m_pages.clear();
     const int columns = table.columnCount();
-    const int rows = table.rowCount();
-    const int lastSelected = LastSelectedItem(table);
-    if (columns == 0 || lastSelected < 0)
+    const int lastRow = selectedOnly ? LastSelectedItem(table) : table.rowCount() - 1;
+    if (columns == 0 || lastRow < 0)
         return 1;
-    auto nextSelected = [&](int from) {
-        for (int i = from; i <= lastSelected; ++i)
-            if (table.isSelected(i))
+    auto printed = [&](int row) { return !selectedOnly || table.isSelected(row); };
+    auto nextPrinted = [&](int from) {
+        for (int i = from; i <= lastRow; ++i)
+            if (printed(i))
                 return i;
         return -1;
     };
-    const long long titleRoom = rows > 0 ? table.rowHeight(0) : 0;
+    // Room for the title row: the height of the list's first row.
+    const long long titleRoom = table.rowHeight(0);
     int page = 1;
-    int bandStart = nextSelected(0);
+    int bandStart = nextPrinted(0);
     while (bandStart >= 0) {
         long long w = 0;
         int firstColumn = 0;
@@ -211,11 +185,11 @@ int CReportPrinter::PaginateSelection(const ReportPrintTable &table, int width, 
             c = lastColumn;
             w = 0;
             long long h = titleRoom;
-            for (int i = bandStart; i <= lastSelected; ++i) {
-                if (!table.isSelected(i))
+            for (int i = bandStart; i <= lastRow; ++i) {
+                if (!printed(i))
                     continue;
                 h += table.rowHeight(i);
-                if (h < height && i != lastSelected)
+                if (h < height && i != lastRow)
                     continue;
                 bandLast = (h > height && i > bandStart) ? i - 1 : i;
                 break;
@@ -224,7 +198,7 @@ int CReportPrinter::PaginateSelection(const ReportPrintTable &table, int width, 
             ++page;
             firstColumn = lastColumn + 1;
         }
-        bandStart = nextSelected(bandLast + 1);
+        bandStart = nextPrinted(bandLast + 1);
     }
     return page;
 }

@@ -132,6 +132,7 @@ public:
 
 private:
     void setUpPage(PrintDevice &device, const PrinterMetrics &metrics);
+    int paginateRows(const ReportPrintTable &table, int width, int height, bool selectedOnly);
     std::optional<PrintExtent> LoadLogo(PrintDevice &device, bool printLogo, const std::string &file) const;
     int DrawTopBlock(PrintPage &page, int x0, int y0, int width) const;
     void DrawTablePage(PrintPage &page, const PRINT_PAGE_RANGE &range, int x0, int y0) const;
