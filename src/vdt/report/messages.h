@@ -62,4 +62,16 @@ inline constexpr const char *kCloseSiblingWindows =
 inline constexpr const char *kSaveChangesTo = "Save changes to %s?";
 inline constexpr const char *kLoading = "Loading";
 
+// --- printing ---
+inline constexpr const char *kPreviousVersionPrint =
+    "This file is stored in a previous version of VDT.\nPlease save file to current version to enable printing";
+inline constexpr const char *kNotValidBmpFile = "The source file is not a valid bmp file";
+inline constexpr const char *kFailedToSelectBitmap = "Failed to select the bitmap";
+inline constexpr const char *kPageOfPages = "Page %d of %d";
+inline constexpr const char *kPrinterNotFound = "Printer not found!";
+inline constexpr const char *kTooLargeForPrintBuffer = "Too large data for read buffer!";
+inline constexpr const char *kReviewedBy = "Reviewed by:";
+// A printout that could not be finished is cancelled as a whole.
+inline constexpr const char *kPrintoutCancelled = "The printout could not be finished and was cancelled.";
+
 } // namespace msg

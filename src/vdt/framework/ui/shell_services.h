@@ -14,6 +14,7 @@ class FileChooser;
 class Profile;
 class Prompter;
 class QMdiArea;
+class QPrinter;
 class QString;
 
 class ShellServices {
@@ -24,6 +25,8 @@ public:
     virtual Prompter &prompter() = 0;
     virtual FileChooser &files() = 0;
     virtual QMdiArea &workspace() = 0;
+    // The printer every printout uses, as File > Print Setup set it up.
+    virtual QPrinter &printer() = 0;
 
     // The status bar's progress bar ("Loading" while a file loads).
     virtual void beginProgress(const QString &text, int range) = 0;

@@ -11,6 +11,7 @@
 #include "vdt/framework/plot_request.h"
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/ui/report_printing.h"
 #include "vdt/report/ui/report_view.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ CChildFrame::CChildFrame(ShellServices &shell, std::unique_ptr<CReportDoc> docum
     m_view->addCommand(cmd::ID_VIEW_SPECTRA, [this] { OnViewSpectra(); });
     connect(m_view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { OnDoubleClick(index.row()); });
+    addPrintCommands();
     m_document->closeWindow = [this] {
         hide();
         m_closeRequested = true;
@@ -63,6 +65,7 @@ std::vector<CChildFrame *> CChildFrame::reportFrames(QMdiArea &workspace)
 
 CChildFrame::~CChildFrame()
 {
+    m_printing.reset();
     // The view goes first: it holds the rows the document points at.
     delete m_view;
     m_view = nullptr;

@@ -13,6 +13,7 @@
 
 class CReportView;
 class QMdiArea;
+class ReportPrinting;
 class ShellServices;
 
 class CChildFrame : public QMdiSubWindow, public CommandTarget {
@@ -27,6 +28,8 @@ public:
 
     CReportDoc *document() const { return m_document.get(); }
     CReportView *view() const { return m_view; }
+    // File > Print, Print Preview and Print Certificate of this window.
+    ReportPrinting &printing() const { return *m_printing; }
 
     // Closes without the question about the file's other windows (closing everything).
     bool closeWithoutAskingSiblings();
@@ -59,10 +62,12 @@ private:
     bool confirmReplace(const std::string &chosen, const std::string &target);
     void OpenPlot(int position);
     void updateTitle();
+    void addPrintCommands();
 
     ShellServices &m_shell;
     std::unique_ptr<CReportDoc> m_document;
     CReportView *m_view = nullptr;
+    std::unique_ptr<ReportPrinting> m_printing;
     bool m_closeRequested = false;
     bool m_skipSiblingQuestion = false;
     int m_busy = 0;

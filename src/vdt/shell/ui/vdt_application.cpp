@@ -9,6 +9,7 @@
 #include "vdt/framework/messages.h"
 #include "vdt/plot/ui/plot_windows.h"
 #include "vdt/report/ui/child_frame.h"
+#include "vdt/report/ui/customize_sheet.h"
 #include "vdt/report/ui/report_view.h"
 #include "vdt/shell/messages.h"
 #include "vdt/shell/ui/main_frame.h"
@@ -217,6 +218,7 @@ bool VdtApplication::updateCommand(int id, CommandState &state)
     case cmd::ID_APP_ABOUT:
     case cmd::ID_FILE_OPEN:
     case cmd::ID_FILE_PRINT_SETUP:
+    case cmd::ID_TOOLS_CUSTOMIZE:
     case cmd::ID_APP_EXIT:
         return true;
     case cmd::ID_FILE_NEW_VDF:
@@ -252,6 +254,9 @@ bool VdtApplication::runCommand(int id)
         dialog.exec();
         return true;
     }
+    case cmd::ID_TOOLS_CUSTOMIZE:
+        OnToolsCustomize();
+        return true;
     case cmd::ID_APP_EXIT:
         m_frame->close();
         return true;
@@ -299,6 +304,13 @@ void VdtApplication::OnFileOpen()
     const auto path = m_files.openFile(m_frame.get(), request);
     if (path)
         m_app->OnFileOpenChosen(*path);
+}
+
+void VdtApplication::OnToolsCustomize()
+{
+    CCustomizeSheet sheet(QStringLiteral("Customize"), m_profile, m_files,
+                          CCustomizeSheet::GetActiveReportDoc(*m_frame->workspace()), m_frame.get());
+    sheet.exec();
 }
 
 void VdtApplication::OnAppAbout()

@@ -53,7 +53,7 @@ public:
     void openPlot(const PLOT_REQUEST &request) override;
     void addRecentFile(const std::string &path) override;
     std::string fileOpenFolder() const override;
-    QPrinter &printer();
+    QPrinter &printer() override;
     // The program's one link to the analyzer; its settings are read at start-up.
     InstrumentLink &link() { return m_link; }
     // The contents of the main frame's docking bars, shared by every plot window.
@@ -78,12 +78,14 @@ public:
     std::function<CDocument *(const std::string &path)> empiricalTemplate;
     std::function<std::optional<std::string>(const std::string &storedKey)> fileKeyDialog;
 
-    // CommandTarget: About, Open, the recent files, Print Setup, Exit.
+    // CommandTarget: About, Open, the recent files, Print Setup, Customize, Exit.
     bool updateCommand(int id, CommandState &state) override;
     bool runCommand(int id) override;
 
     void OnFileOpen();
     void OnAppAbout();
+    // Tools > Customize...: the print settings, and the active report's header and footer.
+    void OnToolsCustomize();
 
     // A window that was asked to close while its file loaded or saved has now closed;
     // an exit that waited for it goes on.
