@@ -28,7 +28,8 @@ void CTVColorStatic::leaveEvent(QEvent *event)
 
 void CTVColorStatic::mousePressEvent(QMouseEvent *event)
 {
+    // The click is the text's own; the view behind it must not see it as a click elsewhere.
+    event->accept();
     if (event->button() == Qt::LeftButton)
         emit clicked();
-    QLabel::mousePressEvent(event);
 }

@@ -61,10 +61,11 @@ QLabel *bandLabel(const char *text, QWidget *parent)
     return label;
 }
 
-QTableWidgetItem *cellItem(const QString &text)
+// Values open their in-place edit only through a double click or the Element menu.
+QTableWidgetItem *cellItem(const QString &text, bool value = true)
 {
     auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (value ? Qt::ItemIsEditable : Qt::NoItemFlags));
     return item;
 }
 } // namespace
@@ -252,7 +253,7 @@ void CVDTlElementView::ShowAlloy(int index)
     m_list->setRowCount(lib->GetElementCount());
     for (int slot = 0; slot < lib->GetElementCount(); ++slot) {
         const std::string symbol = lib->GetElementSymbol(slot);
-        m_list->setItem(slot, 0, cellItem(toQString(symbol)));
+        m_list->setItem(slot, 0, cellItem(toQString(symbol), false));
         const bool named = !symbol.empty() && symbol[0] >= 'A' && symbol[0] <= 'Z';
         const auto s = static_cast<std::size_t>(slot);
         if (super) {
