@@ -66,31 +66,33 @@ bool parseLibraryFile(std::span<const std::uint8_t> bytes, LibraryKind kind, Lib
     return readRecords(r, ALLOY_RECORD_SIZE, out.alloys, readAlloyRecord);
 }
 
-std::vector<std::uint8_t> serializeLibraryFile(const LIBRARY_TAG &tag, float version, const LIBRARY_HEADER &header,
-                                               const std::vector<ALLOY_RECORD> &alloys)
+namespace {
+template <typename Record, typename Write>
+std::vector<std::uint8_t> serializeFile(const LIBRARY_TAG &tag, float version, const LIBRARY_HEADER &header,
+                                        const std::vector<Record> &records, std::size_t recordSize, Write write)
 {
-    ByteWriter w(LIBRARY_TAG_SIZE + 4 + LIBRARY_HEADER_SIZE + 6 + alloys.size() * ALLOY_RECORD_SIZE);
+    ByteWriter w(LIBRARY_TAG_SIZE + 4 + LIBRARY_HEADER_SIZE + 6 + records.size() * recordSize);
     writeLibraryTag(w, tag);
     w.f32(version);
     writeLibraryHeader(w, header);
-    writeRecordCount(w, static_cast<std::uint32_t>(alloys.size()));
-    for (const auto &a : alloys)
-        writeAlloyRecord(w, a);
+    writeRecordCount(w, static_cast<std::uint32_t>(records.size()));
+    for (const auto &r : records)
+        write(w, r);
     return w.take();
+}
+} // namespace
+
+std::vector<std::uint8_t> serializeLibraryFile(const LIBRARY_TAG &tag, float version, const LIBRARY_HEADER &header,
+                                               const std::vector<ALLOY_RECORD> &alloys)
+{
+    return serializeFile(tag, version, header, alloys, ALLOY_RECORD_SIZE, writeAlloyRecord);
 }
 
 std::vector<std::uint8_t> serializeSuperLibraryFile(const LIBRARY_TAG &tag, float version,
                                                     const LIBRARY_HEADER &header,
                                                     const std::vector<SUPER_ALLOY_RECORD> &alloys)
 {
-    ByteWriter w(LIBRARY_TAG_SIZE + 4 + LIBRARY_HEADER_SIZE + 6 + alloys.size() * SUPER_ALLOY_RECORD_SIZE);
-    writeLibraryTag(w, tag);
-    w.f32(version);
-    writeLibraryHeader(w, header);
-    writeRecordCount(w, static_cast<std::uint32_t>(alloys.size()));
-    for (const auto &a : alloys)
-        writeSuperAlloyRecord(w, a);
-    return w.take();
+    return serializeFile(tag, version, header, alloys, SUPER_ALLOY_RECORD_SIZE, writeSuperAlloyRecord);
 }
 
 ALLOY_RECORD ConvertOldFileRecord(const OLD_ALLOY_RECORD &old)

@@ -168,6 +168,16 @@ CVDTlAlloyLibrary *CVDTlElementView::library() const
     return m_app.library();
 }
 
+CVDTlAlloyLibrary *CVDTlElementView::loadedLibrary(int callSite) const
+{
+    CVDTlAlloyLibrary *lib = library();
+    if (lib && !lib->IsLibraryLoaded()) {
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNotLoadedN, callSite));
+        return nullptr;
+    }
+    return lib;
+}
+
 void CVDTlElementView::setColumnsFor(bool super)
 {
     if (super) {
@@ -229,13 +239,9 @@ void CVDTlElementView::OnShowAlloy(int index)
 
 void CVDTlElementView::ShowAlloy(int index)
 {
-    CVDTlAlloyLibrary *lib = library();
+    CVDTlAlloyLibrary *lib = loadedLibrary(16);
     if (!lib)
         return;
-    if (!lib->IsLibraryLoaded()) {
-        m_prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNotLoadedN, 16));
-        return;
-    }
     m_list->setRowCount(0);
     const int n = lib->GetAlloyCount();
     m_alloyCount->setText(QString::number(n));
@@ -285,13 +291,9 @@ void CVDTlElementView::startElementEdit(int row, int column)
 
 void CVDTlElementView::applyElementText(int row, int column, const QString &text)
 {
-    CVDTlAlloyLibrary *lib = library();
+    CVDTlAlloyLibrary *lib = loadedLibrary(15);
     if (!lib)
         return;
-    if (!lib->IsLibraryLoaded()) {
-        m_prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNotLoadedN, 15));
-        return;
-    }
     QTableWidgetItem *item = m_list->item(row, column);
     if (!item || m_selectedAlloy < 0)
         return;
@@ -320,13 +322,9 @@ void CVDTlElementView::finishVersionEdit()
         return;
     m_versionEdit->hide();
     m_version->show();
-    CVDTlAlloyLibrary *lib = library();
+    CVDTlAlloyLibrary *lib = loadedLibrary(15);
     if (!lib)
         return;
-    if (!lib->IsLibraryLoaded()) {
-        m_prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNotLoadedN, 15));
-        return;
-    }
     m_version->setText(toQString(applyVersionEdit(*lib, fromQString(m_versionEdit->text()))));
 }
 

@@ -46,6 +46,8 @@ protected:
 
 private:
     CVDTlAlloyLibrary *library() const;
+    // The library set when it holds a library; "Library not loaded! [callSite]" otherwise.
+    CVDTlAlloyLibrary *loadedLibrary(int callSite) const;
     void ShowAlloy(int index);
     void ClearDisplay();
     void setColumnsFor(bool super);
