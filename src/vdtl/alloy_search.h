@@ -1,0 +1,35 @@
+#pragma once
+// The Search page's searches of the current library: by a part of the alloy name, and by
+// the content of one element in a range or at a value.
+
+#include <string>
+#include <vector>
+
+class CVDTlAlloyLibrary;
+
+inline constexpr int SEARCH_RANGE = 17;
+inline constexpr int SEARCH_VALUE = 18;
+
+struct SEARCH_CRITERIA {
+    int searchType = SEARCH_RANGE;
+    std::string element;
+    std::string minimum;   // the value of a specific search
+    std::string maximum;
+};
+
+struct SearchEntry {
+    std::string text;
+    int alloy = -1;        // -1: a message, not an alloy
+};
+
+struct SearchResult {
+    std::vector<SearchEntry> entries;   // sorted as the results list shows them
+    int count = 0;                      // alloys found; 0 when the list holds a message
+};
+
+// library may be null (no library set yet).
+SearchResult searchByName(const CVDTlAlloyLibrary *library, const std::string &text);
+SearchResult searchByComposition(const CVDTlAlloyLibrary *library, const SEARCH_CRITERIA &criteria);
+
+// A typed bound in hundredths of a percent, the fraction dropped (0.29 counts as 28).
+int boundOfTyped(const std::string &text);

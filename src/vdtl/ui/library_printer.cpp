@@ -1,0 +1,129 @@
+#include "vdtl/ui/library_printer.h"
+
+#include "common/prompter.h"
+#include "common/text.h"
+#include "common/ui/qt_text.h"
+#include "vdtl/alloy_library.h"
+#include "vdtl/messages.h"
+#include "vdtl/print_pages.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+
+namespace {
+// Draws text on one line inside a cell, 2 units in from the sides and 1 from top and bottom.
+void cellText(QPainter &p, const QRect &cell, const QString &text, Qt::Alignment align)
+{
+    p.drawText(cell.adjusted(2, 1, -2, -1), align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGeometry &g,
+               const CVDTlAlloyLibrary &library, const std::string &title)
+{
+    const int cw = g.cw, ch = g.ch, PW = g.pageWidth, PH = g.pageHeight;
+    const int NW = g.nameWidth, EW = g.elementWidth, LH = g.lineHeight;
+    const QPen defaultPen(Qt::black);
+    const QPen gridPen(QColor(192, 192, 192), 1);
+    p.setPen(defaultPen);
+    p.drawLine(0, 3 * ch, PW - 4 * cw, 3 * ch);
+    p.drawText(QRect(0, 0, PW, 3 * ch), Qt::AlignCenter, toQString(title));
+    p.drawText(QRect(0, 0, PW / 2, 3 * ch), Qt::AlignHCenter | Qt::AlignBottom,
+               toQString(formatText("Library Version = %s", library.GetVersionText().c_str())));
+    p.drawText(QRect(PW / 2, 0, PW / 2, 3 * ch), Qt::AlignHCenter | Qt::AlignBottom,
+               toQString(formatText("Total Alloys = %d", library.GetAlloyCount())));
+
+    const int lastSlot = std::min(page.endColumn, kElementSlots);
+    const bool extra = page.endColumn == kExtraGroupColumn;
+    const bool super = library.IsSuperAlloy();
+    const int top = 4 * ch;
+    const int left = 4 * cw;
+
+    // Head: the name cell, a symbol over each Min/Max pair, "Misc" over the extra group.
+    cellText(p, QRect(left, top, NW, LH), QStringLiteral("Alloy Name"), Qt::AlignLeft);
+    int x = left + NW;
+    for (int slot = page.firstColumn; slot < lastSlot; ++slot, x += 2 * EW) {
+        cellText(p, QRect(x, top, 2 * EW, LH), toQString(library.GetElementSymbol(slot)), Qt::AlignHCenter);
+        cellText(p, QRect(x, top + LH, EW, LH), QStringLiteral("Min"), Qt::AlignLeft);
+        cellText(p, QRect(x + EW, top + LH, EW, LH), QStringLiteral("Max"), Qt::AlignLeft);
+    }
+    if (extra) {
+        cellText(p, QRect(x, top, 4 * EW, LH), QStringLiteral("Misc"), Qt::AlignHCenter);
+        cellText(p, QRect(x, top + LH, EW, LH), QStringLiteral("Reserv"), Qt::AlignLeft);
+        cellText(p, QRect(x + EW, top + LH, 3 * EW, LH), QStringLiteral("Sources"), Qt::AlignLeft);
+        x += 4 * EW;
+    }
+    const int right = x;
+
+    int y = top + 2 * LH;
+    for (int a = page.firstAlloy; a < page.endAlloy; ++a, y += LH) {
+        cellText(p, QRect(left, y, NW, LH), toQString(library.GetAlloyName(a)), Qt::AlignLeft);
+        const ALLOY_RECORD alloy = super ? ALLOY_RECORD{} : library.GetAlloy(a);
+        int cx = left + NW;
+        for (int slot = page.firstColumn; slot < lastSlot; ++slot, cx += 2 * EW) {
+            if (super)
+                continue;
+            const auto &e = alloy.elements[static_cast<std::size_t>(slot)];
+            cellText(p, QRect(cx, y, EW, LH), toQString(formatText("%3.2f", e.min / 100.0)), Qt::AlignLeft);
+            cellText(p, QRect(cx + EW, y, EW, LH), toQString(formatText("%3.2f", e.max / 100.0)), Qt::AlignLeft);
+        }
+        if (extra) {
+            const std::uint8_t sources = super ? library.GetSuperAlloy(a).sources : alloy.sources;
+            if (!super)
+                cellText(p, QRect(cx, y, EW, LH), QString::number(alloy.reserved), Qt::AlignLeft);
+            cellText(p, QRect(cx + EW, y, 3 * EW, LH), toQString(CVDTlAlloyLibrary::SourcesToText(sources)),
+                     Qt::AlignLeft);
+        }
+    }
+    const int bottom = y;
+
+    // The grid: rows, the column edges of the head's cells, and the outer frame.
+    p.setPen(gridPen);
+    for (int ly = top; ly <= bottom; ly += LH)
+        p.drawLine(left, ly, right, ly);
+    p.drawLine(left, top, left, bottom);
+    for (int cx = left + NW; cx < right; cx += EW)
+        p.drawLine(cx, (cx - left - NW) % (2 * EW) == 0 ? top : top + LH, cx, bottom);
+    p.drawLine(right, top, right, bottom);
+
+    p.setPen(defaultPen);
+    p.drawLine(4 * cw, PH - 2 * ch, PW - 4 * cw, PH - 2 * ch);
+    const QRect footer(4 * cw, PH - 2 * ch, PW - 12 * cw, 2 * ch);
+    p.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, toQString(formatText("Page %d of %d", page.page, pageCount)));
+    p.drawText(footer, Qt::AlignRight | Qt::AlignVCenter,
+               QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
+}
+} // namespace
+
+bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const std::string &title, Prompter &prompter)
+{
+    if (!library.IsLibraryLoaded()) {
+        prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNotLoadedN, 12));
+        return false;
+    }
+    QPainter p;
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(50);
+    font.setWeight(QFont::Normal);
+    const QFontMetrics metrics(font, &printer);
+    const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ").left(52);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    PrintGeometry g;
+    if (!computePrintGeometry(metrics.horizontalAdvance(sample) / 52, metrics.height(), page.width(), page.height(),
+                              g)) {
+        prompter.show(PromptIcon::Warning, msg::kPageTooSmall);
+        return false;
+    }
+    const auto pages = paginateLibrary(library.GetAlloyCount(), g.elementsPerPage, g.rowsPerPage);
+    if (!p.begin(&printer))
+        return false;
+    p.setFont(font);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        printPage(p, pages[i], static_cast<int>(pages.size()), g, library, title);
+    }
+    p.end();
+    return true;
+}

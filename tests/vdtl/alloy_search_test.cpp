@@ -1,0 +1,77 @@
+#include "vdtl_fixture.h"
+
+#include "vdtl/alloy_search.h"
+#include "vdtl/messages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+std::vector<std::string> texts(const SearchResult &r)
+{
+    std::vector<std::string> out;
+    for (const auto &e : r.entries)
+        out.push_back(e.text);
+    return out;
+}
+
+ALLOY_RECORD withCu(const std::string &name, int min, int max)
+{
+    ALLOY_RECORD a = makeAlloy(name);
+    a.elements[7] = {static_cast<std::int16_t>(min), static_cast<std::int16_t>(max), 0};
+    return a;
+}
+} // namespace
+
+TEST(AlloySearch, ByNameIgnoresCaseAndListsSorted)
+{
+    ScriptedPrompter prompter;
+    CVDTlAlloyLibrary set(prompter);
+    EXPECT_EQ(texts(searchByName(nullptr, "ni")), (std::vector<std::string>{msg::kSearchLibraryNotLoaded}));
+    EXPECT_EQ(texts(searchByName(&set, "ni")), (std::vector<std::string>{msg::kSearchAllClosed}));
+    addLibrary(set, LibraryKind::Normal, "x.alb", {makeAlloy("NI200"), makeAlloy("Steel"), makeAlloy("Kni-5")});
+    const auto r = searchByName(&set, "ni");
+    EXPECT_EQ(texts(r), (std::vector<std::string>{"Kni-5", "NI200"}));
+    EXPECT_EQ(r.entries[0].alloy, 2);
+    EXPECT_EQ(r.entries[1].alloy, 0);
+    EXPECT_EQ(r.count, 2);
+    const auto empty = searchByName(&set, "");
+    EXPECT_EQ(texts(empty), (std::vector<std::string>{msg::kSearchNameEmpty}));
+    EXPECT_EQ(empty.count, 0);
+    EXPECT_EQ(empty.entries[0].alloy, -1);
+}
+
+TEST(AlloySearch, ByComposition)
+{
+    ScriptedPrompter prompter;
+    CVDTlAlloyLibrary set(prompter);
+    addLibrary(set, LibraryKind::Normal, "x.alb",
+               {withCu("Inside", 10, 40), withCu("Outside", 10, 60), withCu("At029", 0, 29), withCu("At150", 150, 300)});
+    addLibrary(set, LibraryKind::SuperAlloy, "s.slb", {},
+               {superNamed("Cr15", 1.5f), superNamed("Cr04", 0.4f), superNamed("Cr06", 0.6f)});
+    struct Case {
+        int library;
+        SEARCH_CRITERIA criteria;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {0, {SEARCH_RANGE, "Cu", "0", "0.5"}, {"At029", "Inside"}},
+        {0, {SEARCH_RANGE, "cu", "0", "0.29"}, {}},   // 0.29 counts as 28 hundredths
+        {0, {SEARCH_RANGE, "Cu", "0", "0.3"}, {"At029"}},
+        {0, {SEARCH_VALUE, "Cu", "1.5", "0"}, {"At150"}},
+        {0, {SEARCH_VALUE, "Cu", "0.6", "99"}, {"Outside"}},
+        {0, {SEARCH_RANGE, "Xx", "0", "1"}, {msg::kSearchElementNotFound}},
+        {0, {SEARCH_RANGE, "", "0", "1"}, {msg::kSearchElementEmpty}},
+        {1, {SEARCH_VALUE, "Cr", "1.5", ""}, {"Cr15"}},
+        {1, {SEARCH_RANGE, "Cr", "0", "0.5"}, {"Cr04"}},
+        {1, {SEARCH_RANGE, "Cr", "abc", ""}, {}},
+    };
+    for (const auto &c : cases) {
+        set.SelectLibraryAt(c.library);
+        const auto r = searchByComposition(&set, c.criteria);
+        EXPECT_EQ(texts(r), c.found) << c.criteria.element << " " << c.criteria.minimum << " " << c.criteria.maximum;
+        const bool message = !r.entries.empty() && r.entries[0].alloy < 0;
+        EXPECT_EQ(r.count, message ? 0 : static_cast<int>(c.found.size()));
+    }
+    EXPECT_EQ(boundOfTyped("0.29"), 28);
+    EXPECT_EQ(boundOfTyped(""), 0);
+}

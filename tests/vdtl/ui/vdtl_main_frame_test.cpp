@@ -1,0 +1,167 @@
+#include "vdtl_gui_test.h"
+
+#include "common/text.h"
+#include "vdtl/messages.h"
+
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QToolBar>
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menusToolBarAndTheirStates()
+    {
+        Editor e;
+        QStringList titles;
+        for (const QAction *a : e.frame()->menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"&Library", "&Insert", "&View", "&Serial", "&Export", "&Help"}));
+        QCOMPARE(e.frame()->windowTitle(), QStringLiteral("VDTl"));
+        QCOMPARE(e.frame()->size(), QSize(1100, 600));
+        QStringList captions;
+        for (const QAction *a : e.frame()->toolBar()->actions())
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(captions, (QStringList{"New", "Open", "Save", "-", "Print", "Preview", "-", "Test", "Connect",
+                                        "Disconnect", "Settings", "-", "Upload", "Download", "-", "Locate", "-",
+                                        "Help", "About"}));
+        for (auto c : {CMainFrame::CloseLibrary, CMainFrame::SaveLibrary, CMainFrame::ExportTextFile,
+                       CMainFrame::PrintLibrary, CMainFrame::InsertNewAlloy, CMainFrame::Locate})
+            QVERIFY(!e.frame()->action(c)->isEnabled());
+
+        e.open({"Steels.alb"});
+        QVERIFY(e.frame()->action(CMainFrame::SaveLibrary)->isEnabled());
+        QVERIFY(e.frame()->action(CMainFrame::ExportExcelFile)->isEnabled());
+        // The transfer comes with the serial link; Change Element List is shown disabled.
+        for (auto c : {CMainFrame::UploadToInstrument, CMainFrame::DownloadFromInstrument, CMainFrame::TestConnection,
+                       CMainFrame::Connect, CMainFrame::Disconnect, CMainFrame::Settings,
+                       CMainFrame::ChangeElementList})
+            QVERIFY(!e.frame()->action(c)->isEnabled());
+        QCOMPARE(e.frame()->action(CMainFrame::RecentFile1)->text(),
+                 QStringLiteral("&1 ") + QString::fromStdString(e.dir.file("Steels.alb").string()));
+    }
+
+    void opensLibrariesIntoTheTreeAndShowsTheFirstAlloy()
+    {
+        Editor e;
+        e.open({"Steels.alb", "Superalloys.slb"});
+        QCOMPARE(e.tree()->topLevelItemCount(), 2);
+        QCOMPARE(e.root(0)->text(0), QStringLiteral("Steels.alb"));
+        QCOMPARE(e.childTexts(1).first(), QStringLiteral("Inconel 600"));
+        QCOMPARE(e.frame()->windowTitle(), QStringLiteral("Superalloys.slb - VDTl"));
+        QCOMPARE(e.elements()->alloyNameText()->text(), QStringLiteral("Inconel 600"));
+        QCOMPARE(e.elements()->elementList()->columnCount(), 2);
+        QCOMPARE(e.elements()->elementList()->horizontalHeaderItem(1)->text(), QStringLiteral("Element Value"));
+
+        e.click(e.item(0, 2));
+        QCOMPARE(e.library().GetLibraryName(), std::string("Steels.alb"));
+        QCOMPARE(e.elements()->alloyNameText()->text(), QStringLiteral("316"));
+        QCOMPARE(e.elements()->elementList()->columnCount(), 3);
+        QCOMPARE(Editor::cell(e.elements()->elementList(), 18, 1), QStringLiteral("2.00"));   // Mo
+        QCOMPARE(e.elements()->alloyCountText()->text(), QStringLiteral("12"));
+
+        // The same file again is refused; the tree keeps its two roots.
+        e.files.answer(e.dir.file("Steels.alb").string());
+        e.frame()->runCommand(CMainFrame::OpenLibrary);
+        QCOMPARE(e.prompter.texts().back(), formatText(msg::kLibraryAlreadyOpened, "Steels.alb"));
+        QCOMPARE(e.tree()->topLevelItemCount(), 2);
+    }
+
+    void newLibrariesAndTheirNames()
+    {
+        Editor e;
+        e.frame()->askNewLibrary = [] { return CMainFrame::NewLibraryChoice{kLibraryTypeAdditional, "myNewLib.clb"}; };
+        e.frame()->runCommand(CMainFrame::NewLibrary);
+        QCOMPARE(e.root(0)->text(0), QStringLiteral("myNewLib.clb"));
+        QCOMPARE(e.frame()->windowTitle(), QStringLiteral("Vorna  - VDTl"));
+        e.frame()->runCommand(CMainFrame::AddNewLibrary);
+        QCOMPARE(e.prompter.texts(), (std::vector<std::string>{formatText(msg::kLibraryNameExists, "myNewLib.clb")}));
+        QCOMPARE(e.tree()->topLevelItemCount(), 1);
+
+        e.frame()->runCommand(CMainFrame::InsertNewAlloy);
+        e.frame()->runCommand(CMainFrame::InsertNewAlloy);
+        QCOMPARE(e.childTexts(0), (QStringList{"New Alloy", "New Alloy_01"}));
+        QCOMPARE(e.tree()->currentItem(), e.item(0, 1));
+    }
+
+    void closingAsksForChangedLibrariesAndCancelKeepsTheWindow()
+    {
+        Editor e;
+        e.open({"Steels.alb", "Coppers.clb"});
+        e.frame()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.frame()));
+        e.library().SelectLibraryAt(0);
+        e.library().AddAlloy(makeAlloy("X"));
+        e.library().SelectLibraryAt(1);
+        e.library().AddAlloy(makeAlloy("Y"));
+        e.prompter.answer(PromptAnswer::No);
+        e.prompter.answer(PromptAnswer::Cancel);
+        QVERIFY(!e.frame()->close());
+        QVERIFY(e.frame()->isVisible());
+        QCOMPARE(e.prompter.texts().size(), 2u);
+        QCOMPARE(e.tree()->topLevelItemCount(), 1);
+        QCOMPARE(e.root(0)->text(0), QStringLiteral("Coppers.clb"));
+
+        e.prompter.answer(PromptAnswer::No);
+        QVERIFY(e.frame()->close());
+        QCOMPARE(e.tree()->topLevelItem(0)->text(0), QStringLiteral("No Library"));
+    }
+
+    void exportAsksBeforeOverwriting()
+    {
+        Editor e;
+        e.open({"Steels.alb"});
+        const std::string path = e.dir.file("steels.csv").string();
+        writeFileBytes(path, {'o', 'l', 'd'});
+        e.frame()->askExportPath = [&path](const std::string &extension) {
+            return std::optional<std::string>(path.substr(0, path.size() - 4) + extension);
+        };
+        e.prompter.answer(PromptAnswer::No);
+        e.frame()->runCommand(CMainFrame::ExportExcelFile);
+        QCOMPARE(e.prompter.prompts()[0].caption, path);
+        QCOMPARE(e.prompter.texts()[1], std::string(msg::kExportCancelled));
+        QCOMPARE(readFileBytes(path).size(), 3u);
+
+        e.prompter.clear();
+        e.prompter.answer(PromptAnswer::Yes);
+        e.frame()->runCommand(CMainFrame::ExportExcelFile);
+        QCOMPARE(e.prompter.texts().back(), path + msg::kFileCreated);
+        QVERIFY(readFileBytes(path).size() > 100);
+    }
+
+    void printsTheLibraryToPdf()
+    {
+        Editor e;
+        e.open({"Steels.alb"});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(600);
+        const QString pdf = QString::fromStdString(e.dir.file("steels.pdf").string());
+        printer.setOutputFileName(pdf);
+        e.frame()->printer = [&printer] { return &printer; };
+        e.frame()->runCommand(CMainFrame::PrintLibrary);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("Library Version = 4.00")), qPrintable(out.left(400)));
+        QVERIFY(out.contains(QStringLiteral("Total Alloys = 12")));
+        QVERIFY(out.contains(QStringLiteral("Duplex 2205")));
+        QVERIFY(out.contains(QStringLiteral("FE55|AM241")));
+        QVERIFY(out.contains(QStringLiteral("Misc")));
+        QVERIFY(out.contains(QStringLiteral("Page 1 of ")));
+        QVERIFY(out.contains(QString::fromStdString(e.dir.file("Steels.alb").string())));
+    }
+
+    void helpSaysWhenTheBookIsMissing()
+    {
+        Editor e;
+        e.frame()->helpFileExists = [] { return false; };
+        e.frame()->runCommand(CMainFrame::Help);
+        QCOMPARE(e.prompter.texts(), (std::vector<std::string>{msg::kHelpNotFound}));
+    }
+};
+
+VDTL_GUI_TEST_MAIN(MainFrameTest)
+#include "vdtl_main_frame_test.moc"
