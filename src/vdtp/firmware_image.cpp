@@ -22,26 +22,15 @@ constexpr std::size_t kFinishOffset = 24;
 constexpr std::size_t kCheckOffset = 32;
 constexpr std::size_t kAddressDigits = 8;
 
-std::optional<unsigned> hexDigit(std::uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return std::nullopt;
-}
-
 // Exactly `digits.size()` hexadecimal digits, nothing else.
 std::optional<std::uint32_t> parseHex(std::span<const std::uint8_t> digits)
 {
     std::uint32_t value = 0;
     for (std::uint8_t c : digits) {
-        const auto digit = hexDigit(c);
-        if (!digit)
+        const int digit = hexDigitValue(static_cast<char>(c));
+        if (digit < 0)
             return std::nullopt;
-        value = (value << 4) | *digit;
+        value = (value << 4) | static_cast<std::uint32_t>(digit);
     }
     return value;
 }

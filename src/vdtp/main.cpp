@@ -17,7 +17,6 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QStringLiteral("Vorna"));
     QApplication::setApplicationName(QString::fromLatin1(msg::kVdtpName));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(msg::kVdtpName));
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {

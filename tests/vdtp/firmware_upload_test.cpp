@@ -60,16 +60,6 @@ struct UploadRig : SimRig {
     // Events until `done` holds.
     void runUntil(const std::function<bool()> &done) { loop.runUntil(*upload, done); }
 
-    SimFirmwarePart part(const std::string &name)
-    {
-        return sim.withState([&](SimState &s) {
-            for (const auto &p : s.firmware)
-                if (p.name == name)
-                    return p;
-            return SimFirmwarePart{};
-        });
-    }
-
     RecordingObserver observer;
     std::unique_ptr<CFirmwareUpload> upload;
 };

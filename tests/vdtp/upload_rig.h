@@ -8,6 +8,7 @@
 #include "vdtp/programmer_port.h"
 
 #include "event_loop.h"
+#include "sim_requests.h"
 #include "link/link_test_support.h"
 
 #include <gtest/gtest.h>
@@ -38,24 +39,9 @@ struct SimRig {
         return dir.file(name).string();
     }
 
-    // The frames the analyzer received, in order; only R_REPROGRAM ones when asked.
-    std::vector<Bytes> requests(std::uint8_t command = 0) const
-    {
-        std::vector<Bytes> frames;
-        for (const auto &entry : sim.log()) {
-            if (entry.kind == SimLogEntry::Kind::Request && (command == 0 || entry.command == command))
-                frames.push_back(entry.bytes);
-        }
-        return frames;
-    }
-    // The sub-commands of the R_REPROGRAM frames received.
-    std::vector<std::uint8_t> reprogramSteps() const
-    {
-        std::vector<std::uint8_t> steps;
-        for (const auto &frame : requests(R_REPROGRAM))
-            steps.push_back(frame.size() > 6 ? frame[6] : 0);
-        return steps;
-    }
+    std::vector<Bytes> requests(std::uint8_t command = 0) const { return receivedFrames(sim, command); }
+    std::vector<std::uint8_t> reprogramSteps() const { return ::reprogramSteps(sim); }
+    SimFirmwarePart part(const std::string &name) { return firmwarePart(sim, name); }
 
     // The next time-out runs out in a small part of its time; a prompt restores it.
     void shortenTimeOuts(double scale) { port.port().timing().timeoutScale = scale; }

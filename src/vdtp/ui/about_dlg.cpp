@@ -27,4 +27,6 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     layout->addLayout(row);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Wide enough for the caption as well as the text.
+    setMinimumWidth(260);
 }

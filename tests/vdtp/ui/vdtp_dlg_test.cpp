@@ -16,6 +16,8 @@
 #include "vdtp/ui/vdtp_app.h"
 #include "vdtp/ui/vdtp_dlg.h"
 
+#include "../sim_requests.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -48,23 +50,8 @@ struct Rig {
         writeFileBytes(dir.file(name), buildFirmwareImage(spec));
         return dir.file(name).string();
     }
-    std::vector<std::uint8_t> reprogramSteps() const
-    {
-        std::vector<std::uint8_t> steps;
-        for (const auto &entry : sim.log())
-            if (entry.kind == SimLogEntry::Kind::Request && entry.command == R_REPROGRAM)
-                steps.push_back(entry.bytes[6]);
-        return steps;
-    }
-    SimFirmwarePart part(const std::string &name)
-    {
-        return sim.withState([&](SimState &s) {
-            for (const auto &p : s.firmware)
-                if (p.name == name)
-                    return p;
-            return SimFirmwarePart{};
-        });
-    }
+    std::vector<std::uint8_t> reprogramSteps() const { return ::reprogramSteps(sim); }
+    SimFirmwarePart part(const std::string &name) { return firmwarePart(sim, name); }
 
     AnalyzerSim sim;
     bool started = false;
