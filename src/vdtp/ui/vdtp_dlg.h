@@ -2,7 +2,7 @@
 // CVDTpDlg, the programmer's main window: the image path with Browse and Upload, the
 // serial port's Connect, Disconnect, Test and Settings, Exit, and the hidden "Default
 // Timeout" edit, under the painted title. The About box is on the window's context menu
-// (and F1), where the original kept it on the system menu.
+// and on F1: the window manager's menu of the title bar is not the program's to extend.
 //
 // The connection test and the upload wait for replies on the event loop: the window stays
 // responsive and may close while a test is outstanding.
