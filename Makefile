@@ -1,10 +1,11 @@
-# The commands of the README: `make run`, `make run-vdtl` and `make test`. All install what the build
-# needs first (scripts/install-deps), then configure and build in their own folder.
+# The commands of the README: `make run` (VDT), `make run-vdtl`, `make run-vdtp` and `make test`.
+# Each installs what the build needs first (scripts/install-deps), then configures and builds in
+# its own folder.
 
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -S . -G "Unix Makefiles" -Wno-dev
 
-.PHONY: deps build run run-vdtl test bench clean
+.PHONY: deps build run run-vdtl run-vdtp test bench clean
 
 deps:
 	scripts/install-deps
@@ -18,6 +19,9 @@ run: build
 
 run-vdtl: build
 	scripts/run-vdtl build/release
+
+run-vdtp: build
+	scripts/run-vdtp build/release
 
 test: deps
 	cmake $(CMAKE_COMMON) -B build/test -DCMAKE_BUILD_TYPE=Debug -DVDT_SANITIZE=ON

@@ -468,6 +468,11 @@ void AnalyzerSim::run()
             if (!writeAll(answer.reply))
                 return false;
         }
+        if (!answer.announcement.empty()) {
+            addLog({SimLogEntry::Kind::Note, 0, code, {}, answer.announcement});
+            if (m_options.announce)
+                m_options.announce(answer.announcement);
+        }
         if (!answer.unsolicited.empty()) {
             {
                 std::lock_guard lock(impl.outMutex);

@@ -73,6 +73,9 @@ struct SimOptions {
     // A frame head whose rest does not arrive within this many ms of quiet is dropped
     // and the input searched again from the next byte.
     int frameGapMs = 300;
+    // Called on the simulator's thread with what the analyzer tells its user (a firmware
+    // part programmed, with what it received), once the reply is on the line.
+    std::function<void(const std::string &)> announce;
 };
 
 class AnalyzerSim {

@@ -2,6 +2,7 @@
 // its pseudo-terminal on the first line, then answers until SIGINT or SIGTERM.
 
 #include "analyzer_sim/analyzer_sim.h"
+#include "analyzer_sim/sim_firmware_image.h"
 
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,14 +18,19 @@ void usage(std::FILE *out)
 {
     std::fputs("usage: analyzer-sim [--scenario FILE] [--generation 3.5|4.0|5.0] [--link PATH]\n"
                "                    [--baud RATE] [--log FILE]\n"
+               "       analyzer-sim --demo-firmware FOLDER\n"
                "\n"
                "  --scenario FILE    the analyzer's state (JSON); without it an analyzer of the\n"
                "                     given generation (default 5.0) with no readings\n"
                "  --link PATH        make PATH a symbolic link to the device (removed on exit)\n"
                "  --baud RATE        send replies no faster than RATE baud would carry them\n"
                "  --log FILE         write every frame in and out to FILE\n"
+               "  --demo-firmware FOLDER\n"
+               "                     write a firmware image (.tvl) for each part of the analyzer\n"
+               "                     (TIX, SH4, FPGA) into FOLDER, print their paths and end\n"
                "\n"
-               "The first line of output is the device path to open.\n",
+               "The first line of output is the device path to open. What the analyzer is\n"
+               "programmed with is told on the error output as each upload finishes.\n",
                out);
 }
 
@@ -66,6 +73,17 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "analyzer-sim: --baud needs a positive whole number\n");
                 return 2;
             }
+        } else if (arg == "--demo-firmware") {
+            const std::string folder = value("--demo-firmware");
+            std::vector<std::string> written;
+            std::string error;
+            if (!writeDemoFirmwareImages(folder, &written, &error)) {
+                std::fprintf(stderr, "analyzer-sim: %s\n", error.c_str());
+                return 1;
+            }
+            for (const auto &path : written)
+                std::printf("%s\n", path.c_str());
+            return 0;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -99,6 +117,7 @@ int main(int argc, char **argv)
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    options.announce = [](const std::string &line) { std::fprintf(stderr, "analyzer-sim: %s\n", line.c_str()); };
     AnalyzerSim sim(std::move(*scenario), options);
     if (!sim.start(&error)) {
         std::fprintf(stderr, "analyzer-sim: %s\n", error.c_str());

@@ -12,24 +12,12 @@ std::string rangeText(std::int64_t min, std::int64_t max)
     return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
-// The value of a hexadecimal digit, -1 for any other character.
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool parseHexText(std::string_view text, std::vector<std::uint8_t> &out, std::string &what)
 {
     out.clear();
     int high = -1;
     for (char c : text) {
-        const int digit = hexDigit(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0) {
             if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != ':' && c != '-') {
                 what = std::string("'") + c + "' is not a hexadecimal digit";
@@ -103,7 +91,7 @@ bool JsonObjectReader::readU32(const std::string &key, std::uint32_t &out, bool 
             std::uint32_t value = 0;
             bool good = true;
             for (std::size_t i = 2; i < s.size() && good; ++i) {
-                const int digit = hexDigit(s[i]);
+                const int digit = hexDigitValue(s[i]);
                 good = digit >= 0;
                 value = value * 16 + std::uint32_t(digit);
             }

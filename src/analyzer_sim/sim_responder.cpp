@@ -326,8 +326,17 @@ SimAnswer reprogramFinish(SimState &state, const Request &req, std::uint32_t add
         part.finishValue = address;
         part.finished = true;
         state.programmingPart = -1;
-        return success(req, formatText("finished %s (%u of %zu bytes written, finish value %s)", part.name.c_str(),
-                                       part.bytesWritten, part.image.size(), hex32(address).c_str()));
+        SimAnswer answer = success(req, formatText("finished %s (%u of %zu bytes written, finish value %s)", part.name.c_str(),
+                                                   part.bytesWritten, part.image.size(), hex32(address).c_str()));
+        std::uint32_t sum = 0;
+        for (std::uint8_t b : part.image)
+            sum += b;
+        answer.announcement = formatText("%s programmed: %u of %zu bytes written at %s..%s, field \"%.4s\", finish value %s, "
+                                         "byte sum %s",
+                                         part.name.c_str(), part.bytesWritten, part.image.size(), hex32(part.start).c_str(),
+                                         hex32(part.end).c_str(), part.field.data(), hex32(address).c_str(),
+                                         hex32(sum).c_str());
+        return answer;
     }
     if (state.programmingArea >= 0) {
         SimMemoryArea &area = state.areas[std::size_t(state.programmingArea)];

@@ -13,6 +13,9 @@ struct SimAnswer {
     std::vector<std::uint8_t> reply;                      // empty: nothing is answered
     std::string note;                                     // what the analyzer made of it
     std::vector<std::vector<std::uint8_t>> unsolicited;   // frames sent after the reply
+    // What the analyzer tells its user after the reply (a firmware part programmed);
+    // empty for nearly every request.
+    std::string announcement = {};
 };
 
 // `frame` is a whole frame as the scanner cut it (end byte in place); its checksum is

@@ -198,6 +198,17 @@ double textToDouble(std::string_view text)
     return negative ? -value : value;
 }
 
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 int textToInt(std::string_view text)
 {
     std::size_t i = 0;

@@ -23,6 +23,9 @@ std::string trim(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 std::string toUpperAscii(std::string_view text);
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int hexDigitValue(char c);
+
 // printf-style formatting of a message text ("Uknown type recieved = %d").
 std::string formatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

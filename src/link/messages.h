@@ -50,5 +50,6 @@ inline constexpr char kPortLabel[] = "Port";
 inline constexpr char kBaudRateLabel[] = "Baud Rate";
 inline constexpr char kNoComPorts[] = "No Com ports on system";
 inline constexpr char kBaudRateCouldNotBeSet[] = "Baud rate couldn't be set";
+inline constexpr char kChooseAPort[] = "Please choose a port from the list or type its device path";
 
 } // namespace msg

@@ -141,6 +141,8 @@ ReplyKind parseReply(std::span<const std::uint8_t> received, CRemoteCommand &rep
     reply.m_nFrameLength = static_cast<std::uint32_t>(size);
     reply.m_bReplyIntact = true;
     reply.m_cStatus = size > kReplyStatusOffset ? frame[kReplyStatusOffset] : 0;
+    reply.m_cEcho = size > 0 ? frame[0] : 0;
+    reply.m_cSequence = size > kFrameSequenceOffset ? frame[kFrameSequenceOffset] : 0;
     reply.m_wReceivedChecksum =
         size >= kFrameTrailerSize ? static_cast<std::uint16_t>(frame[size - 3] | (frame[size - 2] << 8)) : 0;
 
@@ -227,6 +229,8 @@ ReplySummary summarizeReply(const CRemoteCommand &reply)
     summary.intact = reply.m_bReplyIntact;
     summary.status = reply.m_cStatus;
     summary.command = reply.m_cCommand;
+    summary.echo = reply.m_cEcho;
+    summary.sequence = reply.m_cSequence;
     summary.dataSize = reply.m_nDataSize;
     summary.deviceStatus = reply.m_nDeviceStatus;
     return summary;

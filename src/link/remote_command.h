@@ -62,6 +62,8 @@ public:
     bool m_bChecksumGood = false;         // also false for a reply cut short or without end byte
     std::uint16_t m_wReceivedChecksum = 0;
     std::uint8_t m_cStatus = 0;           // reply byte 6
+    std::uint8_t m_cEcho = 0;             // reply byte 0 as received, whatever the status
+    std::uint8_t m_cSequence = 0;         // reply byte 5: the sequence byte it answers
     std::uint32_t m_nFrameLength = 0;     // of the frame built, or of the reply received
     std::size_t m_nPayloadOffset = 0;     // into m_Frame; 0 = no payload kept
     std::size_t m_nPayloadSize = 0;
@@ -86,7 +88,9 @@ struct ReplySummary {
     bool checksumGood = false;
     bool intact = true;
     std::uint8_t status = 0;
-    std::uint8_t command = 0;
+    std::uint8_t command = 0;   // set by R_SUCCESS replies only
+    std::uint8_t echo = 0;      // byte 0 of every reply
+    std::uint8_t sequence = 0;  // byte 5 of every reply
     std::uint32_t dataSize = 0;
     std::uint32_t deviceStatus = 0;
 };

@@ -25,6 +25,13 @@ constexpr std::chrono::milliseconds kPumpSlice{10};
 
 } // namespace
 
+bool ReplyAcceptance::accepts(std::uint8_t command, std::size_t length) const
+{
+    if (length < minLength || length > maxLength || length <= kFrameHeadSize || length > kMaxFrameLength)
+        return false;
+    return commands.empty() || std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
 bool isAcceptedBaudRate(int baudRate)
 {
     return baudRate == 115200 || baudRate == 57600 || baudRate == 56000 || baudRate == 38400 || baudRate == 19200;
@@ -242,6 +249,31 @@ void CSerialPort::GetReplyCommand(CRemoteCommand &into) const
     into = m_ReplyCmd;
 }
 
+bool CSerialPort::takeReply(ReplySummary &summary, CRemoteCommand *into)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_replyReady)
+        return false;
+    m_replyReady = false;
+    summary = summarizeReply(m_ReplyCmd);
+    if (into)
+        *into = m_ReplyCmd;
+    return true;
+}
+
+void CSerialPort::setReplyNotifier(std::function<void()> notify)
+{
+    std::lock_guard lock(m_replyNotifyMutex);
+    m_notifyReply = std::move(notify);
+}
+
+void CSerialPort::notifyReply()
+{
+    std::lock_guard lock(m_replyNotifyMutex);
+    if (m_notifyReply)
+        m_notifyReply();
+}
+
 std::vector<SerialReport> CSerialPort::takeReports()
 {
     std::lock_guard lock(m_reportMutex);
@@ -291,10 +323,13 @@ void CSerialPort::writerLoop()
         const auto result = m_transport->write(std::span(m_writeBuffer).first(length), LinkClock::now() + capFor(length));
         if (result.status == LinkStatus::Cancelled)
             return;
-        if (result.status == LinkStatus::Io)
+        if (result.status == LinkStatus::Io) {
+            ++m_ioFailures;
             queueReport({0, result.error, formatText(msg::kWriteFileFailed, result.error)});
-        else if (result.status == LinkStatus::Timeout)
+        } else if (result.status == LinkStatus::Timeout) {
+            ++m_ioFailures;
             queueReport({0, ETIMEDOUT, formatText(msg::kWriteFileFailed, ETIMEDOUT)});
+        }
     }
 }
 
@@ -307,6 +342,7 @@ CSerialPort::ReadOutcome CSerialPort::readPart(std::span<std::uint8_t> into, std
         const auto result = m_transport->read(into.subspan(got), until, gap);
         got += result.count;
         if (result.status == LinkStatus::Io) {
+            ++m_ioFailures;
             queueReport({0, result.error, formatText(msg::kGetOverlappedResultFailed, result.error)});
             return ReadOutcome::Failed;
         }
@@ -334,6 +370,7 @@ void CSerialPort::readerLoop()
         if (waited.status == LinkStatus::Io) {
             // The device went away (a pseudo-terminal whose other end closed): tell the user
             // once and stop reading; senders time out and ask what to do.
+            ++m_ioFailures;
             queueReport({0, waited.error, formatText(msg::kWaitCommEventFailed, waited.error)});
             return;
         }
@@ -358,8 +395,8 @@ void CSerialPort::readerLoop()
         }
         std::uint32_t length = 0;
         readU32At(buffer, 1, length);
-        if (length <= kFrameHeadSize || length > kMaxFrameLength) {
-            // Not a frame head this port can take: drop the line's input and resynchronise
+        if (!m_acceptance.accepts(buffer[0], length)) {
+            // Not a frame head this port takes: drop the line's input and resynchronise
             // on the next reply.
             m_transport->purge();
             clearReceiving();
@@ -371,7 +408,7 @@ void CSerialPort::readerLoop()
             clearReceiving();
             return;
         }
-        if (outcome == ReadOutcome::Stale) {
+        if (outcome == ReadOutcome::Stale || (m_acceptance.dropIncomplete && got < bodySize)) {
             clearReceiving();
             continue;
         }
@@ -398,5 +435,6 @@ void CSerialPort::readerLoop()
             m_replyReady = true;
         }
         m_replyArrived.notify_all();
+        notifyReply();
     }
 }

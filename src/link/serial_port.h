@@ -43,6 +43,20 @@ struct SerialReport {
 };
 inline constexpr int kSerialStatusUnknownCommand = 7;
 
+// Which reply heads the reader takes. Any other head is dropped with the input behind it,
+// so the sender runs into its time-out. The default takes every command code and every
+// length a frame may have.
+struct ReplyAcceptance {
+    std::vector<std::uint8_t> commands; // empty: any command code
+    std::size_t minLength = kFrameHeadSize + 1;
+    std::size_t maxLength = kMaxFrameLength;
+    // A frame cut short of its length: dropped (the sender times out) instead of handed on
+    // as a reply with a bad checksum (the sender counts a failed try).
+    bool dropIncomplete = false;
+
+    bool accepts(std::uint8_t command, std::size_t length) const;
+};
+
 // The rates the analyzer offers: 115200, 57600, 56000, 38400 and 19200.
 bool isAcceptedBaudRate(int baudRate);
 // The device a port name stands for: COMn is /dev/ttyS(n-1), a path is itself, any other
@@ -98,6 +112,19 @@ public:
     // Copies the last complete reply into `into`.
     void GetReplyCommand(CRemoteCommand &into) const;
 
+    // Takes the reply to the last command sent, once: false when none has come (or it was
+    // taken already). For senders that wait on their event loop instead of WaitForReply;
+    // `into`, when given, receives the whole reply record.
+    bool takeReply(ReplySummary &summary, CRemoteCommand *into = nullptr);
+    // Called on the reader thread right after a reply to the last command became ready.
+    // The notifier must only post; replacing it waits for a notification in progress.
+    void setReplyNotifier(std::function<void()> notify);
+    // Set while the port is closed: which replies the reader takes.
+    void setReplyAcceptance(ReplyAcceptance acceptance) { m_acceptance = std::move(acceptance); }
+    // Write and read failures of the device since the port was built (each also reported);
+    // a sender that notes the count before it sends knows when its frame cannot arrive.
+    std::uint64_t ioFailures() const { return m_ioFailures.load(); }
+
     // Send-and-wait on this port with the caller's cancel flag, time-out and failure limit
     // (returns 0, 100 or 101; see send_and_wait.h).
     int SendAndWait(const CRemoteCommand &command, std::atomic<bool> &cancel, int timeoutMs, int failureLimit,
@@ -120,6 +147,7 @@ private:
     void writerLoop();
     void queueReport(SerialReport report);
     void notifyReport();
+    void notifyReply();
     enum class ReadOutcome { Done, Stale, Failed };
     // Reads into `into` until full, quiet or past `until`. Stale: a newer command was sent
     // meanwhile, drop the frame. Failed: the port is stopping or the device failed (reported).
@@ -153,6 +181,11 @@ private:
     // Owned by the reader and the writer thread each, allocated once with the port.
     std::vector<std::uint8_t> m_readBuffer;
     std::vector<std::uint8_t> m_writeBuffer;
+
+    ReplyAcceptance m_acceptance;
+    std::atomic<std::uint64_t> m_ioFailures{0};
+    std::mutex m_replyNotifyMutex; // never held together with m_mutex
+    std::function<void()> m_notifyReply;
 
     std::mutex m_reportMutex; // taken inside m_mutex, never the other way round
     std::vector<SerialReport> m_reports;

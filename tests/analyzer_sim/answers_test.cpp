@@ -283,6 +283,9 @@ TEST(SimAnswers, FirmwarePartsAreProgrammedWithinTheirRange)
         EXPECT_EQ(std::string(fpga.field.begin(), fpga.field.end()), "1.23");
         EXPECT_EQ(fpga.image, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     });
+    // The analyzer tells what it was programmed with once the finish is answered.
+    EXPECT_EQ(rig.lastNote(), "FPGA programmed: 10 of 10 bytes written at 0x1000..0x1009, field \"1.23\", "
+                              "finish value 0xABCD, byte sum 0x37");
 
     const auto outside = concat({text("VGPF"), text("1.23"), le32(0x1000), le32(0x2000)});
     EXPECT_EQ(rig.reprogram(R_REPROGRAM_ERASE, 0, outside), R_FAIL);

@@ -108,3 +108,26 @@ TEST(SimProgram, WillNotReplaceAFileWithItsLink)
     std::getline(in, text);
     EXPECT_EQ(text, "keep me");
 }
+
+TEST(SimProgram, WritesDemoFirmwareImages)
+{
+    TempDir dir;
+    const auto folder = dir.file("demo");
+    Program program({"--demo-firmware", folder.string()});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.firstLine(), (folder / "demo-tix.tvl").string());
+    EXPECT_EQ(program.end(), 0);
+    for (const char *name : {"demo-tix.tvl", "demo-sh4.tvl", "demo-fpga.tvl"}) {
+        const auto bytes = readFileBytes(folder / name);
+        ASSERT_GT(bytes.size(), 34u) << name;
+        // Tag, four characters, start, end and finish in hexadecimal, the check byte.
+        const std::string header(bytes.begin(), bytes.begin() + 34);
+        const std::uint32_t start = std::stoul(header.substr(8, 8), nullptr, 16);
+        const std::uint32_t end = std::stoul(header.substr(16, 8), nullptr, 16);
+        EXPECT_EQ(bytes.size(), 34u + (end - start + 1)) << name;
+        unsigned sum = 0;
+        for (int i = 0; i < 32; ++i)
+            sum += bytes[std::size_t(i)];
+        EXPECT_EQ(std::stoul(header.substr(32, 2), nullptr, 16), (~sum) & 0xFFu) << name;
+    }
+}

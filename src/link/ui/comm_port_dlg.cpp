@@ -47,9 +47,9 @@ CCommPortDlg::CCommPortDlg(Prompter &prompter, QWidget *parent, PortLister listP
     m_baudCombo->addItems({QStringLiteral("115200"), QStringLiteral("38400")});
     m_baudCombo->setCurrentIndex(-1);
 
-    auto *form = new QFormLayout(group);
-    form->addRow(QString::fromLatin1(msg::kPortLabel), m_portCombo);
-    form->addRow(QString::fromLatin1(msg::kBaudRateLabel), m_baudCombo);
+    m_form = new QFormLayout(group);
+    m_form->addRow(QString::fromLatin1(msg::kPortLabel), m_portCombo);
+    m_form->addRow(QString::fromLatin1(msg::kBaudRateLabel), m_baudCombo);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CCommPortDlg::accept);
@@ -58,6 +58,12 @@ CCommPortDlg::CCommPortDlg(Prompter &prompter, QWidget *parent, PortLister listP
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);
+}
+
+void CCommPortDlg::setBaudRateChoice(bool shown)
+{
+    m_chooseBaudRate = shown;
+    m_form->setRowVisible(m_baudCombo, shown);
 }
 
 bool CCommPortDlg::GetComPorts(std::vector<std::string> &ports)
@@ -119,6 +125,15 @@ void CCommPortDlg::OnInitDialog()
 void CCommPortDlg::accept()
 {
     m_strPortNameOut = fromQString(m_portCombo->currentText().trimmed());
+    if (!m_chooseBaudRate) {
+        if (m_strPortNameOut.empty()) {
+            m_prompter.show(PromptIcon::Warning, msg::kChooseAPort);
+            return;
+        }
+        m_nBaudRateOut = m_nBaudRateIn;
+        QDialog::accept();
+        return;
+    }
     const int baudRate = m_baudCombo->currentIndex() >= 0 ? textToInt(fromQString(m_baudCombo->currentText())) : 0;
     if (!isAcceptedBaudRate(baudRate)) {
         m_prompter.show(PromptIcon::Warning, msg::kBaudRateCouldNotBeSet);

@@ -14,6 +14,7 @@ class InstrumentLink;
 class Profile;
 class Prompter;
 class QComboBox;
+class QFormLayout;
 
 class CCommPortDlg : public QDialog {
     Q_OBJECT
@@ -26,6 +27,10 @@ public:
 
     // The system's serial ports as device paths; false when they could not be listed.
     static bool GetComPorts(std::vector<std::string> &ports);
+
+    // Without the baud rate (the firmware programmer's port runs at one fixed rate): only
+    // the port list is shown, OK needs a port, and m_nBaudRateOut is m_nBaudRateIn.
+    void setBaudRateChoice(bool shown);
 
     int m_nBaudRateIn = 0;
     std::string m_strPortNameIn;
@@ -52,5 +57,7 @@ private:
     PortLister m_listPorts;
     QComboBox *m_baudCombo = nullptr;
     QComboBox *m_portCombo = nullptr;
+    QFormLayout *m_form = nullptr;
+    bool m_chooseBaudRate = true;
     bool m_initialised = false;
 };

@@ -29,3 +29,15 @@ void SerialReportRelay::drain()
             m_handler(report);
     }
 }
+
+SerialReplyRelay::SerialReplyRelay(CSerialPort &port, QObject *parent) : QObject(parent), m_port(port)
+{
+    connect(this, &SerialReplyRelay::replyPosted, this, &SerialReplyRelay::replyReady, Qt::QueuedConnection);
+    // Emitted on the port's reader thread; the queued connection delivers it on ours.
+    m_port.setReplyNotifier([this] { emit replyPosted(); });
+}
+
+SerialReplyRelay::~SerialReplyRelay()
+{
+    m_port.setReplyNotifier({});
+}

@@ -31,3 +31,21 @@ private:
     CSerialPort &m_port;
     std::function<void(const SerialReport &)> m_handler;
 };
+
+// Installs itself as the port's reply notifier and emits replyReady() on the GUI thread
+// whenever a reply to the last command has come, so that a sender can wait on the event
+// loop instead of blocking in it. A notification may arrive after its reply was taken or
+// after another command was sent: the receiver asks the port (takeReply) each time.
+class SerialReplyRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit SerialReplyRelay(CSerialPort &port, QObject *parent = nullptr);
+    ~SerialReplyRelay() override;
+
+signals:
+    void replyReady();
+    void replyPosted();
+
+private:
+    CSerialPort &m_port;
+};

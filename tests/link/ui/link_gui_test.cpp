@@ -68,6 +68,36 @@ private slots:
         QCOMPARE(port.Close(prompter), 1);
     }
 
+    void repliesAreAnnouncedOnTheGuiThreadAndTakenOnce()
+    {
+        SilentPeer peer;
+        ScriptedPrompter prompter;
+        CSerialPort port;
+        port.SetPortName(peer.slave);
+        QCOMPARE(port.Open(prompter), 1);
+        int announced = 0;
+        QThread *announcedOn = nullptr;
+        SerialReplyRelay relay(port);
+        connect(&relay, &SerialReplyRelay::replyReady, [&] {
+            ++announced;
+            announcedOn = QThread::currentThread();
+        });
+        auto command = std::make_unique<CRemoteCommand>();
+        command->m_cCommand = R_CONNECTION_STATUS;
+        command->BuildFrame(prompter);
+        port.SendCommand(*command, prompter);
+        const auto reply = encodeReply(R_CONNECTION_STATUS, currentSequence(), R_SUCCESS, std::vector<std::uint8_t>(8, 0));
+        QCOMPARE(::write(peer.master, reply.data(), reply.size()), ssize_t(reply.size()));
+        QTRY_COMPARE(announced, 1);
+        QCOMPARE(announcedOn, QCoreApplication::instance()->thread());
+        ReplySummary summary;
+        QVERIFY(port.takeReply(summary));
+        QCOMPARE(summary.echo, R_CONNECTION_STATUS);
+        QCOMPARE(summary.sequence, currentSequence());
+        QVERIFY(!port.takeReply(summary));
+        QCOMPARE(port.Close(prompter), 1);
+    }
+
     void aModalPromptInsideTheWaitWorksAndTheGuiKeepsRunning()
     {
         SilentPeer peer;

@@ -1,0 +1,183 @@
+// The programmer's port and connection test: what the Test button says for each reply, the
+// silent check before an upload, and the replies the programmer's port never takes.
+
+#include "vdtp/connection_test.h"
+
+#include "common/scripted_prompter.h"
+#include "vdtp/programmer_port.h"
+
+#include "event_loop.h"
+#include "link/pty_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// The programmer's port on the near end of a pseudo-terminal whose far end is the test.
+struct PeerRig {
+    PeerRig()
+    {
+        port.setPortName(peer.slavePath());
+        EXPECT_EQ(port.port().Open(prompter), 1);
+    }
+
+    // Runs one test or check, answering its frame with `reply` (built for the frame's
+    // sequence byte), and returns what `done` was told.
+    std::optional<bool> run(CConnectionTest::Mode mode, const std::function<Bytes(std::uint8_t sequence)> &reply)
+    {
+        std::optional<bool> outcome;
+        test.Start(mode, [&](bool ok) { outcome = ok; });
+        if (outcome)
+            return outcome;
+        const auto frame = peer.readFrame();
+        EXPECT_TRUE(frame);
+        if (!frame)
+            return outcome;
+        EXPECT_EQ(*frame, encodeFrame(R_CONNECTION_STATUS, (*frame)[5], {}));
+        if (reply)
+            peer.write(reply((*frame)[5]));
+        while (!outcome && loop.dispatchNext(test)) {
+        }
+        return outcome;
+    }
+
+    PtyPeer peer;
+    ScriptedPrompter prompter;
+    CProgrammerPort port;
+    TestEventLoop loop{port.port()};
+    CConnectionTest test{port.port(), prompter, loop};
+};
+
+Bytes statusReply(std::uint8_t sequence, std::uint8_t status, std::uint32_t part)
+{
+    return encodeReply(R_CONNECTION_STATUS, sequence, status,
+                       Bytes{std::uint8_t(part), std::uint8_t(part >> 8), std::uint8_t(part >> 16),
+                             std::uint8_t(part >> 24), 0, 0, 0, 0});
+}
+
+} // namespace
+
+TEST(ConnectionTest, TheTestNamesThePartAndItsResult)
+{
+    struct Case {
+        const char *what;
+        std::function<Bytes(std::uint8_t)> reply;
+        std::string text;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"TIX ready", [](std::uint8_t s) { return statusReply(s, R_SUCCESS, 1); },
+         "TIX successfully communicating\r\nResult: SUCCESS", "Remote Device Status"},
+        {"SH4 ready", [](std::uint8_t s) { return statusReply(s, R_SUCCESS, 0); },
+         "SH4 successfully communicating\r\nResult: SUCCESS", "Remote Device Status"},
+        {"R_FAIL still names the part", [](std::uint8_t s) { return statusReply(s, R_FAIL, 0x100); },
+         "TIX successfully communicating\r\nResult: FAIL", "Remote Device Status"},
+        {"a bare R_FAIL reply has no part value", [](std::uint8_t s) { return encodeReply(R_CONNECTION_STATUS, s, R_FAIL, {}); },
+         "SH4 successfully communicating\r\nResult: FAIL", "Remote Device Status"},
+        {"any other status", [](std::uint8_t s) { return statusReply(s, 0x55, 1); },
+         "TIX successfully communicating\r\nResult: NULL", "Remote Device Status"},
+        {"bad checksum",
+         [](std::uint8_t s) {
+             auto r = statusReply(s, R_SUCCESS, 1);
+             r[r.size() - 3] ^= 1;
+             return r;
+         },
+         "Invalid Checksum recieved", "CheckSum Error"},
+    };
+    PeerRig rig;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.prompter.clear();
+        const auto outcome = rig.run(CConnectionTest::Mode::Test, c.reply);
+        ASSERT_TRUE(outcome);
+        ASSERT_EQ(rig.prompter.prompts().size(), 1u);
+        EXPECT_EQ(rig.prompter.prompts()[0].text, c.text);
+        EXPECT_EQ(rig.prompter.prompts()[0].caption, c.caption);
+    }
+}
+
+TEST(ConnectionTest, RepliesTheProgrammerDoesNotTakeRunIntoTheTimeOut)
+{
+    struct Case {
+        const char *what;
+        std::function<Bytes(std::uint8_t)> reply;
+    };
+    const Case cases[] = {
+        {"no reply", nullptr},
+        {"another command's reply", [](std::uint8_t s) { return encodeReply(R_READ_MEMORY, s, R_SUCCESS, Bytes(8, 0)); }},
+        {"a head of length 5", [](std::uint8_t) { return Bytes{R_CONNECTION_STATUS, 5, 0, 0, 0}; }},
+        {"a reply cut short",
+         [](std::uint8_t s) {
+             auto r = statusReply(s, R_SUCCESS, 1);
+             r.resize(12);
+             return r;
+         }},
+        {"longer than any reply", [](std::uint8_t s) { return encodeReply(R_CONNECTION_STATUS, s, R_SUCCESS, Bytes(34050, 0)); }},
+    };
+    PeerRig rig;
+    rig.port.port().timing().timeoutScale = 0.1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.prompter.clear();
+        const auto outcome = rig.run(CConnectionTest::Mode::Test, c.reply);
+        ASSERT_TRUE(outcome);
+        EXPECT_FALSE(*outcome);
+        EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"Hardware not responding"});
+    }
+    // The port takes the next good reply all the same.
+    rig.port.port().timing().timeoutScale = 1.0;
+    rig.prompter.clear();
+    rig.run(CConnectionTest::Mode::Test, [](std::uint8_t s) { return statusReply(s, R_SUCCESS, 0); });
+    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
+}
+
+TEST(ConnectionTest, TheCheckBeforeAnUploadIsSilentOnAnyReply)
+{
+    PeerRig rig;
+    EXPECT_EQ(rig.run(CConnectionTest::Mode::Check, [](std::uint8_t s) { return statusReply(s, R_FAIL, 1); }), true);
+    EXPECT_EQ(rig.run(CConnectionTest::Mode::Check, [](std::uint8_t s) { return statusReply(s, R_SUCCESS, 0); }), true);
+    EXPECT_TRUE(rig.prompter.prompts().empty());
+
+    // Another frame built while the check waits: the reply answers something else.
+    std::optional<bool> outcome;
+    rig.test.Start(CConnectionTest::Mode::Check, [&](bool ok) { outcome = ok; });
+    const auto frame = rig.peer.readFrame();
+    ASSERT_TRUE(frame);
+    CRemoteCommand other;
+    other.m_cCommand = R_CONNECTION_STATUS;
+    other.BuildFrame(rig.prompter);
+    rig.peer.write(statusReply((*frame)[5], R_SUCCESS, 0));
+    ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+    EXPECT_EQ(outcome, false);
+    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"Command ID Mismatch"});
+    EXPECT_EQ(rig.prompter.prompts()[0].caption, "Error");
+}
+
+TEST(ProgrammerPort, ConnectDisconnectAndAClosedPort)
+{
+    ScriptedPrompter prompter;
+    CProgrammerPort fresh;
+    EXPECT_EQ(fresh.portName(), "COM1");
+    EXPECT_EQ(fresh.port().devicePath(), "/dev/ttyS0");
+    EXPECT_EQ(fresh.port().baudRate(), 115200);
+    EXPECT_EQ(fresh.Disconnect(prompter), -1) << "nothing to do";
+
+    PeerRig rig;
+    EXPECT_EQ(rig.port.Connect(rig.prompter), 0);
+    ASSERT_EQ(rig.prompter.prompts().size(), 1u);
+    EXPECT_EQ(rig.prompter.prompts()[0].text, "Serial Port Already Opened");
+    EXPECT_EQ(rig.prompter.prompts()[0].caption, "Serial Port Warning");
+    EXPECT_EQ(rig.port.Disconnect(rig.prompter), 1);
+    EXPECT_FALSE(rig.port.isOpen());
+
+    rig.prompter.clear();
+    EXPECT_EQ(rig.run(CConnectionTest::Mode::Test, nullptr), false);
+    ASSERT_EQ(rig.prompter.prompts().size(), 1u);
+    EXPECT_EQ(rig.prompter.prompts()[0].text, "The Serial Port is not Open.\nPlease Open the Port");
+    EXPECT_EQ(rig.prompter.prompts()[0].caption, "Port Settings");
+    EXPECT_EQ(rig.port.Connect(rig.prompter), 1);
+}

@@ -1,0 +1,328 @@
+// The programmer's windows under the offscreen platform against the simulated analyzer:
+// start-up, the port buttons and settings, the test, Browse and Enter, the upload dialog
+// from start to end, closing it mid-upload, refused images, Exit during a transfer, About.
+
+#include "analyzer_sim/analyzer_sim.h"
+#include "analyzer_sim/sim_firmware_image.h"
+#include "common/scripted_prompter.h"
+#include "link/ui/comm_port_dlg.h"
+#include "support/temp_dir.h"
+#include "support/ui/gui_test.h"
+#include "support/ui/scripted_file_chooser.h"
+#include "vdtp/firmware_upload.h"
+#include "vdtp/programmer_port.h"
+#include "vdtp/ui/about_dlg.h"
+#include "vdtp/ui/firmware_upload_dlg.h"
+#include "vdtp/ui/vdtp_app.h"
+#include "vdtp/ui/vdtp_dlg.h"
+
+#include "../sim_requests.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr int kUploadWaitMs = 30000;
+
+// The dialog of the programmer's port on a running simulated analyzer.
+struct Rig {
+    explicit Rig(SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0)) : sim(std::move(scenario))
+    {
+        std::string error;
+        started = sim.start(&error);
+        port.setPortName(sim.devicePath());
+        started = started && port.port().Open(prompter) == 1;
+        dialog = std::make_unique<CVDTpDlg>(port, prompter, files);
+        dialog->setPortLister([] { return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}; });
+        dialog->show();
+    }
+
+    std::string writeImage(const std::string &name, const SimFirmwareImageSpec &spec)
+    {
+        writeFileBytes(dir.file(name), buildFirmwareImage(spec));
+        return dir.file(name).string();
+    }
+    std::vector<std::uint8_t> reprogramSteps() const { return ::reprogramSteps(sim); }
+    SimFirmwarePart part(const std::string &name) { return firmwarePart(sim, name); }
+
+    AnalyzerSim sim;
+    bool started = false;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    CProgrammerPort port;
+    std::unique_ptr<CVDTpDlg> dialog;
+    TempDir dir;
+};
+
+void click(QPushButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// What the upload dialog shows once the upload from the main window has ended, and that the
+// main window refuses to close meanwhile.
+bool checkUploadWhileModal(CFirmwareUploadDlg &upload, Rig &rig)
+{
+    [&] {
+        QVERIFY(upload.windowTitle().startsWith(QStringLiteral("Uploading /")));
+        QVERIFY(rig.dialog->transferring());
+        QTRY_COMPARE_WITH_TIMEOUT(upload.button()->text(), QStringLiteral("Close"), kUploadWaitMs);
+        QCOMPARE(upload.statusLabel()->text(), QStringLiteral("Please RESTART the Instrument"));
+        QCOMPARE(upload.partLabel("SH4")->text(), QStringLiteral("SH4 SUCCESSFULLY Updated"));
+        QCOMPARE(upload.partLabel("TIX")->text(), QStringLiteral("TIX"));
+        QCOMPARE(upload.partBar("SH4")->maximum(), 80016);
+        QCOMPARE(upload.partBar("SH4")->value(), 80016);
+        QCOMPARE(upload.partBar("TIX")->value(), 0);
+        rig.dialog->accept();
+        rig.dialog->close();
+        QVERIFY(rig.dialog->isVisible());
+    }();
+    return !QTest::currentTestFailed();
+}
+
+} // namespace
+
+class VdtpDlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithConnectEnabledWhenThePortDoesNotOpen()
+    {
+        ScriptedPrompter prompter;
+        ScriptedFileChooser files;
+        CVDTpApp app(prompter, files);
+        CVDTpDlg &dialog = app.InitInstance({"vdtp", "--port", "/nonexistent/ttyX"});
+        QCOMPARE(prompter.texts(), std::vector<std::string>{"Couldn't open /nonexistent/ttyX\nError Code: 2"});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("VDTp"));
+        QVERIFY(dialog.connectButton()->isEnabled());
+        QVERIFY(!dialog.disconnectButton()->isEnabled());
+        QVERIFY(dialog.browseButton()->isDefault());
+        QVERIFY(!dialog.timeoutEdit()->isVisible());
+
+        // The painted title: the text shows in the title's place above the controls.
+        const QImage shot = dialog.grab().toImage();
+        const QColor background = shot.pixelColor(2, 2);
+        int painted = 0;
+        for (int y = 10; y < 36; ++y)
+            for (int x = 10; x < 140; ++x)
+                painted += shot.pixelColor(x, y) != background;
+        QVERIFY2(painted > 100, qPrintable(QString::number(painted)));
+
+        QCOMPARE(portArgument({"vdtp"}), std::optional<std::string>());
+        QCOMPARE(portArgument({"vdtp", "--port=/dev/pts/3"}), std::optional<std::string>("/dev/pts/3"));
+        QCOMPARE(portArgument({"vdtp", "--port"}), std::optional<std::string>());
+    }
+
+    void theHiddenTimeOutIsClamped()
+    {
+        Rig rig;
+        const std::pair<QString, int> cases[] = {
+            {"50000", 50000}, {"0", 1}, {"-5", 1}, {"65535", 65535}, {"70000", 65535}, {"abc", 50000}};
+        for (const auto &[text, ms] : cases) {
+            rig.dialog->timeoutEdit()->setText(text);
+            QCOMPARE(rig.dialog->replyTimeoutMs(), ms);
+        }
+    }
+
+    void connectDisconnectAndSettings()
+    {
+        Rig rig;
+        QVERIFY(rig.started);
+        QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
+        QVERIFY(!rig.dialog->connectButton()->isEnabled());
+        click(rig.dialog->disconnectButton());
+        QVERIFY(!rig.port.isOpen());
+        QVERIFY(rig.dialog->connectButton()->isEnabled());
+        QVERIFY(rig.dialog->connectButton()->hasFocus());
+        click(rig.dialog->connectButton());
+        QVERIFY(rig.port.isOpen());
+        QVERIFY(rig.dialog->disconnectButton()->hasFocus());
+        rig.dialog->OnConnect();
+        QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Serial Port Already Opened"});
+
+        // Settings: only the port list; OK leaves the port closed, even on the same port.
+        const QString device = QString::fromStdString(rig.sim.devicePath());
+        QTimer::singleShot(0, [device] {
+            auto *settings = qobject_cast<CCommPortDlg *>(QApplication::activeModalWidget());
+            QVERIFY(settings);
+            QVERIFY(!settings->baudRateCombo()->isVisible());
+            QCOMPARE(settings->portCombo()->currentText(), device);
+            settings->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        click(rig.dialog->settingsButton());
+        QVERIFY(!rig.port.isOpen());
+        QCOMPARE(rig.port.portName(), rig.sim.devicePath());
+        QVERIFY(rig.dialog->connectButton()->isEnabled());
+
+        click(rig.dialog->connectButton());
+        QTimer::singleShot(0, [] {
+            auto *settings = qobject_cast<CCommPortDlg *>(QApplication::activeModalWidget());
+            QVERIFY(settings);
+            settings->portCombo()->setEditText(QStringLiteral("/dev/ttyUSB0"));
+            settings->reject();
+        });
+        click(rig.dialog->settingsButton());
+        QVERIFY2(rig.port.isOpen(), "Cancel changes nothing");
+        QCOMPARE(rig.port.portName(), rig.sim.devicePath());
+    }
+
+    void theTestSaysWhichPartAnswered()
+    {
+        SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0);
+        scenario.state.deviceStatus = 1;
+        Rig rig(std::move(scenario));
+        QVERIFY(rig.started);
+        click(rig.dialog->testButton());
+        QTRY_COMPARE(rig.prompter.prompts().size(), std::size_t(1));
+        QCOMPARE(rig.prompter.prompts()[0].text, std::string("TIX successfully communicating\r\nResult: SUCCESS"));
+        QCOMPARE(rig.prompter.prompts()[0].caption, std::string("Remote Device Status"));
+
+        click(rig.dialog->disconnectButton());
+        click(rig.dialog->testButton());
+        QCOMPARE(rig.prompter.prompts().back().text, std::string("The Serial Port is not Open.\nPlease Open the Port"));
+        QCOMPARE(rig.prompter.prompts().back().caption, std::string("Port Settings"));
+        click(rig.dialog->uploadButton());
+        QCOMPARE(rig.prompter.prompts().size(), std::size_t(3));
+        QCOMPARE(rig.prompter.prompts().back().text, std::string("The Serial Port is not Open.\nPlease Open the Port"));
+    }
+
+    void enterPressesBrowseAndBrowseFillsThePath()
+    {
+        Rig rig;
+        QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
+        rig.files.answer(std::string("/data/images/demo-tix.tvl"));
+        rig.dialog->pathEdit()->setFocus();
+        QTest::keyClick(rig.dialog->pathEdit(), Qt::Key_Return);
+        QCOMPARE(rig.files.requests().size(), std::size_t(1));
+        QCOMPARE(rig.files.requests()[0].filters, QStringList({"Tavlo Files (*.tvl)", "All (*.*)"}));
+        QCOMPARE(rig.dialog->pathEdit()->text(), QStringLiteral("/data/images/demo-tix.tvl"));
+        QVERIFY2(rig.prompter.prompts().empty(), "Upload did not run");
+
+        // Cancel in the file dialog keeps the path.
+        click(rig.dialog->browseButton());
+        QCOMPARE(rig.dialog->pathEdit()->text(), QStringLiteral("/data/images/demo-tix.tvl"));
+    }
+
+    void anImageThatDoesNotOpenIsToldBeforeAnyUpload()
+    {
+        Rig rig;
+        QVERIFY(rig.started);
+        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.dir.file("missing.tvl").string()));
+        click(rig.dialog->uploadButton());
+        QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"File not found"});
+        QCOMPARE(rig.prompter.prompts()[0].caption, std::string("Upload File"));
+        QVERIFY(rig.dialog->uploadButton()->isEnabled());
+        QVERIFY(rig.sim.log().empty());
+    }
+
+    void uploadsAnImageFromTheMainWindow()
+    {
+        Rig rig;
+        QVERIFY(rig.started);
+        const SimFirmwareImageSpec spec{"SH4V", "5.01", 0x00100000, 80000, 0x00100000, 2};
+        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("sh4.tvl", spec)));
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+            if (!upload)
+                return;
+            checked = checkUploadWhileModal(*upload, rig);
+            // Closed whatever the checks found, so that a failure cannot hang the test.
+            upload->done(QDialog::Accepted);
+        });
+        click(rig.dialog->uploadButton());
+        QVERIFY(checked);
+        QVERIFY(!rig.dialog->transferring());
+        QVERIFY(rig.dialog->uploadButton()->isEnabled());
+        QCOMPARE(rig.prompter.texts(), (std::vector<std::string>{"Cann't Exit\nFile Transfer in Progress...",
+                                                                 "Cann't Exit\nFile Transfer in Progress..."}));
+        QCOMPARE(rig.prompter.prompts()[0].caption, std::string("Tavlo Application"));
+        const auto sh4 = rig.part("SH4");
+        QVERIFY(sh4.finished);
+        QVERIFY(sh4.image == firmwareImageBytes(spec));
+
+        // Exit now disconnects and ends the dialog.
+        click(rig.dialog->exitButton());
+        QVERIFY(!rig.dialog->isVisible());
+        QVERIFY(!rig.port.isOpen());
+    }
+
+    void closingTheUploadMidwayStopsIt()
+    {
+        Rig rig;
+        QVERIFY(rig.started);
+        const auto path = rig.writeImage("fpga.tvl", {"FPGV", "2.01", 0x00200000, 20000, 0x00000001, 3});
+        // The first write frame is answered late (the erase before it at once), so that
+        // Cancel meets it outstanding.
+        rig.sim.injectFault({SimFaultKind::LateReply, 1, 0, R_REPROGRAM});
+        rig.sim.injectFault({SimFaultKind::LateReply, 1, 500, R_REPROGRAM});
+        auto upload = std::make_unique<CFirmwareUploadDlg>(*rig.dialog, path, 20034);
+        upload->show();
+        QTRY_VERIFY_WITH_TIMEOUT(upload->upload().progressCount() > 16, kUploadWaitMs);
+        click(upload->button());
+        QVERIFY(!upload->isVisible());
+        QCOMPARE(upload->result(), int(QDialog::Rejected));
+        upload.reset();
+
+        // The next frame on the line is the Test button's: the upload sent nothing more, and
+        // the late answer to its write did not pass for the test's.
+        click(rig.dialog->testButton());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kUploadWaitMs);
+        QCOMPARE(rig.prompter.prompts()[0].text, std::string("SH4 successfully communicating\r\nResult: SUCCESS"));
+        std::vector<std::uint8_t> requests;
+        for (const auto &entry : rig.sim.log())
+            if (entry.kind == SimLogEntry::Kind::Request)
+                requests.push_back(entry.command == R_REPROGRAM ? entry.bytes[6] : entry.command);
+        QCOMPARE(requests, (std::vector<std::uint8_t>{R_CONNECTION_STATUS, R_REPROGRAM_ERASE, R_REPROGRAM_WRITE,
+                                                      R_CONNECTION_STATUS}));
+        QVERIFY(!rig.part("FPGA").finished);
+    }
+
+    void aRefusedImageLeavesTheInstrumentNotProgrammed()
+    {
+        Rig rig;
+        QVERIFY(rig.started);
+        auto bytes = buildFirmwareImage({"TIXV", "5.01", 0x10000, 100, 0x10000, 1});
+        bytes[32] = 'Z';
+        writeFileBytes(rig.dir.file("bad.tvl"), bytes);
+        CFirmwareUploadDlg upload(*rig.dialog, rig.dir.file("bad.tvl").string(), bytes.size());
+        upload.show();
+        QTRY_COMPARE_WITH_TIMEOUT(upload.button()->text(), QStringLiteral("Close"), kUploadWaitMs);
+        QCOMPARE(upload.statusLabel()->text(), QStringLiteral("    The Instrument is NOT Programmed"));
+        QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Corrupt Signature"});
+        QVERIFY(rig.reprogramSteps().empty());
+        QCOMPARE(upload.upload().result(), UPLOAD_BAD_HEADER);
+        click(upload.button());
+        QCOMPARE(upload.result(), int(QDialog::Accepted));
+    }
+
+    void theAboutBoxIsOnF1()
+    {
+        Rig rig;
+        QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
+        QString title;
+        QString version;
+        QTimer::singleShot(0, [&] {
+            auto *about = qobject_cast<CAboutDlg *>(QApplication::activeModalWidget());
+            QVERIFY(about);
+            title = about->windowTitle();
+            version = about->versionLabel()->text();
+            about->accept();
+        });
+        QTest::keyClick(rig.dialog.get(), Qt::Key_F1);
+        QCOMPARE(title, QStringLiteral("About Pelprog"));
+        QCOMPARE(version, QStringLiteral("VDTp 5.0"));
+    }
+};
+
+VDT_GUI_TEST_MAIN(VdtpDlgTest)
+#include "vdtp_dlg_test.moc"
