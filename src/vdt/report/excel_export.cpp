@@ -301,7 +301,9 @@ void CExcelExport::WriteReadingRow(WorksheetWriter &sheet, const ReadingRecordVi
         // such: a value exactly at the limit counts as below it.
         float limit = 0.0f;
         if (column(name) >= 0) {
-            text = (flagged ? "*" : "") + fixedText(entry.value, precision);
+            text = fixedText(entry.value, precision);
+            if (flagged)
+                text.insert(text.begin(), '*');
             if (m_bShowLOD != 0) {
                 limit = entry.lodFactor * entry.error;
                 text = limit < entry.value ? fixedText(entry.value, 2) : std::string("< LOD");

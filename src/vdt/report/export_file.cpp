@@ -7,11 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 
 namespace {
 // Texts are written in blocks of about this size: few system calls, little memory.
-constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::size_t kFlushSize = 256 << 10;
 
 const char *openErrorLabel(int errorNumber, const std::string &path)
 {
@@ -55,24 +56,40 @@ ExportFile::Created ExportFile::create()
     }
     if (!m_file.open())
         return exists ? Created::ReplaceFailed : Created::Failed;
-    m_buffer.reserve(kFlushSize + kFlushSize / 4);
+    grow(kFlushSize + kFlushSize / 4);
     return Created::Yes;
+}
+
+void ExportFile::grow(std::size_t n)
+{
+    const std::size_t capacity = std::max(m_size + n, 2 * m_capacity);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size != 0)
+        std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
+void ExportFile::append(std::string_view text)
+{
+    char *at = room(text.size());
+    std::memcpy(at, text.data(), text.size());
+    advance(at + text.size());
 }
 
 bool ExportFile::flush()
 {
     if (m_failed)
         return false;
-    const auto *bytes = reinterpret_cast<const std::uint8_t *>(m_buffer.data());
-    if (!m_file.write({bytes, m_buffer.size()}))
+    if (!m_file.write({reinterpret_cast<const std::uint8_t *>(m_data.get()), m_size}))
         return reportWriteFailure();
-    m_buffer.clear();
+    m_size = 0;
     return true;
 }
 
 bool ExportFile::flushIfFull()
 {
-    return m_buffer.size() < kFlushSize || flush();
+    return m_size < kFlushSize || flush();
 }
 
 bool ExportFile::commit()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,10 +48,22 @@ public:
     int errorNumber() const { return m_file.errorNumber(); }
     const std::string &path() const { return m_path; }
 
-    // Texts are gathered and written in large blocks.
-    void append(std::string_view text) { m_buffer.append(text); }
-    void append(char c) { m_buffer.push_back(c); }
-    std::string &buffer() { return m_buffer; }
+    // Texts are gathered and written in large blocks. room(n) gives space for n more
+    // bytes at the end of what was gathered; advance(end) keeps what was written there.
+    char *room(std::size_t n)
+    {
+        if (m_capacity - m_size < n)
+            grow(n);
+        return m_data.get() + m_size;
+    }
+    void advance(const char *end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
+    void append(std::string_view text);
+    void append(char c)
+    {
+        char *at = room(1);
+        *at = c;
+        advance(at + 1);
+    }
     // Writes the gathered text once it is large; false (reported) when a write failed.
     bool flushIfFull();
     // Writes the rest and puts the file in place; false (reported) when that failed.
@@ -58,11 +71,14 @@ public:
 
 private:
     bool flush();
+    void grow(std::size_t n);
     bool reportWriteFailure();
 
     std::string m_path;
     Prompter &m_prompter;
     AtomicFile m_file;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
     bool m_failed = false;
 };

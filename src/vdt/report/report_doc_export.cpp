@@ -35,48 +35,72 @@ bool endsWith(std::string_view text, std::string_view end)
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-void appendWithoutCommas(std::string &out, std::string_view text)
+// White space as isspace sees it in the "C" locale.
+bool isBlank(char c)
 {
-    std::size_t from = 0;
-    for (std::size_t comma; (comma = text.find(kComma, from)) != std::string_view::npos; from = comma + 1)
-        out.append(text.substr(from, comma - from));
-    out.append(text.substr(from));
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 std::string_view trimmedView(std::string_view text)
 {
-    while (!text.empty() && isSpaceByte(text.front()))
+    while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isSpaceByte(text.back()))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
 
-void appendWithoutStars(std::string &out, std::string_view text)
+// The copies below write at out, which has room for the text, and return the end. A
+// report writes a few hundred thousand cells of a dozen bytes: byte loops beat library
+// calls at that size.
+char *copyText(char *out, std::string_view text)
 {
     for (const char c : text)
-        if (c != '*')
-            out.push_back(c);
+        *out++ = c;
+    return out;
 }
 
-// A result cell split into its value and error fields, each followed by the separator:
-// "value  S  error" (a flagged value's '*' dropped), "< LOD : limit", or anything else
-// as the value with an empty error.
-void appendResultFields(std::string &out, std::string_view cell, std::string_view valueSeparator, char separator)
+char *copyWithout(char *out, std::string_view text, char dropped)
 {
-    if (const auto at = cell.find(valueSeparator); !valueSeparator.empty() && at != std::string_view::npos) {
-        appendWithoutStars(out, trimmedView(cell.substr(0, at)));
-        out.push_back(separator);
-        out.append(trimmedView(cell.substr(at + valueSeparator.size())));
-    } else if (const auto colon = cell.find(':'); colon != std::string_view::npos) {
-        appendWithoutStars(out, trimmedView(cell.substr(0, colon)));
-        out.push_back(separator);
-        out.append(trimmedView(cell.substr(colon + 1)));
-    } else {
-        out.append(cell);
-        out.push_back(separator);
+    for (const char c : text) {
+        *out = c;
+        out += c != dropped;
     }
-    out.push_back(separator);
+    return out;
+}
+
+// Where the value/error separator starts in a cell, or npos. Its middle byte (0xB1 or
+// '/') is rare in a cell, so that is what is looked for.
+std::size_t findValueSeparator(std::string_view cell, std::string_view separator)
+{
+    if (separator.size() != 3)
+        return separator.empty() ? std::string_view::npos : cell.find(separator);
+    for (std::size_t i = 1; i + 1 < cell.size(); ++i)
+        if (cell[i] == separator[1] && cell[i - 1] == separator[0] && cell[i + 1] == separator[2])
+            return i - 1;
+    return std::string_view::npos;
+}
+
+// A result cell (without its commas) split into its value and error fields, each
+// followed by the separator: "value  S  error" (a flagged value's '*' dropped), "< LOD :
+// limit", or anything else as the value with an empty error. At most the cell's size
+// plus two bytes.
+char *writeResultFields(char *out, std::string_view cell, std::string_view valueSeparator, char separator)
+{
+    if (const auto at = findValueSeparator(cell, valueSeparator); at != std::string_view::npos) {
+        out = copyWithout(out, trimmedView(cell.substr(0, at)), '*');
+        *out++ = separator;
+        out = copyText(out, trimmedView(cell.substr(at + valueSeparator.size())));
+    } else if (const auto colon = cell.find(':'); colon != std::string_view::npos) {
+        out = copyWithout(out, trimmedView(cell.substr(0, colon)), '*');
+        *out++ = separator;
+        out = copyText(out, trimmedView(cell.substr(colon + 1)));
+    } else {
+        out = copyText(out, cell);
+        *out++ = separator;
+    }
+    *out++ = separator;
+    return out;
 }
 } // namespace
 
@@ -113,7 +137,6 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
         bool result;
     };
     std::vector<Column> columns;
-    std::string &out = file.buffer();
     for (const std::int32_t index : columnOrder) {
         if (index < 0 || static_cast<std::size_t>(index) >= list.columnCount())
             continue;
@@ -121,12 +144,12 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
             std::string_view(list.columnHeader(index)).substr(0, kMaxHeaderText);
         const bool result = m_Results.Contains(std::string(header));
         columns.push_back({index, result});
-        out.append(header);
-        out.push_back(separator);
+        file.append(header);
+        file.append(separator);
         if (result) {
-            out.append(header);
-            out.append(" Error");
-            out.push_back(separator);
+            file.append(header);
+            file.append(" Error");
+            file.append(separator);
         }
     }
 
@@ -134,21 +157,29 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
     if (hooks.setRange)
         hooks.setRange(rows);
     const std::string_view valueSeparator = m_strSeparator;
-    std::string cell;
+    std::string withoutCommas;
     for (int position = 0; position < rows; ++position) {
         const CReportRow &row = list.row(position);
         if (choice.IsChosen({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime})) {
-            out.append(kLineEnd);
+            file.append(kLineEnd);
+            const std::vector<std::string> &cells = row.m_Cells;
             for (const Column &column : columns) {
-                const std::string &text = list.cellText(position, column.index);
+                std::string_view text;
+                if (static_cast<std::size_t>(column.index) < cells.size())
+                    text = cells[static_cast<std::size_t>(column.index)];
+                char *out = file.room(text.size() + 2);
                 if (!column.result) {
-                    appendWithoutCommas(out, text);
-                    out.push_back(separator);
-                    continue;
+                    out = copyWithout(out, text, kComma);
+                    *out++ = separator;
+                } else {
+                    if (std::find(text.begin(), text.end(), kComma) != text.end()) {
+                        withoutCommas.assign(text);
+                        std::erase(withoutCommas, kComma);
+                        text = withoutCommas;
+                    }
+                    out = writeResultFields(out, text, valueSeparator, separator);
                 }
-                cell.clear();
-                appendWithoutCommas(cell, text);
-                appendResultFields(out, cell, valueSeparator, separator);
+                file.advance(out);
             }
             if (!file.flushIfFull())
                 return kExportFailed;
@@ -240,26 +271,25 @@ int CReportDoc::ExportSpectra(const std::string &path, const ExportChoice &choic
         return kExportFailed;
     }
 
-    std::string &out = file.buffer();
-    out += titles;
-    out += kLineEnd;
+    file.append(titles);
+    file.append(kLineEnd);
     if (hooks.setBarColor)
         hooks.setBarColor(kChannelBarColor);
     if (hooks.setRange)
         hooks.setRange(kSpectrumChannels);
-    char number[kFixedRoom];
-    const auto appendNumber = [&out, &number](const char *end) {
-        if (end)
-            out.append(static_cast<const char *>(number), end);
+    // Each number takes at most kFixedRoom bytes, its separator one more.
+    const auto writeNumber = [&file, separator](double value, int precision) {
+        char *out = file.room(kFixedRoom + 1);
+        if (char *end = writeFixed(out, value, precision))
+            out = end;
+        *out++ = separator;
+        file.advance(out);
     };
     for (std::size_t channel = 0; channel < kSpectrumChannels; ++channel) {
-        appendNumber(writeFixed(number, static_cast<double>(channel) * kKeVPerChannel, 3));
-        out.push_back(separator);
-        for (const auto &rates : spectra) {
-            appendNumber(writeFixed(number, static_cast<double>((*rates)[channel]), 6));
-            out.push_back(separator);
-        }
-        out += kLineEnd;
+        writeNumber(static_cast<double>(channel) * kKeVPerChannel, 3);
+        for (const auto &rates : spectra)
+            writeNumber(static_cast<double>((*rates)[channel]), 6);
+        file.append(kLineEnd);
         if (!file.flushIfFull())
             return kExportFailed;
         if (hooks.step)
