@@ -1,6 +1,8 @@
 #pragma once
-// What the file benchmarks share: a realistic spectrum, a plain read of a file to compare
-// against, and a way to make the next read come from the disk.
+// What the file benchmarks share: a realistic reading and spectrum, a plain read of a
+// file to compare against, and a way to make the next read come from the disk.
+
+#include "support/reading_file_builder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -37,6 +40,24 @@ inline std::vector<std::int32_t> alloySpectrum(std::mt19937 &rng, std::size_t ch
         channels[i] = std::max(0, static_cast<int>(std::lround(mean + std::sqrt(mean) * noise(rng))));
     }
     return channels;
+}
+
+// A reading as the analyzer stores an alloy measurement: three data fields, a few user
+// fields, the usual dozen elements and one spectrum.
+inline SyntheticReading alloyReading(std::uint32_t number, std::mt19937 &rng, std::size_t channelCount = 2048)
+{
+    SyntheticReading r = sampleReading(number);
+    r.dataFields[1] = {"Flags", "OK", 0.0f};
+    r.dataFields[2] = {"Marks", "", 3.0f};
+    r.userFields = {{"Operator", "Lab"}, {"Heat", "H-" + std::to_string(number % 97)}, {"Alloy1", "316:1.5"}};
+    std::uniform_real_distribution<float> value(0.01f, 80.0f);
+    r.results.clear();
+    for (const char *element : {"Fe", "Ni", "Cr", "Mo", "Mn", "Cu", "Co", "Ti", "V", "W", "Nb", "Zr"})
+        r.results.push_back({element, value(rng), 0.05f, 3.0f});
+    SyntheticSpectrum spectrum;
+    spectrum.channels = alloySpectrum(rng, channelCount);
+    r.spectra = {spectrum};
+    return r;
 }
 
 // The file's bytes into one buffer of the file's size, in large reads; the bytes read.

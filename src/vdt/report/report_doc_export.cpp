@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr char kComma = ',';
@@ -102,6 +103,37 @@ char *writeResultFields(char *out, std::string_view cell, std::string_view value
     *out++ = separator;
     return out;
 }
+// How a writer reports an output file it could not make: the result when an existing
+// file could not be replaced, the result when none could be created, and whether the
+// latter shows the detailed opening error (else the short one with the error code).
+struct CreateFailures {
+    int replaceFailed;
+    int failed;
+    bool detailedMessage;
+};
+
+// Creates the file, asking before it replaces one; the writer's result when it is not
+// to be written (the user declined, or the failure has been reported).
+std::optional<int> createOrReport(ExportFile &file, Prompter &prompter, const CreateFailures &failures)
+{
+    switch (file.create()) {
+    case ExportFile::Created::Yes:
+        return std::nullopt;
+    case ExportFile::Created::Declined:
+        return kExportDeclined;
+    case ExportFile::Created::ReplaceFailed:
+        ShowFileOpenError(prompter, file.errorNumber(), file.path());
+        return failures.replaceFailed;
+    case ExportFile::Created::Failed:
+        break;
+    }
+    if (failures.detailedMessage)
+        ShowFileOpenError(prompter, file.errorNumber(), file.path());
+    else
+        prompter.show(PromptIcon::None, formatText(msg::kErrorOpeningExportFile, pathForMessage(file.path()).c_str(),
+                                                   file.errorNumber()));
+    return failures.failed;
+}
 } // namespace
 
 int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, const CReportListModel &list,
@@ -116,19 +148,8 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
     }
 
     ExportFile file(path, m_prompter);
-    switch (file.create()) {
-    case ExportFile::Created::Yes:
-        break;
-    case ExportFile::Created::Declined:
-        return kExportDeclined;
-    case ExportFile::Created::ReplaceFailed:
-        ShowFileOpenError(m_prompter, file.errorNumber(), path);
-        return kExportDeclined;
-    case ExportFile::Created::Failed:
-        m_prompter.show(PromptIcon::None,
-                        formatText(msg::kErrorOpeningExportFile, pathForMessage(path).c_str(), file.errorNumber()));
-        return kExportFailed;
-    }
+    if (const auto refused = createOrReport(file, m_prompter, {kExportDeclined, kExportFailed, false}))
+        return *refused;
     const char separator = endsWith(path, ".csv") ? kComma : kTab;
 
     // Columns in display order; a result column gives a value and an error field.
@@ -206,18 +227,8 @@ int CReportDoc::ExportSpectra(const std::string &path, const ExportChoice &choic
     readU32At(header, kReadingCountFileOffset, readingCount);
 
     ExportFile file(path, m_prompter);
-    switch (file.create()) {
-    case ExportFile::Created::Yes:
-        break;
-    case ExportFile::Created::Declined:
-        return kExportDeclined;
-    case ExportFile::Created::ReplaceFailed:
-        ShowFileOpenError(m_prompter, file.errorNumber(), path);
-        return kExportFailed;
-    case ExportFile::Created::Failed:
-        ShowFileOpenError(m_prompter, file.errorNumber(), path);
-        return kExportNotCreated;
-    }
+    if (const auto refused = createOrReport(file, m_prompter, {kExportFailed, kExportNotCreated, true}))
+        return *refused;
     const char separator = endsWith(path, ".csv") || endsWith(path, ".CSV") ? kComma : kTab;
 
     if (hooks.setBarColor)
