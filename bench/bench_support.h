@@ -1,6 +1,8 @@
 #pragma once
-// What the file benchmarks share: a realistic spectrum, a plain read of a file to compare
-// against, and a way to make the next read come from the disk.
+// What the file benchmarks share: a realistic reading and spectrum, a plain read of a
+// file to compare against, and a way to make the next read come from the disk.
+
+#include "support/reading_file_builder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>

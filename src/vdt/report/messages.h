@@ -11,6 +11,44 @@ inline constexpr const char *kPreviousVersionViewSpectra =
 // --- list helpers and folder picker ---
 inline constexpr const char *kSelectTheFolder = "Select the folder.";
 
+// --- export of data and spectra ---
+inline constexpr const char *kPreviousVersionExportSpectra =
+    "This file is stored in a previous version of VDT.\nPlease convert the file to Ver 4.00 or greater to export spectra";
+inline constexpr const char *kPreviousVersionExportData =
+    "This file is stored in a previous version of VDT.\nPlease convert the file to Ver 4.00 or greater to export data";
+// The question is put together around the path, which may hold any character.
+inline constexpr const char *kOverwriteQuestionStart = "The  file ";
+inline constexpr const char *kOverwriteQuestionEnd = " already exists.\nDo you want to overwrite it?";
+inline constexpr const char *kErrorOpeningExportFile = "An error occured while open the  file '%s'\nError code = %d";
+inline constexpr const char *kFileCouldntBeOpened = "The file '%s' couldn't be opened.\nError:  %s.\nError Code = %d\n\n%s";
+inline constexpr const char *kFileNotFoundLabel = "File Not Found";
+inline constexpr const char *kFilePathNotFoundLabel = "File Path Not Found";
+inline constexpr const char *kSharingViolationLabel = "Sharing Violation";
+// A write or the final rename of an export file failed (the system's text follows).
+inline constexpr const char *kExportNotWritten = "The file '%s' couldn't be written.\n%s";
+inline constexpr const char *kWorkbookNotWritten = "The workbook '%s' couldn't be written.\n%s";
+// The desktop has no program for the saved workbook.
+inline constexpr const char *kWorkbookNotOpened = "The workbook was saved as '%s'.\nNo program could be started to show it.";
+
+// --- export dialog ---
+inline constexpr const char *kExportDialogCaption = "Export Spectra Dialog";
+inline constexpr const char *kExportSpectraCaption = "Export Spectra";
+inline constexpr const char *kExportDataCaption = "Export Data";
+inline constexpr const char *kOutputFileName = "Output File Name";
+inline constexpr const char *kStart = "Start";
+inline constexpr const char *kDone = "Done";
+inline constexpr const char *kReadingNo = "Reading No";
+inline constexpr const char *kAll = "All";
+inline constexpr const char *kBrowse = "...";
+inline constexpr const char *kDestinationFolder = "Destination Folder";
+inline constexpr const char *kReadingNumbersHint =
+    "Enter reading numbers and /or reading ranges separated by comma. For example, 1,3,5-12";
+inline constexpr const char *kExportType = "Export Type";
+inline constexpr const char *kTypeXls = "*.XLS (Excel)";
+inline constexpr const char *kTypeCsv = "*.CSV (Excel)";
+inline constexpr const char *kTypeTxt = "*.TXT (Text)";
+inline constexpr const char *kDefaultOutputName = "Test";
+
 // --- reading files: opening and loading ---
 inline constexpr const char *kFileTruncated = "Unexpected error has occured - file truncated";
 inline constexpr const char *kNotValidVdtFile = "This is not a valid vdt file";

@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+class CReportListModel;
+class ExportChoice;
 class Profile;
 class Prompter;
+struct ExportHooks;
 
 // What a long operation (loading, saving) is given by its window.
 struct FileWorkHooks {
@@ -103,6 +106,18 @@ public:
     SaveResult ConvertFileV1(const std::string &source, const std::string &target, const FileWorkHooks &hooks);
     // Stores the report's column display order in the profile.
     void SaveColumnOrder(const std::vector<std::int32_t> &order);
+
+    // --- export (Tools > Export Data..., Tools > Export Spectra...) ---
+    // The chosen rows of the list, in its order, with its columns in the display order
+    // given (column indexes), as comma- (a path ending in ".csv") or TAB-separated text.
+    // A result column becomes a value and an error column. Returns 0 when written, 111
+    // when the user would not replace the file, 201 on a failure already reported.
+    int ExportData(const std::string &path, const ExportChoice &choice, const CReportListModel &list,
+                   const std::vector<std::int32_t> &columnOrder, const ExportHooks &hooks);
+    // The spectra of the chosen readings of the file, expanded to 4000 channels, as a
+    // table of one row per channel and one column per spectrum. 0, 111, 201 or -1 as
+    // ExportData (-1: the file could not be created).
+    int ExportSpectra(const std::string &path, const ExportChoice &choice, const ExportHooks &hooks);
 
     // The print header and footer texts (128 bytes each) at byte 518 of the file.
     bool ReadPrintHeaderFooter(std::array<std::uint8_t, 256> &block);

@@ -12,6 +12,7 @@
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/ui/report_printing.h"
+#include "vdt/report/ui/export_dlg.h"
 #include "vdt/report/ui/report_view.h"
 
 #include <QApplication>
@@ -45,6 +46,11 @@ CChildFrame::CChildFrame(ShellServices &shell, std::unique_ptr<CReportDoc> docum
     m_view = new CReportView(*m_document, shell.profile(), this);
     setWidget(m_view);
     m_view->addCommand(cmd::ID_VIEW_SPECTRA, [this] { OnViewSpectra(); });
+    for (const auto &[id, type] : {std::pair{cmd::ID_EXPORT_SPECTRA, CExportDlg::kSpectra},
+                                   std::pair{cmd::ID_EXPORT_DATA, CExportDlg::kData}})
+        m_view->addCommand(
+            id, [this, type] { RunExportCommand(type, *m_view, m_shell.profile(), m_shell.prompter(), this); },
+            [this](CommandState &state) { state.enabled = m_busy == 0; });
     connect(m_view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { OnDoubleClick(index.row()); });
     addPrintCommands();

@@ -181,6 +181,9 @@ void CMainFrame::buildMenus()
     add(tools, cmd::ID_TOOLS_FULL_SPECTRA, "Full Spectra");
     add(tools, cmd::ID_TOOLS_BEST_FIT, "Best Fit");
     add(tools, cmd::ID_TOOLS_RESOLUTION, "Resolution");
+    tools->addSeparator();
+    add(tools, cmd::ID_EXPORT_SPECTRA, "Export Spectra...");
+    add(tools, cmd::ID_EXPORT_DATA, "Export Data...");
 
     QMenu *window = addMenu(QStringLiteral("&Window"));
     add(window, cmd::ID_WINDOW_CASCADE, "&Cascade");

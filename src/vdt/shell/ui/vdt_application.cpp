@@ -8,9 +8,12 @@
 #include "vdt/framework/command_ids.h"
 #include "vdt/framework/messages.h"
 #include "vdt/plot/ui/plot_windows.h"
+#include "vdt/report/excel_export.h"
+#include "vdt/report/export_file.h"
 #include "vdt/report/ui/child_frame.h"
 #include "vdt/report/ui/customize_sheet.h"
 #include "vdt/report/ui/report_view.h"
+#include "vdt/report/ui/workbook_viewer.h"
 #include "vdt/shell/messages.h"
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/transfer/ui/download_dlg.h"
@@ -73,6 +76,13 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         CDownloadDlg dialog(m_link, m_profile, m_prompter, m_frame.get());
         dialog.setFileChooser(&m_files);
         dialog.setFileOpener([this](const std::string &path) { m_app->OpenFileByType(path); });
+        dialog.setWorkbookExporter([this](const DOWNLOAD_EXPORT_REQUEST &request) {
+            CExcelExport workbook(CExcelExport::kDownloadLayout, m_profile, m_prompter);
+            if (!workbook.Export(request.readingFile, request.workbook, nullptr, ExportHooks{}))
+                return false;
+            ShowExportedWorkbook(CExcelExport::WorkbookFileName(request.workbook), m_prompter);
+            return true;
+        });
         dialog.exec();
     });
 

@@ -497,8 +497,11 @@ void CDownloadDlg::accept()
     m_Profile.setInt("Settings", "DownloadToExcel", m_pExcel->isChecked() ? 1 : 0);
     m_pList->clear();
     m_Download.ClearItems();
-    // The spreadsheet export after a download is not part of this program yet: the
-    // choice is kept and nothing more happens.
+    if (m_pExcel->isChecked() && !m_strDownloaded.empty() && m_exportWorkbook) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_exportWorkbook(makeDownloadExportRequest(m_strDownloaded));
+        QApplication::restoreOverrideCursor();
+    }
     if (m_Port.isOpen())
         OnDisconnect();
     QDialog::accept();

@@ -7,6 +7,7 @@
 // with events processed between readings and inside every wait, so Abort stays live;
 // while it runs every control but Abort is disabled and the window cannot be closed.
 
+#include "vdt/framework/download_export.h"
 #include "vdt/transfer/reading_download.h"
 
 #include <QDialog>
@@ -49,6 +50,9 @@ public:
 
     // Done hands the downloaded file over to this; by default the application's routing.
     void setFileOpener(std::function<void(const std::string &)> opener) { m_openFile = std::move(opener); }
+    // Done has this write the downloaded file's workbook when the user asked for one;
+    // nothing is exported without it.
+    void setWorkbookExporter(DownloadExporter exporter) { m_exportWorkbook = std::move(exporter); }
     // The file "..." asks this chooser; by default the system's file dialog.
     void setFileChooser(FileChooser *files) { m_pFiles = files; }
     // Called between readings and while waiting for the analyzer; tests hook in here to
@@ -113,6 +117,7 @@ private:
     bool m_bChangingChecks = false;
     std::string m_strDownloaded;
     std::function<void(const std::string &)> m_openFile;
+    DownloadExporter m_exportWorkbook;
     std::function<void()> m_stepObserver;
     FileChooser *m_pFiles = nullptr;
 };

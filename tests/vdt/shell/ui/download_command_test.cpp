@@ -10,6 +10,7 @@
 #include "support/ui/scripted_file_chooser.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/report/ui/child_frame.h"
+#include "vdt/report/ui/workbook_viewer.h"
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/vdt_application.h"
 #include "vdt/transfer/ui/download_dlg.h"
@@ -61,12 +62,24 @@ private slots:
         // The port given for the run is not stored.
         QCOMPARE(profile.getString("Settings", "COMMPort", "none"), std::string("none"));
 
+        // "Simultaneous Download to MS Excel" is checked by default: the workbook is
+        // written beside the reading file and shown.
+        std::vector<std::string> workbooksShown;
+        setWorkbookViewer([&](const std::string &p) {
+            workbooksShown.push_back(p);
+            return true;
+        });
         bool driven = false;
         driveDownload(dir.path().string(), driven);
         QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        setWorkbookViewer({});
         QVERIFY(driven);
         QCOMPARE(prompter.texts(), std::vector<std::string>{});
         QVERIFY(!vdt.link().port().isOpen());
+        const auto workbook = dir.file("demo.xlsx");
+        QCOMPARE(workbooksShown, std::vector<std::string>{workbook.string()});
+        const auto bytes = readFileBytes(workbook);
+        QVERIFY(bytes.size() > 1000 && bytes[0] == 'P' && bytes[1] == 'K');
 
         // Alloy, soil, paint, filter, teach and user-mode readings: one window each.
         const auto frames = vdt.reportFrames();

@@ -172,10 +172,16 @@ private slots:
         QCOMPARE(m_profile.getString("Settings", "DownloadFolder", ""), m_dir->path().string());
 
         std::vector<std::string> opened;
+        std::vector<std::string> exported; // the box is not checked: no workbook
         dialog->setFileOpener([&](const std::string &p) { opened.push_back(p); });
+        dialog->setWorkbookExporter([&](const DOWNLOAD_EXPORT_REQUEST &r) {
+            exported.push_back(r.workbook);
+            return true;
+        });
         dialog->button("done")->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(opened, std::vector<std::string>{path.string()});
+        QCOMPARE(exported, std::vector<std::string>{});
         QVERIFY(!m_link->port().isOpen());
         QCOMPARE(m_profile.getInt("Settings", "DownloadToExcel", 1), 0);
     }

@@ -1,0 +1,84 @@
+#pragma once
+// What the export writers share: the progress they report, their result codes, and the
+// output file, which is created only after the user agreed to replace an existing one
+// and is written through a temporary file, so a failed or stopped export never leaves
+// a half-written file under the chosen name.
+
+#include "common/atomic_file.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Prompter;
+
+// The export dialog's progress bar; each hook may be empty (no bar).
+struct ExportHooks {
+    std::function<void(int range)> setRange;          // 0 to range, position 0
+    std::function<void()> step;
+    std::function<void(std::uint32_t rgb)> setBarColor; // 0x00RRGGBB
+    std::function<void()> pump;                         // lets pending window events through
+};
+
+// The results of the text writers. Every failure has been reported to the user.
+inline constexpr int kExportDone = 0;
+inline constexpr int kExportDeclined = 111;   // the user would not replace the file
+inline constexpr int kExportFailed = 201;
+inline constexpr int kExportNotCreated = -1;
+
+// A failed creation or opening of a file: "The file '...' couldn't be opened." with a
+// label for the errno and the system's text.
+void ShowFileOpenError(Prompter &prompter, int errorNumber, const std::string &path);
+
+class ExportFile {
+public:
+    enum class Created {
+        Yes,
+        Declined,      // it exists and the user answered No
+        ReplaceFailed, // it exists, the user answered Yes, and no file could be made
+        Failed,        // no file could be made
+    };
+
+    ExportFile(std::string path, Prompter &prompter);
+
+    // Asks before replacing an existing file, then starts the temporary file.
+    Created create();
+    int errorNumber() const { return m_file.errorNumber(); }
+    const std::string &path() const { return m_path; }
+
+    // Texts are gathered and written in large blocks. room(n) gives space for n more
+    // bytes at the end of what was gathered; advance(end) keeps what was written there.
+    char *room(std::size_t n)
+    {
+        if (m_capacity - m_size < n)
+            grow(n);
+        return m_data.get() + m_size;
+    }
+    void advance(const char *end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
+    void append(std::string_view text);
+    void append(char c)
+    {
+        char *at = room(1);
+        *at = c;
+        advance(at + 1);
+    }
+    // Writes the gathered text once it is large; false (reported) when a write failed.
+    bool flushIfFull();
+    // Writes the rest and puts the file in place; false (reported) when that failed.
+    bool commit();
+
+private:
+    bool flush();
+    void grow(std::size_t n);
+    bool reportWriteFailure();
+
+    std::string m_path;
+    Prompter &m_prompter;
+    AtomicFile m_file;
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    bool m_failed = false;
+};

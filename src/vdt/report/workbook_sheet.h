@@ -1,0 +1,72 @@
+#pragma once
+// The worksheet the workbook export writes: a header row, then one row per reading, each
+// cell given as the text the user sees. XlsxWorksheet writes a real .xlsx file with
+// libxlsxwriter; tests and the benchmark put other writers in its place.
+//
+// Cell types are explicit: a text that is wholly a number becomes a number cell shown
+// with the text's own number of decimals; every other text (limits, "2/3", "*1.23",
+// dates, "Invalid") is a string cell, never a formula and never a date.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+
+// How a cell's text turns into a value. Value: a number may carry a leading '-' (every
+// generated cell). Text: a user field, which is a number only when it holds nothing but
+// blanks, digits and one point, so "-3.5", "1e5" and "316:0.8" stay texts.
+enum class CellRule { Value, Text };
+
+// Fill colours by the spreadsheet's palette index: the header row and flagged results.
+inline constexpr int kNoFill = 0;
+inline constexpr int kHeaderFill = 37;
+inline constexpr int kFlaggedFill = 40;
+// The RGB colour of a palette index of the classic 56-colour palette (0 for kNoFill).
+std::uint32_t paletteColor(int colorIndex);
+
+// A text as a number: false for a string cell. decimals is the number of digits after
+// the point, which the cell's number format shows.
+bool parseCellNumber(std::string_view text, CellRule rule, double &number, int &decimals);
+
+class WorksheetWriter {
+public:
+    virtual ~WorksheetWriter() = default;
+    // The header row (row 0): bold, centred vertically, filled with colour 37.
+    virtual void writeHeader(int column, std::string_view name) = 0;
+    // A cell of a reading's row (row 1 onward); an empty text leaves the cell empty.
+    virtual void writeCell(int row, int column, std::string_view text, CellRule rule, int colorIndex) = 0;
+};
+
+// A workbook of one worksheet, stored in fileName when it is closed. The rows must come
+// in ascending order (the sheet is streamed to disk, so memory stays flat for any count).
+class XlsxWorksheet : public WorksheetWriter {
+public:
+    explicit XlsxWorksheet(const std::string &fileName);
+    ~XlsxWorksheet() override;
+    XlsxWorksheet(const XlsxWorksheet &) = delete;
+    XlsxWorksheet &operator=(const XlsxWorksheet &) = delete;
+
+    // False when the workbook could not be started.
+    bool ok() const { return m_workbook != nullptr; }
+
+    void writeHeader(int column, std::string_view name) override;
+    void writeCell(int row, int column, std::string_view text, CellRule rule, int colorIndex) override;
+
+    // Fits each column to its longest text, then writes the file. False with the
+    // library's description in error.
+    bool close(std::string &error);
+
+private:
+    struct Impl;
+    void noteWidth(int column, std::size_t characters);
+
+    lxw_workbook *m_workbook = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    std::unique_ptr<Impl> m_impl;
+    std::vector<std::size_t> m_widths; // characters of the longest text per column
+    std::string m_cellText;            // the text as the library wants it: NUL-terminated
+};

@@ -1,0 +1,243 @@
+// The export dialog as the user works it: what it shows when it opens, Start and Done,
+// the file each type writes, and the failures that send it back to Start.
+
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "common/ui/folder_picker.h"
+#include "support/read_only_folder.h"
+#include "support/reading_file_builder.h"
+#include "support/temp_dir.h"
+#include "support/ui/gui_test.h"
+#include "vdt/report/messages.h"
+#include "vdt/report/report_doc.h"
+#include "vdt/report/ui/export_dlg.h"
+#include "vdt/report/ui/report_view.h"
+#include "vdt/report/ui/workbook_viewer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+std::string fileText(const std::filesystem::path &path)
+{
+    const auto bytes = readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A report window's document and view over a file of three readings, the second with
+// two spectra.
+struct Report {
+    MemoryProfile profile;
+    ScriptedPrompter prompter;
+    TempDir dir;
+    std::unique_ptr<CReportDoc> doc;
+    std::unique_ptr<CReportView> view;
+    std::vector<std::string> shown; // workbooks handed to the desktop
+
+    explicit Report(float version = 5.0f)
+    {
+        ReadingFileBuilder file(version);
+        SyntheticReading second = sampleReading(2);
+        SyntheticSpectrum spectrum;
+        spectrum.channels = {0, 10, 20};
+        second.spectra = {spectrum, spectrum};
+        file.add(sampleReading(1)).add(second).add(sampleReading(3));
+        const auto path = file.writeTo(dir.file("run.vdt"));
+        doc = std::make_unique<CReportDoc>(profile, prompter);
+        view = std::make_unique<CReportView>(*doc, profile);
+        QVERIFY(doc->OnOpenDocument({path.string(), -1}));
+        view->OnInitialUpdate({});
+        view->resize(600, 300);
+        view->show();
+        profile.setString("Settings", "ExportFolder", dir.path().string());
+        setWorkbookViewer([this](const std::string &p) {
+            shown.push_back(p);
+            return true;
+        });
+    }
+    ~Report() { setWorkbookViewer({}); }
+
+    void select(std::initializer_list<int> rows)
+    {
+        for (const int row : rows)
+            view->selectionModel()->select(view->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // The dialog as the report's command opens it, shown and ready for input.
+    std::unique_ptr<CExportDlg> open(int type)
+    {
+        auto dialog = std::make_unique<CExportDlg>(*view, profile, prompter);
+        for (const int position : view->selectedPositions()) {
+            const CReportRow &row = view->list().row(position);
+            dialog->AddReading({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
+        }
+        dialog->m_nType = type;
+        dialog->m_pDoc = doc.get();
+        dialog->OnInitDialog();
+        dialog->show();
+        return dialog;
+    }
+};
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void chooseType(CExportDlg &dialog, int index)
+{
+    QComboBox *types = dialog.typeList();
+    types->setFocus();
+    while (types->currentIndex() > index)
+        QTest::keyClick(types, Qt::Key_Up);
+    while (types->currentIndex() < index)
+        QTest::keyClick(types, Qt::Key_Down);
+}
+
+void typeName(CExportDlg &dialog, const QString &name)
+{
+    dialog.outputNameEdit()->selectAll();
+    QTest::keyClicks(dialog.outputNameEdit(), name);
+}
+
+} // namespace
+
+class ExportDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnTheSelectedReadingsWithTheStoredSettings()
+    {
+        Report report;
+        report.profile.setString("General", "ExportType", "*.TXT");
+        report.select({2, 0});
+        auto dialog = report.open(CExportDlg::kData);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Export Data"));
+        QCOMPARE(dialog->outputNameEdit()->text(), QStringLiteral("Test"));
+        QCOMPARE(dialog->readingNumbersEdit()->text(), QStringLiteral("1,3,"));
+        QVERIFY(dialog->readingNumbersEdit()->isEnabled());
+        QVERIFY(!dialog->allBox()->isChecked());
+        QCOMPARE(dialog->typeList()->currentText(), QStringLiteral("*.TXT (Text)"));
+        QCOMPARE(dialog->extensionText()->text(), QStringLiteral(".txt"));
+        QCOMPARE(dialog->folderEdit()->text(), QString::fromStdString(report.dir.path().string()));
+        QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+
+        click(dialog->allBox());
+        QVERIFY(!dialog->readingNumbersEdit()->isEnabled());
+        chooseType(*dialog, 0);
+        QCOMPARE(dialog->extensionText()->text(), QStringLiteral(".xlsx"));
+    }
+
+    void withoutASelectionEverythingIsExported()
+    {
+        Report report;
+        auto dialog = report.open(CExportDlg::kSpectra);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Export Spectra"));
+        QVERIFY(dialog->allBox()->isChecked());
+        QVERIFY(!dialog->readingNumbersEdit()->isEnabled());
+        QCOMPARE(dialog->typeList()->currentText(), QStringLiteral("*.CSV (Excel)"));
+        chooseType(*dialog, 0);
+        QCOMPARE(dialog->extensionText()->text(), QStringLiteral(".xls")); // a text table, as always
+
+        click(dialog->startButton());
+        // Spectra of the spreadsheet type are the TAB-separated table under an .xls name.
+        const std::string table = fileText(report.dir.file("Test.xls"));
+        QVERIFY(table.starts_with("\t2(Fe-55)\t2(Fe-55)\r\n0.000\t"));
+        QCOMPARE(dialog->progress()->value(), 4000);
+        QCOMPARE(dialog->startButton()->text(), QStringLiteral("Done"));
+        QVERIFY(report.prompter.texts().empty());
+    }
+
+    void startWritesTheFileAndDoneClosesAndKeepsTheType()
+    {
+        Report report;
+        report.select({1});
+        auto dialog = report.open(CExportDlg::kData);
+        typeName(*dialog, QStringLiteral("run.CSV"));
+        click(dialog->startButton());
+        QCOMPARE(dialog->startButton()->text(), QStringLiteral("Done"));
+        QVERIFY(dialog->startButton()->isEnabled());
+        // The extension is compared as written: run.CSV is not a .csv name.
+        const std::string text = fileText(report.dir.file("run.CSV.csv"));
+        QVERIFY(text.starts_with("Index,Reading No,"));
+        QVERIFY(text.ends_with("\r\n2,2,2006-05-24 09:12,ALLOY,10.00,%,Final,S-2 : 1.00,Lab,70.50,0.25,9.10,0.12,"));
+        QCOMPARE(dialog->progress()->value(), 3);
+        QCOMPARE(report.profile.getString("General", "ExportType", "none"), std::string("none"));
+
+        click(dialog->startButton());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(report.profile.getString("General", "ExportType", "none"), std::string("*.csv"));
+        QCOMPARE(report.profile.getString("Settings", "ExportFolder", "none"), report.dir.path().string());
+    }
+
+    void theSpreadsheetTypeWritesAWorkbookAndShowsIt()
+    {
+        Report report;
+        auto dialog = report.open(CExportDlg::kData);
+        chooseType(*dialog, 0);
+        click(dialog->startButton());
+        const auto workbook = report.dir.file("Test.xlsx");
+        QVERIFY(std::filesystem::exists(workbook));
+        QVERIFY(fileText(workbook).starts_with("PK"));
+        QCOMPARE(report.shown, std::vector<std::string>{workbook.string()});
+        QCOMPARE(dialog->startButton()->text(), QStringLiteral("Done"));
+        QCOMPARE(dialog->progress()->value(), 3);
+    }
+
+    void failuresGoBackToStart()
+    {
+        Report report;
+        auto dialog = report.open(CExportDlg::kData);
+        writeFileBytes(report.dir.file("Test.csv"), {'o', 'l', 'd'});
+        report.prompter.answer(PromptAnswer::No);
+        click(dialog->startButton());
+        QCOMPARE(fileText(report.dir.file("Test.csv")), std::string("old"));
+        QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+        QVERIFY(dialog->startButton()->isEnabled());
+
+        ReadOnlyFolder locked(report.dir.file("locked"));
+        if (!locked.holds())
+            QSKIP("this process may write into any folder");
+        dialog->folderEdit()->setText(QString::fromStdString(locked.path().string()));
+        chooseType(*dialog, 0);
+        click(dialog->startButton());
+        QCOMPARE(report.prompter.texts().size(), std::size_t(2));
+        QVERIFY(report.prompter.texts()[1].starts_with("The workbook '" + (locked.path() / "Test.xlsx").string()));
+        QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+        QVERIFY(dialog->startButton()->isEnabled());
+        QVERIFY(report.shown.empty());
+    }
+
+    void browseTakesTheChosenFolder()
+    {
+        Report report;
+        auto dialog = report.open(CExportDlg::kData);
+        QString title;
+        setFolderDialog([&](QWidget *, const QString &t, const QString &) -> std::optional<QString> {
+            title = t;
+            return QStringLiteral("/somewhere/else");
+        });
+        click(dialog->browseButton());
+        setFolderDialog({});
+        QCOMPARE(title, QStringLiteral("Select the folder."));
+        QCOMPARE(dialog->folderEdit()->text(), QStringLiteral("/somewhere/else"));
+    }
+
+    void olderFilesAreRefused()
+    {
+        Report report(1.0f);
+        RunExportCommand(CExportDlg::kSpectra, *report.view, report.profile, report.prompter, nullptr);
+        RunExportCommand(CExportDlg::kData, *report.view, report.profile, report.prompter, nullptr);
+        QCOMPARE(report.prompter.texts(),
+                 (std::vector<std::string>{msg::kPreviousVersionExportSpectra, msg::kPreviousVersionExportData}));
+    }
+};
+
+VDT_GUI_TEST_MAIN(ExportDialogTest)
+#include "export_dlg_test.moc"
