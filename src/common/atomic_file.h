@@ -27,6 +27,8 @@ public:
     const std::filesystem::path &temporaryPath() const { return m_tempPath; }
     // The system's description of the last failure (errno text); empty when none.
     const std::string &error() const { return m_error; }
+    // The errno of the last failure; 0 when none.
+    int errorCode() const { return m_errorCode; }
 
 private:
     bool fail();
@@ -36,6 +38,7 @@ private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
     std::string m_error;
+    int m_errorCode = 0;
 };
 
 // True when both paths name one existing file (same device and inode), whatever their text.
