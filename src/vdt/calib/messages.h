@@ -1,6 +1,8 @@
 #pragma once
 // Every text the calibration tools show, as the system has always worded them (misspellings
 // and doubled blanks included). One block per topic; texts this program added are marked.
+// The msg namespace is shared by every feature's messages: a name used here must not be
+// used in another messages.h, or the program links one text for both.
 
 namespace msg {
 
@@ -63,12 +65,12 @@ inline constexpr char kCausePathNotFound[] = "File Path Not Found";
 inline constexpr char kCauseSharingViolation[] = "Sharing Violation";
 inline constexpr char kCauseError[] = "Error";
 inline constexpr char kUnableToOpenFile[] = "Unable to open '%s' file";
-inline constexpr char kSelectFile[] = "Select File";
-inline constexpr char kSelectFileToSave[] = "Select File To Save";
+inline constexpr char kCalibSelectFile[] = "Select File";
+inline constexpr char kCalibSelectFileToSave[] = "Select File To Save";
 inline constexpr char kEquationFilesFilter[] = "Equation Files (*.eqn)";
 // The calibration library is a shared object here.
 inline constexpr char kCalibrationLibraryFilter[] = "Calibration Dll (*.so)";
-inline constexpr char kAllFilesFilter[] = "All Files (*)";
+inline constexpr char kCalibAllFilesFilter[] = "All Files (*)";
 inline constexpr char kNoPopups[] = "Don't display popup messages";
 
 // --- transfer to and from the analyzer ---
