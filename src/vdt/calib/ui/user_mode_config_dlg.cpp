@@ -56,6 +56,16 @@ QString oneLine(const std::string &text)
     return shown;
 }
 
+// The file dialogs of the window: a title, where they start, their kind of file and all files.
+FileDialogRequest fileRequest(const char *title, std::string folder, const char *filter)
+{
+    FileDialogRequest request;
+    request.title = QString::fromLatin1(title);
+    request.folder = std::move(folder);
+    request.filters = {QString::fromLatin1(filter), QString::fromLatin1(msg::kCalibAllFilesFilter)};
+    return request;
+}
+
 QColor colourOf(EquationColour colour)
 {
     return colour == EquationColour::Valid ? kValidColour : kFaultyColour;
@@ -351,6 +361,10 @@ void CUserModeConfigDlg::buildControls()
 
 void CUserModeConfigDlg::run(const std::function<void()> &step)
 {
+    // A click that arrives while a check or a transfer waits (events are processed then)
+    // would change the rows, the buffer or the port under it: it is not taken.
+    if (busy())
+        return;
     ++m_nBusy;
     syncToModel();
     step();
@@ -420,22 +434,20 @@ void CUserModeConfigDlg::refreshRows()
 
 void CUserModeConfigDlg::OnLoadDll()
 {
-    FileDialogRequest request;
-    request.title = QString::fromLatin1(msg::kCalibSelectFile);
-    request.folder = m_Config.calfileFolder();
-    request.filters = {QString::fromLatin1(msg::kCalibrationLibraryFilter), QString::fromLatin1(msg::kCalibAllFilesFilter)};
-    const auto path = m_Files.openFile(this, request);
+    if (busy())
+        return;
+    const auto path =
+        m_Files.openFile(this, fileRequest(msg::kCalibSelectFile, m_Config.calfileFolder(), msg::kCalibrationLibraryFilter));
     if (path)
         run([this, &path] { m_Config.OnLoadDllChosen(*path); });
 }
 
 void CUserModeConfigDlg::OnLoadEqn()
 {
-    FileDialogRequest request;
-    request.title = QString::fromLatin1(msg::kCalibSelectFile);
-    request.folder = m_Config.eqnfileFolder();
-    request.filters = {QString::fromLatin1(msg::kEquationFilesFilter), QString::fromLatin1(msg::kCalibAllFilesFilter)};
-    const auto path = m_Files.openFile(this, request);
+    if (busy())
+        return;
+    const auto path =
+        m_Files.openFile(this, fileRequest(msg::kCalibSelectFile, m_Config.eqnfileFolder(), msg::kEquationFilesFilter));
     if (path)
         run([this, &path] { m_Config.OnLoadEqnChosen(*path); });
 }
@@ -450,12 +462,11 @@ void CUserModeConfigDlg::OnSaveEqn()
 
 void CUserModeConfigDlg::OnSaveEqnAs()
 {
-    FileDialogRequest request;
-    request.title = QString::fromLatin1(msg::kCalibSelectFileToSave);
-    request.folder = m_Config.eqnfileFolder();
-    request.filters = {QString::fromLatin1(msg::kEquationFilesFilter), QString::fromLatin1(msg::kCalibAllFilesFilter)};
-    request.confirmOverwrite = true;
-    const auto path = m_Files.saveFile(this, request);
+    if (busy())
+        return;
+    // The file dialog asks before replacing a file.
+    const auto path = m_Files.saveFile(
+        this, fileRequest(msg::kCalibSelectFileToSave, m_Config.eqnfileFolder(), msg::kEquationFilesFilter));
     if (path)
         run([this, &path] { m_Config.OnSaveEqnAsChosen(*path); });
 }
@@ -500,18 +511,24 @@ void CUserModeConfigDlg::showConnection()
 
 void CUserModeConfigDlg::OnConnect()
 {
+    if (busy())
+        return;
     m_Transfer.OnConnect();
     showConnection();
 }
 
 void CUserModeConfigDlg::OnDisconnect()
 {
+    if (busy())
+        return;
     if (m_Transfer.OnDisconnect())
         showConnection();
 }
 
 void CUserModeConfigDlg::OnSettings()
 {
+    if (busy())
+        return;
     // The choice goes to the port and the profile, and the port is closed.
     if (CCommPortDlg::ChoosePort(this, m_Link, m_Profile, m_Prompter))
         OnDisconnect();

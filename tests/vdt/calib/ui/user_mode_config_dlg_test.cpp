@@ -4,7 +4,9 @@
 #include "analyzer_sim/analyzer_sim.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
+#include "link/command_codes.h"
 #include "link/instrument_link.h"
+#include "link/ui/link_gui.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/scripted_file_chooser.h"
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -241,6 +244,35 @@ private slots:
         std::ifstream in(path + ".eqn", std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         QVERIFY(text.find("AM241 : Ti = Ba\r\n") != std::string::npos);
+    }
+
+    void clicksDuringATransferAreNotTaken()
+    {
+        startSim();
+        m_link->port().setPump(pumpGuiEvents);
+        auto dialog = openDialog();
+        loadStandIn(*dialog);
+        QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Paint"));
+        QTest::keyClicks(dialog->row(0), QStringLiteral("Pb = Zn * 2"));
+        const std::size_t chooserRequests = m_files.requests().size();
+        // The write is answered late; meanwhile the user clears, verifies, disconnects and
+        // presses Done.
+        m_sim->injectFault({SimFaultKind::LateReply, 2, 400, R_REPROGRAM});
+        bool clicked = false;
+        QTimer::singleShot(100, dialog.get(), [&] {
+            clicked = dialog->busy();
+            for (const char *name : {"clear", "verify", "disconnect", "done", "loadEqn"})
+                QTest::mouseClick(dialog->button(name), Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog->button("sendToAnalyzer"), Qt::LeftButton);
+        QVERIFY(clicked);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(m_link->port().isOpen());
+        QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Pb = Zn * 2"));
+        QCOMPARE(m_files.requests().size(), chooserRequests);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+        const auto image = areaBytes(*m_sim, 6);
+        QCOMPARE(std::string(image.begin() + 48 + 10, image.end()), std::string("Zn 2 *"));
     }
 
     void doneKeepsThePopupChoiceAndClosingDoesNot()
