@@ -81,6 +81,15 @@ struct TransferFixture : ::testing::Test, UserModeConfigFixture {
         });
     }
 
+    // Frames the analyzer received (logged as they arrive, before they are answered).
+    std::size_t requests()
+    {
+        std::size_t n = 0;
+        for (const auto &entry : sim->log())
+            n += entry.kind == SimLogEntry::Kind::Request;
+        return n;
+    }
+
     // The R_REPROGRAM frames the analyzer received: sub-command, address and data.
     std::vector<std::tuple<std::uint8_t, std::uint32_t, Bytes>> reprograms()
     {
@@ -153,7 +162,7 @@ TEST_F(TransferFixture, NothingIsSentBeforeTheChecksPass)
     start();
     brass();
     setRow(1, "Cu = Fe +");
-    const std::size_t before = sim->requestCount();
+    const std::size_t before = requests();
     transfer->OnSendToAnalyzer();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Syntax error(s) found in equation(s)\n\nPlease correct the "
                                                          "equation{s) marked in red"});
@@ -164,7 +173,7 @@ TEST_F(TransferFixture, NothingIsSentBeforeTheChecksPass)
     prompter.clear();
     transfer->OnSendToAnalyzer();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Please enter name of the equation"});
-    EXPECT_EQ(sim->requestCount(), before);
+    EXPECT_EQ(requests(), before);
 
     // No element list: nothing is checked.
     config.OnLoadDllChosen(startup.file("none.so").string());
@@ -178,7 +187,7 @@ TEST_F(TransferFixture, NothingIsSentBeforeTheChecksPass)
     transfer->OnGetFromAnalyzer();
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Please Open the Port", "Please Open the Port"}));
     EXPECT_EQ(prompter.prompts()[0].caption, "Warning, Port Closed");
-    EXPECT_EQ(sim->requestCount(), before);
+    EXPECT_EQ(requests(), before);
 }
 
 TEST_F(TransferFixture, EmptyRowsSendAHeadWithoutEquations)
@@ -219,11 +228,11 @@ TEST_F(TransferFixture, ResetLeavesAHeadWithTagAddressAndModeOnly)
     // An analyzer that is not ready: the test's message and nothing else.
     sim->withState([](SimState &s) { s.deviceStatus = 1; });
     events.clear();
-    const std::size_t before = sim->requestCount();
+    const std::size_t before = requests();
     transfer->OnResetMode();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Device Not Ready"});
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(sim->requestCount(), before + 1);
+    EXPECT_EQ(requests(), before + 1);
 }
 
 TEST_F(TransferFixture, AreaAddressOfBothMemoryLayouts)
