@@ -15,7 +15,6 @@
 #include "vdt/calib/user_mode_config.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace {
