@@ -18,8 +18,8 @@ AtomicFile::~AtomicFile()
 
 bool AtomicFile::fail()
 {
-    m_errno = errno;
-    m_error = std::strerror(m_errno);
+    m_errorCode = errno;
+    m_error = std::strerror(errno);
     discard();
     return false;
 }
@@ -28,15 +28,15 @@ bool AtomicFile::open()
 {
     discard();
     m_error.clear();
-    m_errno = 0;
+    m_errorCode = 0;
     const auto folder = m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     m_fd = ::mkstemp(name.data());
     if (m_fd < 0) {
-        m_errno = errno;
-        m_error = std::strerror(m_errno);
+        m_errorCode = errno;
+        m_error = std::strerror(errno);
         return false;
     }
     m_tempPath = name.data();

@@ -28,7 +28,7 @@ public:
     // The system's description of the last failure (errno text); empty when none.
     const std::string &error() const { return m_error; }
     // The errno of the last failure; 0 when none.
-    int errorNumber() const { return m_errno; }
+    int errorCode() const { return m_errorCode; }
 
 private:
     bool fail();
@@ -38,7 +38,7 @@ private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
     std::string m_error;
-    int m_errno = 0;
+    int m_errorCode = 0;
 };
 
 // True when both paths name one existing file (same device and inode), whatever their text.

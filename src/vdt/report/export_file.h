@@ -45,7 +45,7 @@ public:
 
     // Asks before replacing an existing file, then starts the temporary file.
     Created create();
-    int errorNumber() const { return m_file.errorNumber(); }
+    int errorCode() const { return m_file.errorCode(); }
     const std::string &path() const { return m_path; }
 
     // Texts are gathered and written in large blocks. room(n) gives space for n more

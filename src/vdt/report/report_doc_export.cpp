@@ -122,16 +122,16 @@ std::optional<int> createOrReport(ExportFile &file, Prompter &prompter, const Cr
     case ExportFile::Created::Declined:
         return kExportDeclined;
     case ExportFile::Created::ReplaceFailed:
-        ShowFileOpenError(prompter, file.errorNumber(), file.path());
+        ShowFileOpenError(prompter, file.errorCode(), file.path());
         return failures.replaceFailed;
     case ExportFile::Created::Failed:
         break;
     }
     if (failures.detailedMessage)
-        ShowFileOpenError(prompter, file.errorNumber(), file.path());
+        ShowFileOpenError(prompter, file.errorCode(), file.path());
     else
         prompter.show(PromptIcon::None, formatText(msg::kErrorOpeningExportFile, pathForMessage(file.path()).c_str(),
-                                                   file.errorNumber()));
+                                                   file.errorCode()));
     return failures.failed;
 }
 } // namespace

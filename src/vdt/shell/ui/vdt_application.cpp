@@ -5,6 +5,7 @@
 #include "common/ui/qsettings_profile.h"
 #include "common/ui/qt_text.h"
 #include "link/ui/link_gui.h"
+#include "vdt/calib/ui/user_mode_config_dlg.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/framework/messages.h"
 #include "vdt/plot/ui/plot_windows.h"
@@ -86,8 +87,18 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         dialog.exec();
     });
 
+    // Tools > Configure User Modes and the tool bar's Poly: the user-mode editor, without a
+    // parent window, on the program's one port.
+    m_frame->registerCommand(cmd::ID_TOOLS_CONFIGURE_USER_MODES, [this] {
+        CUserModeConfigDlg dialog(m_link, m_profile, m_prompter, m_files, m_app->programFolder());
+        dialog.setCalfileFolderDefault(m_calfileFolderForRun);
+        dialog.exec();
+    });
+
     // --port DEVICE (or --port=DEVICE) points the link at a device for this run only; the
     // stored setting stays as it is. `make run` connects VDT to the simulated analyzer so.
+    // --calfile-folder DIR is where the calibration library chooser starts until a folder
+    // has been stored; `make run` points it at the demo's stand-in library.
     QString portForThisRun;
     // Without a file named VDT starts with no document at all.
     for (int i = 1; i < arguments.size(); ++i) {
@@ -98,6 +109,14 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         }
         if (arg.startsWith(QLatin1String("--port="))) {
             portForThisRun = arg.mid(7);
+            continue;
+        }
+        if (arg == QLatin1String("--calfile-folder") && i + 1 < arguments.size()) {
+            m_calfileFolderForRun = QFile::encodeName(arguments[++i]).toStdString();
+            continue;
+        }
+        if (arg.startsWith(QLatin1String("--calfile-folder="))) {
+            m_calfileFolderForRun = QFile::encodeName(arg.mid(17)).toStdString();
             continue;
         }
         if (arg.startsWith(QLatin1Char('-')))

@@ -97,6 +97,8 @@ private:
     void updateMainTitle();
 
     bool m_exitPending = false;
+    // The folder the calibration library chooser starts in this run (--calfile-folder).
+    std::string m_calfileFolderForRun;
 
     std::unique_ptr<Profile> m_ownProfile;
     std::unique_ptr<Prompter> m_ownPrompter;

@@ -1,0 +1,312 @@
+// The "User Mode Configuration" window under the offscreen platform, driven by keys and
+// clicks, against the simulated analyzer on a pseudo-terminal.
+
+#include "analyzer_sim/analyzer_sim.h"
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "link/command_codes.h"
+#include "link/instrument_link.h"
+#include "link/ui/link_gui.h"
+#include "support/temp_dir.h"
+#include "support/ui/gui_test.h"
+#include "support/ui/scripted_file_chooser.h"
+#include "vdt/calib/ui/color_rich_edit_ctrl.h"
+#include "vdt/calib/ui/user_mode_config_dlg.h"
+
+#include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+const QColor kBlue(0, 0, 128);
+const QColor kRed(255, 0, 0);
+
+QString colours(CColorRichEditCtrl *row)
+{
+    QString out;
+    const int length = static_cast<int>(row->toPlainText().size());
+    for (int i = 0; i < length; ++i) {
+        const QColor c = row->colorAt(i);
+        out += c == kBlue ? QLatin1Char('B') : c == kRed ? QLatin1Char('R') : QLatin1Char('?');
+    }
+    return out;
+}
+
+// Picks an item of a drop-down as a user does: opens its list and clicks the item.
+void choose(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text);
+    QVERIFY(index >= 0);
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    const QPoint at = view->visualRect(item).center();
+    // The list takes the item on release, after a press that did not open it.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(combo->currentText(), text);
+}
+
+std::vector<std::uint8_t> areaBytes(AnalyzerSim &sim, std::uint8_t type)
+{
+    return sim.withState([type](SimState &s) {
+        const SimMemoryArea *a = s.findAreaByType(type);
+        return std::vector<std::uint8_t>(a->bytes.begin(), a->bytes.begin() + a->used);
+    });
+}
+
+} // namespace
+
+class UserModeConfigDlgTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AnalyzerSim> m_sim;
+    std::unique_ptr<InstrumentLink> m_link;
+    std::unique_ptr<TempDir> m_dir;
+    ScriptedPrompter m_prompter;
+    MemoryProfile m_profile;
+    ScriptedFileChooser m_files;
+
+    void startSim(const char *scenarioFile = nullptr)
+    {
+        std::string error;
+        std::optional<SimScenario> scenario = defaultScenario(AnalyzerGeneration::V5_0);
+        if (scenarioFile)
+            scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/" + scenarioFile, &error);
+        QVERIFY2(scenario, error.c_str());
+        m_sim = std::make_unique<AnalyzerSim>(std::move(*scenario));
+        QVERIFY2(m_sim->start(&error), error.c_str());
+        m_link = std::make_unique<InstrumentLink>();
+        m_link->port().SetPortName(m_sim->devicePath());
+    }
+
+    std::unique_ptr<CUserModeConfigDlg> openDialog()
+    {
+        auto dialog = std::make_unique<CUserModeConfigDlg>(*m_link, m_profile, m_prompter, m_files,
+                                                           m_dir->path().string());
+        dialog->setCalfileFolderDefault("/demo");
+        dialog->show();
+        return dialog;
+    }
+
+    void loadStandIn(CUserModeConfigDlg &dialog)
+    {
+        m_files.answer(std::string(STANDIN_CALIBRATION_V5));
+        QTest::mouseClick(dialog.button("loadDll"), Qt::LeftButton);
+        QCOMPARE(m_files.requests().back().folder, std::string("/demo"));
+        QCOMPARE(m_files.requests().back().filters.front(), QStringLiteral("Calibration Dll (*.so)"));
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<TempDir>();
+        std::filesystem::copy_file(ELEMENT_NAMES_FILE, m_dir->file("elementNames.h"));
+        m_prompter.clear();
+        m_profile = MemoryProfile();
+    }
+
+    void cleanup()
+    {
+        m_link.reset();
+        if (m_sim)
+            m_sim->stop();
+        m_sim.reset();
+    }
+
+    void typedEquationsAreCheckedColouredAndSent()
+    {
+        startSim();
+        auto dialog = openDialog();
+        QVERIFY(m_link->port().isOpen());
+        QVERIFY(!dialog->button("connect")->isEnabled());
+        QCOMPARE(dialog->serialNumber()->text(), QStringLiteral("- - - - - -"));
+        QVERIFY(!dialog->verificationBar()->isVisible());
+        loadStandIn(*dialog);
+        QCOMPARE(dialog->serialNumber()->text(), QStringLiteral("TEST-0001"));
+        QCOMPARE(dialog->calFileDisplay()->text(), QString::fromLatin1(STANDIN_CALIBRATION_V5));
+        QCOMPARE(dialog->sourceList()->count(), 4);
+        QCOMPARE(dialog->elementListDisplay()->toPlainText(), QStringLiteral("Pb, Ti, Zn, Ba  "));
+
+        choose(dialog->sourceList(), QStringLiteral("XRTUBE"));
+        choose(dialog->baseModeList(), QStringLiteral("XRT_ALLOYCUZN_MODE"));
+        QCOMPARE(dialog->elementListDisplay()->toPlainText(), QStringLiteral("Cu, Zn, Pb, Sn, Fe, Ni, Mn, Bi, Al  "));
+        choose(dialog->modeList(), QStringLiteral("USER_MODE2"));
+        QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Brass alloys"));
+        QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("Brass allo"));
+        QTest::keyClicks(dialog->versionEdit(), QStringLiteral("1.05"));
+        choose(dialog->rowSources(0), QStringLiteral("XRTUBE"));
+        QTest::keyClicks(dialog->row(0), QStringLiteral("Cu = (Fe + Ni) / 2"));
+        // Enter keeps the row one line and the window open.
+        QTest::keyClick(dialog->row(0), Qt::Key_Return);
+        QTest::keyClicks(dialog->row(2), QStringLiteral("Zn = Ti + Sn"));
+
+        QTest::mouseClick(dialog->button("verify"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{"Syntax error(s) found in equation(s).\n\nPlease correct "
+                                                              "the equation{s) marked in red"});
+        QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Cu = (Fe + Ni) / 2"));
+        QCOMPARE(colours(dialog->row(0)), QString(18, QLatin1Char('B')));
+        QCOMPARE(colours(dialog->row(2)), QStringLiteral("BBBBRRRRRBBB"));
+        QCOMPARE(dialog->outputBar()->text(), QStringLiteral("Invalid entry in the equation [ Ti ]"));
+        QVERIFY(dialog->verificationBar()->isVisible());
+        QCOMPARE(dialog->verificationBar()->value(), 16);
+
+        // Mend the row and send.
+        dialog->row(2)->selectAll();
+        QTest::keyClicks(dialog->row(2), QStringLiteral("Zn = 2*(-Pb) + Sn"));
+        m_prompter.clear();
+        QTest::mouseClick(dialog->button("sendToAnalyzer"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+        QCOMPARE(dialog->transmissionBar()->value(), 3);
+        QVERIFY(dialog->button("sendToAnalyzer")->isEnabled());
+        const auto image = areaBytes(*m_sim, 7);
+        QCOMPARE(image.size(), std::size_t(48 + 20 + 22));
+        QCOMPARE(std::string(image.begin(), image.begin() + 8), std::string("V2MU1.05"));
+        QCOMPARE(std::string(image.begin() + 20, image.begin() + 31), std::string("Brass allo\0", 11));
+        QCOMPARE(image[14], std::uint8_t(2));
+        QCOMPARE(std::string(image.begin() + 48 + 10, image.begin() + 48 + 20), std::string("Fe Ni +2 /"));
+        QCOMPARE(std::string(image.end() - 12, image.end()), std::string("2 $Pb *Sn  +"));
+    }
+
+    void readBackFillsTheWindowAndRowSourcesLeadTheSources()
+    {
+        startSim("demo-readings-5.0.json");
+        auto dialog = openDialog();
+        loadStandIn(*dialog);
+        QTest::keyClicks(dialog->row(4), QStringLiteral("Fe = Ni"));
+        QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+        QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Cu = (Cu * 1.02)"));
+        QCOMPARE(dialog->row(4)->toPlainText(), QString());
+        QCOMPARE(dialog->rowSources(0)->currentText(), QStringLiteral("XRTUBE"));
+        QCOMPARE(dialog->sourceList()->currentText(), QStringLiteral("XRTUBE"));
+        QCOMPARE(dialog->baseModeList()->currentText(), QStringLiteral("XRT_ALLOYCUZN_MODE"));
+        QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("Brass"));
+        QCOMPARE(dialog->versionEdit()->text(), QStringLiteral("1.0"));
+
+        // A row's source moves the Sources list to the same place.
+        choose(dialog->rowSources(3), QStringLiteral("FE55"));
+        QCOMPARE(dialog->sourceList()->currentText(), QStringLiteral("FE55"));
+        QCOMPARE(dialog->baseModeList()->currentText(), QStringLiteral("STD_PAINT_MODE"));
+        QCOMPARE(dialog->elementListDisplay()->toPlainText(), QStringLiteral("Pb, Ti, Zn, Ba  "));
+
+        // The user mode the analyzer does not hold.
+        choose(dialog->modeList(), QStringLiteral("USER_MODE3"));
+        QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{"Instrument is not yet programmed with this user mode"});
+        QCOMPARE(dialog->row(0)->toPlainText(), QString());
+    }
+
+    void equationFileSavedAndOpenedAgain()
+    {
+        startSim();
+        auto dialog = openDialog();
+        loadStandIn(*dialog);
+        QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Paint"));
+        QTest::keyClicks(dialog->row(0), QStringLiteral("Pb = Zn * 2"));
+        const std::string path = m_dir->file("paint").string();
+        m_files.answer(path);
+        QTest::mouseClick(dialog->button("saveEqn"), Qt::LeftButton);
+        QCOMPARE(m_files.requests().back().title, QStringLiteral("Select File To Save"));
+        QCOMPARE(dialog->eqnFileDisplay()->text(), QString::fromStdString(path + ".eqn"));
+        QVERIFY(std::filesystem::exists(path + ".eqn"));
+
+        QTest::mouseClick(dialog->button("clear"), Qt::LeftButton);
+        QCOMPARE(dialog->row(0)->toPlainText(), QString());
+        dialog->nameEdit()->clear();
+        m_files.answer(path + ".eqn");
+        QTest::mouseClick(dialog->button("loadEqn"), Qt::LeftButton);
+        QCOMPARE(m_files.requests().back().folder, m_dir->path().string());
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+        QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Pb = Zn * 2"));
+        QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("Paint"));
+
+        // Save writes to the current file without asking.
+        QTest::keyClicks(dialog->row(1), QStringLiteral("Ti = Ba"));
+        const auto asked = m_files.requests().size();
+        QTest::mouseClick(dialog->button("saveEqn"), Qt::LeftButton);
+        QCOMPARE(m_files.requests().size(), asked);
+        std::ifstream in(path + ".eqn", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        QVERIFY(text.find("AM241 : Ti = Ba\r\n") != std::string::npos);
+    }
+
+    void clicksDuringATransferAreNotTaken()
+    {
+        startSim();
+        m_link->port().setPump(pumpGuiEvents);
+        auto dialog = openDialog();
+        loadStandIn(*dialog);
+        QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Paint"));
+        QTest::keyClicks(dialog->row(0), QStringLiteral("Pb = Zn * 2"));
+        const std::size_t chooserRequests = m_files.requests().size();
+        // The write is answered late; meanwhile the user clears, verifies, disconnects and
+        // presses Done.
+        m_sim->injectFault({SimFaultKind::LateReply, 2, 400, R_REPROGRAM});
+        bool clicked = false;
+        QTimer::singleShot(100, dialog.get(), [&] {
+            clicked = dialog->busy();
+            for (const char *name : {"clear", "verify", "disconnect", "done", "loadEqn"})
+                QTest::mouseClick(dialog->button(name), Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog->button("sendToAnalyzer"), Qt::LeftButton);
+        QVERIFY(clicked);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(m_link->port().isOpen());
+        QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Pb = Zn * 2"));
+        QCOMPARE(m_files.requests().size(), chooserRequests);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+        const auto image = areaBytes(*m_sim, 6);
+        QCOMPARE(std::string(image.begin() + 48 + 10, image.end()), std::string("Zn 2 *"));
+    }
+
+    void doneKeepsThePopupChoiceAndClosingDoesNot()
+    {
+        startSim();
+        {
+            auto dialog = openDialog();
+            QTest::mouseClick(dialog->noPopupsBox(), Qt::LeftButton);
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            QVERIFY(!dialog->isVisible());
+        }
+        QVERIFY(!m_link->port().isOpen());
+        QCOMPARE(m_profile.getInt("Equations", "PopupMsgs", -1), -1);
+        {
+            auto dialog = openDialog();
+            QVERIFY(m_link->port().isOpen());
+            QTest::mouseClick(dialog->noPopupsBox(), Qt::LeftButton);
+            QTest::mouseClick(dialog->button("done"), Qt::LeftButton);
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(m_profile.getInt("Equations", "PopupMsgs", -1), 1);
+        QVERIFY(!m_link->port().isOpen());
+
+        auto dialog = openDialog();
+        QVERIFY(dialog->noPopupsBox()->isChecked());
+        QTest::mouseClick(dialog->button("disconnect"), Qt::LeftButton);
+        QVERIFY(!m_link->port().isOpen());
+        QVERIFY(dialog->button("connect")->isEnabled());
+        QTest::mouseClick(dialog->button("connect"), Qt::LeftButton);
+        QVERIFY(m_link->port().isOpen());
+        QVERIFY(!dialog->button("connect")->isEnabled());
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+    }
+};
+
+VDT_GUI_TEST_MAIN(UserModeConfigDlgTest)
+#include "user_mode_config_dlg_test.moc"

@@ -1,0 +1,299 @@
+#include "calib_test_support.h"
+
+#include "readings/mode_names.h"
+#include "vdt/calib/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+std::vector<std::string> texts(const ChoiceList &list)
+{
+    std::vector<std::string> out;
+    for (const auto &item : list.items())
+        out.push_back(item.text);
+    return out;
+}
+
+std::string readText(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeText(const std::filesystem::path &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+TEST(UserModeConfig, OpensWithItsListsAndWithoutALibrary)
+{
+    UserModeConfigFixture f;
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_EQ(texts(f.config.m_Modes),
+              (std::vector<std::string>{"USER_MODE1", "USER_MODE2", "USER_MODE3", "USER_MODE4"}));
+    EXPECT_EQ(f.config.m_Modes.data(), USER_MODE1);
+    EXPECT_EQ(f.config.m_BaseModes.size(), 24);
+    EXPECT_EQ(f.config.m_BaseModes.text(), "STD_PAINT_MODE");
+    EXPECT_EQ(f.config.m_BaseModes.items().back().text, "USER_MODE4");
+    EXPECT_TRUE(f.config.m_Sources.empty());
+    EXPECT_EQ(f.config.m_strSerialNumber, "- - - - - -");
+    EXPECT_EQ(f.config.m_strOutputBar, "<< Output Message Bar >>");
+    EXPECT_EQ(f.config.m_ElementNames.entries().size(), 92u);
+
+    // Verify without a library; a missing element-name table only gives its message.
+    f.config.OnVerify();
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Please open a cal file for verification"});
+    UserModeConfigFixture bare(false);
+    ASSERT_EQ(bare.prompter.texts().size(), 1u);
+    EXPECT_EQ(bare.prompter.texts()[0].rfind("The  file '", 0), 0u);
+}
+
+TEST(UserModeConfig, LoadingTheLibraryFillsSourcesRowsAndElementList)
+{
+    UserModeConfigFixture f;
+    f.profile.setInt("Equations", "PopupMsgs", 1);
+    f.config.OnInitDialog();
+    EXPECT_TRUE(f.config.m_bNoPopups);
+    const std::string path = STANDIN_CALIBRATION_V4;
+    f.config.OnLoadDllChosen(path);
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_EQ(f.config.m_strCalFile, path);
+    EXPECT_EQ(f.profile.getString("Settings", "CalfileFolder", ""), path.substr(0, path.rfind('/')));
+    EXPECT_EQ(f.config.m_strSerialNumber, "TEST-0001");
+    EXPECT_EQ(texts(f.config.m_Sources), (std::vector<std::string>{"AM241", "XRTUBE", "CD109", "FE55"}));
+    EXPECT_EQ(f.config.m_Sources.text(), "AM241");
+    std::vector<std::int32_t> bits;
+    for (const auto &item : f.config.m_Sources.items())
+        bits.push_back(item.data);
+    EXPECT_EQ(bits, (std::vector<std::int32_t>{AM241, XRTUBE, CD109, FE55}));
+    for (const auto &row : f.config.m_Rows) {
+        EXPECT_EQ(texts(row.sources), texts(f.config.m_Sources));
+        EXPECT_EQ(row.sources.selected(), 0);
+    }
+    EXPECT_EQ(f.config.m_ElementList, (CStringArrayEx{"Pb", "Ti", "Zn", "Ba"}));
+    EXPECT_EQ(f.config.m_strElementList, "Pb, Ti, Zn, Ba  ");
+
+    // A library that fails leaves the lists empty and says so on Verify.
+    f.config.OnLoadDllChosen(f.startup.file("none.so").string());
+    EXPECT_TRUE(f.config.m_Sources.empty());
+    EXPECT_TRUE(f.config.m_ElementList.empty());
+    EXPECT_TRUE(f.config.m_Rows[3].sources.empty());
+    EXPECT_EQ(f.config.m_strSerialNumber, "- - - - - -");
+    f.prompter.clear();
+    f.config.OnVerify();
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Please open a cal file for verification"});
+}
+
+TEST(UserModeConfig, BaseModesFollowTheSource)
+{
+    UserModeConfigFixture f;
+    f.loadStandIn();
+    const std::vector<std::pair<const char *, std::vector<std::string>>> extra = {
+        {"AM241", {"AM_ALLOY_MODE", "AM_ALLOYCUZN_MODE", "AM_ALLOYTAHF_MODE", "AM_FPBULKCUZN_MODE", "AM_FPBULKTAHF_MODE"}},
+        {"CD109", {"ALLOY_MODE", "ALLOYCUZN_MODE", "ALLOYTAHF_MODE", "FPBULKCUZN_MODE", "FPBULKTAHF_MODE"}},
+        {"XRTUBE", {"XRT_ALLOY_MODE", "XRT_ALLOYCUZN_MODE", "XRT_ALLOYTAHF_MODE", "XRT_FPBULKCUZN_MODE",
+                    "XRT_FPBULKTAHF_MODE"}},
+        {"FE55", {}},
+    };
+    for (const auto &[source, modes] : extra) {
+        f.selectSource(source);
+        const auto all = texts(f.config.m_BaseModes);
+        ASSERT_EQ(all.size(), 24 + modes.size()) << source;
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 24, all.end()), modes) << source;
+    }
+    // A mode only CD109 offers falls back to STD_PAINT_MODE when the source changes.
+    f.selectSource("CD109");
+    f.selectBaseMode("ALLOYCUZN_MODE");
+    EXPECT_EQ(f.config.m_ElementList, (CStringArrayEx{"Cu", "Zn", "Pb", "Sn", "Fe", "Ni", "Mn", "Bi", "Al"}));
+    f.selectSource("FE55");
+    EXPECT_EQ(f.config.m_BaseModes.text(), "STD_PAINT_MODE");
+    // A mode every source offers stays.
+    f.selectBaseMode("BULK_MODE");
+    f.selectSource("CD109");
+    EXPECT_EQ(f.config.m_BaseModes.text(), "BULK_MODE");
+
+    // A row's source moves the Sources list to the same place and recomputes the names.
+    f.config.SelectRowSource(5, 3);
+    EXPECT_EQ(f.config.m_Sources.text(), "FE55");
+    EXPECT_EQ(f.config.m_ElementList, (CStringArrayEx{"K", "Ca", "Ti", "Cr", "Ba"}));
+
+    // A mode without a table: its message and an empty list, which Verify reports.
+    f.selectSource("CD109");
+    f.selectBaseMode("ALLOY_MODE");
+    EXPECT_TRUE(f.config.m_ElementList.empty());
+    EXPECT_EQ(f.prompter.texts(), (std::vector<std::string>{"Unsupported mode [13]"}));
+    f.setRow(0, "Fe = Ni!");
+    f.config.OnVerify();
+    EXPECT_EQ(f.prompter.texts().back(), "No elements found for the given mode");
+    EXPECT_EQ(f.config.m_strOutputBar, "No elements found for the given mode.");
+    EXPECT_FALSE(f.config.m_Rows[0].coloured);
+}
+
+TEST(UserModeConfig, ElementListBreaksLongTexts)
+{
+    EXPECT_EQ(CUserModeConfig::ElementListText({}), "");
+    EXPECT_EQ(CUserModeConfig::ElementListText({"Fe"}), "Fe  ");
+    CStringArrayEx many(60, "Ab");
+    std::string joined;
+    for (int i = 0; i < 59; ++i)
+        joined += "Ab, ";
+    joined += "Ab  ";
+    // After the first comma from 115 on, then from 230 on in the text as it then stands.
+    const std::string expected = joined.substr(0, 119) + "\r\n" + joined.substr(119, 112) + "\r\n" + joined.substr(231);
+    EXPECT_EQ(CUserModeConfig::ElementListText(many), expected);
+}
+
+TEST(UserModeConfig, VerifyChecksEveryRowAndCountsThePassed)
+{
+    UserModeConfigFixture f;
+    f.loadStandIn("XRT_ALLOYCUZN_MODE", "XRTUBE");
+    f.setRow(0, "Cu = (Fe + Ni) / 2");
+    f.setRow(2, "Zn = Pb * 2");
+    f.config.OnVerify();
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_EQ(f.config.m_strOutputBar, "Equation Verification Successful");
+    EXPECT_EQ(f.config.m_Buffer.m_cEquationCount, 2);
+    EXPECT_EQ(f.config.m_Buffer.m_nTotalLength, 20u + 16u);
+    EXPECT_TRUE(f.config.m_Rows[0].coloured);
+    EXPECT_FALSE(f.config.m_Rows[1].coloured);
+
+    f.setRow(1, "Ti = Fe");
+    f.config.OnVerify();
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Syntax error(s) found in equation(s).\n\nPlease correct "
+                                                           "the equation{s) marked in red"});
+    EXPECT_EQ(f.config.m_Rows[1].colours.pattern(), "RRRRBBB");
+    EXPECT_EQ(f.config.m_Rows[2].colours.pattern(), std::string(11, 'B'));
+
+    f.config.m_bNoPopups = true;
+    f.prompter.clear();
+    EXPECT_EQ(f.config.VerifyAll(), kCheckFailed);
+    f.config.OnVerify();
+    EXPECT_TRUE(f.prompter.texts().empty());
+
+    f.config.OnClear();
+    EXPECT_EQ(f.config.VerifyAll(), kCheckPassed);
+    EXPECT_EQ(f.config.m_Buffer.m_cEquationCount, 0);
+    EXPECT_EQ(f.config.m_Buffer.m_nTotalLength, 0u);
+    f.config.OnOK();
+    EXPECT_EQ(f.profile.getInt("Equations", "PopupMsgs", 0), 1);
+    f.config.OnClose();
+    EXPECT_TRUE(f.config.m_ElementNames.entries().empty());
+}
+
+TEST(UserModeConfig, EquationFileWrittenAndReadBack)
+{
+    UserModeConfigFixture f;
+    f.loadStandIn("XRT_ALLOYCUZN_MODE", "XRTUBE");
+    f.config.m_Modes.select(2);
+    f.config.m_strName = "Brass";
+    f.config.m_strVersion = "1.05";
+    f.setRow(0, "Cu = (Fe + Ni) / 2", "CD109");
+    f.setRow(3, "Zn = 2 * (-Pb)", "XRTUBE");
+    const auto saved = f.startup.file("brass.EQN");
+    ASSERT_EQ(f.config.WriteEqnFile(saved.string()), 0);
+    const auto written = f.startup.file("brass.EQN.eqn");
+    EXPECT_EQ(f.config.m_strEqnFile, written.string());
+    EXPECT_EQ(readText(written), std::string("Brass\r\n1.05\r\nUSER_MODE3\r\nXRT_ALLOYCUZN_MODE\r\nXRTUBE\r\n") +
+                                     STANDIN_CALIBRATION_V5 + "\r\nCD109 : Cu = (Fe + Ni) / 2\r\nXRTUBE : Zn = 2 * (-Pb)\r\n");
+
+    // A fresh dialog: the library is loaded once the user confirms its full path, the base
+    // mode that only the file's source offers comes back, and the rows fill from the top.
+    UserModeConfigFixture g;
+    g.prompter.answer(PromptAnswer::Yes);
+    g.config.OnLoadEqnChosen(written.string());
+    ASSERT_EQ(g.prompter.prompts().size(), 1u);
+    EXPECT_EQ(g.prompter.prompts()[0].buttons, PromptButtons::YesNo);
+    EXPECT_NE(g.prompter.texts()[0].find(std::string("\n\n") + STANDIN_CALIBRATION_V5 + "\n\n"), std::string::npos);
+    EXPECT_TRUE(g.config.m_CalDll.IsLoaded());
+    EXPECT_EQ(g.config.m_strCalFile, STANDIN_CALIBRATION_V5);
+    EXPECT_EQ(g.config.m_strName, "Brass");
+    EXPECT_EQ(g.config.m_strVersion, "1.05");
+    EXPECT_EQ(g.config.m_Modes.text(), "USER_MODE3");
+    EXPECT_EQ(g.config.m_Sources.text(), "XRTUBE");
+    EXPECT_EQ(g.config.m_BaseModes.text(), "XRT_ALLOYCUZN_MODE");
+    EXPECT_EQ(g.config.m_Rows[0].text, "Cu = (Fe + Ni) / 2");
+    EXPECT_EQ(g.config.m_Rows[0].sources.text(), "CD109");
+    EXPECT_EQ(g.config.m_Rows[1].text, "Zn = 2 * (-Pb)");
+    EXPECT_EQ(g.config.m_Rows[1].sources.text(), "XRTUBE");
+    EXPECT_EQ(g.config.m_Rows[2].text, "");
+    EXPECT_EQ(g.config.m_strEqnFile, written.string());
+    EXPECT_EQ(g.profile.getString("Settings", "EqnfileFolder", ""), f.startup.path().string());
+    EXPECT_EQ(g.config.VerifyAll(), kCheckPassed);
+
+    // Opened again with the library in hand: nothing to confirm.
+    g.prompter.clear();
+    g.config.OnLoadEqnChosen(written.string());
+    EXPECT_TRUE(g.prompter.texts().empty());
+    EXPECT_TRUE(g.config.m_CalDll.IsLoaded());
+}
+
+TEST(UserModeConfig, EquationFileNeverLoadsALibraryUnasked)
+{
+    UserModeConfigFixture f;
+    const auto file = f.startup.file("other.eqn");
+    writeText(file, std::string("N\r\nV\r\nUSER_MODE2\r\nSTD_PAINT_MODE\r\nAM241\r\n") + STANDIN_CALIBRATION_V4 +
+                        "\r\nAM241 : Pb = Zn\r\n");
+    f.prompter.answer(PromptAnswer::No);
+    f.config.OnLoadEqnChosen(file.string());
+    EXPECT_FALSE(f.config.m_CalDll.IsLoaded());
+    EXPECT_EQ(f.config.m_strCalFile, "");
+    // The source is then unknown: it is added with its bit, and the row's source too.
+    EXPECT_EQ(f.prompter.texts().back(), "The source 'AM241' was not found in the selected cal file.\nIt will be added "
+                                         "to the source list");
+    EXPECT_EQ(texts(f.config.m_Sources), std::vector<std::string>{"AM241"});
+    EXPECT_EQ(f.config.m_Sources.data(), AM241);
+    EXPECT_EQ(f.config.m_Rows[0].sources.text(), "AM241");
+
+    // A library not named by a full path is not loaded at all.
+    writeText(file, "N\r\nV\r\nUSER_MODE2\r\nSTD_PAINT_MODE\r\n\r\nstandin.so\r\nPb = Zn\r\n");
+    f.prompter.clear();
+    f.config.OnLoadEqnChosen(file.string());
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"The calibration library 'standin.so' is not named with its "
+                                                           "full path.\nIt was not loaded."});
+    EXPECT_FALSE(f.config.m_CalDll.IsLoaded());
+    EXPECT_EQ(f.config.m_Rows[0].text, "Pb = Zn");
+}
+
+TEST(UserModeConfig, EquationFileEdges)
+{
+    UserModeConfigFixture f;
+    f.loadStandIn();
+    // Seventeen equation lines, LF line ends, a row source the library does not offer and
+    // a line without a colon.
+    std::string text = "Name\nVer\nuser_mode4\nbulk_mode\nCD109\n\nFOO : Fe = Ni\nFe = Cu\n";
+    for (int i = 0; i < 15; ++i)
+        text += "CD109 : Zn = " + std::to_string(i) + "\n";
+    const auto file = f.startup.file("edges.eqn");
+    writeText(file, text);
+    f.config.OnLoadEqnChosen(file.string());
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Source Error"});
+    EXPECT_EQ(f.config.m_Modes.text(), "USER_MODE4");
+    EXPECT_EQ(f.config.m_BaseModes.text(), "BULK_MODE");
+    EXPECT_EQ(f.config.m_Sources.text(), "CD109");
+    EXPECT_EQ(f.config.m_Rows[0].text, "Fe = Ni");
+    EXPECT_EQ(f.config.m_Rows[1].text, "Fe = Cu");
+    EXPECT_EQ(f.config.m_Rows[15].text, "Zn = 13");
+    EXPECT_TRUE(f.config.m_CalDll.IsLoaded()); // an empty library line keeps the one in hand
+
+    // A row without a source is written with an empty one; a file that cannot be written
+    // or read reports it and changes nothing.
+    f.config.m_Rows[1].sources.clear();
+    ASSERT_EQ(f.config.WriteEqnFile(file.string()), 0);
+    EXPECT_NE(readText(file).find("\r\n : Fe = Cu\r\n"), std::string::npos);
+    f.prompter.clear();
+    const std::string nowhere = f.startup.file("missing/x.eqn").string();
+    EXPECT_EQ(f.config.WriteEqnFile(nowhere), -1);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"The file '" + nowhere + "' couldn't be opened.\nError:  "
+                                                           "File Path Not Found.\nError Code = 2\n\nNo such file or "
+                                                           "directory"});
+    EXPECT_EQ(f.config.m_strEqnFile, file.string());
+    f.prompter.clear();
+    EXPECT_EQ(f.config.ReadEqnFile(nowhere), kCheckFailed);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Unable to open '" + nowhere + "' file"});
+    EXPECT_EQ(f.config.m_Rows[0].text, "Fe = Ni");
+}
