@@ -5,51 +5,51 @@
 namespace msg {
 
 // --- command frames ---
-inline constexpr char kDataSizeNotAllowed[] = "The requested date size is not allowed.\nLimit = %d, Requested =  %d";
-inline constexpr char kUnrecognizedCommand[] = "Unrecognized command being send!";
+constexpr char kDataSizeNotAllowed[] = "The requested date size is not allowed.\nLimit = %d, Requested =  %d";
+constexpr char kUnrecognizedCommand[] = "Unrecognized command being send!";
 
 // --- serial port ---
-inline constexpr char kPortInUse[] = "The port %s is in use";
-inline constexpr char kCouldNotOpenPort[] = "Couldn't open %s\nError Code: %d";
-inline constexpr char kErrorReadingDcb[] = "Error reading dcb\nError Code = %d";
-inline constexpr char kUnexpectedBaudRate[] = "Unexpeced baud rate";
-inline constexpr char kBaudRateNotSupported[] =
+constexpr char kPortInUse[] = "The port %s is in use";
+constexpr char kCouldNotOpenPort[] = "Couldn't open %s\nError Code: %d";
+constexpr char kErrorReadingDcb[] = "Error reading dcb\nError Code = %d";
+constexpr char kUnexpectedBaudRate[] = "Unexpeced baud rate";
+constexpr char kBaudRateNotSupported[] =
     "WARNING: %d baud rate not supported\nThe serial port may not work properly";
-inline constexpr char kErrorInSetCommState[] = "Error in SetCommState: Error Code = %d";
-inline constexpr char kPortIsClosed[] = "Port is Closed.\nHardware may not respond";
-inline constexpr char kPortCouldNotBeClosed[] = "Port couldn't be closed \nError Code = %d";
+constexpr char kErrorInSetCommState[] = "Error in SetCommState: Error Code = %d";
+constexpr char kPortIsClosed[] = "Port is Closed.\nHardware may not respond";
+constexpr char kPortCouldNotBeClosed[] = "Port couldn't be closed \nError Code = %d";
 // Shown from the port's threads: they reach the user through the application's report queue.
-inline constexpr char kWriteFileFailed[] = "WriteFile failed: Error Code = %d";
-inline constexpr char kWaitCommEventFailed[] = "WaitCommEvent Failed: Error Code = %d";
-inline constexpr char kGetOverlappedResultFailed[] = "GetOverlappedResult1 Failed: Error Code = %d";
+constexpr char kWriteFileFailed[] = "WriteFile failed: Error Code = %d";
+constexpr char kWaitCommEventFailed[] = "WaitCommEvent Failed: Error Code = %d";
+constexpr char kGetOverlappedResultFailed[] = "GetOverlappedResult1 Failed: Error Code = %d";
 
 // --- send-and-wait and connection test ---
-inline constexpr char kProgramCaption[] = "VORNA Data Transfer";
-inline constexpr char kErrorCaption[] = "Error";
-inline constexpr char kOpenPortFirst[] = "Please open the port before starting communication";
-inline constexpr char kPortBouncing[] = "Hardware Not Ready (port bouncing)";
-inline constexpr char kHardwareNotReadyRetry[] = "Hardware not ready";
-inline constexpr char kCommandFailedTimes[] =
+constexpr char kProgramCaption[] = "VORNA Data Transfer";
+constexpr char kErrorCaption[] = "Error";
+constexpr char kOpenPortFirst[] = "Please open the port before starting communication";
+constexpr char kPortBouncing[] = "Hardware Not Ready (port bouncing)";
+constexpr char kHardwareNotReadyRetry[] = "Hardware not ready";
+constexpr char kCommandFailedTimes[] =
     "Command Failed %d times\n Do you want to resend again...   \n\nCancel will Abort";
-inline constexpr char kCommandFailedCaption[] = "Command Failed";
-inline constexpr char kPleaseOpenThePort[] = "Please Open the Port";
-inline constexpr char kPortClosedCaption[] = "Warning, Port Closed";
-inline constexpr char kInvalidChecksum[] = "Invalid Checksum recieved";
-inline constexpr char kChecksumErrorCaption[] = "CheckSum Error";
-inline constexpr char kCommandIdMismatch[] = "Command ID Mismatch";
-inline constexpr char kConnectedCommandFailed[] = "Hardware Connected - Command Failed";
-inline constexpr char kDeviceNotReady[] = "Device Not Ready";
-inline constexpr char kRemoteDeviceStatusCaption[] = "Remote Device Status";
-inline constexpr char kHardwareNotReady[] = "Hardware Not Ready";
-inline constexpr char kHardwareCommunicating[] = "Hardware successfully communicating";
+constexpr char kCommandFailedCaption[] = "Command Failed";
+constexpr char kPleaseOpenThePort[] = "Please Open the Port";
+constexpr char kPortClosedCaption[] = "Warning, Port Closed";
+constexpr char kInvalidChecksum[] = "Invalid Checksum recieved";
+constexpr char kChecksumErrorCaption[] = "CheckSum Error";
+constexpr char kCommandIdMismatch[] = "Command ID Mismatch";
+constexpr char kConnectedCommandFailed[] = "Hardware Connected - Command Failed";
+constexpr char kDeviceNotReady[] = "Device Not Ready";
+constexpr char kRemoteDeviceStatusCaption[] = "Remote Device Status";
+constexpr char kHardwareNotReady[] = "Hardware Not Ready";
+constexpr char kHardwareCommunicating[] = "Hardware successfully communicating";
 
 // --- port selection ---
-inline constexpr char kCommPortSelectionTitle[] = "Comm Port Selection";
-inline constexpr char kConnectUsing[] = "Connect Using";
-inline constexpr char kPortLabel[] = "Port";
-inline constexpr char kBaudRateLabel[] = "Baud Rate";
-inline constexpr char kNoComPorts[] = "No Com ports on system";
-inline constexpr char kBaudRateCouldNotBeSet[] = "Baud rate couldn't be set";
-inline constexpr char kChooseAPort[] = "Please choose a port from the list or type its device path";
+constexpr char kCommPortSelectionTitle[] = "Comm Port Selection";
+constexpr char kConnectUsing[] = "Connect Using";
+constexpr char kPortLabel[] = "Port";
+constexpr char kBaudRateLabel[] = "Baud Rate";
+constexpr char kNoComPorts[] = "No Com ports on system";
+constexpr char kBaudRateCouldNotBeSet[] = "Baud rate couldn't be set";
+constexpr char kChooseAPort[] = "Please choose a port from the list or type its device path";
 
 } // namespace msg

@@ -5,7 +5,7 @@
 namespace msg {
 
 // --- analyzer vocabulary ---
-inline constexpr const char *kUnexpectedMode = "Unexpected Mode";
-inline constexpr const char *kUnknownTypeReceived = "Uknown type recieved = %d";
+constexpr const char *kUnexpectedMode = "Unexpected Mode";
+constexpr const char *kUnknownTypeReceived = "Uknown type recieved = %d";
 
 } // namespace msg

@@ -4,6 +4,6 @@
 namespace msg {
 
 // --- the program ---
-inline constexpr const char *kProgramTitle = "VORNA Data Transfer";
+constexpr const char *kProgramTitle = "VORNA Data Transfer";
 
 } // namespace msg

@@ -5,42 +5,42 @@
 namespace msg {
 
 // --- download of readings ---
-inline constexpr char kDownloadCaption[] = "Download Readings from XRF Analyzer";
-inline constexpr char kNoReadingsOnInstrument[] = "No readings on instrument";
+constexpr char kDownloadCaption[] = "Download Readings from XRF Analyzer";
+constexpr char kNoReadingsOnInstrument[] = "No readings on instrument";
 // A list reply whose count does not fit its bytes; the system had no text for it.
-inline constexpr char kReadingListIncomplete[] =
+constexpr char kReadingListIncomplete[] =
     "The reading list received from the analyzer is incomplete:\n"
     "it announces %u readings but holds only %u bytes.\nThe list was not read.";
-inline constexpr char kSelectDestinationFolder[] = "Please Select The Destination Folder";
-inline constexpr char kSelectDestinationFolderCaption[] = "Destination Folder Required";
-inline constexpr char kSelectFileName[] = "Please select the file name";
-inline constexpr char kSelectFileNameCaption[] = "File Name Required";
-inline constexpr char kNoReadingSelected[] = "No Reading Selected";
-inline constexpr char kNoReadingSelectedCaption[] = "Select Readings To Download";
-inline constexpr char kIncorrectFilePath[] = "Incorrect file path %s\nDownload will abort\nError Code: %d";
-inline constexpr char kFileAccessDenied[] = "Access to the file %s is denied.\nDownload will abort\nError Code: %d";
-inline constexpr char kFileExistsOverwrite[] = "The  file %s already exists.\nDo you want to overwrite it?";
-inline constexpr char kErrorCreatingFile[] = "Error Creating File";
-inline constexpr char kErrorOpeningFile[] = "An occured while opening the %s.\nDownload will abort\nError Code: %d";
-inline constexpr char kSignatureNotWritten[] = "File signature couldn't be written.\nDownload will abort.";
-inline constexpr char kDownloadAborted[] = "Download Aborted!";
-inline constexpr char kCouldNotCreateFile[] = "Couldn't create the file!";
-inline constexpr char kWriteToDiskFailed[] = "Write data to disk failed\nPlease abort and try again\nCause: %d";
-inline constexpr char kUserFieldOffsetTooLarge[] =
+constexpr char kSelectDestinationFolder[] = "Please Select The Destination Folder";
+constexpr char kSelectDestinationFolderCaption[] = "Destination Folder Required";
+constexpr char kSelectFileName[] = "Please select the file name";
+constexpr char kSelectFileNameCaption[] = "File Name Required";
+constexpr char kNoReadingSelected[] = "No Reading Selected";
+constexpr char kNoReadingSelectedCaption[] = "Select Readings To Download";
+constexpr char kIncorrectFilePath[] = "Incorrect file path %s\nDownload will abort\nError Code: %d";
+constexpr char kFileAccessDenied[] = "Access to the file %s is denied.\nDownload will abort\nError Code: %d";
+constexpr char kFileExistsOverwrite[] = "The  file %s already exists.\nDo you want to overwrite it?";
+constexpr char kErrorCreatingFile[] = "Error Creating File";
+constexpr char kErrorOpeningFile[] = "An occured while opening the %s.\nDownload will abort\nError Code: %d";
+constexpr char kSignatureNotWritten[] = "File signature couldn't be written.\nDownload will abort.";
+constexpr char kDownloadAborted[] = "Download Aborted!";
+constexpr char kCouldNotCreateFile[] = "Couldn't create the file!";
+constexpr char kWriteToDiskFailed[] = "Write data to disk failed\nPlease abort and try again\nCause: %d";
+constexpr char kUserFieldOffsetTooLarge[] =
     "Too large or unexpected userfield offset.\n\nReading no '%d' will be skipped";
-inline constexpr char kBoundaryError1[] =
+constexpr char kBoundaryError1[] =
     "Incorret data in reading # %d.\nReading will be skipped.\nError code: BOUNDARY_ERROR1.";
-inline constexpr char kBoundaryError2[] =
+constexpr char kBoundaryError2[] =
     "Incorret data in reading # %d.\nReading will be skipped.\nError code: BOUNDARY_ERROR2.";
-inline constexpr char kTooManySpectra[] =
+constexpr char kTooManySpectra[] =
     "Too many spectra in the reading # %d.\nReading will be skipped.\nError code: BOUNDARY_ERROR2.";
-inline constexpr char kBoundaryError3[] =
+constexpr char kBoundaryError3[] =
     "Incorret data in reading # %d.\nReading will be skipped.\nError code: BOUNDARY_ERROR3.";
-inline constexpr char kSelectTheFolder[] = "Select the folder.";
-inline constexpr char kSelectFile[] = "Select File";
-inline constexpr char kVdtFilesFilter[] = "VDT Files (*.vdt)";
-inline constexpr char kAllFilesFilter[] = "All Files (*.*)";
-inline constexpr char kDownloadToExcel[] = "Simultaneous Download to MS Excel";
-inline constexpr char kPortStatus[] = "%d, %s";
+constexpr char kSelectTheFolder[] = "Select the folder.";
+constexpr char kSelectFile[] = "Select File";
+constexpr char kVdtFilesFilter[] = "VDT Files (*.vdt)";
+constexpr char kAllFilesFilter[] = "All Files (*.*)";
+constexpr char kDownloadToExcel[] = "Simultaneous Download to MS Excel";
+constexpr char kPortStatus[] = "%d, %s";
 
 } // namespace msg
