@@ -8,6 +8,54 @@ namespace msg {
 inline constexpr const char *kPreviousVersionViewSpectra =
     "This file is stored in a previous version of VDT.\nPlease convert the file to current version to view spectra";
 
+inline constexpr const char *kPreviousVersionCustomize =
+    "This file is stored in a previous version of VDT.\nPlease convert the file to current version to customize report";
+inline constexpr const char *kPermanentColumnCaption = "Permanent Column";
+inline constexpr const char *kColumnNotAllowedToBeDeleted = "The Column '%s' is Not Allowed to be Deleted";
+inline constexpr const char *kDuplicateColumnCaption = "Duplicate Column";
+inline constexpr const char *kDuplicateColumn = "Column '%s' Already exits\nDuplicate Columns Not Allowed";
+inline constexpr const char *kSampleFieldMissing = "The 'Sample' field does not exit.\nCalfactors can't be run.";
+inline constexpr const char *kNotValidForPaintCalibration = "Not a valid file for paint calibration";
+inline constexpr const char *kSplitReport = "Split Report";
+inline constexpr const char *kMergeReports = "Merge Report(s)";
+
+// --- report view: context menus ---
+inline constexpr const char *kMenuHide = "Hide";
+inline constexpr const char *kMenuUnhide = "Unhide";
+inline constexpr const char *kMenuHideGlobal = "Hide Global";
+inline constexpr const char *kMenuUnhideGlobal = "Unhide Global";
+inline constexpr const char *kMenuCopy = "Copy\tCtrl+C";
+inline constexpr const char *kMenuSpectra = "Spectra";
+inline constexpr const char *kMenuExportSpectra = "Export Spectra...";
+inline constexpr const char *kMenuExportData = "Export Data...";
+inline constexpr const char *kMenuPrintCertificate = "Print Certificate";
+inline constexpr const char *kMenuReportProperties = "Report Properties";
+inline constexpr const char *kMenuUnhideAll = "Unhide All";
+
+// --- column dialogs ---
+inline constexpr const char *kHiddenColumnsTitle = "Hidden Columns";
+inline constexpr const char *kPleaseMakeASelection = "Please Make a Selection";
+inline constexpr const char *kCustomizeReportTitle = "Customize Report";
+inline constexpr const char *kSelectionGroup = "Selection";
+inline constexpr const char *kReadingBox = "Reading";
+inline constexpr const char *kUserfieldBox = "Userfield";
+inline constexpr const char *kResultDataBox = "Result/Data";
+inline constexpr const char *kApplyGlobalBox = "Apply Global";
+inline constexpr const char *kNoSelectionCaption = "No Selection";
+inline constexpr const char *kSelectAtLeastOneColumn = "Please Select Atleast one Column";
+
+// --- report properties ---
+inline constexpr const char *kReportPropertiesTitle = "Report Properties";
+inline constexpr const char *kGeneralPage = "General ";
+inline constexpr const char *kAnalyzerGroup = "Analyzer";
+inline constexpr const char *kGeneralGroup = "General";
+inline constexpr const char *kSerialNoLabel = "Serial No";
+inline constexpr const char *kCpuVersionLabel = "CPU Version";
+inline constexpr const char *kFileNameLabel = "File Name";
+inline constexpr const char *kFileVersionLabel = "File Version";
+inline constexpr const char *kDownloadDateLabel = "Download Date";
+inline constexpr const char *kTotalReadingsLabel = "Total Readings";
+
 // --- list helpers and folder picker ---
 inline constexpr const char *kSelectTheFolder = "Select the folder.";
 

@@ -90,6 +90,22 @@ int sign(T a, T b)
 }
 } // namespace
 
+std::size_t ReportRowKeyHash::operator()(const ReportRowKey &key) const
+{
+    std::uint64_t hash = 14695981039346656037ull ^ key.number;
+    hash *= 1099511628211ull;
+    for (const std::uint8_t b : key.stamp) {
+        hash ^= b;
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+ReportRowKey rowKeyOf(const CReportRow &row)
+{
+    return {static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime};
+}
+
 ColumnSortType columnSortTypeOf(std::string_view name)
 {
     static constexpr const char *kNumeric[] = {"Index", "Reading No", "Duration", "Ag", "Al", "Bi", "Co",
@@ -113,21 +129,29 @@ CReportListModel::~CReportListModel()
 
 void CReportListModel::InsertColumns(const CStringArrayEx &resultNames)
 {
+    buildColumns(&resultNames);
+}
+
+void CReportListModel::InsertColumns()
+{
+    buildColumns(nullptr);
+}
+
+void CReportListModel::buildColumns(const CStringArrayEx *resultNames)
+{
+    if (m_observer)
+        m_observer->aboutToReset();
     m_headers.clear();
     m_rightAligned.clear();
     m_sortTypes.clear();
     for (const auto &name : m_columnNames) {
         m_headers.push_back(name);
-        m_rightAligned.push_back(resultNames.Contains(name) || name == "Duration");
+        m_rightAligned.push_back(resultNames && (resultNames->Contains(name) || name == "Duration"));
         m_sortTypes.push_back(columnSortTypeOf(name));
     }
     rebuildColumnIndex();
-}
-
-void CReportListModel::InsertColumns()
-{
-    InsertColumns({});
-    std::fill(m_rightAligned.begin(), m_rightAligned.end(), false);
+    if (m_observer)
+        m_observer->reset();
 }
 
 void CReportListModel::rebuildColumnIndex()
@@ -189,11 +213,60 @@ int CReportListModel::FindColumnNoCase(std::string_view name) const
 void CReportListModel::ClearReport()
 {
     DeleteAllRows();
+    if (m_observer)
+        m_observer->aboutToReset();
     m_headers.clear();
     m_rightAligned.clear();
     m_sortTypes.clear();
     m_columnSlots.clear();
     m_columnNames.clear();
+    if (m_observer)
+        m_observer->reset();
+}
+
+void CReportListModel::DeleteColumn(int column)
+{
+    if (column < 0 || column >= static_cast<int>(m_headers.size()))
+        return;
+    if (m_observer)
+        m_observer->columnsAboutToBeRemoved(column, column);
+    const auto at = static_cast<std::size_t>(column);
+    m_headers.erase(m_headers.begin() + column);
+    m_rightAligned.erase(m_rightAligned.begin() + column);
+    m_sortTypes.erase(m_sortTypes.begin() + column);
+    auto dropCell = [at](CReportRow &row) {
+        if (at < row.m_Cells.size())
+            row.m_Cells.erase(row.m_Cells.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    for (auto &row : m_rows)
+        dropCell(*row);
+    for (CReportRow *row : m_hidden)
+        dropCell(*row);
+    rebuildColumnIndex();
+    if (m_observer)
+        m_observer->columnsRemoved();
+}
+
+void CReportListModel::InsertColumn(int at, const std::string &name)
+{
+    at = std::clamp(at, 0, static_cast<int>(m_headers.size()));
+    if (m_observer)
+        m_observer->columnsAboutToBeInserted(at, at);
+    const auto index = static_cast<std::size_t>(at);
+    m_headers.insert(m_headers.begin() + at, name);
+    m_rightAligned.insert(m_rightAligned.begin() + at, false);
+    m_sortTypes.insert(m_sortTypes.begin() + at, columnSortTypeOf(name));
+    auto addCell = [index, this](CReportRow &row) {
+        row.m_Cells.resize(m_headers.size() - 1);
+        row.m_Cells.insert(row.m_Cells.begin() + static_cast<std::ptrdiff_t>(index), std::string());
+    };
+    for (auto &row : m_rows)
+        addCell(*row);
+    for (CReportRow *row : m_hidden)
+        addCell(*row);
+    rebuildColumnIndex();
+    if (m_observer)
+        m_observer->columnsInserted();
 }
 
 bool CReportListModel::AddRow(int position, const CReportRow &row, bool hidden)
@@ -206,6 +279,8 @@ bool CReportListModel::AddRow(int position, CReportRow &&row, bool hidden)
     auto copy = std::make_unique<CReportRow>(std::move(row));
     // Every row keeps one cell per column, whatever the builder gave it.
     copy->m_Cells.resize(m_headers.size());
+    if (!m_restore.empty())
+        hidden = restoreState(*copy, hidden);
     if (hidden) {
         m_hidden.InsertSorted(copy.release());
         return true;
@@ -215,12 +290,95 @@ bool CReportListModel::AddRow(int position, CReportRow &&row, bool hidden)
     return true;
 }
 
+bool CReportListModel::restoreState(CReportRow &row, bool hidden)
+{
+    const auto it = m_restore.find(rowKeyOf(row));
+    if (it == m_restore.end() || it->second.empty())
+        return hidden;
+    ReportRowState state = std::move(it->second.front());
+    it->second.pop_front();
+    const std::size_t count = std::min(state.userFieldValues.size(), row.m_UserFieldValues.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string &value = row.m_UserFieldValues[i];
+        if (value == state.userFieldValues[i])
+            continue;
+        value = std::move(state.userFieldValues[i]);
+        // The cell shows the edit as the editor left it; a later field of the same name
+        // never had a cell of its own.
+        const std::string &name = row.m_UserFieldNames[i];
+        const int column = FindColumn(name);
+        if (column >= 0 && static_cast<std::size_t>(column) < row.m_Cells.size() &&
+            row.m_UserFieldNames.Find(name) == static_cast<int>(i))
+            row.m_Cells[static_cast<std::size_t>(column)] = value;
+    }
+    return state.hidden;
+}
+
+CReportListModel::RowStates CReportListModel::TakeRowStates() const
+{
+    // Taken in index (file) order, the order the reload brings the readings back in, so
+    // readings that share a key are told apart by their order.
+    std::vector<std::pair<const CReportRow *, bool>> all;
+    all.reserve(m_rows.size() + m_hidden.size());
+    for (const auto &row : m_rows)
+        all.emplace_back(row.get(), false);
+    for (const CReportRow *row : m_hidden)
+        all.emplace_back(row, true);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto &a, const auto &b) { return a.first->m_nIndex < b.first->m_nIndex; });
+    RowStates states;
+    states.reserve(all.size());
+    for (const auto &[row, hidden] : all)
+        states[rowKeyOf(*row)].push_back({hidden, row->m_UserFieldValues});
+    return states;
+}
+
 void CReportListModel::HideRow(int position)
 {
-    if (position < 0 || position >= itemCount())
+    HideRows(position, position);
+}
+
+void CReportListModel::HideRows(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, itemCount() - 1);
+    if (first > last)
         return;
-    m_hidden.InsertSorted(m_rows[static_cast<std::size_t>(position)].release());
-    m_rows.erase(m_rows.begin() + position);
+    if (m_observer)
+        m_observer->rowsAboutToBeRemoved(first, last);
+    for (int position = first; position <= last; ++position)
+        m_hidden.InsertSorted(m_rows[static_cast<std::size_t>(position)].release());
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+    if (m_observer)
+        m_observer->rowsRemoved();
+}
+
+void CReportListModel::UnhideRows(std::size_t hiddenFirst, std::size_t count, int position)
+{
+    if (hiddenFirst >= m_hidden.size() || count == 0)
+        return;
+    count = std::min(count, m_hidden.size() - hiddenFirst);
+    position = std::clamp(position, 0, itemCount());
+    if (m_observer)
+        m_observer->rowsAboutToBeInserted(position, position + static_cast<int>(count) - 1);
+    const auto from = m_hidden.begin() + static_cast<std::ptrdiff_t>(hiddenFirst);
+    const auto to = from + static_cast<std::ptrdiff_t>(count);
+    std::vector<std::unique_ptr<CReportRow>> back;
+    back.reserve(count);
+    for (auto it = from; it != to; ++it)
+        back.emplace_back(*it);
+    m_hidden.erase(from, to);
+    m_rows.insert(m_rows.begin() + position, std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
+    if (m_observer)
+        m_observer->rowsInserted();
+}
+
+int CReportListModel::positionOf(const CReportRow *row) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].get() == row)
+            return static_cast<int>(i);
+    return -1;
 }
 
 const std::string &CReportListModel::cellText(int position, int column) const
@@ -247,7 +405,12 @@ bool CReportListModel::hiddenContainsReading(std::uint16_t readingNumber) const
 
 void CReportListModel::DeleteAllRows()
 {
+    const bool announce = m_observer && !m_rows.empty();
+    if (announce)
+        m_observer->rowsAboutToBeRemoved(0, itemCount() - 1);
     m_rows.clear();
+    if (announce)
+        m_observer->rowsRemoved();
     for (CReportRow *row : m_hidden)
         delete row;
     m_hidden.clear();

@@ -12,6 +12,7 @@
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/ui/report_view.h"
+#include "vdt/report/ui/report_view_commands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,8 +45,8 @@ CChildFrame::CChildFrame(ShellServices &shell, std::unique_ptr<CReportDoc> docum
     m_view = new CReportView(*m_document, shell.profile(), this);
     setWidget(m_view);
     m_view->addCommand(cmd::ID_VIEW_SPECTRA, [this] { OnViewSpectra(); });
-    connect(m_view, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { OnDoubleClick(index.row()); });
+    connect(m_view, &CReportView::doubleClickedAt, this, &CChildFrame::OnDoubleClick);
+    m_commands = new CReportCommands(shell, *this);
     m_document->closeWindow = [this] {
         hide();
         m_closeRequested = true;
@@ -305,11 +306,17 @@ void CChildFrame::OnViewSpectra()
     QApplication::restoreOverrideCursor();
 }
 
-void CChildFrame::OnDoubleClick(int position)
+void CChildFrame::OnDoubleClick(const QPoint &point)
 {
     if (m_document->GetVersion() == 1.0f) {
         m_shell.prompter().show(PromptIcon::Warning, msg::kPreviousVersionViewSpectra);
         return;
     }
-    OpenPlot(position);
+    const QModelIndex index = m_view->indexAt(point);
+    if (!index.isValid())
+        return;
+    if (m_view->IsEditableCell(point))
+        m_view->BeginCellEdit(point);
+    else
+        OpenPlot(index.row());
 }

@@ -13,9 +13,12 @@
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/vdt_application.h"
 
+#include "vdt/report/ui/report_view.h"
+
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -51,6 +54,21 @@ struct App {
         for (auto *f : frames)
             t << f->windowTitle();
         return t;
+    }
+    // The index of the column whose header is name, -1 when there is none.
+    static int column(CReportView *view, const QString &name)
+    {
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == name)
+                return c;
+        return -1;
+    }
+    // A double click with the mouse on a cell, scrolled into sight first.
+    static void doubleClickCell(CReportView *view, int row, int column)
+    {
+        const QModelIndex index = view->model()->index(row, column);
+        view->scrollTo(index);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
     // Deferred deletions of closed windows run.
     static void settle()

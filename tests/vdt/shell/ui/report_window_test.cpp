@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(main->menu(2)->actions().size(), 10);
         QVERIFY(main->commandAction(cmd::ID_TOOLS_DOWNLOAD)->isEnabled());
         QVERIFY(!main->commandAction(cmd::ID_FILE_SAVE)->isEnabled());
-        QVERIFY(!main->commandAction(cmd::ID_TOOLS_OPTIONS)->isEnabled());
+        QVERIFY(main->commandAction(cmd::ID_TOOLS_OPTIONS)->isEnabled());
+        QVERIFY(!main->commandAction(cmd::ID_VIEW_CUSTOMIZE_REPORT)->isEnabled());
         QVERIFY(main->commandAction(cmd::ID_FILE_OPEN)->isEnabled());
         QCOMPARE(main->xrayLineBar()->widget(), static_cast<QWidget *>(app.vdt->plotBars()->xrayLineBar()));
     }
