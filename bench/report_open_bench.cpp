@@ -3,6 +3,7 @@
 // should stay within 5 times the plain read: the report keeps row texts, not bodies.
 
 #include "bench_support.h"
+#include "report_bench_file.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "support/reading_file_builder.h"
@@ -23,30 +24,11 @@
 
 namespace {
 
-constexpr int kReadings = 10000;
-constexpr std::size_t kChannels = 2048;
+constexpr int kReadings = bench::kReportReadings;
 constexpr int kRounds = 3;
 
 using bench::Clock;
 using bench::seconds;
-
-// A reading as the analyzer stores an alloy measurement: three data fields, a few user
-// fields and the usual dozen elements.
-SyntheticReading alloyReading(std::uint32_t number, std::mt19937 &rng)
-{
-    SyntheticReading r = sampleReading(number);
-    r.dataFields[1] = {"Flags", "OK", 0.0f};
-    r.dataFields[2] = {"Marks", "", 3.0f};
-    r.userFields = {{"Operator", "Lab"}, {"Heat", "H-" + std::to_string(number % 97)}, {"Alloy1", "316:1.5"}};
-    std::uniform_real_distribution<float> value(0.01f, 80.0f);
-    r.results.clear();
-    for (const char *element : {"Fe", "Ni", "Cr", "Mo", "Mn", "Cu", "Co", "Ti", "V", "W", "Nb", "Zr"})
-        r.results.push_back({element, value(rng), 0.05f, 3.0f});
-    SyntheticSpectrum spectrum;
-    spectrum.channels = bench::alloySpectrum(rng, kChannels);
-    r.spectra = {spectrum};
-    return r;
-}
 
 } // namespace
 
@@ -59,13 +41,7 @@ int main(int argc, char *argv[])
 
     TempDir dir;
     const auto path = dir.file("bench.vdt");
-    {
-        std::mt19937 rng(42);
-        ReadingFileBuilder file(5.0f);
-        for (int i = 0; i < kReadings; ++i)
-            file.add(alloyReading(static_cast<std::uint32_t>(i + 1), rng));
-        file.writeTo(path);
-    }
+    bench::writeReportFile(path);
     const auto fileSize = std::filesystem::file_size(path);
 
     MemoryProfile profile;

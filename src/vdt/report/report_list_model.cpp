@@ -290,19 +290,49 @@ bool CReportListModel::AddRow(int position, CReportRow &&row, bool hidden)
     return true;
 }
 
+void ReportRowStates::reserve(std::size_t count)
+{
+    m_states.reserve(count);
+    m_next.reserve(count);
+    m_chains.reserve(count);
+}
+
+void ReportRowStates::add(const ReportRowKey &key, ReportRowState state)
+{
+    const std::size_t at = m_states.size();
+    m_states.push_back(std::move(state));
+    m_next.push_back(kEnd);
+    const auto [it, inserted] = m_chains.try_emplace(key, Chain{at, at});
+    if (!inserted) {
+        if (it->second.first == kEnd)
+            it->second.first = at;
+        else
+            m_next[it->second.last] = at;
+        it->second.last = at;
+    }
+}
+
+ReportRowState *ReportRowStates::take(const ReportRowKey &key)
+{
+    const auto it = m_chains.find(key);
+    if (it == m_chains.end() || it->second.first == kEnd)
+        return nullptr;
+    const std::size_t at = it->second.first;
+    it->second.first = m_next[at];
+    return &m_states[at];
+}
+
 bool CReportListModel::restoreState(CReportRow &row, bool hidden)
 {
-    const auto it = m_restore.find(rowKeyOf(row));
-    if (it == m_restore.end() || it->second.empty())
+    ReportRowState *state = m_restore.take(rowKeyOf(row));
+    if (!state)
         return hidden;
-    ReportRowState state = std::move(it->second.front());
-    it->second.pop_front();
-    const std::size_t count = std::min(state.userFieldValues.size(), row.m_UserFieldValues.size());
+    const std::size_t count = std::min(state->userFieldValues.size(), row.m_UserFieldValues.size());
     for (std::size_t i = 0; i < count; ++i) {
         std::string &value = row.m_UserFieldValues[i];
-        if (value == state.userFieldValues[i])
+        if (value == state->userFieldValues[i])
             continue;
-        value = std::move(state.userFieldValues[i]);
+        value = std::move(state->userFieldValues[i]);
         // The cell shows the edit as the editor left it; a later field of the same name
         // never had a cell of its own.
         const std::string &name = row.m_UserFieldNames[i];
@@ -311,25 +341,24 @@ bool CReportListModel::restoreState(CReportRow &row, bool hidden)
             row.m_UserFieldNames.Find(name) == static_cast<int>(i))
             row.m_Cells[static_cast<std::size_t>(column)] = value;
     }
-    return state.hidden;
+    return state->hidden;
 }
 
-CReportListModel::RowStates CReportListModel::TakeRowStates() const
+ReportRowStates CReportListModel::TakeRowStates()
 {
-    // Taken in index (file) order, the order the reload brings the readings back in, so
-    // readings that share a key are told apart by their order.
-    std::vector<std::pair<const CReportRow *, bool>> all;
+    // In index (file) order, the order the reload brings the readings back in.
+    std::vector<std::pair<CReportRow *, bool>> all;
     all.reserve(m_rows.size() + m_hidden.size());
     for (const auto &row : m_rows)
         all.emplace_back(row.get(), false);
-    for (const CReportRow *row : m_hidden)
+    for (CReportRow *row : m_hidden)
         all.emplace_back(row, true);
     std::stable_sort(all.begin(), all.end(),
                      [](const auto &a, const auto &b) { return a.first->m_nIndex < b.first->m_nIndex; });
-    RowStates states;
+    ReportRowStates states;
     states.reserve(all.size());
     for (const auto &[row, hidden] : all)
-        states[rowKeyOf(*row)].push_back({hidden, row->m_UserFieldValues});
+        states.add(rowKeyOf(*row), {hidden, std::move(row->m_UserFieldValues)});
     return states;
 }
 

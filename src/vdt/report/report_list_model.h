@@ -6,7 +6,6 @@
 #include "vdt/report/report_list.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +51,28 @@ struct ReportRowKeyHash {
     std::size_t operator()(const ReportRowKey &key) const;
 };
 ReportRowKey rowKeyOf(const CReportRow &row);
+
+// The states of a list's rows before a reload, by reading. Readings that share a key are
+// told apart by their order in the file, which the reload brings them back in.
+class ReportRowStates {
+public:
+    // In file order.
+    void add(const ReportRowKey &key, ReportRowState state);
+    // The next state kept for the key, taken out; null when there is none.
+    ReportRowState *take(const ReportRowKey &key);
+    bool empty() const { return m_states.empty(); }
+    void reserve(std::size_t count);
+
+private:
+    struct Chain {
+        std::size_t first;
+        std::size_t last;
+    };
+    static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+    std::vector<ReportRowState> m_states;
+    std::vector<std::size_t> m_next;
+    std::unordered_map<ReportRowKey, Chain, ReportRowKeyHash> m_chains;
+};
 
 enum class ColumnSortType : std::uint16_t { Text = 0, Number = 1, Date = 2 };
 
@@ -113,13 +134,14 @@ public:
     void DeleteAllRows();
 
     // --- reloading ---
-    // What every row carries now, by reading; rows added while the states are set (the
-    // document reloading the file) take them back: the user's hidden state wins over the
-    // file's, and user-field values that differ from the file's are the user's edits.
-    using RowStates = std::unordered_map<ReportRowKey, std::deque<ReportRowState>, ReportRowKeyHash>;
-    RowStates TakeRowStates() const;
-    void setRestoredStates(RowStates states) { m_restore = std::move(states); }
-    void clearRestoredStates() { m_restore.clear(); }
+    // What every row carries now, by reading, before the rows are dropped and loaded
+    // again: the rows give up their user-field values to it. Rows added while the states
+    // are set (the document reloading the file) take them back: the user's hidden state
+    // wins over the file's, and user-field values that differ from the file's are the
+    // user's edits.
+    ReportRowStates TakeRowStates();
+    void setRestoredStates(ReportRowStates states) { m_restore = std::move(states); }
+    void clearRestoredStates() { m_restore = {}; }
 
     void setObserver(ReportListObserver *observer) { m_observer = observer; }
 
@@ -166,7 +188,7 @@ private:
     std::uint32_t m_nullColor = kDefaultNullColor;
     std::uint32_t m_negativeColor = kDefaultNegativeColor;
     std::uint32_t m_positiveColor = kDefaultPositiveColor;
-    RowStates m_restore;
+    ReportRowStates m_restore;
     ReportListObserver *m_observer = nullptr;
 };
 

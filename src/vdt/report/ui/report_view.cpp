@@ -220,10 +220,25 @@ void CReportView::OnColumnClick(int column)
 
 void CReportView::ReloadRows(const FileWorkHooks &hooks)
 {
+    // The command came from the event loop just now: the first pump can wait its turn.
+    m_sincePump.restart();
     FileWorkHooks load = hooks;
     if (!load.pump)
         load.pump = [this] { PumpMessages(); };
     ::ReloadRows(m_list, m_document, load);
+    if (hooks.cancelled && hooks.cancelled())
+        return;
+    RowsReloaded();
+}
+
+void CReportView::CustomizeColumns(const CStringArrayEx &shown, const CStringArrayEx &hidden,
+                                   const FileWorkHooks &hooks)
+{
+    m_sincePump.restart();
+    FileWorkHooks load = hooks;
+    if (!load.pump)
+        load.pump = [this] { PumpMessages(); };
+    CustomizeReport(m_list, m_document, shown, hidden, load);
     if (hooks.cancelled && hooks.cancelled())
         return;
     RowsReloaded();

@@ -53,8 +53,9 @@ public:
     // Drops every row and has the document load them again (the user's hidden readings
     // and unsaved edits stay), then sizes the columns.
     void ReloadRows(const FileWorkHooks &hooks);
-    // After the rows were loaded again: the list shows them all, the columns fit them.
-    void RowsReloaded();
+    // Customize Report after OK: the chosen columns in their order, every row loaded
+    // again, the names left out hidden in this file's reports.
+    void CustomizeColumns(const CStringArrayEx &shown, const CStringArrayEx &hidden, const FileWorkHooks &hooks);
 
     // --- editing user-field cells in place ---
     CInPlaceEdit *cellEditor() const { return m_edit; }
@@ -96,6 +97,8 @@ private:
     Profile &m_profile;
     CReportListModel m_list;
     ReportTableModel *m_model;
+    void RowsReloaded();
+
     QElapsedTimer m_sincePump;
     std::map<int, Handler> m_commands;
     int m_headerColumn = 0;

@@ -223,12 +223,8 @@ void CReportCommands::OnCustomizeReport()
     if (dialog.exec() != QDialog::Accepted)
         return;
     WaitCursor wait;
-    m_frame.runBusy([&] {
-        const FileWorkHooks hooks = m_frame.workHooks();
-        CustomizeReport(m_view.list(), m_document, dialog.shownNames(), dialog.hiddenNames(), hooks);
-        if (!hooks.cancelled())
-            m_view.RowsReloaded();
-    });
+    m_frame.runBusy(
+        [&] { m_view.CustomizeColumns(dialog.shownNames(), dialog.hiddenNames(), m_frame.workHooks()); });
 }
 
 void CReportCommands::OnEditCopy()

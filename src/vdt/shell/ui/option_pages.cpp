@@ -363,9 +363,12 @@ COCommPage::COCommPage(const OptionSheetContext &context, QWidget *parent)
     layout->addStretch();
 
     connect(m_port, &QComboBox::activated, this, &COCommPage::SetModified);
-    connect(m_port, &QComboBox::editTextChanged, this, [this] {
-        if (isInitialised())
+    // A port typed in counts as a change once it differs from what the page showed.
+    connect(m_port, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        if (!m_filling && isInitialised() && text != m_shownPort) {
+            m_shownPort = text;
             SetModified();
+        }
     });
     connect(m_baudRate, &QComboBox::activated, this, &COCommPage::SetModified);
     connect(m_connect, &QPushButton::clicked, this, [this] {
@@ -387,6 +390,8 @@ COCommPage::COCommPage(const OptionSheetContext &context, QWidget *parent)
 
 void COCommPage::OnInitDialog()
 {
+    // Whatever the boxes show while they are filled is no change of the user's.
+    m_filling = true;
     const CSerialPort &port = m_context.link->port();
     const std::vector<std::string> ports = CCommPortDlg::ListPorts(m_context.listPorts);
     for (const auto &name : ports)
@@ -395,6 +400,8 @@ void COCommPage::OnInitDialog()
         m_context.prompter->show(PromptIcon::Warning, msg::kNoComPorts);
     CCommPortDlg::SelectPort(m_port, ports, port.GetPortName());
     m_baudRate->setCurrentIndex(m_baudRate->findText(QString::number(port.baudRate())));
+    m_shownPort = m_port->currentText();
+    m_filling = false;
     updateButtons();
 }
 

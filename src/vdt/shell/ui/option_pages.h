@@ -196,4 +196,6 @@ private:
     QPushButton *m_connect;
     QPushButton *m_test;
     QPushButton *m_disconnect;
+    QString m_shownPort;
+    bool m_filling = false;
 };
