@@ -34,21 +34,13 @@ using bench::seconds;
 
 int main(int argc, char *argv[])
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::prepareReportBench();
     QApplication qapp(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-
-    TempDir dir;
-    const auto path = dir.file("bench.vdt");
-    bench::writeReportFile(path);
+    bench::ReportBenchApp app;
+    const auto &path = app.path;
     const auto fileSize = std::filesystem::file_size(path);
-
-    MemoryProfile profile;
-    ScriptedPrompter prompter;
-    ScriptedFileChooser files;
-    VdtApplication vdt(profile, prompter, files);
-    vdt.InitInstance({QStringLiteral("vdt")});
+    ScriptedPrompter &prompter = app.prompter;
+    VdtApplication &vdt = app.vdt;
 
     bool failed = false;
     const auto timeRead = [&] {
@@ -79,7 +71,7 @@ int main(int argc, char *argv[])
     const auto timeRows = [&] {
         const auto start = Clock::now();
         CReportListModel list;
-        CReportDoc doc(profile, prompter);
+        CReportDoc doc(app.profile, prompter);
         doc.SetReportList(&list);
         if (!doc.OnOpenDocument({path.string(), -1}))
             failed = true;

@@ -32,20 +32,12 @@ using bench::seconds;
 
 int main(int argc, char *argv[])
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::prepareReportBench();
     QApplication qapp(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-
-    TempDir dir;
-    const auto path = dir.file("bench.vdt");
-    bench::writeReportFile(path);
-
-    MemoryProfile profile;
-    ScriptedPrompter prompter;
-    ScriptedFileChooser files;
-    VdtApplication vdt(profile, prompter, files);
-    vdt.InitInstance({QStringLiteral("vdt")});
+    bench::ReportBenchApp app;
+    const auto &path = app.path;
+    ScriptedPrompter &prompter = app.prompter;
+    VdtApplication &vdt = app.vdt;
 
     bool failed = false;
     auto check = [&](CReportView *view, const char *what) {

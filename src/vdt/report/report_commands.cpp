@@ -14,15 +14,20 @@ bool isPermanentColumn(const std::string &text)
     return text == "Rdg #" || text == "Time";
 }
 
+void inform(Prompter &prompter, const char *caption, std::string text)
+{
+    Prompt prompt;
+    prompt.icon = PromptIcon::Information;
+    prompt.caption = caption;
+    prompt.text = std::move(text);
+    prompter.ask(prompt);
+}
+
 bool refusePermanentColumn(const std::string &text, Prompter &prompter)
 {
     if (!isPermanentColumn(text))
         return false;
-    Prompt prompt;
-    prompt.icon = PromptIcon::Information;
-    prompt.caption = msg::kPermanentColumnCaption;
-    prompt.text = formatText(msg::kColumnNotAllowedToBeDeleted, text.c_str());
-    prompter.ask(prompt);
+    inform(prompter, msg::kPermanentColumnCaption, formatText(msg::kColumnNotAllowedToBeDeleted, text.c_str()));
     return true;
 }
 
@@ -90,11 +95,7 @@ bool HideGlobal(CReportListModel &list, CReportDoc &doc, int column, Profile &pr
 bool UnhideColumn(CReportListModel &list, CReportDoc &doc, int at, const std::string &name, Prompter &prompter)
 {
     if (list.FindColumn(name) >= 0) {
-        Prompt prompt;
-        prompt.icon = PromptIcon::Information;
-        prompt.caption = msg::kDuplicateColumnCaption;
-        prompt.text = formatText(msg::kDuplicateColumn, name.c_str());
-        prompter.ask(prompt);
+        inform(prompter, msg::kDuplicateColumnCaption, formatText(msg::kDuplicateColumn, name.c_str()));
         return false;
     }
     list.InsertColumn(at, name);

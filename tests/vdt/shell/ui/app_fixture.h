@@ -22,6 +22,19 @@
 
 #include <memory>
 
+// A reading with one short spectrum, its stamp a minute apart for each number.
+inline SyntheticReading readingWithSpectrum(std::uint32_t number)
+{
+    SyntheticReading r = sampleReading(number);
+    r.stamp = encodeReadingStamp({2024, 6, 21, 13, static_cast<int>(number), 0});
+    SyntheticSpectrum s;
+    s.channels = {0, 40, 80, 120, 80, 40};
+    s.endEnergyKeV = 0.15f;
+    s.channelWidth = 25.0f;
+    r.spectra = {s};
+    return r;
+}
+
 struct App {
     MemoryProfile profile;
     ScriptedPrompter prompter;
@@ -55,13 +68,22 @@ struct App {
             t << f->windowTitle();
         return t;
     }
+    static QStringList headerTexts(CReportView *view)
+    {
+        QStringList texts;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            texts << view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return texts;
+    }
     // The index of the column whose header is name, -1 when there is none.
     static int column(CReportView *view, const QString &name)
     {
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            if (view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == name)
-                return c;
-        return -1;
+        return static_cast<int>(headerTexts(view).indexOf(name));
+    }
+    // The text a cell shows.
+    static QString cell(CReportView *view, int row, const QString &column)
+    {
+        return view->model()->data(view->model()->index(row, App::column(view, column)), Qt::DisplayRole).toString();
     }
     // A double click with the mouse on a cell, scrolled into sight first.
     static void doubleClickCell(CReportView *view, int row, int column)

@@ -2,7 +2,7 @@
 // simulated analyzer, the download window run modally, and the downloaded file opened
 // as report windows on Done.
 
-#include "analyzer_sim/analyzer_sim.h"
+#include "support/analyzer_session.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -27,6 +27,33 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+namespace {
+
+// VDT started with its port on the simulated demo analyzer, with the test's settings,
+// answers and files; reports open one window per reading type.
+struct DemoSession {
+    std::string error;
+    std::unique_ptr<AnalyzerSim> analyzer =
+        startAnalyzerSim(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", error);
+    MemoryProfile profile;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    TempDir dir;
+    std::unique_ptr<VdtApplication> vdt;
+
+    bool start()
+    {
+        if (!analyzer)
+            return false;
+        profile.setInt("General", "LoadRptInMultiWnds", 1);
+        vdt = std::make_unique<VdtApplication>(profile, prompter, files);
+        return vdt->InitInstance({QStringLiteral("vdt"), QStringLiteral("--port"),
+                                  QString::fromStdString(analyzer->devicePath())});
+    }
+};
+
+} // namespace
+
 class DownloadCommandTest : public QObject {
     Q_OBJECT
 
@@ -50,20 +77,13 @@ class DownloadCommandTest : public QObject {
 private slots:
     void downloadedFileOpensOneReportWindowPerType()
     {
-        std::string error;
-        auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", &error);
-        QVERIFY2(scenario, error.c_str());
-        AnalyzerSim sim(std::move(*scenario));
-        QVERIFY2(sim.start(&error), error.c_str());
-
-        MemoryProfile profile;
-        profile.setInt("General", "LoadRptInMultiWnds", 1);
-        ScriptedPrompter prompter;
-        ScriptedFileChooser files;
-        TempDir dir;
-        VdtApplication vdt(profile, prompter, files);
-        QVERIFY(vdt.InitInstance({QStringLiteral("vdt"), QStringLiteral("--port"),
-                                  QString::fromStdString(sim.devicePath())}));
+        DemoSession session;
+        QVERIFY2(session.start(), session.error.c_str());
+        AnalyzerSim &sim = *session.analyzer;
+        VdtApplication &vdt = *session.vdt;
+        const MemoryProfile &profile = session.profile;
+        const ScriptedPrompter &prompter = session.prompter;
+        const TempDir &dir = session.dir;
         QCOMPARE(vdt.link().port().GetPortName(), sim.devicePath());
         // The port given for the run is not stored.
         QCOMPARE(profile.getString("Settings", "COMMPort", "none"), std::string("none"));
@@ -92,21 +112,14 @@ private slots:
 
     void reportCommandsWorkOnADownloadedFile()
     {
-        std::string error;
-        auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", &error);
-        QVERIFY2(scenario, error.c_str());
-        AnalyzerSim sim(std::move(*scenario));
-        QVERIFY2(sim.start(&error), error.c_str());
-
-        MemoryProfile profile;
-        profile.setInt("General", "LoadRptInMultiWnds", 1);
-        profile.setInt("General", "PromptForHiddenCols", 0);
-        ScriptedPrompter prompter;
-        ScriptedFileChooser files;
-        TempDir dir;
-        VdtApplication vdt(profile, prompter, files);
-        QVERIFY(vdt.InitInstance({QStringLiteral("vdt"), QStringLiteral("--port"),
-                                  QString::fromStdString(sim.devicePath())}));
+        DemoSession session;
+        session.profile.setInt("General", "PromptForHiddenCols", 0);
+        QVERIFY2(session.start(), session.error.c_str());
+        AnalyzerSim &sim = *session.analyzer;
+        VdtApplication &vdt = *session.vdt;
+        MemoryProfile &profile = session.profile;
+        const ScriptedPrompter &prompter = session.prompter;
+        const TempDir &dir = session.dir;
         QVERIFY(QTest::qWaitForWindowActive(vdt.mainFrame()));
         bool driven = false;
         driveDownload(dir.path().string(), driven);

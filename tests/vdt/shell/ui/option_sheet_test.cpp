@@ -4,7 +4,7 @@
 
 #include "app_fixture.h"
 
-#include "analyzer_sim/analyzer_sim.h"
+#include "support/analyzer_session.h"
 #include "support/ui/gui_test.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/shell/ui/option_sheet.h"
@@ -45,18 +45,6 @@ void clickTab(COptionSheet *sheet, int index)
 void clickButton(COptionSheet *sheet, QDialogButtonBox::StandardButton which)
 {
     QTest::mouseClick(sheet->buttons()->button(which), Qt::LeftButton);
-}
-
-SyntheticReading readingWithSpectrum(std::uint32_t number)
-{
-    SyntheticReading r = sampleReading(number);
-    r.stamp = encodeReadingStamp({2024, 6, 21, 13, static_cast<int>(number), 0});
-    SyntheticSpectrum s;
-    s.channels = {0, 40, 80, 120, 80, 40};
-    s.endEnergyKeV = 0.15f;
-    s.channelWidth = 25.0f;
-    r.spectra = {s};
-    return r;
 }
 
 } // namespace
@@ -217,10 +205,9 @@ private slots:
     void communicationsPageConnectsAndApplyClosesThePort()
     {
         std::string error;
-        auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", &error);
-        QVERIFY2(scenario, error.c_str());
-        AnalyzerSim sim(std::move(*scenario));
-        QVERIFY2(sim.start(&error), error.c_str());
+        const auto analyzer = startAnalyzerSim(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", error);
+        QVERIFY2(analyzer, error.c_str());
+        const AnalyzerSim &sim = *analyzer;
 
         App app;
         app.vdt->listPorts = [] { return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS1"}; };

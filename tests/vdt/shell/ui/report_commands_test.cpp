@@ -26,19 +26,6 @@
 
 namespace {
 
-QStringList headerTexts(CReportView *view)
-{
-    QStringList texts;
-    for (int c = 0; c < view->model()->columnCount(); ++c)
-        texts << view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    return texts;
-}
-
-QString cell(CReportView *view, int row, const QString &column)
-{
-    return view->model()->data(view->model()->index(row, App::column(view, column)), Qt::DisplayRole).toString();
-}
-
 // Runs act on the pop-up menu that opens next, once it is up.
 void onPopup(std::function<void(QMenu *)> act)
 {
@@ -158,10 +145,10 @@ private slots:
         const int sample = App::column(view, "Sample");
         onPopup([](QMenu *menu) { choose(menu, "Hide"); });
         rightClickHeader(view, sample);
-        QVERIFY(!headerTexts(view).contains("Sample"));
+        QVERIFY(!App::headerTexts(view).contains("Sample"));
         QCOMPARE(view->headerColumn(), 0);
         QVERIFY(frame->document()->IsModified());
-        QCOMPARE(cell(view, 2, "Fe"), QString::fromUtf8("70.50   ±   0.25"));
+        QCOMPARE(App::cell(view, 2, "Fe"), QString::fromUtf8("70.50   ±   0.25"));
 
         // Unhide from the header of column 2: the dialog lists it; the column comes back there.
         onPopup([](QMenu *menu) {
@@ -174,8 +161,8 @@ private slots:
             choose(menu, "Unhide");
         });
         rightClickHeader(view, 2);
-        QCOMPARE(headerTexts(view).indexOf("Sample"), 2);
-        QCOMPARE(cell(view, 2, "Sample"), QStringLiteral("S-3 : 1.00"));
+        QCOMPARE(App::headerTexts(view).indexOf("Sample"), 2);
+        QCOMPARE(App::cell(view, 2, "Sample"), QStringLiteral("S-3 : 1.00"));
         QCOMPARE(view->model()->rowCount(), 3);
         QVERIFY(frame->document()->GetFileHiddenList().empty());
         QVERIFY(app.prompter.unexpected().empty());
@@ -202,7 +189,7 @@ private slots:
         CReportView *view = app.frames()[0]->view();
         onPopup([](QMenu *menu) { choose(menu, "Hide Global"); });
         rightClickHeader(view, App::column(view, "Operator"));
-        QVERIFY(!headerTexts(view).contains("Operator"));
+        QVERIFY(!App::headerTexts(view).contains("Operator"));
         QCOMPARE(app.profile.getInt("Headers", "Count", 0), 1);
         QCOMPARE(app.profile.getString("Headers", "Header0", ""), std::string("Operator"));
 
@@ -219,7 +206,7 @@ private slots:
         });
         rightClickHeader(view, 0);
         QVERIFY(shown);
-        QVERIFY(!headerTexts(view).contains("Operator"));
+        QVERIFY(!App::headerTexts(view).contains("Operator"));
     }
 
     void listPopupsAndHidingReadings()
@@ -255,7 +242,7 @@ private slots:
         });
         rightClickList(view, QPoint(5, 5));
         QCOMPARE(view->model()->rowCount(), 3);
-        QCOMPARE(cell(view, 2, "Index"), QStringLiteral("3"));
+        QCOMPARE(App::cell(view, 2, "Index"), QStringLiteral("3"));
         QVERIFY(frame->document()->IsModified());
 
         // Hide two, then Edit > Unhide with their neighbours selected.
@@ -321,7 +308,7 @@ private slots:
         QTest::keyClicks(editor, QStringLiteral("Smith"));
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(!editor->isVisible());
-        QCOMPARE(cell(view, 1, "Operator"), QStringLiteral("Smith"));
+        QCOMPARE(App::cell(view, 1, "Operator"), QStringLiteral("Smith"));
         QVERIFY(frame->document()->IsModified());
 
         // Scrolling ends an open edit first.
@@ -332,7 +319,7 @@ private slots:
         view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         view->horizontalScrollBar()->setValue(0);
         QVERIFY(!editor->isVisible());
-        QCOMPARE(cell(view, 0, "Operator"), QStringLiteral("Lab2"));
+        QCOMPARE(App::cell(view, 0, "Operator"), QStringLiteral("Lab2"));
 
         // Any other cell plots its reading.
         App::doubleClickCell(view, 2, App::column(view, "Fe"));
@@ -345,8 +332,8 @@ private slots:
         QVERIFY(!frame->document()->IsModified());
         app.vdt->app().OpenFileByType(path.toStdString());
         CReportView *reopened = app.frames().back()->view();
-        QCOMPARE(cell(reopened, 0, "Operator"), QStringLiteral("Lab2"));
-        QCOMPARE(cell(reopened, 1, "Operator"), QStringLiteral("Smith"));
+        QCOMPARE(App::cell(reopened, 0, "Operator"), QStringLiteral("Lab2"));
+        QCOMPARE(App::cell(reopened, 1, "Operator"), QStringLiteral("Smith"));
     }
 
     void customizeThroughItsDialog()
@@ -364,9 +351,9 @@ private slots:
             dialog->accept();
         });
         app.vdt->mainFrame()->runCommand(cmd::ID_VIEW_CUSTOMIZE_REPORT);
-        QCOMPARE(headerTexts(view), (QStringList{"Index", "Time", "Sample", "Operator", "Fe", "Ni"}));
+        QCOMPARE(App::headerTexts(view), (QStringList{"Index", "Time", "Sample", "Operator", "Fe", "Ni"}));
         QCOMPARE(view->model()->rowCount(), 2);
-        QCOMPARE(cell(view, 1, "Fe"), QString::fromUtf8("70.50   ±   0.25"));
+        QCOMPARE(App::cell(view, 1, "Fe"), QString::fromUtf8("70.50   ±   0.25"));
         QCOMPARE(frame->document()->GetFileHiddenList(),
                  (CStringArrayEx{"Reading No", "Duration", "Type", "Units", "Sequence"}));
         QVERIFY(frame->document()->IsModified());
@@ -454,12 +441,12 @@ private slots:
 
         // Calfactors sorts by "Sample" first, descending, as a click on it would.
         QVERIFY(frame->runCommand(cmd::ID_VIEW_CALFACTORS));
-        QCOMPARE(cell(view, 0, "Sample"), QStringLiteral("S-3 : 1.00"));
+        QCOMPARE(App::cell(view, 0, "Sample"), QStringLiteral("S-3 : 1.00"));
         QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         // Already sorted by it, in either direction: no new sort.
         view->OnColumnClick(App::column(view, "Sample"));
         QVERIFY(frame->runCommand(cmd::ID_VIEW_HALBROOK_CALFACTORS));
-        QCOMPARE(cell(view, 0, "Sample"), QStringLiteral("S-1 : 1.00"));
+        QCOMPARE(App::cell(view, 0, "Sample"), QStringLiteral("S-1 : 1.00"));
         QVERIFY(frame->runCommand(cmd::ID_VIEW_PAINT_CALIBRATION));
         QCOMPARE(asked, (std::vector<CalibrationDialog>{CalibrationDialog::Calfactors,
                                                          CalibrationDialog::HalbrookCalfactors}));

@@ -9,21 +9,6 @@
 #include <QDockWidget>
 #include <QMdiSubWindow>
 
-namespace {
-
-SyntheticReading readingWithSpectrum(std::uint32_t number)
-{
-    SyntheticReading r = sampleReading(number);
-    r.stamp = encodeReadingStamp({2024, 6, 21, 13, static_cast<int>(number), 0});
-    SyntheticSpectrum s;
-    s.channels = {0, 40, 80, 120, 80, 40};
-    s.endEnergyKeV = 0.15f;
-    s.channelWidth = 25.0f;
-    r.spectra = {s};
-    return r;
-}
-
-} // namespace
 
 class ReportPlotTest : public QObject {
     Q_OBJECT
