@@ -427,6 +427,15 @@ const CReportRow *CReportListModel::FindRow(std::uint16_t readingNumber,
     return nullptr;
 }
 
+const CReportRow *CReportListModel::FindHiddenRow(std::uint16_t readingNumber,
+                                                  const std::array<std::uint8_t, 8> &stamp) const
+{
+    for (const CReportRow *row : m_hidden)
+        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp)
+            return row;
+    return nullptr;
+}
+
 bool CReportListModel::hiddenContainsReading(std::uint16_t readingNumber) const
 {
     return m_hidden.ContainsReading(readingNumber);

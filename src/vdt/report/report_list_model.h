@@ -130,6 +130,8 @@ public:
     // The cell text as the list shows it: empty past the row's cells.
     const std::string &cellText(int position, int column) const;
     const CReportRow *FindRow(std::uint16_t readingNumber, const std::array<std::uint8_t, 8> &stamp) const override;
+    const CReportRow *FindHiddenRow(std::uint16_t readingNumber,
+                                    const std::array<std::uint8_t, 8> &stamp) const override;
     bool hiddenContainsReading(std::uint16_t readingNumber) const override;
     void DeleteAllRows();
 

@@ -283,6 +283,21 @@ TEST(ReportCommands, EditSurvivesCustomizeAndIsSaved)
     EXPECT_EQ(hiddenIndexes(*f.list), std::vector<int>{4});
 }
 
+TEST(ReportCommands, AnEditedReadingHiddenBeforeTheSaveKeepsItsEdit)
+{
+    DocFixture f;
+    const auto path = tenReadings(f, 3);
+    ASSERT_TRUE(f.open(path));
+    EXPECT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "Lab"));
+    HideReadings(*f.list, *f.doc, {1});
+    ASSERT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+
+    f.profile.setInt("General", "LoadHiddenRxs", 1);
+    f.reset();
+    ASSERT_TRUE(f.open(path));
+    EXPECT_EQ(f.cell(1, "Operator"), "Smith");
+}
+
 TEST(ReportCommands, EditableCellsAreUserFieldsExceptTheReservedNames)
 {
     DocFixture f;

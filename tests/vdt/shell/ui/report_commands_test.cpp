@@ -263,7 +263,7 @@ private slots:
         view->setFocus();
         selectRows(view, {1});
         QGuiApplication::clipboard()->clear();
-        app.vdt->mainFrame()->runCommand(cmd::ID_EDIT_COPY);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
         const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("Index\tReading No\tTime\tType\tDuration\tUnits\tSequence\tSample\tOperator\t"
