@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr double kTarget = 1.5;
 
 using bench::Clock;

@@ -212,9 +212,11 @@ int CReportListModel::FindColumnNoCase(std::string_view name) const
 
 void CReportListModel::ClearReport()
 {
-    DeleteAllRows();
+    // Rows and columns go in one reset: announcing the rows first would have the window
+    // take every row out on its own before the reset starts it afresh anyway.
     if (m_observer)
         m_observer->aboutToReset();
+    dropRows();
     m_headers.clear();
     m_rightAligned.clear();
     m_sortTypes.clear();
@@ -445,10 +447,15 @@ void CReportListModel::DeleteAllRows()
 {
     const bool announce = m_observer && !m_rows.empty();
     if (announce)
-        m_observer->rowsAboutToBeRemoved(0, itemCount() - 1);
-    m_rows.clear();
+        m_observer->allRowsAboutToBeRemoved();
+    dropRows();
     if (announce)
-        m_observer->rowsRemoved();
+        m_observer->allRowsRemoved();
+}
+
+void CReportListModel::dropRows()
+{
+    m_rows.clear();
     for (CReportRow *row : m_hidden)
         delete row;
     m_hidden.clear();

@@ -25,6 +25,9 @@ public:
     virtual void rowsInserted() = 0;
     virtual void rowsAboutToBeRemoved(int first, int last) = 0;
     virtual void rowsRemoved() = 0;
+    // Every row goes at once (the rows are about to be loaded again); the columns stay.
+    virtual void allRowsAboutToBeRemoved() = 0;
+    virtual void allRowsRemoved() = 0;
     virtual void columnsAboutToBeInserted(int first, int last) = 0;
     virtual void columnsInserted() = 0;
     virtual void columnsAboutToBeRemoved(int first, int last) = 0;
@@ -170,6 +173,8 @@ public:
 
 private:
     void rebuildColumnIndex();
+    // Deletes every row, listed and hidden, without telling the observer.
+    void dropRows();
     // Right-aligned are the result names and "Duration"; nothing without the names.
     void buildColumns(const CStringArrayEx *resultNames);
     // Puts back what the row carried before a reload; returns whether it is hidden.

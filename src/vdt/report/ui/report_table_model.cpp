@@ -150,6 +150,18 @@ void ReportTableModel::rowsRemoved()
     endRemoveRows();
 }
 
+void ReportTableModel::allRowsAboutToBeRemoved()
+{
+    emit rowsAboutToBeDropped();
+    beginResetModel();
+}
+
+void ReportTableModel::allRowsRemoved()
+{
+    endReset();
+    emit rowsDropped();
+}
+
 void ReportTableModel::columnsAboutToBeInserted(int first, int last)
 {
     syncAppendedRows();

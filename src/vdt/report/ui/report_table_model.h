@@ -36,12 +36,21 @@ public:
     void rowsInserted() override;
     void rowsAboutToBeRemoved(int first, int last) override;
     void rowsRemoved() override;
+    void allRowsAboutToBeRemoved() override;
+    void allRowsRemoved() override;
     void columnsAboutToBeInserted(int first, int last) override;
     void columnsInserted() override;
     void columnsAboutToBeRemoved(int first, int last) override;
     void columnsRemoved() override;
     void aboutToReset() override;
     void reset() override;
+
+signals:
+    // Every row is taken out at once by a reset of the model, which is far cheaper for a
+    // large list than removing the rows; the view keeps its columns' widths and order
+    // across it.
+    void rowsAboutToBeDropped();
+    void rowsDropped();
 
 private:
     QVariant brushOf(std::uint32_t colorRef) const;

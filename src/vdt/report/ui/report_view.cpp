@@ -102,6 +102,14 @@ CReportView::CReportView(CReportDoc &document, Profile &profile, QWidget *parent
                 setFocus();
         });
 
+    // The rows dropped before a reload take the model through a reset, which would give
+    // every column its default width and place again.
+    connect(m_model, &ReportTableModel::rowsAboutToBeDropped, this,
+            [this] { m_headerState = horizontalHeader()->saveState(); });
+    connect(m_model, &ReportTableModel::rowsDropped, this, [this] {
+        horizontalHeader()->restoreState(m_headerState);
+        m_headerState.clear();
+    });
     m_list.setObserver(m_model);
     m_document.SetReportList(&m_list);
     m_sincePump.start();

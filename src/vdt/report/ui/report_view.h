@@ -8,6 +8,7 @@
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_list_model.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <functional>
@@ -103,4 +104,5 @@ private:
     std::map<int, Handler> m_commands;
     int m_headerColumn = 0;
     CInPlaceEdit *m_edit = nullptr;
+    QByteArray m_headerState;
 };

@@ -150,6 +150,11 @@ private slots:
         QVERIFY(frame->document()->IsModified());
         QCOMPARE(App::cell(view, 2, "Fe"), QString::fromUtf8("70.50   ±   0.25"));
 
+        // The user's column order survives the reload that follows an Unhide (the widths
+        // are fitted to the rows again).
+        QHeaderView *header = view->horizontalHeader();
+        header->moveSection(header->visualIndex(App::column(view, "Fe")), 0);
+
         // Unhide from the header of column 2: the dialog lists it; the column comes back there.
         onPopup([](QMenu *menu) {
             onDialog<CHiddenColumnsDlg>([](CHiddenColumnsDlg *dialog) {
@@ -162,6 +167,7 @@ private slots:
         });
         rightClickHeader(view, 2);
         QCOMPARE(App::headerTexts(view).indexOf("Sample"), 2);
+        QCOMPARE(header->visualIndex(App::column(view, "Fe")), 0);
         QCOMPARE(App::cell(view, 2, "Sample"), QStringLiteral("S-3 : 1.00"));
         QCOMPARE(view->model()->rowCount(), 3);
         QVERIFY(frame->document()->GetFileHiddenList().empty());
