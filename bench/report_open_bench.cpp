@@ -2,7 +2,8 @@
 // window, as File > Open does, beside a plain read of the same file's bytes. Opening
 // should stay within 5 times the plain read: the report keeps row texts, not bodies.
 
-#include "bench_readings.h"
+#include "bench_support.h"
+#include "report_bench_file.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "support/reading_file_builder.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-constexpr int kReadings = 10000;
-constexpr std::size_t kChannels = 2048;
+constexpr int kReadings = bench::kReportReadings;
 constexpr int kRounds = 3;
 
 using bench::Clock;
@@ -33,21 +33,13 @@ using bench::seconds;
 
 int main(int argc, char *argv[])
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::prepareReportBench();
     QApplication qapp(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-
-    TempDir dir;
-    const auto path = dir.file("bench.vdt");
-    bench::writeAlloyReadingFile(path, kReadings, kChannels);
+    bench::ReportBenchApp app;
+    const auto &path = app.path;
     const auto fileSize = std::filesystem::file_size(path);
-
-    MemoryProfile profile;
-    ScriptedPrompter prompter;
-    ScriptedFileChooser files;
-    VdtApplication vdt(profile, prompter, files);
-    vdt.InitInstance({QStringLiteral("vdt")});
+    ScriptedPrompter &prompter = app.prompter;
+    VdtApplication &vdt = app.vdt;
 
     bool failed = false;
     const auto timeRead = [&] {
@@ -78,7 +70,7 @@ int main(int argc, char *argv[])
     const auto timeRows = [&] {
         const auto start = Clock::now();
         CReportListModel list;
-        CReportDoc doc(profile, prompter);
+        CReportDoc doc(app.profile, prompter);
         doc.SetReportList(&list);
         if (!doc.OnOpenDocument({path.string(), -1}))
             failed = true;

@@ -82,34 +82,44 @@ void CCommPortDlg::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void CCommPortDlg::OnInitDialog()
+std::vector<std::string> CCommPortDlg::ListPorts(const PortLister &listPorts)
 {
     std::vector<std::string> ports;
-    if (m_listPorts)
-        ports = m_listPorts();
+    if (listPorts)
+        ports = listPorts();
     else
         GetComPorts(ports);
-    if (ports.empty())
-        m_prompter.show(PromptIcon::Warning, msg::kNoComPorts);
     std::sort(ports.begin(), ports.end());
     ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+    return ports;
+}
+
+void CCommPortDlg::SelectPort(QComboBox *combo, const std::vector<std::string> &ports, const std::string &portName)
+{
+    // A path the system does not list (a pseudo-terminal typed earlier) is shown as typed.
+    const std::string wanted = listFormOf(portName);
+    combo->setCurrentIndex(-1);
+    if (wanted.empty())
+        return;
+    const auto at = std::find_if(ports.begin(), ports.end(), [&](const std::string &port) {
+        return port.size() >= wanted.size() && equalsNoCase(port.substr(0, wanted.size()), wanted);
+    });
+    if (at != ports.end())
+        combo->setCurrentIndex(static_cast<int>(at - ports.begin()));
+    else if (combo->isEditable())
+        combo->setEditText(toQString(wanted));
+    if (combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+void CCommPortDlg::OnInitDialog()
+{
+    const std::vector<std::string> ports = ListPorts(m_listPorts);
+    if (ports.empty())
+        m_prompter.show(PromptIcon::Warning, msg::kNoComPorts);
     for (const auto &port : ports)
         m_portCombo->addItem(toQString(port));
-
-    // Preselect the port the caller had; a path the system does not list (a pseudo-
-    // terminal typed earlier) is shown as typed.
-    const std::string wanted = listFormOf(m_strPortNameIn);
-    m_portCombo->setCurrentIndex(-1);
-    if (!wanted.empty()) {
-        const auto at = std::find_if(ports.begin(), ports.end(), [&](const std::string &port) {
-            return port.size() >= wanted.size() && equalsNoCase(port.substr(0, wanted.size()), wanted);
-        });
-        if (at != ports.end())
-            m_portCombo->setCurrentIndex(static_cast<int>(at - ports.begin()));
-        else
-            m_portCombo->setEditText(toQString(wanted));
-        m_portCombo->lineEdit()->selectAll();
-    }
+    SelectPort(m_portCombo, ports, m_strPortNameIn);
 
     const QString baud = QString::number(m_nBaudRateIn);
     for (int i = 0; i < m_baudCombo->count(); ++i) {

@@ -27,6 +27,13 @@ public:
 
     // The system's serial ports as device paths; false when they could not be listed.
     static bool GetComPorts(std::vector<std::string> &ports);
+    // The ports to offer: those listPorts gives (the system's when it is empty), sorted,
+    // each once.
+    static std::vector<std::string> ListPorts(const PortLister &listPorts);
+    // In a port box filled with ports: selects the first entry that begins with the port
+    // name (ignoring case; a COMn name of old settings stands for its device path); a name
+    // the list lacks is shown as typed. Nothing is selected for an empty name.
+    static void SelectPort(QComboBox *combo, const std::vector<std::string> &ports, const std::string &portName);
 
     // Without the baud rate (the firmware programmer's port runs at one fixed rate): only
     // the port list is shown, OK needs a port, and m_nBaudRateOut is m_nBaudRateIn.

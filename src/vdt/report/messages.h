@@ -8,6 +8,54 @@ namespace msg {
 constexpr const char *kPreviousVersionViewSpectra =
     "This file is stored in a previous version of VDT.\nPlease convert the file to current version to view spectra";
 
+constexpr const char *kPreviousVersionCustomize =
+    "This file is stored in a previous version of VDT.\nPlease convert the file to current version to customize report";
+constexpr const char *kPermanentColumnCaption = "Permanent Column";
+constexpr const char *kColumnNotAllowedToBeDeleted = "The Column '%s' is Not Allowed to be Deleted";
+constexpr const char *kDuplicateColumnCaption = "Duplicate Column";
+constexpr const char *kDuplicateColumn = "Column '%s' Already exits\nDuplicate Columns Not Allowed";
+constexpr const char *kSampleFieldMissing = "The 'Sample' field does not exit.\nCalfactors can't be run.";
+constexpr const char *kNotValidForPaintCalibration = "Not a valid file for paint calibration";
+constexpr const char *kSplitReport = "Split Report";
+constexpr const char *kMergeReports = "Merge Report(s)";
+
+// --- report view: context menus ---
+constexpr const char *kMenuHide = "Hide";
+constexpr const char *kMenuUnhide = "Unhide";
+constexpr const char *kMenuHideGlobal = "Hide Global";
+constexpr const char *kMenuUnhideGlobal = "Unhide Global";
+constexpr const char *kMenuCopy = "Copy\tCtrl+C";
+constexpr const char *kMenuSpectra = "Spectra";
+constexpr const char *kMenuExportSpectra = "Export Spectra...";
+constexpr const char *kMenuExportData = "Export Data...";
+constexpr const char *kMenuPrintCertificate = "Print Certificate";
+constexpr const char *kMenuReportProperties = "Report Properties";
+constexpr const char *kMenuUnhideAll = "Unhide All";
+
+// --- column dialogs ---
+constexpr const char *kHiddenColumnsTitle = "Hidden Columns";
+constexpr const char *kPleaseMakeASelection = "Please Make a Selection";
+constexpr const char *kCustomizeReportTitle = "Customize Report";
+constexpr const char *kSelectionGroup = "Selection";
+constexpr const char *kReadingBox = "Reading";
+constexpr const char *kUserfieldBox = "Userfield";
+constexpr const char *kResultDataBox = "Result/Data";
+constexpr const char *kApplyGlobalBox = "Apply Global";
+constexpr const char *kNoSelectionCaption = "No Selection";
+constexpr const char *kSelectAtLeastOneColumn = "Please Select Atleast one Column";
+
+// --- report properties ---
+constexpr const char *kReportPropertiesTitle = "Report Properties";
+constexpr const char *kGeneralPage = "General ";
+constexpr const char *kAnalyzerGroup = "Analyzer";
+constexpr const char *kGeneralGroup = "General";
+constexpr const char *kSerialNoLabel = "Serial No";
+constexpr const char *kCpuVersionLabel = "CPU Version";
+constexpr const char *kFileNameLabel = "File Name";
+constexpr const char *kFileVersionLabel = "File Version";
+constexpr const char *kDownloadDateLabel = "Download Date";
+constexpr const char *kTotalReadingsLabel = "Total Readings";
+
 // --- list helpers and folder picker ---
 constexpr const char *kSelectTheFolder = "Select the folder.";
 

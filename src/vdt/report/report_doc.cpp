@@ -11,6 +11,7 @@
 #include "readings/reading_walk.h"
 #include "vdt/framework/messages.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/report_settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,19 @@ float floatAt(std::span<const std::uint8_t> bytes, std::size_t offset)
 }
 } // namespace
 
+bool ReadFileTable(const std::string &path, std::vector<std::uint8_t> &table)
+{
+    FileReader file;
+    std::string error;
+    std::vector<std::uint8_t> header(kReadingFileHeaderOffset + READING_FILE_HEADER_SIZE);
+    table.clear();
+    if (!file.open(path, error) || !file.readExact(header))
+        return false;
+    std::uint32_t tableOffset = 0;
+    readU32At(header, kTableOffsetFileOffset, tableOffset);
+    return file.readToEnd(tableOffset, table) && isTableSignature(table);
+}
+
 CStringArrayEx &g_ExcludedNames()
 {
     static CStringArrayEx names;
@@ -35,9 +49,7 @@ CReportDoc::CReportDoc(Profile &profile, Prompter &prompter) : m_profile(profile
     // Each document used to add another copy; one is enough for the look-ups.
     if (!g_ExcludedNames().Contains("Ezero"))
         g_ExcludedNames().push_back("Ezero");
-    const int count = m_profile.getInt("Headers", "Count", 0);
-    for (int i = 0; i < count; ++i)
-        m_GlobalHidden.push_back(m_profile.getString("Headers", "Header" + std::to_string(i), ""));
+    m_GlobalHidden = readGlobalHiddenColumns(m_profile);
     m_strSeparator = m_profile.getInt("General", "Language", 0) == 0 ? std::string(" ") + kPlusMinusByte + " "
                                                                       : std::string("+/-");
     m_nShowLOD = m_profile.getInt("General", "ShowLOD", 0);
@@ -145,17 +157,8 @@ std::string CReportDoc::titleFor(const std::string &path) const
 
 bool CReportDoc::ReadFieldTable(std::int32_t readingType)
 {
-    FileReader file;
-    std::string error;
-    std::vector<std::uint8_t> header(kReadingFileHeaderOffset + READING_FILE_HEADER_SIZE);
     std::vector<std::uint8_t> table;
-    bool found = file.open(GetPathName(), error) && file.readExact(header);
-    if (found) {
-        std::uint32_t tableOffset = 0;
-        readU32At(header, kTableOffsetFileOffset, tableOffset);
-        found = file.readToEnd(tableOffset, table);
-    }
-    if (!found || !isTableSignature(table)) {
+    if (!ReadFileTable(GetPathName(), table)) {
         m_prompter.show(PromptIcon::None, msg::kHeaderPositionIncorrect);
         return false;
     }

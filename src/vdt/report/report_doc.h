@@ -36,6 +36,10 @@ struct FileWorkHooks {
     std::function<bool()> cancelled;
 };
 
+// The bytes of a current file's "VDTH" table, from its signature to the end of the file;
+// false when the header's table offset does not point at the signature.
+bool ReadFileTable(const std::string &path, std::vector<std::uint8_t> &table);
+
 // The names that never become report columns, for every report of the run.
 CStringArrayEx &g_ExcludedNames();
 

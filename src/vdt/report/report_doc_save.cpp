@@ -117,7 +117,10 @@ void CReportDoc::StoreUserFields(std::span<std::uint8_t> record) const
         return; // a record whose sections lie outside its body keeps its bytes
     std::array<std::uint8_t, 8> stamp{};
     std::copy(view->body.stamp().begin(), view->body.stamp().end(), stamp.begin());
+    // A reading hidden after its user fields were edited keeps the edit too.
     const CReportRow *row = m_list->FindRow(view->head.readingNumber, stamp);
+    if (!row)
+        row = m_list->FindHiddenRow(view->head.readingNumber, stamp);
     if (!row)
         return;
     const std::size_t section = READING_HEAD_SIZE + view->body.header().userFieldOffset + kUserFieldSectionHeaderSize;

@@ -34,6 +34,9 @@ public:
     // searched), or null.
     virtual const CReportRow *FindRow(std::uint16_t readingNumber,
                                       const std::array<std::uint8_t, 8> &stamp) const = 0;
+    // The first hidden row with this reading number and stamp, or null.
+    virtual const CReportRow *FindHiddenRow(std::uint16_t readingNumber,
+                                            const std::array<std::uint8_t, 8> &stamp) const = 0;
     // True when a hidden row has this reading number.
     virtual bool hiddenContainsReading(std::uint16_t readingNumber) const = 0;
 };

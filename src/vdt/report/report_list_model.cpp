@@ -90,6 +90,22 @@ int sign(T a, T b)
 }
 } // namespace
 
+std::size_t ReportRowKeyHash::operator()(const ReportRowKey &key) const
+{
+    std::uint64_t hash = 14695981039346656037ull ^ key.number;
+    hash *= 1099511628211ull;
+    for (const std::uint8_t b : key.stamp) {
+        hash ^= b;
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+ReportRowKey rowKeyOf(const CReportRow &row)
+{
+    return {static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime};
+}
+
 ColumnSortType columnSortTypeOf(std::string_view name)
 {
     static constexpr const char *kNumeric[] = {"Index", "Reading No", "Duration", "Ag", "Al", "Bi", "Co",
@@ -113,21 +129,29 @@ CReportListModel::~CReportListModel()
 
 void CReportListModel::InsertColumns(const CStringArrayEx &resultNames)
 {
+    buildColumns(&resultNames);
+}
+
+void CReportListModel::InsertColumns()
+{
+    buildColumns(nullptr);
+}
+
+void CReportListModel::buildColumns(const CStringArrayEx *resultNames)
+{
+    if (m_observer)
+        m_observer->aboutToReset();
     m_headers.clear();
     m_rightAligned.clear();
     m_sortTypes.clear();
     for (const auto &name : m_columnNames) {
         m_headers.push_back(name);
-        m_rightAligned.push_back(resultNames.Contains(name) || name == "Duration");
+        m_rightAligned.push_back(resultNames && (resultNames->Contains(name) || name == "Duration"));
         m_sortTypes.push_back(columnSortTypeOf(name));
     }
     rebuildColumnIndex();
-}
-
-void CReportListModel::InsertColumns()
-{
-    InsertColumns({});
-    std::fill(m_rightAligned.begin(), m_rightAligned.end(), false);
+    if (m_observer)
+        m_observer->reset();
 }
 
 void CReportListModel::rebuildColumnIndex()
@@ -188,12 +212,63 @@ int CReportListModel::FindColumnNoCase(std::string_view name) const
 
 void CReportListModel::ClearReport()
 {
-    DeleteAllRows();
+    // Rows and columns go in one reset: announcing the rows first would have the window
+    // take every row out on its own before the reset starts it afresh anyway.
+    if (m_observer)
+        m_observer->aboutToReset();
+    dropRows();
     m_headers.clear();
     m_rightAligned.clear();
     m_sortTypes.clear();
     m_columnSlots.clear();
     m_columnNames.clear();
+    if (m_observer)
+        m_observer->reset();
+}
+
+void CReportListModel::DeleteColumn(int column)
+{
+    if (column < 0 || column >= static_cast<int>(m_headers.size()))
+        return;
+    if (m_observer)
+        m_observer->columnsAboutToBeRemoved(column, column);
+    const auto at = static_cast<std::size_t>(column);
+    m_headers.erase(m_headers.begin() + column);
+    m_rightAligned.erase(m_rightAligned.begin() + column);
+    m_sortTypes.erase(m_sortTypes.begin() + column);
+    auto dropCell = [at](CReportRow &row) {
+        if (at < row.m_Cells.size())
+            row.m_Cells.erase(row.m_Cells.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    for (auto &row : m_rows)
+        dropCell(*row);
+    for (CReportRow *row : m_hidden)
+        dropCell(*row);
+    rebuildColumnIndex();
+    if (m_observer)
+        m_observer->columnsRemoved();
+}
+
+void CReportListModel::InsertColumn(int at, const std::string &name)
+{
+    at = std::clamp(at, 0, static_cast<int>(m_headers.size()));
+    if (m_observer)
+        m_observer->columnsAboutToBeInserted(at, at);
+    const auto index = static_cast<std::size_t>(at);
+    m_headers.insert(m_headers.begin() + at, name);
+    m_rightAligned.insert(m_rightAligned.begin() + at, false);
+    m_sortTypes.insert(m_sortTypes.begin() + at, columnSortTypeOf(name));
+    auto addCell = [index, this](CReportRow &row) {
+        row.m_Cells.resize(m_headers.size() - 1);
+        row.m_Cells.insert(row.m_Cells.begin() + static_cast<std::ptrdiff_t>(index), std::string());
+    };
+    for (auto &row : m_rows)
+        addCell(*row);
+    for (CReportRow *row : m_hidden)
+        addCell(*row);
+    rebuildColumnIndex();
+    if (m_observer)
+        m_observer->columnsInserted();
 }
 
 bool CReportListModel::AddRow(int position, const CReportRow &row, bool hidden)
@@ -206,6 +281,8 @@ bool CReportListModel::AddRow(int position, CReportRow &&row, bool hidden)
     auto copy = std::make_unique<CReportRow>(std::move(row));
     // Every row keeps one cell per column, whatever the builder gave it.
     copy->m_Cells.resize(m_headers.size());
+    if (!m_restore.empty())
+        hidden = restoreState(*copy, hidden);
     if (hidden) {
         m_hidden.InsertSorted(copy.release());
         return true;
@@ -215,12 +292,124 @@ bool CReportListModel::AddRow(int position, CReportRow &&row, bool hidden)
     return true;
 }
 
+void ReportRowStates::reserve(std::size_t count)
+{
+    m_states.reserve(count);
+    m_next.reserve(count);
+    m_chains.reserve(count);
+}
+
+void ReportRowStates::add(const ReportRowKey &key, ReportRowState state)
+{
+    const std::size_t at = m_states.size();
+    m_states.push_back(std::move(state));
+    m_next.push_back(kEnd);
+    const auto [it, inserted] = m_chains.try_emplace(key, Chain{at, at});
+    if (!inserted) {
+        if (it->second.first == kEnd)
+            it->second.first = at;
+        else
+            m_next[it->second.last] = at;
+        it->second.last = at;
+    }
+}
+
+ReportRowState *ReportRowStates::take(const ReportRowKey &key)
+{
+    const auto it = m_chains.find(key);
+    if (it == m_chains.end() || it->second.first == kEnd)
+        return nullptr;
+    const std::size_t at = it->second.first;
+    it->second.first = m_next[at];
+    return &m_states[at];
+}
+
+bool CReportListModel::restoreState(CReportRow &row, bool hidden)
+{
+    ReportRowState *state = m_restore.take(rowKeyOf(row));
+    if (!state)
+        return hidden;
+    const std::size_t count = std::min(state->userFieldValues.size(), row.m_UserFieldValues.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string &value = row.m_UserFieldValues[i];
+        if (value == state->userFieldValues[i])
+            continue;
+        value = std::move(state->userFieldValues[i]);
+        // The cell shows the edit as the editor left it; a later field of the same name
+        // never had a cell of its own.
+        const std::string &name = row.m_UserFieldNames[i];
+        const int column = FindColumn(name);
+        if (column >= 0 && static_cast<std::size_t>(column) < row.m_Cells.size() &&
+            row.m_UserFieldNames.Find(name) == static_cast<int>(i))
+            row.m_Cells[static_cast<std::size_t>(column)] = value;
+    }
+    return state->hidden;
+}
+
+ReportRowStates CReportListModel::TakeRowStates()
+{
+    // In index (file) order, the order the reload brings the readings back in.
+    std::vector<std::pair<CReportRow *, bool>> all;
+    all.reserve(m_rows.size() + m_hidden.size());
+    for (const auto &row : m_rows)
+        all.emplace_back(row.get(), false);
+    for (CReportRow *row : m_hidden)
+        all.emplace_back(row, true);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto &a, const auto &b) { return a.first->m_nIndex < b.first->m_nIndex; });
+    ReportRowStates states;
+    states.reserve(all.size());
+    for (const auto &[row, hidden] : all)
+        states.add(rowKeyOf(*row), {hidden, std::move(row->m_UserFieldValues)});
+    return states;
+}
+
 void CReportListModel::HideRow(int position)
 {
-    if (position < 0 || position >= itemCount())
+    HideRows(position, position);
+}
+
+void CReportListModel::HideRows(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, itemCount() - 1);
+    if (first > last)
         return;
-    m_hidden.InsertSorted(m_rows[static_cast<std::size_t>(position)].release());
-    m_rows.erase(m_rows.begin() + position);
+    if (m_observer)
+        m_observer->rowsAboutToBeRemoved(first, last);
+    for (int position = first; position <= last; ++position)
+        m_hidden.InsertSorted(m_rows[static_cast<std::size_t>(position)].release());
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+    if (m_observer)
+        m_observer->rowsRemoved();
+}
+
+void CReportListModel::UnhideRows(std::size_t hiddenFirst, std::size_t count, int position)
+{
+    if (hiddenFirst >= m_hidden.size() || count == 0)
+        return;
+    count = std::min(count, m_hidden.size() - hiddenFirst);
+    position = std::clamp(position, 0, itemCount());
+    if (m_observer)
+        m_observer->rowsAboutToBeInserted(position, position + static_cast<int>(count) - 1);
+    const auto from = m_hidden.begin() + static_cast<std::ptrdiff_t>(hiddenFirst);
+    const auto to = from + static_cast<std::ptrdiff_t>(count);
+    std::vector<std::unique_ptr<CReportRow>> back;
+    back.reserve(count);
+    for (auto it = from; it != to; ++it)
+        back.emplace_back(*it);
+    m_hidden.erase(from, to);
+    m_rows.insert(m_rows.begin() + position, std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
+    if (m_observer)
+        m_observer->rowsInserted();
+}
+
+int CReportListModel::positionOf(const CReportRow *row) const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].get() == row)
+            return static_cast<int>(i);
+    return -1;
 }
 
 const std::string &CReportListModel::cellText(int position, int column) const
@@ -240,12 +429,31 @@ const CReportRow *CReportListModel::FindRow(std::uint16_t readingNumber,
     return nullptr;
 }
 
+const CReportRow *CReportListModel::FindHiddenRow(std::uint16_t readingNumber,
+                                                  const std::array<std::uint8_t, 8> &stamp) const
+{
+    for (const CReportRow *row : m_hidden)
+        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp)
+            return row;
+    return nullptr;
+}
+
 bool CReportListModel::hiddenContainsReading(std::uint16_t readingNumber) const
 {
     return m_hidden.ContainsReading(readingNumber);
 }
 
 void CReportListModel::DeleteAllRows()
+{
+    const bool announce = m_observer && !m_rows.empty();
+    if (announce)
+        m_observer->allRowsAboutToBeRemoved();
+    dropRows();
+    if (announce)
+        m_observer->allRowsRemoved();
+}
+
+void CReportListModel::dropRows()
 {
     m_rows.clear();
     for (CReportRow *row : m_hidden)

@@ -9,9 +9,73 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Profile;
+
+// Told about the changes the report commands make to a list's rows and columns, before
+// and after each, so a window showing the list can follow them without starting afresh
+// (which would lose the column widths and order). Rows the document appends while it
+// loads are not announced one by one: the window picks them up in batches.
+class ReportListObserver {
+public:
+    virtual ~ReportListObserver() = default;
+    virtual void rowsAboutToBeInserted(int first, int last) = 0;
+    virtual void rowsInserted() = 0;
+    virtual void rowsAboutToBeRemoved(int first, int last) = 0;
+    virtual void rowsRemoved() = 0;
+    // Every row goes at once (the rows are about to be loaded again); the columns stay.
+    virtual void allRowsAboutToBeRemoved() = 0;
+    virtual void allRowsRemoved() = 0;
+    virtual void columnsAboutToBeInserted(int first, int last) = 0;
+    virtual void columnsInserted() = 0;
+    virtual void columnsAboutToBeRemoved(int first, int last) = 0;
+    virtual void columnsRemoved() = 0;
+    // Every column goes or comes at once (a report cleared or built).
+    virtual void aboutToReset() = 0;
+    virtual void reset() = 0;
+};
+
+// What a reading's row carried before its rows were reloaded from the file: whether the
+// user had hidden it and the user-field values it held (edits not yet saved included).
+struct ReportRowState {
+    bool hidden = false;
+    std::vector<std::string> userFieldValues;
+};
+
+// Identifies a reading within its file: the 16-bit reading number and the 8-byte stamp.
+struct ReportRowKey {
+    std::uint16_t number = 0;
+    std::array<std::uint8_t, 8> stamp{};
+    bool operator==(const ReportRowKey &) const = default;
+};
+struct ReportRowKeyHash {
+    std::size_t operator()(const ReportRowKey &key) const;
+};
+ReportRowKey rowKeyOf(const CReportRow &row);
+
+// The states of a list's rows before a reload, by reading. Readings that share a key are
+// told apart by their order in the file, which the reload brings them back in.
+class ReportRowStates {
+public:
+    // In file order.
+    void add(const ReportRowKey &key, ReportRowState state);
+    // The next state kept for the key, taken out; null when there is none.
+    ReportRowState *take(const ReportRowKey &key);
+    bool empty() const { return m_states.empty(); }
+    void reserve(std::size_t count);
+
+private:
+    struct Chain {
+        std::size_t first;
+        std::size_t last;
+    };
+    static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+    std::vector<ReportRowState> m_states;
+    std::vector<std::size_t> m_next;
+    std::unordered_map<ReportRowKey, Chain, ReportRowKeyHash> m_chains;
+};
 
 enum class ColumnSortType : std::uint16_t { Text = 0, Number = 1, Date = 2 };
 
@@ -42,6 +106,11 @@ public:
     int FindColumnNoCase(std::string_view name) const;
     // Drops every row and column and the column names.
     void ClearReport();
+    // Takes column c out of the header and out of every row, listed or hidden.
+    void DeleteColumn(int column);
+    // A left-aligned column named name at index at (the end when past it), with an empty
+    // cell in every row, listed or hidden.
+    void InsertColumn(int at, const std::string &name);
 
     // --- rows ---
     int itemCount() const override { return static_cast<int>(m_rows.size()); }
@@ -53,11 +122,33 @@ public:
     // Takes a listed row out of the list and keeps it with the hidden rows.
     void HideRow(int position);
     const CSortedRowArray &hiddenRows() const { return m_hidden; }
+    // Takes the listed rows from position first to last (inclusive) out of the list and
+    // keeps them with the hidden rows.
+    void HideRows(int first, int last);
+    // Takes count hidden rows from hiddenFirst on back into the list, in their order, from
+    // position on (the end when past it).
+    void UnhideRows(std::size_t hiddenFirst, std::size_t count, int position);
+    // The list position of a listed row, else -1.
+    int positionOf(const CReportRow *row) const;
     // The cell text as the list shows it: empty past the row's cells.
     const std::string &cellText(int position, int column) const;
     const CReportRow *FindRow(std::uint16_t readingNumber, const std::array<std::uint8_t, 8> &stamp) const override;
+    const CReportRow *FindHiddenRow(std::uint16_t readingNumber,
+                                    const std::array<std::uint8_t, 8> &stamp) const override;
     bool hiddenContainsReading(std::uint16_t readingNumber) const override;
     void DeleteAllRows();
+
+    // --- reloading ---
+    // What every row carries now, by reading, before the rows are dropped and loaded
+    // again: the rows give up their user-field values to it. Rows added while the states
+    // are set (the document reloading the file) take them back: the user's hidden state
+    // wins over the file's, and user-field values that differ from the file's are the
+    // user's edits.
+    ReportRowStates TakeRowStates();
+    void setRestoredStates(ReportRowStates states) { m_restore = std::move(states); }
+    void clearRestoredStates() { m_restore = {}; }
+
+    void setObserver(ReportListObserver *observer) { m_observer = observer; }
 
     // --- sorting ---
     // A click on a column header: a newly chosen column sorts descending first, the same
@@ -82,6 +173,12 @@ public:
 
 private:
     void rebuildColumnIndex();
+    // Deletes every row, listed and hidden, without telling the observer.
+    void dropRows();
+    // Right-aligned are the result names and "Duration"; nothing without the names.
+    void buildColumns(const CStringArrayEx *resultNames);
+    // Puts back what the row carried before a reload; returns whether it is hidden.
+    bool restoreState(CReportRow &row, bool hidden);
 
     CStringArrayEx m_columnNames;
     std::vector<std::string> m_headers;
@@ -98,6 +195,8 @@ private:
     std::uint32_t m_nullColor = kDefaultNullColor;
     std::uint32_t m_negativeColor = kDefaultNegativeColor;
     std::uint32_t m_positiveColor = kDefaultPositiveColor;
+    ReportRowStates m_restore;
+    ReportListObserver *m_observer = nullptr;
 };
 
 // The sort type of a column by its header text: "Index", "Reading No", "Duration" and

@@ -20,4 +20,45 @@ constexpr const char *kHelpFileError = "Help file Error";
 constexpr const char *kHelpFileName = "VDTBook.pdf";
 constexpr const char *kSelectFile = "Select File";
 
+// --- options sheet ---
+constexpr const char *kOptionsTitle = "Options";
+constexpr const char *kGeneralTab = "General";
+constexpr const char *kReportTab = "Report  ";
+constexpr const char *kSpectraTab = "Spectra ";
+constexpr const char *kCommunicationsTab = "Communications ";
+constexpr const char *kOpenReportsInMultipleWindows = "Open report(s) in multiple windows";
+constexpr const char *kAlwaysLoadHiddenReadings = "Always load hidden readings";
+constexpr const char *kAlwaysPromptForHiddenColumns = "Always prompt for hidden columns";
+constexpr const char *kDisplayLod = "Display \"< LOD\"";
+constexpr const char *kLanguageGroup = "Language";
+constexpr const char *kEnglish = "English";
+constexpr const char *kOther = "Other";
+constexpr const char *kExportFileType = "Export File Type";
+constexpr const char *kGlobalHiddenFields = "Global Hidden Fields";
+constexpr const char *kUnhide = "Unhide";
+constexpr const char *kUnhideAll = "Unhide All";
+constexpr const char *kPaintColorsGroup = "Paint Colors";
+constexpr const char *kPositive = "Positve";
+constexpr const char *kNegative = "Negative";
+constexpr const char *kNull = "NULL";
+constexpr const char *kChooseColor = "...";
+constexpr const char *kDefaultColors = "Default Colors";
+constexpr const char *kShowGrid = "Show Grid";
+constexpr const char *kMaintainSingleSpectraWindow = "Maintain single spectra window";
+constexpr const char *kShowLegend = "Show Legend";
+constexpr const char *kAutoDrawPeakLabels = "Auto Draw Peak Labels";
+constexpr const char *kPersistPeakLabels = "Persist Peak Labels";
+constexpr const char *kColorsGroup = "Colors";
+constexpr const char *kBackground = "Background";
+constexpr const char *kGrid = "Grid";
+constexpr const char *kText = "Text";
+constexpr const char *kAxis = "Axis";
+constexpr const char *kRestoreDefaultColors = "Restore Default Colors";
+constexpr const char *kCommPort = "Comm Port";
+constexpr const char *kBaudRate = "Baud Rate";
+constexpr const char *kConnect = "Connect";
+constexpr const char *kTest = "Test";
+constexpr const char *kDisconnect = "Disconnect";
+constexpr const char *kExtraSpectraWindowsClosed = "Extra spectra window(s) will be closed";
+
 } // namespace msg

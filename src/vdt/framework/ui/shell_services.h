@@ -16,6 +16,13 @@ class Prompter;
 class QMdiArea;
 class QPrinter;
 class QString;
+class QWidget;
+
+// The pages of the options sheet, in their order.
+enum class OptionsPage { General = 0, Report = 1, Spectra = 2, Communications = 3 };
+
+// The calibration dialogs a report opens on its readings.
+enum class CalibrationDialog { Calfactors, HalbrookCalfactors, PaintCalibration };
 
 class ShellServices {
 public:
@@ -44,4 +51,12 @@ public:
     virtual std::string fileOpenFolder() const = 0;
     // A window that was asked to close while its file loaded or saved has now closed.
     virtual void windowClosedAfterWork() = 0;
+
+    // Opens a reading file again: in one report window for every reading type, or in one
+    // window per type (a report split or merged). The last document opened, or null.
+    virtual CDocument *openReadingFile(const std::string &path, bool perType) = 0;
+    // The options sheet, modal, opened on the page.
+    virtual void showOptions(OptionsPage page) = 0;
+    // One of the calibration dialogs, modal, over the report view that asks for it.
+    virtual void openCalibrationDialog(CalibrationDialog dialog, QWidget *reportView) = 0;
 };

@@ -14,6 +14,7 @@
 #include "vdt/report/ui/report_printing.h"
 #include "vdt/report/ui/export_dlg.h"
 #include "vdt/report/ui/report_view.h"
+#include "vdt/report/ui/report_view_commands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,9 +52,9 @@ CChildFrame::CChildFrame(ShellServices &shell, std::unique_ptr<CReportDoc> docum
         m_view->addCommand(
             id, [this, type] { RunExportCommand(type, *m_view, m_shell.profile(), m_shell.prompter(), this); },
             [this](CommandState &state) { state.enabled = m_busy == 0; });
-    connect(m_view, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { OnDoubleClick(index.row()); });
     addPrintCommands();
+    connect(m_view, &CReportView::doubleClickedAt, this, &CChildFrame::OnDoubleClick);
+    m_commands = new CReportCommands(shell, *this);
     m_document->closeWindow = [this] {
         hide();
         m_closeRequested = true;
@@ -314,11 +315,17 @@ void CChildFrame::OnViewSpectra()
     QApplication::restoreOverrideCursor();
 }
 
-void CChildFrame::OnDoubleClick(int position)
+void CChildFrame::OnDoubleClick(const QPoint &point)
 {
     if (m_document->GetVersion() == 1.0f) {
         m_shell.prompter().show(PromptIcon::Warning, msg::kPreviousVersionViewSpectra);
         return;
     }
-    OpenPlot(position);
+    const QModelIndex index = m_view->indexAt(point);
+    if (!index.isValid())
+        return;
+    if (m_view->IsEditableCell(point))
+        m_view->BeginCellEdit(point);
+    else
+        OpenPlot(index.row());
 }

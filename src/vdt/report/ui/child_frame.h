@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <memory>
 
+class CReportCommands;
 class CReportView;
 class QMdiArea;
 class ReportPrinting;
@@ -46,13 +47,18 @@ public:
     // View > Spectra: a plot of every selected reading, opened or reused as the
     // "Plot"/"MultipleWindows" setting says.
     void OnViewSpectra();
-    // A double click on a row plots its reading.
-    void OnDoubleClick(int position);
+    // A double click at a point of the list: a user-field cell opens the editor over it,
+    // any other cell plots its reading.
+    void OnDoubleClick(const QPoint &point);
+    // A load or save of the file is under way.
+    bool isBusy() const { return m_busy > 0; }
+    CReportCommands *commands() const { return m_commands; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend class CReportCommands;
     CChildFrame(ShellServices &shell, std::unique_ptr<CReportDoc> document);
     FileWorkHooks workHooks();
     // Runs a load or save with the window marked busy; a close asked for meanwhile is
@@ -68,6 +74,7 @@ private:
     std::unique_ptr<CReportDoc> m_document;
     CReportView *m_view = nullptr;
     std::unique_ptr<ReportPrinting> m_printing;
+    CReportCommands *m_commands = nullptr;
     bool m_closeRequested = false;
     bool m_skipSiblingQuestion = false;
     int m_busy = 0;

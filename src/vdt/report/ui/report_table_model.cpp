@@ -64,6 +64,12 @@ QVariant ReportTableModel::brushOf(std::uint32_t colorRef) const
     return m_brushes.back().second;
 }
 
+void ReportTableModel::cellChanged(int row, int column)
+{
+    if (row < m_shownRows && column < m_shownColumns)
+        emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
+}
+
 void ReportTableModel::syncAppendedRows()
 {
     const int columns = static_cast<int>(m_list.columnCount());
@@ -116,4 +122,78 @@ void ReportTableModel::reorderRows(const std::function<void()> &reorder)
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ReportTableModel::rowsAboutToBeInserted(int first, int last)
+{
+    syncAppendedRows();
+    m_pendingRows = last - first + 1;
+    beginInsertRows({}, first, last);
+}
+
+void ReportTableModel::rowsInserted()
+{
+    m_shownRows += m_pendingRows;
+    endInsertRows();
+}
+
+void ReportTableModel::rowsAboutToBeRemoved(int first, int last)
+{
+    syncAppendedRows();
+    m_pendingRows = last - first + 1;
+    beginRemoveRows({}, first, last);
+}
+
+void ReportTableModel::rowsRemoved()
+{
+    m_shownRows -= m_pendingRows;
+    endRemoveRows();
+}
+
+void ReportTableModel::allRowsAboutToBeRemoved()
+{
+    emit rowsAboutToBeDropped();
+    beginResetModel();
+}
+
+void ReportTableModel::allRowsRemoved()
+{
+    endReset();
+    emit rowsDropped();
+}
+
+void ReportTableModel::columnsAboutToBeInserted(int first, int last)
+{
+    syncAppendedRows();
+    m_pendingColumns = last - first + 1;
+    beginInsertColumns({}, first, last);
+}
+
+void ReportTableModel::columnsInserted()
+{
+    m_shownColumns += m_pendingColumns;
+    endInsertColumns();
+}
+
+void ReportTableModel::columnsAboutToBeRemoved(int first, int last)
+{
+    syncAppendedRows();
+    m_pendingColumns = last - first + 1;
+    beginRemoveColumns({}, first, last);
+}
+
+void ReportTableModel::columnsRemoved()
+{
+    m_shownColumns -= m_pendingColumns;
+    endRemoveColumns();
+}
+
+void ReportTableModel::aboutToReset()
+{
+    beginReset();
+}
+
+void ReportTableModel::reset()
+{
+    endReset();
 }

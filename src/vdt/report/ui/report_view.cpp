@@ -6,8 +6,13 @@
 #include "vdt/report/ui/list_helpers.h"
 #include "vdt/report/ui/report_table_model.h"
 
+#include "vdt/report/report_commands.h"
+
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -76,20 +81,49 @@ CReportView::CReportView(CReportDoc &document, Profile &profile, QWidget *parent
     header->setHighlightSections(false);
     header->setDefaultSectionSize(50);
     connect(header, &QHeaderView::sectionClicked, this, &CReportView::OnColumnClick);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint &pos) {
+        const int column = header->logicalIndexAt(pos);
+        if (column < 0)
+            return;
+        m_headerColumn = column;
+        emit headerContextMenuRequested(column, header->mapToGlobal(pos));
+    });
+
+    // The editor of user-field cells: hidden until a double click opens it over a cell.
+    m_edit = new CInPlaceEdit(viewport());
+    m_edit->setObjectName(QStringLiteral("cellEditor"));
+    m_edit->setFont(font());
+    connect(m_edit, &CInPlaceEdit::editEnded, this, &CReportView::OnInplaceEditEnd);
+    // Scrolling takes the focus back to the list, which ends an open edit first.
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (m_edit->isVisible() && !hasFocus())
+                setFocus();
+        });
+
+    // The rows dropped before a reload take the model through a reset, which would give
+    // every column its default width and place again.
+    connect(m_model, &ReportTableModel::rowsAboutToBeDropped, this,
+            [this] { m_headerState = horizontalHeader()->saveState(); });
+    connect(m_model, &ReportTableModel::rowsDropped, this, [this] {
+        horizontalHeader()->restoreState(m_headerState);
+        m_headerState.clear();
+    });
+    m_list.setObserver(m_model);
     m_document.SetReportList(&m_list);
     m_sincePump.start();
 }
 
 CReportView::~CReportView()
 {
+    m_list.setObserver(nullptr);
     m_document.SetReportList(nullptr);
 }
 
 void CReportView::OnInitialUpdate(const FileWorkHooks &hooks)
 {
-    m_model->beginReset();
     m_list.InsertColumns(m_document.GetResultNames());
-    m_model->endReset();
     ApplyColumnOrder();
 
     FileWorkHooks load = hooks;
@@ -190,6 +224,83 @@ void CReportView::OnColumnClick(int column)
     bool ascending = true;
     m_model->reorderRows([&] { ascending = m_list.OnColumnClick(column); });
     static_cast<CReportHeaderCtrl *>(horizontalHeader())->SetSortImage(column, ascending);
+}
+
+void CReportView::ReloadRows(const FileWorkHooks &hooks)
+{
+    // The command came from the event loop just now: the first pump can wait its turn.
+    m_sincePump.restart();
+    FileWorkHooks load = hooks;
+    if (!load.pump)
+        load.pump = [this] { PumpMessages(); };
+    ::ReloadRows(m_list, m_document, load);
+    if (hooks.cancelled && hooks.cancelled())
+        return;
+    RowsReloaded();
+}
+
+void CReportView::CustomizeColumns(const CStringArrayEx &shown, const CStringArrayEx &hidden,
+                                   const FileWorkHooks &hooks)
+{
+    m_sincePump.restart();
+    FileWorkHooks load = hooks;
+    if (!load.pump)
+        load.pump = [this] { PumpMessages(); };
+    CustomizeReport(m_list, m_document, shown, hidden, load);
+    if (hooks.cancelled && hooks.cancelled())
+        return;
+    RowsReloaded();
+}
+
+void CReportView::RowsReloaded()
+{
+    m_model->syncAppendedRows();
+    AutoSizeColumns();
+}
+
+bool CReportView::IsEditableCell(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() && ::IsEditableCell(m_list, index.row(), index.column());
+}
+
+void CReportView::BeginCellEdit(const QPoint &point)
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return;
+    m_edit->SetCell(index.row(), index.column());
+    m_edit->setGeometry(visualRect(index));
+    m_edit->show();
+    m_edit->setText(toQString(m_list.cellText(index.row(), index.column())));
+    m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+void CReportView::CommitCellEdit(int item, int column, const std::string &text)
+{
+    ::CommitCellEdit(m_list, item, column, text);
+    m_model->cellChanged(item, column);
+}
+
+void CReportView::OnInplaceEditEnd(const INPLACE_EDIT_INFO &info)
+{
+    const std::string newText = fromQString(info.newText);
+    if (newText == fromQString(info.oldText))
+        return;
+    CommitCellEdit(info.item, info.subItem, newText);
+    m_document.SetModifiedFlag();
+    emit cellEdited();
+}
+
+void CReportView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const bool overRow = indexAt(event->pos()).isValid();
+    emit listContextMenuRequested(event->globalPos(), overRow);
+}
+
+void CReportView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    emit doubleClickedAt(event->position().toPoint());
 }
 
 void CReportView::addCommand(int id, CommandRun run, CommandUpdate update)

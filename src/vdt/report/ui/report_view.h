@@ -8,13 +8,16 @@
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_list_model.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <functional>
 #include <map>
 
+class CInPlaceEdit;
 class Profile;
 class ReportTableModel;
+struct INPLACE_EDIT_INFO;
 
 class CReportView : public QTableView, public CommandTarget {
     Q_OBJECT
@@ -45,12 +48,45 @@ public:
     // A click on a column header.
     void OnColumnClick(int column);
 
+    // The column of the last right click on the header; 0 after a column was hidden.
+    int headerColumn() const { return m_headerColumn; }
+    void setHeaderColumn(int column) { m_headerColumn = column; }
+    // Drops every row and has the document load them again (the user's hidden readings
+    // and unsaved edits stay), then sizes the columns.
+    void ReloadRows(const FileWorkHooks &hooks);
+    // Customize Report after OK: the chosen columns in their order, every row loaded
+    // again, the names left out hidden in this file's reports.
+    void CustomizeColumns(const CStringArrayEx &shown, const CStringArrayEx &hidden, const FileWorkHooks &hooks);
+
+    // --- editing user-field cells in place ---
+    CInPlaceEdit *cellEditor() const { return m_edit; }
+    // Points are in the viewport's coordinates.
+    bool IsEditableCell(const QPoint &point) const;
+    void BeginCellEdit(const QPoint &point);
+    void CommitCellEdit(int item, int column, const std::string &text);
+    void OnInplaceEditEnd(const INPLACE_EDIT_INFO &info);
+
+signals:
+    // A right click on header item column (already the header column).
+    void headerContextMenuRequested(int column, const QPoint &globalPos);
+    // A right click in the list, over a row or not.
+    void listContextMenuRequested(const QPoint &globalPos, bool overRow);
+    // A double click at a point of the viewport, on a cell or not.
+    void doubleClickedAt(const QPoint &point);
+    // An edit changed a cell: the document holds changes now.
+    void cellEdited();
+
+public:
     // Commands of the view; later parts of the program add theirs with addCommand.
     using CommandRun = std::function<void()>;
     using CommandUpdate = std::function<void(CommandState &)>;
     void addCommand(int id, CommandRun run, CommandUpdate update = {});
     bool updateCommand(int id, CommandState &state) override;
     bool runCommand(int id) override;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     struct Handler {
@@ -62,6 +98,11 @@ private:
     Profile &m_profile;
     CReportListModel m_list;
     ReportTableModel *m_model;
+    void RowsReloaded();
+
     QElapsedTimer m_sincePump;
     std::map<int, Handler> m_commands;
+    int m_headerColumn = 0;
+    CInPlaceEdit *m_edit = nullptr;
+    QByteArray m_headerState;
 };

@@ -17,9 +17,11 @@
 #include "vdt/report/ui/workbook_viewer.h"
 #include "vdt/shell/messages.h"
 #include "vdt/shell/ui/main_frame.h"
+#include "vdt/shell/ui/option_sheet.h"
 #include "vdt/transfer/ui/download_dlg.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -94,6 +96,9 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         dialog.setCalfileFolderDefault(m_calfileFolderForRun);
         dialog.exec();
     });
+
+    m_frame->registerCommand(cmd::ID_TOOLS_OPTIONS, [this] { showOptions(OptionsPage::General); });
+    m_frame->registerCommand(cmd::ID_DOWNLOAD_SETTINGS, [this] { showOptions(OptionsPage::Communications); });
 
     // --port DEVICE (or --port=DEVICE) points the link at a device for this run only; the
     // stored setting stays as it is. `make run` connects VDT to the simulated analyzer so.
@@ -205,6 +210,43 @@ void VdtApplication::addRecentFile(const std::string &path)
 std::string VdtApplication::fileOpenFolder() const
 {
     return m_app->fileOpenFolder();
+}
+
+CDocument *VdtApplication::openReadingFile(const std::string &path, bool perType)
+{
+    return m_app->OpenReadingFile(path, perType);
+}
+
+void VdtApplication::showOptions(OptionsPage page)
+{
+    OptionSheetContext context;
+    context.profile = &m_profile;
+    context.prompter = &m_prompter;
+    context.link = &m_link;
+    context.workspace = m_frame ? m_frame->workspace() : nullptr;
+    context.reloadReportColors = [this] { reloadReportPaintColors(); };
+    context.listPorts = listPorts;
+    context.chooseColor = chooseColor;
+    if (!context.chooseColor)
+        context.chooseColor = [](std::uint32_t current, QWidget *parent) -> std::optional<std::uint32_t> {
+            const QColor chosen = QColorDialog::getColor(
+                QColor(static_cast<int>(current & 0xFF), static_cast<int>((current >> 8) & 0xFF),
+                       static_cast<int>((current >> 16) & 0xFF)),
+                parent);
+            if (!chosen.isValid())
+                return std::nullopt;
+            return static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
+                   (static_cast<std::uint32_t>(chosen.blue()) << 16);
+        };
+    COptionSheet sheet(context, m_frame.get());
+    sheet.SetActivePage(static_cast<int>(page));
+    sheet.exec();
+}
+
+void VdtApplication::openCalibrationDialog(CalibrationDialog dialog, QWidget *reportView)
+{
+    if (calibrationDialog)
+        calibrationDialog(dialog, reportView);
 }
 
 void VdtApplication::reloadReportPaintColors()

@@ -5,6 +5,7 @@
 
 #include "common/ui/file_chooser.h"
 #include "link/instrument_link.h"
+#include "link/ui/comm_port_dlg.h"
 #include "vdt/framework/command_target.h"
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/shell/vdt_app.h"
@@ -54,6 +55,10 @@ public:
     void addRecentFile(const std::string &path) override;
     std::string fileOpenFolder() const override;
     QPrinter &printer() override;
+    CDocument *openReadingFile(const std::string &path, bool perType) override;
+    // The options sheet (Tools > Options..., Download > Settings, a report's Unhide Global).
+    void showOptions(OptionsPage page) override;
+    void openCalibrationDialog(CalibrationDialog dialog, QWidget *reportView) override;
     // The program's one link to the analyzer; its settings are read at start-up.
     InstrumentLink &link() { return m_link; }
     // The contents of the main frame's docking bars, shared by every plot window.
@@ -77,6 +82,13 @@ public:
     std::function<CDocument *(const std::string &path)> usersTemplate;
     std::function<CDocument *(const std::string &path)> empiricalTemplate;
     std::function<std::optional<std::string>(const std::string &storedKey)> fileKeyDialog;
+    // The calibration dialogs a report asks for; until the calibration tools set it the
+    // request does nothing.
+    std::function<void(CalibrationDialog, QWidget *reportView)> calibrationDialog;
+    // What the options sheet uses for the system's ports and for choosing a colour; the
+    // system's and the colour dialog unless replaced (tests).
+    CCommPortDlg::PortLister listPorts;
+    std::function<std::optional<std::uint32_t>(std::uint32_t current, QWidget *parent)> chooseColor;
 
     // CommandTarget: About, Open, the recent files, Print Setup, Customize, Exit.
     bool updateCommand(int id, CommandState &state) override;

@@ -13,11 +13,27 @@
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/vdt_application.h"
 
+#include "vdt/report/ui/report_view.h"
+
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <memory>
+
+// A reading with one short spectrum, its stamp a minute apart for each number.
+inline SyntheticReading readingWithSpectrum(std::uint32_t number)
+{
+    SyntheticReading r = sampleReading(number);
+    r.stamp = encodeReadingStamp({2024, 6, 21, 13, static_cast<int>(number), 0});
+    SyntheticSpectrum s;
+    s.channels = {0, 40, 80, 120, 80, 40};
+    s.endEnergyKeV = 0.15f;
+    s.channelWidth = 25.0f;
+    r.spectra = {s};
+    return r;
+}
 
 struct App {
     MemoryProfile profile;
@@ -51,6 +67,30 @@ struct App {
         for (auto *f : frames)
             t << f->windowTitle();
         return t;
+    }
+    static QStringList headerTexts(CReportView *view)
+    {
+        QStringList texts;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            texts << view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return texts;
+    }
+    // The index of the column whose header is name, -1 when there is none.
+    static int column(CReportView *view, const QString &name)
+    {
+        return static_cast<int>(headerTexts(view).indexOf(name));
+    }
+    // The text a cell shows.
+    static QString cell(CReportView *view, int row, const QString &column)
+    {
+        return view->model()->data(view->model()->index(row, App::column(view, column)), Qt::DisplayRole).toString();
+    }
+    // A double click with the mouse on a cell, scrolled into sight first.
+    static void doubleClickCell(CReportView *view, int row, int column)
+    {
+        const QModelIndex index = view->model()->index(row, column);
+        view->scrollTo(index);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
     // Deferred deletions of closed windows run.
     static void settle()

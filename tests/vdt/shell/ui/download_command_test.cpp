@@ -2,7 +2,7 @@
 // simulated analyzer, the download window run modally, and the downloaded file opened
 // as report windows on Done.
 
-#include "analyzer_sim/analyzer_sim.h"
+#include "support/analyzer_session.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "support/temp_dir.h"
@@ -11,15 +11,49 @@
 #include "vdt/framework/command_ids.h"
 #include "vdt/report/ui/child_frame.h"
 #include "vdt/report/ui/workbook_viewer.h"
+#include "vdt/report/ui/column_select_dlg.h"
+#include "vdt/report/ui/list_helpers.h"
+#include "vdt/report/ui/report_properties_dlg.h"
+#include "vdt/report/ui/report_view.h"
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/vdt_application.h"
 #include "vdt/transfer/ui/download_dlg.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+namespace {
+
+// VDT started with its port on the simulated demo analyzer, with the test's settings,
+// answers and files; reports open one window per reading type.
+struct DemoSession {
+    std::string error;
+    std::unique_ptr<AnalyzerSim> analyzer =
+        startAnalyzerSim(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", error);
+    MemoryProfile profile;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser files;
+    TempDir dir;
+    std::unique_ptr<VdtApplication> vdt;
+
+    bool start()
+    {
+        if (!analyzer)
+            return false;
+        profile.setInt("General", "LoadRptInMultiWnds", 1);
+        vdt = std::make_unique<VdtApplication>(profile, prompter, files);
+        return vdt->InitInstance({QStringLiteral("vdt"), QStringLiteral("--port"),
+                                  QString::fromStdString(analyzer->devicePath())});
+    }
+};
+
+} // namespace
 
 class DownloadCommandTest : public QObject {
     Q_OBJECT
@@ -44,20 +78,13 @@ class DownloadCommandTest : public QObject {
 private slots:
     void downloadedFileOpensOneReportWindowPerType()
     {
-        std::string error;
-        auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", &error);
-        QVERIFY2(scenario, error.c_str());
-        AnalyzerSim sim(std::move(*scenario));
-        QVERIFY2(sim.start(&error), error.c_str());
-
-        MemoryProfile profile;
-        profile.setInt("General", "LoadRptInMultiWnds", 1);
-        ScriptedPrompter prompter;
-        ScriptedFileChooser files;
-        TempDir dir;
-        VdtApplication vdt(profile, prompter, files);
-        QVERIFY(vdt.InitInstance({QStringLiteral("vdt"), QStringLiteral("--port"),
-                                  QString::fromStdString(sim.devicePath())}));
+        DemoSession session;
+        QVERIFY2(session.start(), session.error.c_str());
+        AnalyzerSim &sim = *session.analyzer;
+        VdtApplication &vdt = *session.vdt;
+        const MemoryProfile &profile = session.profile;
+        const ScriptedPrompter &prompter = session.prompter;
+        const TempDir &dir = session.dir;
         QCOMPARE(vdt.link().port().GetPortName(), sim.devicePath());
         // The port given for the run is not stored.
         QCOMPARE(profile.getString("Settings", "COMMPort", "none"), std::string("none"));
@@ -93,6 +120,100 @@ private slots:
             shown << frame->windowTitle();
         QCOMPARE(shown, titles);
         sim.stop();
+    }
+
+
+    void reportCommandsWorkOnADownloadedFile()
+    {
+        DemoSession session;
+        session.profile.setInt("General", "PromptForHiddenCols", 0);
+        session.profile.setInt("Settings", "DownloadToExcel", 0);
+        QVERIFY2(session.start(), session.error.c_str());
+        AnalyzerSim &sim = *session.analyzer;
+        VdtApplication &vdt = *session.vdt;
+        MemoryProfile &profile = session.profile;
+        const ScriptedPrompter &prompter = session.prompter;
+        const TempDir &dir = session.dir;
+        QVERIFY(QTest::qWaitForWindowActive(vdt.mainFrame()));
+        bool driven = false;
+        driveDownload(dir.path().string(), driven);
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        QVERIFY(driven);
+        sim.stop();
+
+        // The per-type windows merge into one for every reading.
+        QVERIFY(vdt.reportFrames().size() > 1);
+        vdt.mainFrame()->workspace()->setActiveSubWindow(vdt.reportFrames().front());
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_SPLIT_MERGE));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(vdt.reportFrames().size(), std::size_t(1));
+        CChildFrame *frame = vdt.reportFrames().front();
+        CReportView *view = frame->view();
+        vdt.mainFrame()->workspace()->setActiveSubWindow(frame);
+        const int readings = view->model()->rowCount();
+        QVERIFY(readings > 6);
+
+        QString serial;
+        QTimer::singleShot(0, [&serial] {
+            if (auto *sheet = qobject_cast<CReportPropertiesSheet *>(QApplication::activeModalWidget())) {
+                serial = sheet->generalPage()->serialNo()->text();
+                sheet->accept();
+            }
+        });
+        vdt.mainFrame()->runCommand(cmd::ID_VIEW_PROPERTIES);
+        QCOMPARE(serial, QStringLiteral("XR-5021"));
+
+        auto columnOf = [view](const QString &name) {
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (view->model()->headerData(c, Qt::Horizontal).toString() == name)
+                    return c;
+            return -1;
+        };
+        view->setHeaderColumn(columnOf(QStringLiteral("Site")));
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_HIDE_COLUMN));
+        QCOMPARE(columnOf(QStringLiteral("Site")), -1);
+
+        // The first reading's operator, edited in place (the window has the focus again
+        // after the dialogs).
+        vdt.mainFrame()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(vdt.mainFrame()));
+        const int op = columnOf(QStringLiteral("Operator"));
+        QVERIFY(op >= 0);
+        const QModelIndex first = view->model()->index(0, op);
+        view->scrollTo(first);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+        QVERIFY(view->cellEditor()->isVisible());
+        view->cellEditor()->selectAll();
+        QTest::keyClicks(view->cellEditor(), QStringLiteral("carl"));
+        QTest::keyClick(view->cellEditor(), Qt::Key_Return);
+        QVERIFY(!view->cellEditor()->isVisible());
+        QCOMPARE(view->model()->data(first).toString(), QStringLiteral("carl"));
+
+        // Customize with every column it shows: the edit stays.
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<CColumnSelectDlg *>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        vdt.mainFrame()->runCommand(cmd::ID_VIEW_CUSTOMIZE_REPORT);
+        QCOMPARE(view->model()->rowCount(), readings);
+        QCOMPARE(view->model()->data(view->model()->index(0, columnOf(QStringLiteral("Operator")))).toString(),
+                 QStringLiteral("carl"));
+        view->selectRow(0);
+        vdt.mainFrame()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(vdt.mainFrame()));
+        view->setFocus();
+        vdt.mainFrame()->runCommand(cmd::ID_EDIT_COPY);
+        QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("\tcarl\t")));
+
+        vdt.mainFrame()->runCommand(cmd::ID_FILE_SAVE);
+        QVERIFY(!frame->document()->IsModified());
+        profile.setInt("General", "LoadRptInMultiWnds", 0);
+        vdt.app().OpenFileByType(dir.file("demo.vdt").string());
+        CReportView *reopened = vdt.reportFrames().back()->view();
+        QCOMPARE(reopened->model()->rowCount(), readings);
+        QCOMPARE(reopened->model()->data(reopened->model()->index(0, columnOf(QStringLiteral("Operator")))).toString(),
+                 QStringLiteral("carl"));
+        QCOMPARE(prompter.texts(), std::vector<std::string>{});
     }
 };
 

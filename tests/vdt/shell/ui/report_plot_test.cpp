@@ -9,21 +9,6 @@
 #include <QDockWidget>
 #include <QMdiSubWindow>
 
-namespace {
-
-SyntheticReading readingWithSpectrum(std::uint32_t number)
-{
-    SyntheticReading r = sampleReading(number);
-    r.stamp = encodeReadingStamp({2024, 6, 21, 13, static_cast<int>(number), 0});
-    SyntheticSpectrum s;
-    s.channels = {0, 40, 80, 120, 80, 40};
-    s.endEnergyKeV = 0.15f;
-    s.channelWidth = 25.0f;
-    r.spectra = {s};
-    return r;
-}
-
-} // namespace
 
 class ReportPlotTest : public QObject {
     Q_OBJECT
@@ -71,7 +56,7 @@ private slots:
 
         // A double click on a row adds its reading to the plot.
         frame->workspace()->setActiveSubWindow(report);
-        report->OnDoubleClick(1);
+        App::doubleClickCell(report->view(), 1, App::column(report->view(), QStringLiteral("Index")));
         QCOMPARE(plot->GetDocument()->m_spectra.size(), std::size_t(3));
     }
 
@@ -84,8 +69,12 @@ private slots:
         QVERIFY(a.start({path}));
         QCOMPARE(a.vdt->reportFrames().size(), std::size_t(1));
         a.prompter.clear();
-        a.vdt->reportFrames().front()->OnDoubleClick(0);
-        QCOMPARE(a.prompter.texts(), std::vector<std::string>{msg::kPreviousVersionViewSpectra});
+        CReportView *view = a.vdt->reportFrames().front()->view();
+        App::doubleClickCell(view, 0, App::column(view, QStringLiteral("Operator")));
+        // Below the last row too: the message comes first.
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, view->viewport()->height() - 3));
+        QCOMPARE(a.prompter.texts(),
+                 (std::vector<std::string>{msg::kPreviousVersionViewSpectra, msg::kPreviousVersionViewSpectra}));
         QVERIFY(a.plots().empty());
     }
 };

@@ -19,20 +19,6 @@ SyntheticReading soilReading(std::uint32_t number)
     return r;
 }
 
-QStringList headerTexts(CReportView *view)
-{
-    QStringList texts;
-    for (int c = 0; c < view->model()->columnCount(); ++c)
-        texts << view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    return texts;
-}
-
-QString cell(CReportView *view, int row, const QString &column)
-{
-    const int c = static_cast<int>(headerTexts(view).indexOf(column));
-    return view->model()->data(view->model()->index(row, c), Qt::DisplayRole).toString();
-}
-
 // A file long enough that its load pumps events, with the pump made to run at every
 // reading.
 QString writeLongFile(App &app)
@@ -61,7 +47,8 @@ private slots:
         QCOMPARE(main->menu(2)->actions().size(), 10);
         QVERIFY(main->commandAction(cmd::ID_TOOLS_DOWNLOAD)->isEnabled());
         QVERIFY(!main->commandAction(cmd::ID_FILE_SAVE)->isEnabled());
-        QVERIFY(!main->commandAction(cmd::ID_TOOLS_OPTIONS)->isEnabled());
+        QVERIFY(main->commandAction(cmd::ID_TOOLS_OPTIONS)->isEnabled());
+        QVERIFY(!main->commandAction(cmd::ID_VIEW_CUSTOMIZE_REPORT)->isEnabled());
         QVERIFY(main->commandAction(cmd::ID_FILE_OPEN)->isEnabled());
         QCOMPARE(main->xrayLineBar()->widget(), static_cast<QWidget *>(app.vdt->plotBars()->xrayLineBar()));
     }
@@ -78,12 +65,12 @@ private slots:
         QCOMPARE(frames[0]->windowTitle(), path);
         QCOMPARE(app.vdt->mainFrame()->windowTitle(), QStringLiteral("VORNA Data Transfer - ") + path);
         CReportView *view = frames[0]->view();
-        QCOMPARE(headerTexts(view), (QStringList{"Index", "Reading No", "Time", "Type", "Duration", "Units", "Sequence",
+        QCOMPARE(App::headerTexts(view), (QStringList{"Index", "Reading No", "Time", "Type", "Duration", "Units", "Sequence",
                                                  "Sample", "Operator", "Depth Index", "Fe", "Ni", "Pb"}));
         QCOMPARE(view->model()->rowCount(), 2);
-        QCOMPARE(cell(view, 0, "Fe"), QString::fromUtf8("70.50   ±   0.25"));
-        QCOMPARE(cell(view, 1, "Depth Index"), QStringLiteral("2.50 mm."));
-        QCOMPARE(cell(view, 1, "Type"), QStringLiteral("PAINT"));
+        QCOMPARE(App::cell(view, 0, "Fe"), QString::fromUtf8("70.50   ±   0.25"));
+        QCOMPARE(App::cell(view, 1, "Depth Index"), QStringLiteral("2.50 mm."));
+        QCOMPARE(App::cell(view, 1, "Type"), QStringLiteral("PAINT"));
         QCOMPARE(app.vdt->app().recentFiles().paths(), std::vector<std::string>{path.toStdString()});
         QVERIFY(app.prompter.prompts().empty());
         // The "Loading" progress is gone again and every read-out pane shows.
@@ -209,7 +196,7 @@ private slots:
         QCOMPARE(frames.size(), std::size_t(2));
         QCOMPARE(frames[1]->windowTitle(), QString::fromStdString(app.dir.file("two.vdt").string()));
         QCOMPARE(frames[1]->view()->model()->rowCount(), 2);
-        QCOMPARE(cell(frames[1]->view(), 1, "Reading No"), QStringLiteral("3"));
+        QCOMPARE(App::cell(frames[1]->view(), 1, "Reading No"), QStringLiteral("3"));
     }
 
     void saveAsAsksBeforeReplacingTheNameWithItsExtension()
@@ -235,12 +222,12 @@ private slots:
             file.add(sampleReading(n));
         QVERIFY(app.start({app.write(file)}));
         CReportView *view = app.frames()[0]->view();
-        const int column = static_cast<int>(headerTexts(view).indexOf("Reading No"));
+        const int column = static_cast<int>(App::headerTexts(view).indexOf("Reading No"));
         view->OnColumnClick(column);
-        QCOMPARE(cell(view, 0, "Reading No"), QStringLiteral("3"));
+        QCOMPARE(App::cell(view, 0, "Reading No"), QStringLiteral("3"));
         QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         view->OnColumnClick(column);
-        QCOMPARE(cell(view, 0, "Reading No"), QStringLiteral("1"));
+        QCOMPARE(App::cell(view, 0, "Reading No"), QStringLiteral("1"));
         QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 
         view->horizontalHeader()->moveSection(column, 0);
