@@ -43,4 +43,54 @@ inline constexpr char kAllFilesFilter[] = "All Files (*.*)";
 inline constexpr char kDownloadToExcel[] = "Simultaneous Download to MS Excel";
 inline constexpr char kPortStatus[] = "%d, %s";
 
+// --- download of data-field and users images ---
+inline constexpr char kDownloadUserfieldsCaption[] = "Download Userfields";
+inline constexpr char kDownloadPasswordDataCaption[] = "Download Password Data";
+inline constexpr char kNoDialogType[] = "An unexpected error has occuring -  no dialog type";
+inline constexpr char kUnexpectedWhileDownloading[] = "An unexpected error has occuring while downloading";
+inline constexpr char kDownloadProgress[] = "Download Progress";
+inline constexpr char kDownloadInProgress[] = "Download in Progress...";
+inline constexpr char kDownloadSuccessful[] = "Download SUCCESSFULLY complete";
+inline constexpr char kDownloadAbortedStatus[] = "Download Aborted";
+inline constexpr char kDestinationFolder[] = "Destination Folder";
+inline constexpr char kConnectionStatus[] = "Connection Status";
+inline constexpr char kAutoDownload[] = "Download automatically when this dialog is invoked.";
+inline constexpr char kAnalyzerNotCompatible[] = "The analyzer is connected but it is not compatible with this feature";
+inline constexpr char kNotProgrammedForVdf[] = "Analyzer not programmed for VDF";
+inline constexpr char kNotProgrammedForVdu[] = "Analyzer not programmed for VDU";
+inline constexpr char kDefaultVdfName[] = "default.vdf";
+inline constexpr char kDefaultVduName[] = "default.vdu";
+inline constexpr char kFileStringNull[] = "File string NULL\nUsing default name '%s'";
+// A name in the image that would leave the chosen folder or holds control bytes; the
+// system had no text for it.
+inline constexpr char kImageNameUnusable[] = "The file name in the analyzer cannot be used.\nUsing default name '%s'";
+inline constexpr char kPasswordIncorrect[] =
+    "The password is incorrect.\r\nYou do not the have the permission to download the file";
+inline constexpr char kUnableToOpenFile[] = "Unable to open '%s' file";
+// An image whose counts do not fit its bytes, or one too large for a single reply; the
+// system had no text for them.
+inline constexpr char kImageDamaged[] = "The image in the analyzer is incomplete.\nNothing was written.";
+inline constexpr char kImageTooLarge[] =
+    "The image in the analyzer (%u bytes) is larger than one transfer can carry.\nNothing was written.";
+
+// --- upload of data-field and users documents ---
+inline constexpr char kUploadCaption[] = "Upload";
+inline constexpr char kPressUpload[] = "Press Upload button to continue";
+inline constexpr char kOpenPortFirstUpload[] = "Please open the port first";
+inline constexpr char kUploadInProgress[] = "File Upload in progress...";
+inline constexpr char kUploadCompleted[] = "File Upload SUCCESSFULLY Completed";
+inline constexpr char kUploadAborted[] = "File Upload ABORTED";
+inline constexpr char kUnexpectedUpload[] = "An unexpected error has occured";
+inline constexpr char kNotRightDocument[] = "Not the right document";
+inline constexpr char kNotRightView[] = "Not the right view";
+inline constexpr char kKeyMismatch[] = "The file can't be uploaded!\r\n\r\nThe password didn't match";
+// What the analyzer cannot hold is refused before anything is erased; the system had no
+// texts for it.
+inline constexpr char kTooManyModes[] =
+    "The file holds %d modes; the analyzer takes at most %d.\nNothing was uploaded.";
+inline constexpr char kTooManyEntries[] =
+    "The field '%s' of the mode '%s' holds %d entries; the analyzer takes at most %d.\nNothing was uploaded.";
+inline constexpr char kTooManyUsers[] =
+    "The file holds %d users; the analyzer takes at most %d.\nNothing was uploaded.";
+
 } // namespace msg

@@ -1,0 +1,85 @@
+#pragma once
+// "Download Userfields" (kind 0) and "Download Password Data" (kind 1): connects to the
+// analyzer, downloads its data-field or users image into a file in the destination
+// folder, and on OK hands the file to the data-field or users window.
+//
+// The dialog maps its widgets onto CUserFilesDownload. A download runs on the GUI thread
+// with events processed inside every wait; meanwhile the controls that would start another
+// operation on the port are disabled and the window does not close.
+
+#include "vdt/transfer/user_files_download.h"
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class InstrumentLink;
+class Profile;
+class Prompter;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class CDownloadUserFilesDlg : public QDialog {
+    Q_OBJECT
+public:
+    CDownloadUserFilesDlg(int kind, InstrumentLink &link, Profile &profile, Prompter &prompter,
+                          QWidget *parent = nullptr);
+
+    // OK after a successful download hands the file over to this (kind, path).
+    void setFileOpener(std::function<void(int, const std::string &)> opener) { m_openFile = std::move(opener); }
+
+    CUserFilesDownload &download() { return m_Download; }
+    QPushButton *button(const char *objectName) const;
+    QLineEdit *folderEdit() const { return m_pFolder; }
+    QCheckBox *autoBox() const { return m_pAuto; }
+    QLabel *statusLine() const { return m_pStatus; }
+    QLabel *portState() const { return m_pPortState; }
+    QProgressBar *progress() const { return m_pProgress; }
+    bool busy() const { return m_bBusy; }
+    bool done() const { return m_bDone; }
+    const std::string &path() const { return m_Download.m_strPath; }
+
+public slots:
+    void OnConnect();
+    void OnDisconnect();
+    void OnSettings();
+    void OnTest();
+    void OnDownload();
+    void OnBrowseFolder();
+    void accept() override;
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void UpdatePortState(bool open);
+    void setControlsEnabled(bool enabled);
+
+    int m_nKind;
+    InstrumentLink &m_Link;
+    Profile &m_Profile;
+    Prompter &m_Prompter;
+    CUserFilesDownload m_Download;
+    bool m_bDone = false;
+    bool m_bBusy = false;
+    std::function<void(int, const std::string &)> m_openFile;
+
+    QProgressBar *m_pProgress = nullptr;
+    QLabel *m_pStatus = nullptr;
+    QLineEdit *m_pFolder = nullptr;
+    QPushButton *m_pBrowse = nullptr;
+    QPushButton *m_pConnect = nullptr;
+    QPushButton *m_pDisconnect = nullptr;
+    QPushButton *m_pSettings = nullptr;
+    QPushButton *m_pTest = nullptr;
+    QPushButton *m_pDownloadButton = nullptr;
+    QPushButton *m_pOk = nullptr;
+    QLabel *m_pPortState = nullptr;
+    QLabel *m_pLamp = nullptr;
+    QCheckBox *m_pAuto = nullptr;
+};

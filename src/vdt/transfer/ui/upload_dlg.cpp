@@ -1,0 +1,165 @@
+#include "vdt/transfer/ui/upload_dlg.h"
+
+#include "common/prompter.h"
+#include "link/instrument_link.h"
+#include "link/send_and_wait.h"
+#include "link/serial_port.h"
+#include "link/ui/comm_port_dlg.h"
+#include "vdt/config/vdf_doc.h"
+#include "vdt/transfer/messages.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CUploadDlg::CUploadDlg(int kind, CDocument *document, InstrumentLink &link, Profile &profile, Prompter &prompter,
+                       QWidget *parent)
+    : QDialog(parent), m_nKind(kind), m_pDocument(document), m_Link(link), m_Profile(profile), m_Prompter(prompter),
+      m_Upload(link.port(), prompter)
+{
+    setObjectName(QStringLiteral("CUploadDlg"));
+    setWindowTitle(QString::fromLatin1(msg::kUploadCaption));
+    auto makeButton = [this](const char *text, const char *name) {
+        auto *b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto *layout = new QVBoxLayout(this);
+    auto *connection = new QHBoxLayout;
+    m_pConnect = makeButton("Connect", "connect");
+    m_pDisconnect = makeButton("Disconnect", "disconnect");
+    m_pSettings = makeButton("Settings", "settings");
+    m_pTest = makeButton("Test", "test");
+    for (QPushButton *b : {m_pConnect, m_pDisconnect, m_pSettings, m_pTest})
+        connection->addWidget(b);
+    layout->addLayout(connection);
+    m_pStatus = new QLabel(this);
+    m_pStatus->setObjectName(QStringLiteral("status"));
+    m_pStatus->setMinimumWidth(280);
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setObjectName(QStringLiteral("progress"));
+    m_pProgress->setTextVisible(false);
+    layout->addWidget(m_pStatus);
+    layout->addWidget(m_pProgress);
+    auto *actions = new QHBoxLayout;
+    m_pUploadButton = makeButton("Upload", "upload");
+    m_pOk = makeButton("OK", "ok");
+    actions->addWidget(m_pUploadButton);
+    actions->addStretch();
+    actions->addWidget(m_pOk);
+    layout->addLayout(actions);
+
+    connect(m_pConnect, &QPushButton::clicked, this, &CUploadDlg::OnConnect);
+    connect(m_pDisconnect, &QPushButton::clicked, this, &CUploadDlg::OnDisconnect);
+    connect(m_pSettings, &QPushButton::clicked, this, &CUploadDlg::OnSettings);
+    connect(m_pTest, &QPushButton::clicked, this, &CUploadDlg::OnTest);
+    connect(m_pUploadButton, &QPushButton::clicked, this, &CUploadDlg::OnUpload);
+    connect(m_pOk, &QPushButton::clicked, this, [this] {
+        if (!m_bBusy)
+            QDialog::accept();
+    });
+
+    m_pStatus->setText(QString::fromLatin1(msg::kPressUpload));
+    OnConnect();
+}
+
+CUploadDlg::~CUploadDlg()
+{
+    m_Upload.OnDisconnect();
+}
+
+QPushButton *CUploadDlg::button(const char *objectName) const
+{
+    return findChild<QPushButton *>(QString::fromLatin1(objectName));
+}
+
+void CUploadDlg::UpdatePortState(bool open)
+{
+    m_pDisconnect->setEnabled(open);
+    m_pConnect->setEnabled(!open);
+    (open ? m_pDisconnect : m_pConnect)->setFocus();
+}
+
+void CUploadDlg::OnConnect()
+{
+    UpdatePortState(m_Upload.OnConnect());
+}
+
+void CUploadDlg::OnDisconnect()
+{
+    m_Upload.OnDisconnect();
+    UpdatePortState(m_Link.port().isOpen());
+}
+
+void CUploadDlg::OnSettings()
+{
+    if (CCommPortDlg::ChoosePort(this, m_Link, m_Profile, m_Prompter))
+        OnDisconnect();
+}
+
+void CUploadDlg::OnTest()
+{
+    CRemoteCmdHelper(m_Link.port(), m_Prompter).TestConnection();
+}
+
+void CUploadDlg::setControlsEnabled(bool enabled)
+{
+    for (QPushButton *b : {m_pSettings, m_pUploadButton, m_pTest, m_pOk})
+        b->setEnabled(enabled);
+    if (enabled)
+        UpdatePortState(m_Link.port().isOpen());
+    else
+        m_pDisconnect->setEnabled(false);
+}
+
+void CUploadDlg::OnUpload()
+{
+    if (!m_Link.port().isOpen()) {
+        m_Prompter.show(PromptIcon::None, msg::kOpenPortFirstUpload);
+        return;
+    }
+    if (m_nKind == 0) {
+        if (auto *vdf = dynamic_cast<CVDFDoc *>(m_pDocument)) {
+            if (auto problem = vdf->UploadTitleProblem()) {
+                m_Prompter.show(PromptIcon::None, *problem);
+                return;
+            }
+        }
+    }
+    m_pStatus->setText(QString::fromLatin1(msg::kUploadInProgress));
+    m_pProgress->setValue(0);
+    UploadHooks hooks;
+    hooks.setRange = [this](int maximum) { m_pProgress->setRange(0, std::max(maximum, 1)); };
+    hooks.setPosition = [this](int position) { m_pProgress->setValue(position); };
+    m_bBusy = true;
+    setControlsEnabled(false);
+    int result = kUploadFailed;
+    if (m_nKind == 0)
+        result = m_Upload.UploadDataFields(m_pDocument, hooks);
+    else if (m_nKind == 1)
+        result = m_Upload.UploadUsers(m_pDocument, hooks);
+    else
+        m_Prompter.show(PromptIcon::None, msg::kUnexpectedUpload);
+    m_bBusy = false;
+    setControlsEnabled(true);
+    m_pStatus->setText(QString::fromLatin1(result == kUploadDone ? msg::kUploadCompleted : msg::kUploadAborted));
+}
+
+void CUploadDlg::reject()
+{
+    if (!m_bBusy)
+        QDialog::reject();
+}
+
+void CUploadDlg::closeEvent(QCloseEvent *event)
+{
+    if (m_bBusy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
