@@ -12,24 +12,27 @@
 #include <QtTest>
 
 #include <functional>
+#include <type_traits>
 
-// Runs `step` on the next modal dialog once it is up. A dialog the step leaves open (a
-// check in it failed) is cancelled, so the test goes on instead of waiting for ever.
-inline void whenModal(std::function<void(QWidget *)> step)
+// Runs `step` on the next modal dialog of class T once it is up (T = QWidget: any modal
+// dialog). A dialog the step leaves open (a check in it failed) is cancelled, so the test
+// goes on instead of waiting for ever.
+template <typename T = QWidget>
+inline void whenModal(std::function<void(std::type_identity_t<T> *)> step)
 {
     auto *poll = new QTimer;
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, step] {
-        QWidget *modal = QApplication::activeModalWidget();
+        T *modal = qobject_cast<T *>(QApplication::activeModalWidget());
         if (!modal)
             return;
         poll->stop();
         poll->deleteLater();
-        QPointer<QWidget> guard(modal);
+        QPointer<T> guard(modal);
         if (QTest::qWaitForWindowExposed(modal))
             step(modal);
         if (guard && guard->isVisible())
-            if (auto *dialog = qobject_cast<QDialog *>(guard.data()); dialog && dialog->result() == 0)
+            if (auto *dialog = qobject_cast<QDialog *>(static_cast<QWidget *>(guard.data())); dialog && dialog->result() == 0)
                 dialog->reject();
     });
     poll->start();

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Wide enough for the title bar to show the whole caption.
+constexpr int kSmallDialogWidth = 280;
+
 QLineEdit *hiddenEdit(QWidget *parent, const char *name)
 {
     auto *edit = new QLineEdit(parent);
@@ -37,6 +40,7 @@ CFileKeyDlg::CFileKeyDlg(int mode, Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_nMode(mode), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("CFileKeyDlg"));
+    setMinimumWidth(kSmallDialogWidth);
     const bool verify = mode == kFileKeyVerify;
     setWindowTitle(QString::fromLatin1(verify ? msg::kVerifyFileKeyCaption : msg::kCreateFileKeyCaption));
     auto *layout = new QVBoxLayout(this);
@@ -72,6 +76,7 @@ CDownloadPasswordDlg::CDownloadPasswordDlg(Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("CDownloadPasswordDlg"));
+    setMinimumWidth(kSmallDialogWidth);
     setWindowTitle(QString::fromLatin1(msg::kDownloadPasswordCaption));
     auto *layout = new QVBoxLayout(this);
     m_pPassword = hiddenEdit(this, "password");

@@ -125,8 +125,13 @@ CUserView::CUserView(CUserDoc &document, Prompter &prompter, QWidget *parent)
 void CUserView::OnInitialUpdate()
 {
     m_model->reset();
+    // 100 pixels a column, as the list always had, unless the desktop's font needs more
+    // for a heading; rows as high as a line of text, so the check boxes keep their size.
+    const QFontMetrics metrics(horizontalHeader()->font());
     for (int column = 0; column < m_model->columnCount(); ++column)
-        setColumnWidth(column, kColumnWidth);
+        setColumnWidth(column, std::max(kColumnWidth, metrics.horizontalAdvance(QString::fromLatin1(kColumns[column])) +
+                                                          2 * metrics.averageCharWidth()));
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
 }
 
 int CUserView::preferredWidth() const

@@ -67,7 +67,7 @@ CVDFListView::CVDFListView(CVDFChildFrame &frame) : m_frame(frame)
     setObjectName(QStringLiteral("CVDFListView"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    setItemDelegate(new VdfItemDelegate(this));
+    useVdfSelectionColours(this);
     setIconSize(QSize(14, 14));
 }
 

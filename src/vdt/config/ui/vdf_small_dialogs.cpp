@@ -14,9 +14,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// Wide enough for the title bar to show the whole caption.
+constexpr int kSmallDialogWidth = 280;
+} // namespace
+
 CSelectModeDlg::CSelectModeDlg(const VdfModeList *present, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CSelectModeDlg"));
+    setMinimumWidth(kSmallDialogWidth);
     setWindowTitle(QString::fromLatin1(msg::kSelectModeCaption));
     auto *layout = new QVBoxLayout(this);
     m_pModes = new QComboBox(this);
@@ -50,6 +56,7 @@ void CSelectModeDlg::accept()
 CEnterTextDlg::CEnterTextDlg(Prompter &prompter, QWidget *parent) : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("CEnterTextDlg"));
+    setMinimumWidth(kSmallDialogWidth);
     setWindowTitle(QString::fromLatin1(msg::kEnterTextCaption));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;

@@ -87,7 +87,7 @@ CVDFTreeView::CVDFTreeView(CVDFChildFrame &frame) : m_frame(frame)
     setRootIsDecorated(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    setItemDelegate(new VdfItemDelegate(this));
+    useVdfSelectionColours(this);
     setIconSize(QSize(14, 14));
     setFrameShadow(QFrame::Sunken);
     connect(this, &QTreeWidget::currentItemChanged, this,

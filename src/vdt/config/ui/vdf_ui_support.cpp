@@ -2,6 +2,7 @@
 
 #include "vdt/config/vdf_items.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -109,14 +110,21 @@ bool clipboardHoldsVdf()
     return data && data->hasFormat(QString::fromLatin1(kVdfMimeType));
 }
 
+void useVdfSelectionColours(QAbstractItemView *view)
+{
+    QPalette palette = view->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Highlight, vdfColor(kFocusedItemBackground));
+    view->setPalette(palette);
+    view->setItemDelegate(new VdfItemDelegate(view));
+}
+
 void VdfItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->state & QStyle::State_Selected) {
         const QColor text = index.data(Qt::ForegroundRole).value<QColor>();
-        for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            option->palette.setColor(group, QPalette::Highlight, vdfColor(kFocusedItemBackground));
+        for (auto group : {QPalette::Active, QPalette::Inactive})
             option->palette.setColor(group, QPalette::HighlightedText, text.isValid() ? text : QColor(Qt::black));
-        }
     }
 }

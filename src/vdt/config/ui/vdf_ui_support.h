@@ -14,6 +14,7 @@
 #include <vector>
 
 class CVDFItem;
+class QAbstractItemView;
 
 // The hints of the document's update of all views, always with the item concerned.
 inline constexpr int kHintSelection = 100;
@@ -53,8 +54,7 @@ void putVdfClipboard(const std::vector<std::uint8_t> &block);
 std::optional<std::vector<std::uint8_t>> vdfClipboard();
 bool clipboardHoldsVdf();
 
-// Draws an item's text in its own colour also when selected, the selected item on the
-// window's cyan.
+// Draws an item's text in its own colour also when selected.
 class VdfItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -63,5 +63,5 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
-// The role under which tree items and list rows answer their CVDFItem.
-inline constexpr int kVdfItemRole = Qt::UserRole + 1;
+// The selected item on the window's cyan, its text in its own colour.
+void useVdfSelectionColours(QAbstractItemView *view);

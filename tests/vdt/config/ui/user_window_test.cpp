@@ -155,7 +155,12 @@ private slots:
         CUserChildFrame *frame = open(writeUsers(*m_dir, "", {user("ann", "1234"), user("bob", "5678")}));
         QVERIFY(frame);
         CUserView *view = frame->view();
-        QCOMPARE(frame->width(), 7 * 100 + 20);
+        int columns = 0;
+        for (int column = 0; column < 7; ++column) {
+            QVERIFY(view->columnWidth(column) >= 100);
+            columns += view->columnWidth(column);
+        }
+        QCOMPARE(frame->width(), columns + 20);
         QCOMPARE(view->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Calib Curves"));
         QCOMPARE(view->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF0, 0xF0, 0xF0));
         QCOMPARE(view->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
