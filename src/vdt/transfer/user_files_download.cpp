@@ -51,15 +51,19 @@ void CUserFilesDownload::OnDisconnect()
         m_Port.Close(m_Prompter);
 }
 
-bool CUserFilesDownload::Begin()
+std::optional<int> CUserFilesDownload::Start(const UserFilesDownloadHooks &hooks)
 {
     if (!m_Port.isOpen()) {
         m_Prompter.ask({PromptIcon::Information, PromptButtons::Ok, msg::kPleaseOpenThePort, msg::kPortClosedCaption});
-        return false;
+        return kUserFilesPortClosed;
     }
     m_Access.m_bCancel = false;
     m_Access.options().timeoutMs = m_wReplyTimeout;
-    return true;
+    if (!TestRemoteConnection(m_Port, m_Prompter))
+        return kUserFilesAborted;
+    if (hooks.begin)
+        hooks.begin();
+    return std::nullopt;
 }
 
 int CUserFilesDownload::Read(std::uint32_t address, std::uint32_t count, std::vector<std::uint8_t> &bytes)
@@ -92,12 +96,8 @@ bool CUserFilesDownload::WriteTarget(const std::string &folder, const std::strin
 
 int CUserFilesDownload::DownloadDataFields(const std::string &folder, const UserFilesDownloadHooks &hooks)
 {
-    if (!Begin())
-        return kUserFilesPortClosed;
-    if (!TestRemoteConnection(m_Port, m_Prompter))
-        return kUserFilesAborted;
-    if (hooks.begin)
-        hooks.begin();
+    if (const auto stopped = Start(hooks))
+        return *stopped;
 
     std::uint32_t base = kOlderLayoutDataFieldsAddress;
     const int tag = m_Access.CheckCalibrationTag();
@@ -143,12 +143,8 @@ int CUserFilesDownload::DownloadDataFields(const std::string &folder, const User
 
 int CUserFilesDownload::DownloadUsers(const std::string &folder, const UserFilesDownloadHooks &hooks)
 {
-    if (!Begin())
-        return kUserFilesPortClosed;
-    if (!TestRemoteConnection(m_Port, m_Prompter))
-        return kUserFilesAborted;
-    if (hooks.begin)
-        hooks.begin();
+    if (const auto stopped = Start(hooks))
+        return *stopped;
 
     const int tag = m_Access.CheckCalibrationTag();
     if (tag < 0)

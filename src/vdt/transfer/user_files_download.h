@@ -54,7 +54,9 @@ public:
     AreaAccess &access() { return m_Access; }
 
 private:
-    bool Begin();
+    // The steps every download begins with: the port open, the connection answering, the
+    // window told. The result to give when they fail.
+    std::optional<int> Start(const UserFilesDownloadHooks &hooks);
     int Read(std::uint32_t address, std::uint32_t count, std::vector<std::uint8_t> &bytes);
     std::string TargetName(const std::string &imageName, const char *extension, const char *defaultName);
     bool WriteTarget(const std::string &folder, const std::string &name, const std::vector<std::uint8_t> &bytes,

@@ -163,13 +163,9 @@ QMenu *CVDFListView::BuildMenu(QListWidgetItem *row, QWidget *parent)
     const std::string name = owner->GetListMenu(row != nullptr);
     if (name.empty())
         return nullptr;
-    auto *menu = new QMenu(parent);
-    for (VdfCommand command : VdfMenuCommands(name)) {
-        QAction *action = menu->addAction(QString::fromLatin1(VdfCommandText(command)));
-        action->setEnabled(CommandEnabled(command));
-        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    }
-    return menu;
+    return BuildVdfMenu(
+        VdfMenuCommands(name), parent, [this](VdfCommand command) { return CommandEnabled(command); }, {},
+        [this](VdfCommand command) { RunCommand(command); });
 }
 
 void CVDFListView::RunCommand(VdfCommand command)
@@ -203,15 +199,8 @@ void CVDFListView::contextMenuEvent(QContextMenuEvent *event)
 
 void CVDFListView::keyPressEvent(QKeyEvent *event)
 {
-    if (event == QKeySequence::Copy) {
-        RunCommand(VdfCommand::Copy);
-        return;
-    }
-    if (event == QKeySequence::Paste) {
-        RunCommand(VdfCommand::Paste);
-        return;
-    }
-    QListWidget::keyPressEvent(event);
+    if (!RunVdfEditKey(event, [this](VdfCommand command) { RunCommand(command); }))
+        QListWidget::keyPressEvent(event);
 }
 
 void CVDFListView::OnNewMode()

@@ -266,21 +266,21 @@ QMenu *CVDFTreeView::BuildMenu(QTreeWidgetItem *item, QWidget *parent)
     CVDFItem *vdf = vdfItem(item ? item : rootItem());
     if (!vdf)
         return nullptr;
-    auto *menu = new QMenu(parent);
     const auto *field = vdf->GetLevel() == VdfLevel::Field ? static_cast<const VDF_FIELD *>(vdf->GetRecord()) : nullptr;
-    for (VdfCommand command : VdfMenuCommands(item ? vdf->GetTreeMenu(true) : vdf->GetTreeMenu(false))) {
-        QAction *action = menu->addAction(QString::fromLatin1(VdfCommandText(command)));
-        action->setEnabled(CommandEnabled(command));
-        if (field && (command == VdfCommand::Required || command == VdfCommand::Incremental ||
-                      command == VdfCommand::ClearEveryReading)) {
-            action->setCheckable(true);
-            action->setChecked(command == VdfCommand::Required      ? field->required != 0
-                               : command == VdfCommand::Incremental ? field->incremental != 0
-                                                                    : field->clearEveryReading != 0);
+    auto flagOf = [field](VdfCommand command) -> std::optional<bool> {
+        if (!field)
+            return std::nullopt;
+        switch (command) {
+        case VdfCommand::Required: return field->required != 0;
+        case VdfCommand::Incremental: return field->incremental != 0;
+        case VdfCommand::ClearEveryReading: return field->clearEveryReading != 0;
+        default: return std::nullopt;
         }
-        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    }
-    return menu;
+    };
+    return BuildVdfMenu(
+        VdfMenuCommands(vdf->GetTreeMenu(item != nullptr)), parent,
+        [this](VdfCommand command) { return CommandEnabled(command); }, flagOf,
+        [this](VdfCommand command) { RunCommand(command); });
 }
 
 void CVDFTreeView::RunCommand(VdfCommand command)
@@ -377,15 +377,8 @@ void CVDFTreeView::contextMenuEvent(QContextMenuEvent *event)
 
 void CVDFTreeView::keyPressEvent(QKeyEvent *event)
 {
-    if (event == QKeySequence::Copy) {
-        RunCommand(VdfCommand::Copy);
-        return;
-    }
-    if (event == QKeySequence::Paste) {
-        RunCommand(VdfCommand::Paste);
-        return;
-    }
-    QTreeWidget::keyPressEvent(event);
+    if (!RunVdfEditKey(event, [this](VdfCommand command) { RunCommand(command); }))
+        QTreeWidget::keyPressEvent(event);
 }
 
 void CVDFTreeView::mousePressEvent(QMouseEvent *event)

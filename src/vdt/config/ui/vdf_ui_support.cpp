@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
@@ -50,6 +52,35 @@ std::vector<VdfCommand> VdfMenuCommands(const std::string &menuName)
     };
     const auto it = menus.find(menuName);
     return it == menus.end() ? std::vector<VdfCommand>{} : it->second;
+}
+
+QMenu *BuildVdfMenu(const std::vector<VdfCommand> &commands, QWidget *parent,
+                    const std::function<bool(VdfCommand)> &enabled,
+                    const std::function<std::optional<bool>(VdfCommand)> &checked,
+                    const std::function<void(VdfCommand)> &run)
+{
+    auto *menu = new QMenu(parent);
+    for (VdfCommand command : commands) {
+        QAction *action = menu->addAction(QString::fromLatin1(VdfCommandText(command)));
+        action->setEnabled(enabled(command));
+        if (const auto mark = checked ? checked(command) : std::nullopt) {
+            action->setCheckable(true);
+            action->setChecked(*mark);
+        }
+        QObject::connect(action, &QAction::triggered, parent, [run, command] { run(command); });
+    }
+    return menu;
+}
+
+bool RunVdfEditKey(QKeyEvent *event, const std::function<void(VdfCommand)> &run)
+{
+    if (event == QKeySequence::Copy)
+        run(VdfCommand::Copy);
+    else if (event == QKeySequence::Paste)
+        run(VdfCommand::Paste);
+    else
+        return false;
+    return true;
 }
 
 QColor vdfColor(std::uint32_t rgb)

@@ -9,12 +9,16 @@
 #include <QStyledItemDelegate>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CVDFItem;
 class QAbstractItemView;
+class QKeyEvent;
+class QMenu;
+class QWidget;
 
 // The hints of the document's update of all views, always with the item concerned.
 inline constexpr int kHintSelection = 100;
@@ -44,6 +48,15 @@ std::vector<VdfCommand> VdfMenuCommands(const std::string &menuName);
 
 // A colour given as 0xRRGGBB.
 QColor vdfColor(std::uint32_t rgb);
+
+// A pop-up menu of the commands in order: each enabled as `enabled` says, with a check
+// mark where `checked` gives one, and running `run` when chosen.
+QMenu *BuildVdfMenu(const std::vector<VdfCommand> &commands, QWidget *parent,
+                    const std::function<bool(VdfCommand)> &enabled,
+                    const std::function<std::optional<bool>(VdfCommand)> &checked,
+                    const std::function<void(VdfCommand)> &run);
+// Copy and Paste typed in a pane run its own commands; true when the key was one of them.
+bool RunVdfEditKey(QKeyEvent *event, const std::function<void(VdfCommand)> &run);
 
 // Images 0 to 3: root, mode, field, entry (14 x 14).
 QIcon vdfImage(int index);

@@ -7,9 +7,7 @@
 #include "common/ui/folder_picker.h"
 #include "common/ui/qt_text.h"
 #include "link/instrument_link.h"
-#include "link/send_and_wait.h"
 #include "link/serial_port.h"
-#include "link/ui/comm_port_dlg.h"
 #include "vdt/config/ui/key_dialogs.h"
 #include "vdt/transfer/messages.h"
 
@@ -44,8 +42,7 @@ QPixmap lamp(bool open)
 
 CDownloadUserFilesDlg::CDownloadUserFilesDlg(int kind, InstrumentLink &link, Profile &profile, Prompter &prompter,
                                              QWidget *parent)
-    : QDialog(parent), m_nKind(kind), m_Link(link), m_Profile(profile), m_Prompter(prompter),
-      m_Download(link.port(), prompter)
+    : CPortDialog(link, profile, prompter, parent), m_nKind(kind), m_Download(link.port(), prompter)
 {
     setObjectName(QStringLiteral("CDownloadUserFilesDlg"));
     buildControls();
@@ -66,12 +63,6 @@ CDownloadUserFilesDlg::CDownloadUserFilesDlg(int kind, InstrumentLink &link, Pro
 
 void CDownloadUserFilesDlg::buildControls()
 {
-    auto makeButton = [this](const char *text, const char *name) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
     auto *layout = new QVBoxLayout(this);
 
     auto *connection = new QGroupBox(QString::fromLatin1(msg::kConnectionStatus), this);
@@ -79,10 +70,6 @@ void CDownloadUserFilesDlg::buildControls()
     m_pLamp = new QLabel(connection);
     m_pPortState = new QLabel(connection);
     m_pPortState->setObjectName(QStringLiteral("portState"));
-    m_pConnect = makeButton("Connect", "connect");
-    m_pDisconnect = makeButton("Disconnect", "disconnect");
-    m_pSettings = makeButton("Settings", "settings");
-    m_pTest = makeButton("Test", "test");
     connectionRow->addWidget(m_pLamp);
     connectionRow->addWidget(m_pPortState, 1);
     connectionRow->addWidget(m_pConnect);
@@ -122,50 +109,17 @@ void CDownloadUserFilesDlg::buildControls()
     actions->addWidget(m_pOk);
     layout->addLayout(actions);
 
-    connect(m_pConnect, &QPushButton::clicked, this, &CDownloadUserFilesDlg::OnConnect);
-    connect(m_pDisconnect, &QPushButton::clicked, this, &CDownloadUserFilesDlg::OnDisconnect);
-    connect(m_pSettings, &QPushButton::clicked, this, &CDownloadUserFilesDlg::OnSettings);
-    connect(m_pTest, &QPushButton::clicked, this, &CDownloadUserFilesDlg::OnTest);
     connect(m_pDownloadButton, &QPushButton::clicked, this, &CDownloadUserFilesDlg::OnDownload);
     connect(m_pBrowse, &QPushButton::clicked, this, &CDownloadUserFilesDlg::OnBrowseFolder);
     connect(m_pOk, &QPushButton::clicked, this, &CDownloadUserFilesDlg::accept);
 }
 
-QPushButton *CDownloadUserFilesDlg::button(const char *objectName) const
-{
-    return findChild<QPushButton *>(QString::fromLatin1(objectName));
-}
-
 void CDownloadUserFilesDlg::UpdatePortState(bool open)
 {
-    m_pDisconnect->setEnabled(open);
-    m_pConnect->setEnabled(!open);
+    CPortDialog::UpdatePortState(open);
     m_pLamp->setPixmap(lamp(open));
-    (open ? m_pDisconnect : m_pConnect)->setFocus();
     const CSerialPort &port = m_Link.port();
     m_pPortState->setText(toQString(formatText(msg::kPortStatus, port.baudRate(), port.GetPortName().c_str())));
-}
-
-void CDownloadUserFilesDlg::OnConnect()
-{
-    UpdatePortState(m_Download.OnConnect());
-}
-
-void CDownloadUserFilesDlg::OnDisconnect()
-{
-    m_Download.OnDisconnect();
-    UpdatePortState(m_Link.port().isOpen());
-}
-
-void CDownloadUserFilesDlg::OnSettings()
-{
-    if (CCommPortDlg::ChoosePort(this, m_Link, m_Profile, m_Prompter))
-        OnDisconnect();
-}
-
-void CDownloadUserFilesDlg::OnTest()
-{
-    CRemoteCmdHelper(m_Link.port(), m_Prompter).TestConnection();
 }
 
 void CDownloadUserFilesDlg::OnBrowseFolder()

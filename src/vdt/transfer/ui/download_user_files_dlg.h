@@ -7,9 +7,9 @@
 // with events processed inside every wait; meanwhile the controls that would start another
 // operation on the port are disabled and the window does not close.
 
+#include "vdt/transfer/ui/port_dialog.h"
 #include "vdt/transfer/user_files_download.h"
 
-#include <QDialog>
 #include <functional>
 #include <string>
 
@@ -22,7 +22,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class CDownloadUserFilesDlg : public QDialog {
+class CDownloadUserFilesDlg : public CPortDialog {
     Q_OBJECT
 public:
     CDownloadUserFilesDlg(int kind, InstrumentLink &link, Profile &profile, Prompter &prompter,
@@ -32,7 +32,6 @@ public:
     void setFileOpener(std::function<void(int, const std::string &)> opener) { m_openFile = std::move(opener); }
 
     CUserFilesDownload &download() { return m_Download; }
-    QPushButton *button(const char *objectName) const;
     QLineEdit *folderEdit() const { return m_pFolder; }
     QCheckBox *autoBox() const { return m_pAuto; }
     QLabel *statusLine() const { return m_pStatus; }
@@ -43,10 +42,6 @@ public:
     const std::string &path() const { return m_Download.m_strPath; }
 
 public slots:
-    void OnConnect();
-    void OnDisconnect();
-    void OnSettings();
-    void OnTest();
     void OnDownload();
     void OnBrowseFolder();
     void accept() override;
@@ -54,16 +49,15 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool openPort() override { return m_Download.OnConnect(); }
+    void closePort() override { m_Download.OnDisconnect(); }
+    void UpdatePortState(bool open) override;
 
 private:
     void buildControls();
-    void UpdatePortState(bool open);
     void setControlsEnabled(bool enabled);
 
     int m_nKind;
-    InstrumentLink &m_Link;
-    Profile &m_Profile;
-    Prompter &m_Prompter;
     CUserFilesDownload m_Download;
     bool m_bDone = false;
     bool m_bBusy = false;
@@ -73,10 +67,6 @@ private:
     QLabel *m_pStatus = nullptr;
     QLineEdit *m_pFolder = nullptr;
     QPushButton *m_pBrowse = nullptr;
-    QPushButton *m_pConnect = nullptr;
-    QPushButton *m_pDisconnect = nullptr;
-    QPushButton *m_pSettings = nullptr;
-    QPushButton *m_pTest = nullptr;
     QPushButton *m_pDownloadButton = nullptr;
     QPushButton *m_pOk = nullptr;
     QLabel *m_pPortState = nullptr;

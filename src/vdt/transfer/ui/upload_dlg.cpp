@@ -2,9 +2,7 @@
 
 #include "common/prompter.h"
 #include "link/instrument_link.h"
-#include "link/send_and_wait.h"
 #include "link/serial_port.h"
-#include "link/ui/comm_port_dlg.h"
 #include "vdt/config/vdf_doc.h"
 #include "vdt/transfer/messages.h"
 
@@ -17,23 +15,13 @@
 
 CUploadDlg::CUploadDlg(int kind, CDocument *document, InstrumentLink &link, Profile &profile, Prompter &prompter,
                        QWidget *parent)
-    : QDialog(parent), m_nKind(kind), m_pDocument(document), m_Link(link), m_Profile(profile), m_Prompter(prompter),
+    : CPortDialog(link, profile, prompter, parent), m_nKind(kind), m_pDocument(document),
       m_Upload(link.port(), prompter)
 {
     setObjectName(QStringLiteral("CUploadDlg"));
     setWindowTitle(QString::fromLatin1(msg::kUploadCaption));
-    auto makeButton = [this](const char *text, const char *name) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
     auto *layout = new QVBoxLayout(this);
     auto *connection = new QHBoxLayout;
-    m_pConnect = makeButton("Connect", "connect");
-    m_pDisconnect = makeButton("Disconnect", "disconnect");
-    m_pSettings = makeButton("Settings", "settings");
-    m_pTest = makeButton("Test", "test");
     for (QPushButton *b : {m_pConnect, m_pDisconnect, m_pSettings, m_pTest})
         connection->addWidget(b);
     layout->addLayout(connection);
@@ -53,10 +41,6 @@ CUploadDlg::CUploadDlg(int kind, CDocument *document, InstrumentLink &link, Prof
     actions->addWidget(m_pOk);
     layout->addLayout(actions);
 
-    connect(m_pConnect, &QPushButton::clicked, this, &CUploadDlg::OnConnect);
-    connect(m_pDisconnect, &QPushButton::clicked, this, &CUploadDlg::OnDisconnect);
-    connect(m_pSettings, &QPushButton::clicked, this, &CUploadDlg::OnSettings);
-    connect(m_pTest, &QPushButton::clicked, this, &CUploadDlg::OnTest);
     connect(m_pUploadButton, &QPushButton::clicked, this, &CUploadDlg::OnUpload);
     connect(m_pOk, &QPushButton::clicked, this, [this] {
         if (!m_bBusy)
@@ -70,40 +54,6 @@ CUploadDlg::CUploadDlg(int kind, CDocument *document, InstrumentLink &link, Prof
 CUploadDlg::~CUploadDlg()
 {
     m_Upload.OnDisconnect();
-}
-
-QPushButton *CUploadDlg::button(const char *objectName) const
-{
-    return findChild<QPushButton *>(QString::fromLatin1(objectName));
-}
-
-void CUploadDlg::UpdatePortState(bool open)
-{
-    m_pDisconnect->setEnabled(open);
-    m_pConnect->setEnabled(!open);
-    (open ? m_pDisconnect : m_pConnect)->setFocus();
-}
-
-void CUploadDlg::OnConnect()
-{
-    UpdatePortState(m_Upload.OnConnect());
-}
-
-void CUploadDlg::OnDisconnect()
-{
-    m_Upload.OnDisconnect();
-    UpdatePortState(m_Link.port().isOpen());
-}
-
-void CUploadDlg::OnSettings()
-{
-    if (CCommPortDlg::ChoosePort(this, m_Link, m_Profile, m_Prompter))
-        OnDisconnect();
-}
-
-void CUploadDlg::OnTest()
-{
-    CRemoteCmdHelper(m_Link.port(), m_Prompter).TestConnection();
 }
 
 void CUploadDlg::setControlsEnabled(bool enabled)

@@ -3,9 +3,8 @@
 // (kind 0) or the users document (kind 1) into it. The dialog maps its widgets onto
 // CUserFilesUpload; it closes the port when it goes.
 
+#include "vdt/transfer/ui/port_dialog.h"
 #include "vdt/transfer/user_files_upload.h"
-
-#include <QDialog>
 
 class CDocument;
 class InstrumentLink;
@@ -15,7 +14,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class CUploadDlg : public QDialog {
+class CUploadDlg : public CPortDialog {
     Q_OBJECT
 public:
     CUploadDlg(int kind, CDocument *document, InstrumentLink &link, Profile &profile, Prompter &prompter,
@@ -23,39 +22,28 @@ public:
     ~CUploadDlg() override;
 
     CUserFilesUpload &upload() { return m_Upload; }
-    QPushButton *button(const char *objectName) const;
     QLabel *statusLine() const { return m_pStatus; }
     QProgressBar *progress() const { return m_pProgress; }
 
 public slots:
-    void OnConnect();
-    void OnDisconnect();
-    void OnSettings();
-    void OnTest();
     void OnUpload();
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool openPort() override { return m_Upload.OnConnect(); }
+    void closePort() override { m_Upload.OnDisconnect(); }
 
 private:
-    void UpdatePortState(bool open);
     void setControlsEnabled(bool enabled);
 
     int m_nKind;
     CDocument *m_pDocument;
-    InstrumentLink &m_Link;
-    Profile &m_Profile;
-    Prompter &m_Prompter;
     CUserFilesUpload m_Upload;
     bool m_bBusy = false;
 
     QProgressBar *m_pProgress = nullptr;
     QLabel *m_pStatus = nullptr;
-    QPushButton *m_pConnect = nullptr;
-    QPushButton *m_pDisconnect = nullptr;
-    QPushButton *m_pSettings = nullptr;
     QPushButton *m_pUploadButton = nullptr;
-    QPushButton *m_pTest = nullptr;
     QPushButton *m_pOk = nullptr;
 };
