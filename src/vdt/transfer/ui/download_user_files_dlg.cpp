@@ -93,21 +93,9 @@ void CDownloadUserFilesDlg::buildControls()
     m_pAuto->setObjectName(QStringLiteral("autoDownload"));
     layout->addWidget(m_pAuto);
 
-    m_pStatus = new QLabel(QString::fromLatin1(msg::kDownloadProgress), this);
-    m_pStatus->setObjectName(QStringLiteral("status"));
-    m_pProgress = new QProgressBar(this);
-    m_pProgress->setObjectName(QStringLiteral("progress"));
-    m_pProgress->setTextVisible(false);
-    layout->addWidget(m_pStatus);
-    layout->addWidget(m_pProgress);
-
-    auto *actions = new QHBoxLayout;
     m_pDownloadButton = makeButton("Download", "download");
-    m_pOk = makeButton("OK", "ok");
-    actions->addWidget(m_pDownloadButton);
-    actions->addStretch();
-    actions->addWidget(m_pOk);
-    layout->addLayout(actions);
+    addProgressAndButtons(layout, m_pDownloadButton);
+    m_pStatus->setText(QString::fromLatin1(msg::kDownloadProgress));
 
     connect(m_pDownloadButton, &QPushButton::clicked, this, &CDownloadUserFilesDlg::OnDownload);
     connect(m_pBrowse, &QPushButton::clicked, this, &CDownloadUserFilesDlg::OnBrowseFolder);

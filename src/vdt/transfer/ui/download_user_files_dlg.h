@@ -34,9 +34,7 @@ public:
     CUserFilesDownload &download() { return m_Download; }
     QLineEdit *folderEdit() const { return m_pFolder; }
     QCheckBox *autoBox() const { return m_pAuto; }
-    QLabel *statusLine() const { return m_pStatus; }
     QLabel *portState() const { return m_pPortState; }
-    QProgressBar *progress() const { return m_pProgress; }
     bool busy() const { return m_bBusy; }
     bool done() const { return m_bDone; }
     const std::string &path() const { return m_Download.m_strPath; }
@@ -63,12 +61,9 @@ private:
     bool m_bBusy = false;
     std::function<void(int, const std::string &)> m_openFile;
 
-    QProgressBar *m_pProgress = nullptr;
-    QLabel *m_pStatus = nullptr;
     QLineEdit *m_pFolder = nullptr;
     QPushButton *m_pBrowse = nullptr;
     QPushButton *m_pDownloadButton = nullptr;
-    QPushButton *m_pOk = nullptr;
     QLabel *m_pPortState = nullptr;
     QLabel *m_pLamp = nullptr;
     QCheckBox *m_pAuto = nullptr;

@@ -4,6 +4,9 @@
 #include "link/send_and_wait.h"
 #include "link/ui/comm_port_dlg.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 CPortDialog::CPortDialog(InstrumentLink &link, Profile &profile, Prompter &prompter, QWidget *parent)
@@ -25,6 +28,24 @@ QPushButton *CPortDialog::makeButton(const char *text, const char *objectName)
     b->setObjectName(QString::fromLatin1(objectName));
     b->setAutoDefault(false);
     return b;
+}
+
+void CPortDialog::addProgressAndButtons(QBoxLayout *layout, QPushButton *action)
+{
+    m_pStatus = new QLabel(this);
+    m_pStatus->setObjectName(QStringLiteral("status"));
+    m_pStatus->setMinimumWidth(280);
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setObjectName(QStringLiteral("progress"));
+    m_pProgress->setTextVisible(false);
+    layout->addWidget(m_pStatus);
+    layout->addWidget(m_pProgress);
+    m_pOk = makeButton("OK", "ok");
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(action);
+    actions->addStretch();
+    actions->addWidget(m_pOk);
+    layout->addLayout(actions);
 }
 
 QPushButton *CPortDialog::button(const char *objectName) const

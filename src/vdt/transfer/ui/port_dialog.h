@@ -9,12 +9,17 @@
 class InstrumentLink;
 class Profile;
 class Prompter;
+class QBoxLayout;
+class QLabel;
+class QProgressBar;
 class QPushButton;
 
 class CPortDialog : public QDialog {
     Q_OBJECT
 public:
     QPushButton *button(const char *objectName) const;
+    QLabel *statusLine() const { return m_pStatus; }
+    QProgressBar *progress() const { return m_pProgress; }
 
 public slots:
     void OnConnect();
@@ -27,6 +32,8 @@ protected:
 
     // A push button that never takes Enter for itself.
     QPushButton *makeButton(const char *text, const char *objectName);
+    // The status line, the progress bar, and the dialog's action button with OK beside it.
+    void addProgressAndButtons(QBoxLayout *layout, QPushButton *action);
     // Opens the port when it is closed; true when it is open.
     virtual bool openPort() = 0;
     virtual void closePort() = 0;
@@ -41,4 +48,7 @@ protected:
     QPushButton *m_pDisconnect = nullptr;
     QPushButton *m_pSettings = nullptr;
     QPushButton *m_pTest = nullptr;
+    QLabel *m_pStatus = nullptr;
+    QProgressBar *m_pProgress = nullptr;
+    QPushButton *m_pOk = nullptr;
 };

@@ -25,21 +25,8 @@ CUploadDlg::CUploadDlg(int kind, CDocument *document, InstrumentLink &link, Prof
     for (QPushButton *b : {m_pConnect, m_pDisconnect, m_pSettings, m_pTest})
         connection->addWidget(b);
     layout->addLayout(connection);
-    m_pStatus = new QLabel(this);
-    m_pStatus->setObjectName(QStringLiteral("status"));
-    m_pStatus->setMinimumWidth(280);
-    m_pProgress = new QProgressBar(this);
-    m_pProgress->setObjectName(QStringLiteral("progress"));
-    m_pProgress->setTextVisible(false);
-    layout->addWidget(m_pStatus);
-    layout->addWidget(m_pProgress);
-    auto *actions = new QHBoxLayout;
     m_pUploadButton = makeButton("Upload", "upload");
-    m_pOk = makeButton("OK", "ok");
-    actions->addWidget(m_pUploadButton);
-    actions->addStretch();
-    actions->addWidget(m_pOk);
-    layout->addLayout(actions);
+    addProgressAndButtons(layout, m_pUploadButton);
 
     connect(m_pUploadButton, &QPushButton::clicked, this, &CUploadDlg::OnUpload);
     connect(m_pOk, &QPushButton::clicked, this, [this] {

@@ -22,8 +22,6 @@ public:
     ~CUploadDlg() override;
 
     CUserFilesUpload &upload() { return m_Upload; }
-    QLabel *statusLine() const { return m_pStatus; }
-    QProgressBar *progress() const { return m_pProgress; }
 
 public slots:
     void OnUpload();
@@ -42,8 +40,5 @@ private:
     CUserFilesUpload m_Upload;
     bool m_bBusy = false;
 
-    QProgressBar *m_pProgress = nullptr;
-    QLabel *m_pStatus = nullptr;
     QPushButton *m_pUploadButton = nullptr;
-    QPushButton *m_pOk = nullptr;
 };
