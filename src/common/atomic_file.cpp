@@ -81,7 +81,9 @@ bool AtomicFile::commit()
     // Keep the mode of a file being replaced; a new file gets the usual 0666 less umask.
     struct stat existing {};
     mode_t mode;
-    if (::stat(m_target.c_str(), &existing) == 0) {
+    if (m_ownerOnly) {
+        mode = 0600;
+    } else if (::stat(m_target.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -119,6 +121,18 @@ bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool writeWholeFile(const std::filesystem::path &path, std::span<const std::uint8_t> bytes, std::string &error,
+                    bool ownerOnly)
+{
+    AtomicFile file(path);
+    if (ownerOnly)
+        file.setOwnerOnly();
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    error = file.error();
+    return false;
 }
 
 bool readWholeFile(const std::filesystem::path &path, std::string &contents, std::string &error)

@@ -15,6 +15,10 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
+    // The file is written readable and writable by its owner only (mode 0600), also when
+    // it replaces a file with a wider mode. Call before commit().
+    void setOwnerOnly() { m_ownerOnly = true; }
+
     bool open();
     bool write(std::span<const std::uint8_t> bytes);
     // Overwrites bytes already written (a header whose counts are known at the end).
@@ -39,10 +43,16 @@ private:
     std::uint64_t m_size = 0;
     std::string m_error;
     int m_errorCode = 0;
+    bool m_ownerOnly = false;
 };
 
 // True when both paths name one existing file (same device and inode), whatever their text.
 bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b);
+
+// Writes the whole file through an AtomicFile (owner-only when asked); false with the errno
+// text in error when it cannot, the target then left as it was.
+bool writeWholeFile(const std::filesystem::path &path, std::span<const std::uint8_t> bytes, std::string &error,
+                    bool ownerOnly = false);
 
 // Reads a whole file; false with the errno text in error when it cannot.
 bool readWholeFile(const std::filesystem::path &path, std::string &contents, std::string &error);

@@ -15,6 +15,10 @@
 std::size_t ScrambleText(std::span<char> text, std::uint8_t key);
 std::size_t ScrambleText(std::span<std::uint8_t> text, std::uint8_t key);
 
+// True when both texts are equal; the time taken depends on their lengths only, not on
+// where they first differ, so a key or password is never compared with an early exit.
+bool EqualKeys(std::string_view a, std::string_view b);
+
 // '0' to '9' and '.'.
 bool IsDigitOrPoint(char c);
 // Every character passes IsDigitOrPoint; an empty text does too. "1.2.3" is numeric,

@@ -26,6 +26,7 @@ inline constexpr int ID_FILE_PRINT_CERTIFICATE = 32889;
 
 // Edit
 inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_PASTE = 57637;
 inline constexpr int ID_HIDE_READINGS = 32866;
 inline constexpr int ID_UNHIDE_READINGS = 32867;
 inline constexpr int ID_SELECT_ALL = 32864;

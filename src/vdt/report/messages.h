@@ -2,6 +2,8 @@
 // Every text the report views show, as the system has always worded them
 // (misspellings included). One block per topic.
 
+#include "vdt/framework/messages.h"
+
 namespace msg {
 
 // --- report view ---
@@ -133,19 +135,11 @@ constexpr const char *kIncorrectHeaderPositionSaveAs = "Incorrect header positio
 constexpr const char *kSourceAndTargetSame = "The source and target file can not be the same for this operation.";
 constexpr const char *kErrorOpeningFile = "An Error occured while opening the file '";
 constexpr const char *kUnableToOpenSource = "Unable to open source file";
-// The file dialog asked about the name typed; the name with ".vdt" added is another file.
-constexpr const char *kReplaceExisting = "%s already exists.\nDo you want to replace it?";
-// A rewrite that could not put its result in place (the system's text follows).
-constexpr const char *kFileNotWritten = "The file could not be written.\n%s";
 
-// --- report windows ---
-constexpr const char *kFileCouldNotBeOpened = "The file could not be opened.\n%s";
 constexpr const char *kVersionNotSupported =
     "This operaton can not be performed on file version %.2f.\r\nConvert the file to current version [%.2f]";
 constexpr const char *kCloseSiblingWindows =
     "Closing this window will close all windows\nfrom the file '%s'\n\nDo you want to continue?";
-// The framework's question when a window with unsaved changes closes.
-constexpr const char *kSaveChangesTo = "Save changes to %s?";
 constexpr const char *kLoading = "Loading";
 
 // --- printing ---

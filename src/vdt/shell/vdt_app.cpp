@@ -21,11 +21,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::size_t kUsersHeaderSize = 200;
-constexpr std::uint32_t kUsersFileSignature = 0x46BAB1CA;
-constexpr std::size_t kUsersKeyPos = 14;
-constexpr std::size_t kUsersKeySize = 32;
-constexpr std::size_t kUsersKeyFlagPos = 46;
 
 std::string lowerExtension(const std::string &path)
 {
@@ -36,14 +31,6 @@ std::string lowerExtension(const std::string &path)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return ext;
-}
-
-// The stored key field is scrambled up to its NUL; the field may lack the NUL.
-std::string unscrambleUsersFileKey(std::span<const std::uint8_t> field)
-{
-    std::vector<std::uint8_t> key(field.begin(), field.end());
-    const std::size_t length = ScrambleText(key, kUsersFileScrambleKey);
-    return std::string(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 float floatOf(const std::array<std::uint8_t, 4> &bytes)
@@ -154,7 +141,7 @@ CDocument *CVDTApp::OpenUsersFile(const std::string &path)
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileCouldNotBeOpened, error.c_str()));
         return nullptr;
     }
-    std::array<std::uint8_t, kUsersHeaderSize> header{};
+    std::array<std::uint8_t, VDU_HEADER_SIZE> header{};
     const bool whole = file.readExact(header);
     file.close();
     if (!whole) {
@@ -163,19 +150,21 @@ CDocument *CVDTApp::OpenUsersFile(const std::string &path)
     }
     std::uint32_t signature = 0;
     readU32At(header, 0, signature);
-    if (signature != kUsersFileSignature) {
+    if (signature != kVduMagicBits) {
         m_prompter.show(PromptIcon::None, msg::kNotValidVduFile);
         return nullptr;
     }
-    if (header[kUsersKeyFlagPos] == 0)
+    const std::string storedKey =
+        UnscrambleUsersFileKey(std::span<const std::uint8_t>(header).subspan(kVduKeyOffset, kVduKeyFieldSize));
+    // A guarded file without a key could never be opened; it opens as an unguarded one
+    // (and is saved so).
+    if (header[kVduSecurityOffset] == 0 || storedKey.empty())
         return m_templates.openUsersFile(path);
 
-    const std::string storedKey = unscrambleUsersFileKey(
-        std::span<const std::uint8_t>(header).subspan(kUsersKeyPos, kUsersKeySize));
     const auto typed = m_templates.askFileKey(storedKey);
     if (!typed)
         return nullptr;
-    if (*typed != storedKey) {
+    if (!EqualKeys(*typed, storedKey)) {
         m_prompter.show(PromptIcon::None, msg::kFileKeyInvalid);
         return nullptr;
     }

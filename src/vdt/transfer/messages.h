@@ -43,4 +43,54 @@ constexpr char kAllFilesFilter[] = "All Files (*.*)";
 constexpr char kDownloadToExcel[] = "Simultaneous Download to MS Excel";
 constexpr char kPortStatus[] = "%d, %s";
 
+// --- download of data-field and users images ---
+constexpr char kDownloadUserfieldsCaption[] = "Download Userfields";
+constexpr char kDownloadPasswordDataCaption[] = "Download Password Data";
+constexpr char kNoDialogType[] = "An unexpected error has occuring -  no dialog type";
+constexpr char kUnexpectedWhileDownloading[] = "An unexpected error has occuring while downloading";
+constexpr char kDownloadProgress[] = "Download Progress";
+constexpr char kDownloadInProgress[] = "Download in Progress...";
+constexpr char kDownloadSuccessful[] = "Download SUCCESSFULLY complete";
+constexpr char kDownloadAbortedStatus[] = "Download Aborted";
+constexpr char kDestinationFolder[] = "Destination Folder";
+constexpr char kConnectionStatus[] = "Connection Status";
+constexpr char kAutoDownload[] = "Download automatically when this dialog is invoked.";
+constexpr char kAnalyzerNotCompatible[] = "The analyzer is connected but it is not compatible with this feature";
+constexpr char kNotProgrammedForVdf[] = "Analyzer not programmed for VDF";
+constexpr char kNotProgrammedForVdu[] = "Analyzer not programmed for VDU";
+constexpr char kDefaultVdfName[] = "default.vdf";
+constexpr char kDefaultVduName[] = "default.vdu";
+constexpr char kFileStringNull[] = "File string NULL\nUsing default name '%s'";
+// A name in the image that would leave the chosen folder or holds control bytes; the
+// system had no text for it.
+constexpr char kImageNameUnusable[] = "The file name in the analyzer cannot be used.\nUsing default name '%s'";
+constexpr char kPasswordIncorrect[] =
+    "The password is incorrect.\r\nYou do not the have the permission to download the file";
+constexpr char kUnableToOpenFile[] = "Unable to open '%s' file";
+// An image whose counts do not fit its bytes, or one too large for a single reply; the
+// system had no text for them.
+constexpr char kImageDamaged[] = "The image in the analyzer is incomplete.\nNothing was written.";
+constexpr char kImageTooLarge[] =
+    "The image in the analyzer (%u bytes) is larger than one transfer can carry.\nNothing was written.";
+
+// --- upload of data-field and users documents ---
+constexpr char kUploadCaption[] = "Upload";
+constexpr char kPressUpload[] = "Press Upload button to continue";
+constexpr char kOpenPortFirstUpload[] = "Please open the port first";
+constexpr char kUploadInProgress[] = "File Upload in progress...";
+constexpr char kUploadCompleted[] = "File Upload SUCCESSFULLY Completed";
+constexpr char kUploadAborted[] = "File Upload ABORTED";
+constexpr char kUnexpectedUpload[] = "An unexpected error has occured";
+constexpr char kNotRightDocument[] = "Not the right document";
+constexpr char kNotRightView[] = "Not the right view";
+constexpr char kKeyMismatch[] = "The file can't be uploaded!\r\n\r\nThe password didn't match";
+// What the analyzer cannot hold is refused before anything is erased; the system had no
+// texts for it.
+constexpr char kTooManyModes[] =
+    "The file holds %d modes; the analyzer takes at most %d.\nNothing was uploaded.";
+constexpr char kTooManyEntries[] =
+    "The field '%s' of the mode '%s' holds %d entries; the analyzer takes at most %d.\nNothing was uploaded.";
+constexpr char kTooManyUsers[] =
+    "The file holds %d users; the analyzer takes at most %d.\nNothing was uploaded.";
+
 } // namespace msg

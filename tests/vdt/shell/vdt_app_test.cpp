@@ -260,6 +260,14 @@ std::vector<std::uint8_t> usersHeader(std::uint32_t signature, const std::string
     bytes[46] = key.empty() ? 0 : 1;
     return bytes;
 }
+
+// A guarded file whose key is empty: no key could ever open it.
+std::vector<std::uint8_t> guardedWithoutKey()
+{
+    auto bytes = usersHeader(0x46BAB1CA, "");
+    bytes[46] = 1;
+    return bytes;
+}
 } // namespace
 
 TEST(UsersFileCheck, ChecksSizeSignatureAndKey)
@@ -278,6 +286,7 @@ TEST(UsersFileCheck, ChecksSizeSignatureAndKey)
         {"key differs in case", usersHeader(0x46BAB1CA, "Secret1"), "secret1", false,
          "The file key is invalid\r\nFile can not be opened"},
         {"cancelled", usersHeader(0x46BAB1CA, "Secret1"), std::nullopt, false, ""},
+        {"guarded without key", guardedWithoutKey(), {}, true, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +303,7 @@ TEST(UsersFileCheck, ChecksSizeSignatureAndKey)
         if (c.name == "right key" || c.name == "cancelled") {
             EXPECT_EQ(f.templates.askedKeys, std::vector<std::string>{"Secret1"});
         }
-        if (c.name == "no key") {
+        if (c.name == "no key" || c.name == "guarded without key") {
             EXPECT_TRUE(f.templates.askedKeys.empty());
         }
     }

@@ -24,6 +24,10 @@ enum class OptionsPage { General = 0, Report = 1, Spectra = 2, Communications = 
 // The calibration dialogs a report opens on its readings.
 enum class CalibrationDialog { Calfactors, HalbrookCalfactors, PaintCalibration };
 
+// The kinds of the upload dialog: a data-field document or a users document.
+inline constexpr int kUploadDataFields = 0;
+inline constexpr int kUploadUsers = 1;
+
 class ShellServices {
 public:
     virtual ~ShellServices() = default;
@@ -47,6 +51,8 @@ public:
     // Shows the reading in a plot window, opened or reused as the plot settings say.
     virtual void openPlot(const PLOT_REQUEST &request) = 0;
     virtual void addRecentFile(const std::string &path) = 0;
+    // The upload dialog for the document, run modally.
+    virtual void runUpload(int kind, CDocument &document) = 0;
     // The folder File > Open starts in.
     virtual std::string fileOpenFolder() const = 0;
     // A window that was asked to close while its file loaded or saved has now closed.

@@ -6,6 +6,12 @@
 #include "common/ui/qt_text.h"
 #include "link/ui/link_gui.h"
 #include "vdt/calib/ui/user_mode_config_dlg.h"
+#include "vdt/config/ui/key_dialogs.h"
+#include "vdt/config/ui/user_child_frame.h"
+#include "vdt/config/ui/vdf_child_frame.h"
+#include "vdt/config/user_validation.h"
+#include "vdt/config/vdf_doc.h"
+#include "vdt/config/user_doc.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/framework/messages.h"
 #include "vdt/plot/ui/plot_windows.h"
@@ -19,6 +25,8 @@
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/option_sheet.h"
 #include "vdt/transfer/ui/download_dlg.h"
+#include "vdt/transfer/ui/download_user_files_dlg.h"
+#include "vdt/transfer/ui/upload_dlg.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -99,6 +107,7 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
 
     m_frame->registerCommand(cmd::ID_TOOLS_OPTIONS, [this] { showOptions(OptionsPage::General); });
     m_frame->registerCommand(cmd::ID_DOWNLOAD_SETTINGS, [this] { showOptions(OptionsPage::Communications); });
+    registerDataFieldAndUsersFiles();
 
     // --port DEVICE (or --port=DEVICE) points the link at a device for this run only; the
     // stored setting stays as it is. `make run` connects VDT to the simulated analyzer so.
@@ -146,6 +155,45 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
             m_prompter.show(PromptIcon::Error, report.text);
     });
     return true;
+}
+
+void VdtApplication::registerDataFieldAndUsersFiles()
+{
+    dataFieldTemplate = [this](const std::string &path) -> CDocument * {
+        CVDFChildFrame *frame = CVDFChildFrame::open(*this, path);
+        return frame ? frame->document() : nullptr;
+    };
+    usersTemplate = [this](const std::string &path) -> CDocument * {
+        CUserChildFrame *frame = CUserChildFrame::open(*this, path);
+        return frame ? frame->document() : nullptr;
+    };
+    fileKeyDialog = [this](const std::string &storedKey) -> std::optional<std::string> {
+        CFileKeyDlg dialog(kFileKeyVerify, m_prompter, m_frame.get());
+        dialog.m_strExpectedKey = storedKey;
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.m_strKey;
+    };
+    // Download > Download Userfields and Download > Download Password Data: the file the
+    // download wrote opens in a window of its kind, without a second key question.
+    auto download = [this](int kind) {
+        CDownloadUserFilesDlg dialog(kind, m_link, m_profile, m_prompter, m_frame.get());
+        dialog.setFileOpener([this](int fileKind, const std::string &path) {
+            if (fileKind == 0)
+                openDataFieldFile(path);
+            else
+                openUsersFile(path);
+        });
+        dialog.exec();
+    };
+    m_frame->registerCommand(cmd::ID_DOWNLOAD_USERFIELDS, [download] { download(0); });
+    m_frame->registerCommand(cmd::ID_DOWNLOAD_PASSWORD_DATA, [download] { download(1); });
+}
+
+void VdtApplication::runUpload(int kind, CDocument &document)
+{
+    CUploadDlg dialog(kind, &document, m_link, m_profile, m_prompter, m_frame.get());
+    dialog.exec();
 }
 
 CPlotBars *VdtApplication::plotBars() const

@@ -53,6 +53,7 @@ public:
     CDocument *openFileByType(const std::string &path) override;
     void openPlot(const PLOT_REQUEST &request) override;
     void addRecentFile(const std::string &path) override;
+    void runUpload(int kind, CDocument &document) override;
     std::string fileOpenFolder() const override;
     QPrinter &printer() override;
     CDocument *openReadingFile(const std::string &path, bool perType) override;
@@ -105,6 +106,8 @@ public:
 
 private:
     void init();
+    // The data-field and users windows, the file-key question and the two downloads.
+    void registerDataFieldAndUsersFiles();
     bool closeAllDocuments();
     void updateMainTitle();
 

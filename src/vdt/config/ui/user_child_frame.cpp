@@ -1,0 +1,149 @@
+#include "vdt/config/ui/user_child_frame.h"
+
+#include "common/paths.h"
+#include "common/prompter.h"
+#include "common/text.h"
+#include "common/ui/file_chooser.h"
+#include "common/ui/mdi_placement.h"
+#include "common/ui/qt_text.h"
+#include "vdt/config/messages.h"
+#include "vdt/config/ui/key_dialogs.h"
+#include "vdt/config/ui/user_view.h"
+#include "vdt/config/ui/vdu_prop_gen_page.h"
+#include "vdt/config/user_doc.h"
+#include "vdt/config/user_validation.h"
+#include "vdt/framework/command_ids.h"
+#include "vdt/framework/ui/document_files.h"
+#include "vdt/framework/ui/shell_services.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+#include <filesystem>
+
+CUserChildFrame *CUserChildFrame::open(ShellServices &shell, const std::string &path, const KeyQuestion &askKey)
+{
+    auto document = std::make_unique<CUserDoc>(shell.prompter());
+    if (path.empty()) {
+        std::optional<FileKeyChoice> choice;
+        if (askKey) {
+            choice = askKey();
+        } else {
+            CFileKeyDlg dialog(kFileKeyCreate, shell.prompter(), &shell.workspace());
+            if (dialog.exec() == QDialog::Accepted)
+                choice = FileKeyChoice{dialog.m_strKey, dialog.m_bDisabled};
+        }
+        if (!choice)
+            return nullptr;
+        document->OnNewDocument(*choice);
+    } else if (!document->OnOpenDocument(path)) {
+        return nullptr;
+    }
+    auto *frame = new CUserChildFrame(shell, std::move(document));
+    frame->updateTitle();
+    frame->m_view->OnInitialUpdate();
+    addDocumentWindow(shell.workspace(), frame);
+    // The window is as wide as its columns; its place and height stay.
+    frame->resize(frame->m_view->preferredWidth(), frame->height());
+    frame->show();
+    shell.updateCommandStates();
+    return frame;
+}
+
+CUserChildFrame::CUserChildFrame(ShellServices &shell, std::unique_ptr<CUserDoc> document)
+    : m_shell(shell), m_document(std::move(document))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("CUserChildFrame"));
+    m_view = new CUserView(*m_document, shell.prompter(), this);
+    setWidget(m_view);
+}
+
+CUserChildFrame::~CUserChildFrame()
+{
+    delete m_view;
+    m_view = nullptr;
+}
+
+void CUserChildFrame::updateTitle()
+{
+    setWindowTitle(toQString(m_document->GetTitle()));
+}
+
+bool CUserChildFrame::updateCommand(int id, CommandState &)
+{
+    switch (id) {
+    case cmd::ID_FILE_CLOSE:
+    case cmd::ID_FILE_SAVE:
+    case cmd::ID_FILE_SAVE_AS:
+    case cmd::ID_TOOLS_UPLOAD:
+    case cmd::ID_VIEW_PROPERTIES:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CUserChildFrame::runCommand(int id)
+{
+    switch (id) {
+    case cmd::ID_FILE_CLOSE:
+        close();
+        return true;
+    case cmd::ID_FILE_SAVE:
+        OnFileSave();
+        return true;
+    case cmd::ID_FILE_SAVE_AS:
+        OnFileSaveAs();
+        return true;
+    case cmd::ID_TOOLS_UPLOAD:
+        m_shell.runUpload(kUploadUsers, *m_document);
+        return true;
+    case cmd::ID_VIEW_PROPERTIES:
+        OnViewProperties();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CUserChildFrame::OnFileSave()
+{
+    if (m_document->GetPathName().empty())
+        return OnFileSaveAs();
+    return m_document->OnSaveDocument(m_document->GetPathName());
+}
+
+bool CUserChildFrame::OnFileSaveAs()
+{
+    const auto target = ChooseSaveTarget(m_shell, this, *m_document, QString::fromLatin1(msg::kVduFilesFilter), ".vdu");
+    if (!target)
+        return false;
+    if (!m_document->OnSaveDocument(*target))
+        return false;
+    m_shell.addRecentFile(*target);
+    updateTitle();
+    return true;
+}
+
+void CUserChildFrame::OnViewProperties()
+{
+    CVDUPropertySheet sheet(*m_document, m_shell.prompter(), this);
+    sheet.page()->save = [this] { return OnFileSave(); };
+    sheet.exec();
+}
+
+bool CUserChildFrame::saveModified()
+{
+    return SaveModifiedDocument(m_shell, *m_document, [this] { OnFileSave(); });
+}
+
+void CUserChildFrame::closeEvent(QCloseEvent *event)
+{
+    if (!saveModified()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QMdiSubWindow::closeEvent(event);
+}

@@ -1,0 +1,180 @@
+// The data-field and users files as a user meets them in VDT: started with its port on
+// the demo analyzer, the two downloads open their files in windows of their kind, a
+// guarded users file asks for its key at File > Open, File > New makes both kinds, and
+// Tools > Upload programs the analyzer.
+
+#include "analyzer_sim/analyzer_sim.h"
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "common/ui/folder_picker.h"
+#include "support/temp_dir.h"
+#include "support/ui/gui_steps.h"
+#include "support/ui/gui_test.h"
+#include "support/ui/scripted_file_chooser.h"
+#include "vdt/config/ui/key_dialogs.h"
+#include "vdt/config/ui/user_child_frame.h"
+#include "vdt/config/ui/vdf_child_frame.h"
+#include "vdt/config/ui/vdf_tree_view.h"
+#include "vdt/config/user_doc.h"
+#include "vdt/config/vdf_doc.h"
+#include "vdt/framework/command_ids.h"
+#include "vdt/shell/ui/main_frame.h"
+#include "vdt/shell/ui/vdt_application.h"
+#include "vdt/transfer/messages.h"
+#include "vdt/transfer/ui/download_user_files_dlg.h"
+#include "vdt/transfer/ui/upload_dlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+class UserFilesCommandTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AnalyzerSim> m_sim;
+    MemoryProfile m_profile;
+    ScriptedPrompter m_prompter;
+    ScriptedFileChooser m_files;
+    std::unique_ptr<TempDir> m_dir;
+    std::unique_ptr<VdtApplication> m_vdt;
+
+    template <typename Frame>
+    std::vector<Frame *> windows() const
+    {
+        std::vector<Frame *> out;
+        for (QMdiSubWindow *sub : m_vdt->mainFrame()->workspace()->subWindowList(QMdiArea::CreationOrder))
+            if (auto *frame = qobject_cast<Frame *>(sub))
+                out.push_back(frame);
+        return out;
+    }
+
+    // Runs a download command: the folder chosen, Download clicked, OK clicked.
+    void download(int command, std::function<void()> whileDownloading = {})
+    {
+        whenModal<CDownloadUserFilesDlg>([whileDownloading](CDownloadUserFilesDlg *dialog) {
+            QTest::mouseClick(dialog->button("browse"), Qt::LeftButton);
+            if (whileDownloading)
+                whileDownloading();
+            QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+            QCOMPARE(dialog->statusLine()->text(), QString::fromLatin1(msg::kDownloadSuccessful));
+            QTest::mouseClick(dialog->button("ok"), Qt::LeftButton);
+        });
+        QVERIFY(m_vdt->mainFrame()->runCommand(command));
+    }
+
+private slots:
+    void init()
+    {
+        std::string error;
+        auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", &error);
+        QVERIFY2(scenario, error.c_str());
+        m_sim = std::make_unique<AnalyzerSim>(std::move(*scenario));
+        QVERIFY2(m_sim->start(&error), error.c_str());
+        m_dir = std::make_unique<TempDir>();
+        setFolderDialog([this](QWidget *, const QString &, const QString &) {
+            return std::optional<QString>(QString::fromStdString(m_dir->path().string()));
+        });
+        m_vdt = std::make_unique<VdtApplication>(m_profile, m_prompter, m_files);
+        QVERIFY(m_vdt->InitInstance(
+            {QStringLiteral("vdt"), QStringLiteral("--port"), QString::fromStdString(m_sim->devicePath())}));
+    }
+    void cleanup()
+    {
+        for (QMdiSubWindow *sub : m_vdt->mainFrame()->workspace()->subWindowList()) {
+            if (auto *frame = qobject_cast<CVDFChildFrame *>(sub))
+                frame->document()->SetModifiedFlag(false);
+            if (auto *frame = qobject_cast<CUserChildFrame *>(sub))
+                frame->document()->SetModifiedFlag(false);
+        }
+        m_vdt.reset();
+        setFolderDialog({});
+        m_sim.reset();
+    }
+
+    void downloadsOpenTheirFilesAndTheUsersGoBackUnchanged()
+    {
+        CMainFrame *main = m_vdt->mainFrame();
+        QVERIFY(main->commandAction(cmd::ID_DOWNLOAD_USERFIELDS)->isEnabled());
+        QVERIFY(!main->commandAction(cmd::ID_TOOLS_UPLOAD)->isEnabled());
+
+        download(cmd::ID_DOWNLOAD_USERFIELDS);
+        auto fields = windows<CVDFChildFrame>();
+        QCOMPARE(fields.size(), std::size_t(1));
+        QCOMPARE(fields[0]->windowTitle(), QStringLiteral("Plant1.vdf"));
+        QCOMPARE(fields[0]->tree()->rootItem()->childCount(), 2);
+
+        download(cmd::ID_DOWNLOAD_PASSWORD_DATA, [] {
+            whenModal<CDownloadPasswordDlg>([](CDownloadPasswordDlg *password) {
+                QTest::keyClicks(password->passwordEdit(), QStringLiteral("Demo-Key"));
+                QTest::keyClick(password->passwordEdit(), Qt::Key_Return);
+            });
+        });
+        auto users = windows<CUserChildFrame>();
+        QCOMPARE(users.size(), std::size_t(1));
+        QCOMPARE(users[0]->windowTitle(), QStringLiteral("Shift A.vdu"));
+        QCOMPARE(users[0]->document()->users().size(), std::size_t(2));
+        QVERIFY(m_prompter.texts().empty());
+
+        const auto before = m_sim->withState([](SimState &s) { return s.findAreaByType(10)->bytes; });
+        QVERIFY(main->commandAction(cmd::ID_TOOLS_UPLOAD)->isEnabled());
+        whenModal<CUploadDlg>([](CUploadDlg *dialog) {
+            QTest::mouseClick(dialog->button("upload"), Qt::LeftButton);
+            QCOMPARE(dialog->statusLine()->text(), QString::fromLatin1(msg::kUploadCompleted));
+            QTest::mouseClick(dialog->button("ok"), Qt::LeftButton);
+        });
+        QVERIFY(main->runCommand(cmd::ID_TOOLS_UPLOAD));
+        const auto after = m_sim->withState([](SimState &s) { return s.findAreaByType(10)->bytes; });
+        // The title "Shift A.vdu" is the image's name now; key, dates and users are as they were.
+        QCOMPARE(std::string(after.begin() + 10, after.begin() + 21), std::string("Shift A.vdu"));
+        QVERIFY(std::equal(before.begin() + 42, before.begin() + 200 + 2 * 68, after.begin() + 42));
+        QVERIFY(!m_vdt->link().port().isOpen());
+    }
+
+    void fileOpenAsksTheKeyOfAGuardedUsersFile()
+    {
+        ScriptedPrompter quiet;
+        CUserDoc doc(quiet);
+        doc.OnNewDocument({"Lab-Key7", false});
+        const std::string path = m_dir->file("guarded.vdu").string();
+        QVERIFY(doc.OnSaveDocument(path));
+
+        m_files.answer(path);
+        whenModal<CFileKeyDlg>([](CFileKeyDlg *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Verify File Key"));
+            QTest::keyClicks(dialog->keyEdit(), QStringLiteral("Lab-Key7"));
+            QTest::keyClick(dialog->keyEdit(), Qt::Key_Return);
+        });
+        QVERIFY(m_vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN));
+        QCOMPARE(windows<CUserChildFrame>().size(), std::size_t(1));
+
+        m_files.answer(path);
+        whenModal<CFileKeyDlg>([](CFileKeyDlg *dialog) { dialog->reject(); });
+        QVERIFY(m_vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN));
+        QCOMPARE(windows<CUserChildFrame>().size(), std::size_t(1));
+        QVERIFY(m_prompter.texts().empty());
+    }
+
+    void fileNewMakesBothKinds()
+    {
+        QVERIFY(m_vdt->mainFrame()->runCommand(cmd::ID_FILE_NEW_VDF));
+        QCOMPARE(windows<CVDFChildFrame>().size(), std::size_t(1));
+        QCOMPARE(windows<CVDFChildFrame>()[0]->windowTitle(), QStringLiteral("Untitled"));
+
+        whenModal<CFileKeyDlg>([](CFileKeyDlg *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Create File Key"));
+            clickCheckBox(dialog->disableBox());
+            QVERIFY(!dialog->keyEdit()->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QVERIFY(m_vdt->mainFrame()->runCommand(cmd::ID_FILE_NEW_PASSWORD));
+        const auto users = windows<CUserChildFrame>();
+        QCOMPARE(users.size(), std::size_t(1));
+        QCOMPARE(users[0]->document()->header().security(), std::uint8_t(0));
+    }
+};
+
+VDT_GUI_TEST_MAIN(UserFilesCommandTest)
+#include "user_files_command_test.moc"
