@@ -51,6 +51,15 @@ inline constexpr const char *kUnableToOpenSource = "Unable to open source file";
 inline constexpr const char *kReplaceExisting = "%s already exists.\nDo you want to replace it?";
 // A rewrite that could not put its result in place (the system's text follows).
 inline constexpr const char *kFileNotWritten = "The file could not be written.\n%s";
+// The window's hidden-column list has no place in the file's name table (no block for the
+// window's reading type, or a damaged table): the readings were written, the list was not.
+inline constexpr const char *kHiddenColumnsNotStored =
+    "The hidden columns of this report could not be stored in the file\n%s\n"
+    "because its name table has no list for them.\nThe readings were saved; the report keeps its changes.";
+// A version-1.0 file whose bodies stop at a length of 0 with readings or names after it.
+inline constexpr const char *kConversionWouldLoseReadings =
+    "The file %s could not be converted:\nthe reading at byte %llu has a length of 0, and what follows it "
+    "would be lost.\nThe file was left as it was.";
 
 // --- report windows ---
 inline constexpr const char *kFileCouldNotBeOpened = "The file could not be opened.\n%s";

@@ -35,9 +35,8 @@ CReportDoc::CReportDoc(Profile &profile, Prompter &prompter) : m_profile(profile
     // Each document used to add another copy; one is enough for the look-ups.
     if (!g_ExcludedNames().Contains("Ezero"))
         g_ExcludedNames().push_back("Ezero");
-    const int count = m_profile.getInt("Headers", "Count", 0);
-    for (int i = 0; i < count; ++i)
-        m_GlobalHidden.push_back(m_profile.getString("Headers", "Header" + std::to_string(i), ""));
+    for (auto &name : readCountedList(m_profile, "Headers", "Count", "Header"))
+        m_GlobalHidden.push_back(std::move(name));
     m_strSeparator = m_profile.getInt("General", "Language", 0) == 0 ? std::string(" ") + kPlusMinusByte + " "
                                                                       : std::string("+/-");
     m_nShowLOD = m_profile.getInt("General", "ShowLOD", 0);
@@ -199,8 +198,10 @@ int CReportDoc::ReadFieldTableV1()
         take(contents.dataFields, m_DataFields);
         take(contents.results, m_Results);
         take(contents.hidden, m_FileHidden);
+        // The list lasts the whole run: a file opened again adds nothing new to it.
         for (const auto &name : contents.excluded)
-            g_ExcludedNames().push_back(name);
+            if (!g_ExcludedNames().Contains(name))
+                g_ExcludedNames().push_back(name);
     }
     return 1;
 }
