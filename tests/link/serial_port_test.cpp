@@ -320,6 +320,45 @@ TEST_F(PortFixture, DeviceThatGoesAwayIsReportedOnceAndCloseStillWorks)
     EXPECT_TRUE(prompter.prompts().empty());
 }
 
+TEST_F(PortFixture, PortWhoseDeviceHungUpCountsAsClosedAndOpensAgain)
+{
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool reported = false;
+    port.setReportNotifier([&] {
+        std::lock_guard lock(mutex);
+        reported = true;
+        arrived.notify_all();
+    });
+    peer.closeMaster();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5), [&] { return reported; }));
+    }
+    port.setReportNotifier({});
+    port.takeReports();
+    EXPECT_FALSE(port.isOpen());
+
+    // A command is refused at once, not left to time out.
+    command->m_cCommand = R_CONNECTION_STATUS;
+    ASSERT_EQ(command->BuildFrame(prompter), 1);
+    port.SendCommand(*command, prompter);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Port is Closed.\nHardware may not respond"});
+    prompter.clear();
+
+    // The device is back (here: another pseudo-terminal): Open connects again.
+    PtyPeer again;
+    port.SetPortName(again.slavePath());
+    ASSERT_EQ(port.Open(prompter), 1);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(prompter.prompts().empty());
+    port.SendCommand(*command, prompter);
+    const auto request = again.readFrame();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(*request, Bytes(command->frame().begin(), command->frame().end()));
+    EXPECT_TRUE(prompter.prompts().empty());
+}
+
 TEST(SerialPortSend, SendingOnAClosedPortShowsItsMessageAndSendsNothing)
 {
     ScriptedPrompter prompter;

@@ -42,5 +42,10 @@ inline constexpr char kVdtFilesFilter[] = "VDT Files (*.vdt)";
 inline constexpr char kAllFilesFilter[] = "All Files (*.*)";
 inline constexpr char kDownloadToExcel[] = "Simultaneous Download to MS Excel";
 inline constexpr char kPortStatus[] = "%d, %s";
+// The dialog's status line once a download has ended (the system showed only the bar).
+inline constexpr char kDownloadedOne[] = "1 reading downloaded into %s";
+inline constexpr char kDownloadedMany[] = "%u readings downloaded into %s";
+inline constexpr char kDownloadAbortedWith[] = "Download aborted: %u readings kept in %s";
+inline constexpr char kDownloadNotFinished[] = "The download could not be finished.";
 
 } // namespace msg

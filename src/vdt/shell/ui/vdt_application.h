@@ -9,6 +9,7 @@
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/shell/vdt_app.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -38,6 +39,8 @@ public:
     bool InitInstance(const QStringList &arguments);
 
     CVDTApp &app() { return *m_app; }
+    // The program's own icon, drawn for it (also installed beside its desktop entry).
+    static QIcon programIcon();
     CMainFrame *mainFrame() const { return m_frame.get(); }
 
     // ShellServices.
@@ -70,6 +73,7 @@ public:
     CDocument *openUsersFile(const std::string &path) override;
     CDocument *openEmpiricalFile(const std::string &path) override;
     std::optional<std::string> askFileKey(const std::string &storedKey) override;
+    CDocument *activateOpenDocument(const std::string &path) override;
 
     // The document kinds that later parts of the program bring; until one is set its
     // files and New command do nothing.
@@ -92,7 +96,6 @@ public:
 private:
     void init();
     bool closeAllDocuments();
-    void updateMainTitle();
 
     bool m_exitPending = false;
 
