@@ -44,6 +44,25 @@ struct PortFixture : ::testing::Test {
         ASSERT_TRUE(prompter.prompts().empty()) << prompter.texts().front();
     }
 
+    // The device goes away; true once the port's reader has reported it.
+    bool hangUp()
+    {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        bool reported = false;
+        port.setReportNotifier([&] {
+            std::lock_guard lock(mutex);
+            reported = true;
+            arrived.notify_all();
+        });
+        peer.closeMaster();
+        std::unique_lock lock(mutex);
+        const bool seen = arrived.wait_for(lock, std::chrono::seconds(5), [&] { return reported; });
+        lock.unlock();
+        port.setReportNotifier({});
+        return seen;
+    }
+
     void sendReadMemory(std::uint32_t count)
     {
         command->m_cCommand = R_READ_MEMORY;
@@ -299,19 +318,7 @@ TEST_F(PortFixture, UnexpectedCodeIsReportedAndTheSenderStillWakes)
 
 TEST_F(PortFixture, DeviceThatGoesAwayIsReportedOnceAndCloseStillWorks)
 {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    bool reported = false;
-    port.setReportNotifier([&] {
-        std::lock_guard lock(mutex);
-        reported = true;
-        arrived.notify_all();
-    });
-    peer.closeMaster();
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5), [&] { return reported; }));
-    }
+    ASSERT_TRUE(hangUp());
     const auto reports = port.takeReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].statusCode, 0);
@@ -322,20 +329,7 @@ TEST_F(PortFixture, DeviceThatGoesAwayIsReportedOnceAndCloseStillWorks)
 
 TEST_F(PortFixture, PortWhoseDeviceHungUpCountsAsClosedAndOpensAgain)
 {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    bool reported = false;
-    port.setReportNotifier([&] {
-        std::lock_guard lock(mutex);
-        reported = true;
-        arrived.notify_all();
-    });
-    peer.closeMaster();
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5), [&] { return reported; }));
-    }
-    port.setReportNotifier({});
+    ASSERT_TRUE(hangUp());
     port.takeReports();
     EXPECT_FALSE(port.isOpen());
 

@@ -74,6 +74,15 @@ bool colourNear(const QImage &image, int x, int y, const QColor &colour)
     return false;
 }
 
+// A flat spectrum of 4000 channels of 0.025 keV with one peak of 50 counts per second
+// at 6.40 keV (Fe Ka).
+std::vector<float> ironPeak()
+{
+    std::vector<float> rates(4000, 1.0f);
+    rates[256] = 50.0f;
+    return rates;
+}
+
 QString rowSymbol(QTreeWidget *list)
 {
     return list->currentItem() ? list->currentItem()->text(0) : QString();
@@ -107,9 +116,7 @@ private slots:
     void cursorReadoutReachesTheFrame()
     {
         Frame f;
-        std::vector<float> rates(4000, 1.0f);
-        rates[256] = 50.0f;
-        CPlotView *plot = f.addPlot({rates});
+        CPlotView *plot = f.addPlot({ironPeak()});
         QVERIFY(QTest::qWaitForWindowExposed(plot));
         const PlotMapping m = plot->state().ScreenMapping();
         const QPoint at(static_cast<int>(std::lround(m.deviceX(6400))), static_cast<int>(m.top + m.height / 2));
@@ -135,10 +142,8 @@ private slots:
     void selectedElementIsLabelledWhileTheListShows()
     {
         Frame f;
-        std::vector<float> rates(4000, 1.0f);
-        rates[256] = 50.0f;
-        f.addPlot({rates});
-        CPlotView *plot = f.addPlot({rates});
+        f.addPlot({ironPeak()});
+        CPlotView *plot = f.addPlot({ironPeak()});
         QVERIFY(QTest::qWaitForWindowExposed(plot));
         QTreeWidget *list = f.bars.xrayLineBar()->list();
         list->setCurrentItem(list->findItems(QStringLiteral("Fe"), Qt::MatchExactly).value(0));
@@ -247,9 +252,7 @@ private slots:
     void clickInThePlotLabelsTheNearestElement()
     {
         Frame f;
-        std::vector<float> rates(4000, 1.0f);
-        rates[256] = 50.0f;
-        CPlotView *plot = f.addPlot({rates});
+        CPlotView *plot = f.addPlot({ironPeak()});
         QVERIFY(QTest::qWaitForWindowExposed(plot));
         const PlotMapping m = plot->state().ScreenMapping();
         const auto at = [&](double absoluteX) {
@@ -324,9 +327,7 @@ private slots:
     void dockedCursorInformationLeavesThePlotInPlaceDuringADrag()
     {
         Frame f;
-        std::vector<float> rates(4000, 1.0f);
-        rates[256] = 50.0f;
-        CPlotView *plot = f.addPlot({rates});
+        CPlotView *plot = f.addPlot({ironPeak()});
         f.workspace->activeSubWindow()->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(plot));
         QVERIFY(!f.docks[1]->isFloating());
