@@ -9,7 +9,28 @@
 #include <unistd.h>
 #include <vector>
 
-AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}
+namespace {
+// Links followed one after the other before the path is taken as it is (the system's
+// own limit for a path lookup).
+constexpr int kMaxLinksFollowed = 40;
+} // namespace
+
+std::filesystem::path followSymlinks(const std::filesystem::path &path)
+{
+    std::filesystem::path current = path;
+    for (int i = 0; i < kMaxLinksFollowed; ++i) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(current, ec))
+            return current;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
+        if (ec)
+            return current;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return path;
+}
+
+AtomicFile::AtomicFile(std::filesystem::path target) : m_target(followSymlinks(target)) {}
 
 AtomicFile::~AtomicFile()
 {
@@ -29,33 +50,52 @@ bool AtomicFile::open()
     discard();
     m_error.clear();
     m_errorCode = 0;
+    m_size = 0;
+    struct stat existing {};
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    if (exists && existing.st_nlink > 1) {
+        m_inPlace = true;
+        m_open = true;
+        return true;
+    }
     const auto folder = m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     m_fd = ::mkstemp(name.data());
     if (m_fd < 0) {
-        m_errorCode = errno;
-        m_error = std::strerror(errno);
+        const int error = errno;
+        if (exists && S_ISREG(existing.st_mode) && ::access(m_target.c_str(), W_OK) == 0) {
+            m_inPlace = true;
+            m_open = true;
+            return true;
+        }
+        m_errorCode = error;
+        m_error = std::strerror(error);
         return false;
     }
     m_tempPath = name.data();
-    m_size = 0;
+    m_open = true;
     return true;
 }
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes)
 {
-    if (!writeAt(m_size, bytes))
-        return false;
-    return true;
+    return writeAt(m_size, bytes);
 }
 
 bool AtomicFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes)
 {
-    if (m_fd < 0) {
+    if (!m_open) {
         m_error = "file not open";
         return false;
+    }
+    if (m_inPlace) {
+        if (offset + bytes.size() > m_image.size())
+            m_image.resize(static_cast<std::size_t>(offset + bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), m_image.begin() + static_cast<std::ptrdiff_t>(offset));
+        m_size = std::max<std::uint64_t>(m_size, offset + bytes.size());
+        return true;
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -72,12 +112,48 @@ bool AtomicFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byt
     return true;
 }
 
+bool AtomicFile::commitInPlace()
+{
+    // The file keeps its inode, so its mode, owner and every hard link stay as they are.
+    const int fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail();
+    std::size_t done = 0;
+    while (done < m_image.size()) {
+        const auto n = ::pwrite(fd, m_image.data() + done, m_image.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return fail();
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(m_image.size())) != 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return fail();
+    }
+    if (::close(fd) != 0)
+        return fail();
+    m_image.clear();
+    m_image.shrink_to_fit();
+    m_open = false;
+    m_inPlace = false;
+    return true;
+}
+
 bool AtomicFile::commit()
 {
-    if (m_fd < 0) {
+    if (!m_open) {
         m_error = "file not open";
         return false;
     }
+    if (m_inPlace)
+        return commitInPlace();
     // Keep the mode of a file being replaced; a new file gets the usual 0666 less umask.
     struct stat existing {};
     mode_t mode;
@@ -100,6 +176,7 @@ bool AtomicFile::commit()
     if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
         return fail();
     m_tempPath.clear();
+    m_open = false;
     return true;
 }
 
@@ -113,6 +190,10 @@ void AtomicFile::discard()
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
+    m_image.clear();
+    m_image.shrink_to_fit();
+    m_inPlace = false;
+    m_open = false;
 }
 
 bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)

@@ -2,11 +2,19 @@
 // Writes a file through a temporary file in the target's own folder and renames it over
 // the target only when everything was written. A failure, or an object destroyed without
 // commit(), leaves the target as it was and removes the temporary file.
+//
+// The target is the file a path finally names: a symbolic link is followed, so the file
+// it points at is replaced and the link stays a link. Two cases cannot take the rename:
+// a file with further hard links (the rename would leave them on the old contents) and a
+// writable file in a folder where no new file may be made. Those are written in place at
+// commit, from a complete image of the new contents held in memory; only a failure while
+// the image itself is written can then leave the file incomplete.
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 class AtomicFile {
 public:
@@ -27,8 +35,11 @@ public:
     bool commit();
     void discard();
 
+    // The file that commit() replaces: the given path with its symbolic links followed.
     const std::filesystem::path &target() const { return m_target; }
+    // Empty while the contents are kept in memory for a rewrite in place.
     const std::filesystem::path &temporaryPath() const { return m_tempPath; }
+    bool writesInPlace() const { return m_inPlace; }
     // The system's description of the last failure (errno text); empty when none.
     const std::string &error() const { return m_error; }
     // The errno of the last failure; 0 when none.
@@ -36,15 +47,23 @@ public:
 
 private:
     bool fail();
+    bool commitInPlace();
 
     std::filesystem::path m_target;
     std::filesystem::path m_tempPath;
     int m_fd = -1;
+    bool m_inPlace = false;
+    bool m_open = false;
+    std::vector<std::uint8_t> m_image;
     std::uint64_t m_size = 0;
     std::string m_error;
     int m_errorCode = 0;
     bool m_ownerOnly = false;
 };
+
+// The path with every symbolic link of its last part followed (a link to a link too);
+// the path itself when it is no link, or when a link cannot be read.
+std::filesystem::path followSymlinks(const std::filesystem::path &path);
 
 // True when both paths name one existing file (same device and inode), whatever their text.
 bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b);

@@ -19,7 +19,7 @@ public:
                    const std::vector<std::uint8_t> &value) override;
     void remove(std::string_view section, std::string_view name) override;
 
-    bool contains(std::string_view section, std::string_view name) const;
+    bool contains(std::string_view section, std::string_view name) const override;
 
 private:
     using Value = std::variant<int, std::string, std::vector<std::uint8_t>>;

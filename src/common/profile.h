@@ -22,4 +22,13 @@ public:
     virtual void setBinary(std::string_view section, std::string_view name,
                            const std::vector<std::uint8_t> &value) = 0;
     virtual void remove(std::string_view section, std::string_view name) = 0;
+    // Whether a value of that name is stored in the section.
+    virtual bool contains(std::string_view section, std::string_view name) const = 0;
 };
+
+// A list kept as a count and one string value per entry, named prefix0, prefix1...
+// ("Headers": "Count", "Header0"...). The count is taken only as far as the entries it
+// names are stored: a damaged or hand-edited count cannot make a reader build more
+// entries than the settings hold.
+std::vector<std::string> readCountedList(const Profile &profile, std::string_view section,
+                                         std::string_view countName, std::string_view entryPrefix);

@@ -102,8 +102,16 @@ std::chrono::milliseconds CSerialPort::capFor(std::size_t bytes) const
 
 int CSerialPort::Open(Prompter &prompter)
 {
-    if (m_open)
+    if (isOpen())
         return 1;
+    if (m_open) {
+        // The device hung up: let go of the old connection before opening anew.
+        stopThreads();
+        if (m_transport)
+            m_transport->close();
+        m_transport.reset();
+        m_open = false;
+    }
     const std::string path = devicePath();
     if (!isAcceptedBaudRate(m_baudRate)) {
         prompter.show(PromptIcon::Error, msg::kUnexpectedBaudRate);
@@ -139,6 +147,7 @@ int CSerialPort::Open(Prompter &prompter)
         m_writePending = false;
     }
     m_stopping = false;
+    m_hungUp = false;
     m_reader = std::thread(&CSerialPort::readerLoop, this);
     m_writer = std::thread(&CSerialPort::writerLoop, this);
     m_open = true;
@@ -168,6 +177,7 @@ int CSerialPort::Close(Prompter &prompter)
     const int error = m_transport->close();
     m_transport.reset();
     m_open = false;
+    m_hungUp = false;
     if (error != 0) {
         prompter.show(PromptIcon::Error, formatText(msg::kPortCouldNotBeClosed, error));
         return 0;
@@ -177,7 +187,7 @@ int CSerialPort::Close(Prompter &prompter)
 
 void CSerialPort::SendCommand(const CRemoteCommand &command, Prompter &prompter)
 {
-    if (!m_open) {
+    if (!isOpen()) {
         {
             std::lock_guard lock(m_mutex);
             m_replyReady = false;
@@ -342,7 +352,9 @@ CSerialPort::ReadOutcome CSerialPort::readPart(std::span<std::uint8_t> into, std
         const auto result = m_transport->read(into.subspan(got), until, gap);
         got += result.count;
         if (result.status == LinkStatus::Io) {
+            // The reader stops here as it does for a device that went away.
             ++m_ioFailures;
+            m_hungUp = true;
             queueReport({0, result.error, formatText(msg::kGetOverlappedResultFailed, result.error)});
             return ReadOutcome::Failed;
         }
@@ -369,8 +381,10 @@ void CSerialPort::readerLoop()
             continue;
         if (waited.status == LinkStatus::Io) {
             // The device went away (a pseudo-terminal whose other end closed): tell the user
-            // once and stop reading; senders time out and ask what to do.
+            // once and stop reading. The port counts as closed from now on, so senders are
+            // told so at once and Connect opens it again.
             ++m_ioFailures;
+            m_hungUp = true;
             queueReport({0, waited.error, formatText(msg::kWaitCommEventFailed, waited.error)});
             return;
         }

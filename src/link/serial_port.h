@@ -89,9 +89,12 @@ public:
     int baudRate() const { return m_baudRate; }
     // Set by Open from the baud rate (5000 ms from 115200, 12000 ms below); 0 before.
     int replyTimeoutMs() const { return m_replyTimeoutMs; }
-    bool isOpen() const { return m_open; }
+    // False also once the device hung up (the reader saw it go away): nothing can be sent
+    // on it, and Open opens it anew.
+    bool isOpen() const { return m_open && !m_hungUp; }
 
-    // 1 when open (also when it already was), 0 after a message.
+    // 1 when open (also when it already was), 0 after a message. A port whose device hung
+    // up is closed first and opened again.
     int Open(Prompter &prompter);
     // 1 closed, 2 it was not open, 0 closing failed (after a message); the threads are
     // stopped and joined before the device is closed, in every case.
@@ -160,6 +163,7 @@ private:
     int m_replyTimeoutMs = 0;
     int m_lineBaudRate = kDefaultBaudRate; // the rate the port was opened with; the reader's limits use it
     bool m_open = false;
+    std::atomic<bool> m_hungUp{false}; // set by the reader when the device went away
     LinkTiming m_timing;
     std::function<void()> m_pump;
 

@@ -81,13 +81,25 @@ std::int32_t CDataFieldTable::TypeHasDataField(std::int32_t type, const std::str
     return entry && holds(entry->dataFields, name) ? type : -1;
 }
 
+bool CDataFieldTable::TypeHoldsResult(std::int32_t type, const std::string &name) const
+{
+    const DataFieldTableEntry *entry = firstEntry(type);
+    return entry && holds(entry->results, name);
+}
+
+bool CDataFieldTable::TypeHoldsDataField(std::int32_t type, const std::string &name) const
+{
+    const DataFieldTableEntry *entry = firstEntry(type);
+    return entry && holds(entry->dataFields, name);
+}
+
 void CDataFieldTable::gatherDataFieldName(std::int32_t type, const std::string &rawName)
 {
     const std::string name = trimRight(rawName);
     if (name.empty())
         return;
     appendUnlessPresent(m_all.dataFields, name);
-    if (TypeHasDataField(type, name) == -1)
+    if (!TypeHoldsDataField(type, name))
         AddTypeDataField(type, name);
 }
 
@@ -99,7 +111,7 @@ int CDataFieldTable::AddReading(std::span<const std::uint8_t> record)
     const auto &body = view->body;
 
     const std::int32_t type = static_cast<std::int8_t>(view->head.readingType);
-    if (FindType(type) == -1)
+    if (!HasType(type))
         AddType(type);
 
     for (int i = 0; i < body.resultCount(); ++i) {
@@ -107,7 +119,7 @@ int CDataFieldTable::AddReading(std::span<const std::uint8_t> record)
         if (name.empty())
             continue;
         appendUnlessPresent(m_all.results, name);
-        if (TypeHasResult(type, name) == -1)
+        if (!TypeHoldsResult(type, name))
             AddTypeResult(type, name);
     }
     for (std::size_t i = 0; i < kDataFieldCount; ++i)

@@ -49,6 +49,12 @@ public:
     // The code when the first entry of the code holds the name (exact compare), else -1.
     std::int32_t TypeHasResult(std::int32_t type, const std::string &name) const;
     std::int32_t TypeHasDataField(std::int32_t type, const std::string &name) const;
+    // The same questions answered by the entry itself. A reading without a reading type
+    // has the code -1 (head byte 0xFF), which the answers above cannot tell from "none":
+    // whoever gathers names asks these.
+    bool HasType(std::int32_t type) const { return firstEntry(type) != nullptr; }
+    bool TypeHoldsResult(std::int32_t type, const std::string &name) const;
+    bool TypeHoldsDataField(std::int32_t type, const std::string &name) const;
 
     // Gathers the names of one record (48-byte head and body). The record is checked
     // with ReadingRecordView first: a record whose sections or counts reach outside its

@@ -312,7 +312,7 @@ std::optional<ReadingBodyV1View> ReadingBodyV1View::open(std::span<const std::ui
     }
     view.m_resultCount = *results;
     const auto userFields = countedSection(view.m_body, h.userFieldOffset, kUserFieldSectionHeaderSize, 0,
-                                           USER_FIELD_ENTRY_SIZE, userFieldCountFromByte);
+                                           USER_FIELD_ENTRY_SIZE, userFieldCountFromByteV1);
     if (!userFields) {
         result = BodyStatus::UserFieldsOutside;
         return std::nullopt;
@@ -415,4 +415,16 @@ std::optional<std::span<const std::uint8_t>> ReadingBodyV1View::spectrumData() c
     if (!inside(dataOffset, size, m_body.size()))
         return std::nullopt;
     return m_body.subspan(static_cast<std::size_t>(dataOffset), size);
+}
+
+std::uint32_t ReadingBodyV1View::spectrumChannelCount() const
+{
+    return u32At(m_body, m_header.spectrumOffset);
+}
+
+bool ReadingBodyV1View::spectrumChannelsFit() const
+{
+    const std::uint64_t channelsEnd =
+        std::uint64_t{m_header.spectrumOffset} + kV1SpectrumHeaderSize + 4 * std::uint64_t{spectrumChannelCount()};
+    return channelsEnd <= kMaxReadingBodyLength;
 }

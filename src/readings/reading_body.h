@@ -132,6 +132,7 @@ public:
     // The raw 8 name bytes of result entry index.
     std::span<const std::uint8_t> resultNameBytes(int index) const;
 
+    // The section's first byte, unsigned.
     int userFieldCount() const { return m_userFieldCount; }
     UserFieldView userField(int index) const;
     std::span<const std::uint8_t> userFieldBytes(int index) const; // the 64-byte entry
@@ -141,6 +142,13 @@ public:
     // The 16-byte spectrum header, and its compressed data when they lie inside the body.
     std::span<const std::uint8_t> spectrumHeader() const;
     std::optional<std::span<const std::uint8_t>> spectrumData() const;
+    // The channel count of the spectrum header (its first 32 bits, unsigned).
+    std::uint32_t spectrumChannelCount() const;
+    // Whether one 32-bit word per channel after the spectrum header would still lie within
+    // the largest body a reading may have (kMaxReadingBodyLength). The analyzer's own check
+    // of an old reading: the channels are compressed, so the words need not lie inside this
+    // body, but a count that reaches past any body is a broken spectrum.
+    bool spectrumChannelsFit() const;
 
 private:
     ReadingBodyV1View() = default;

@@ -26,7 +26,7 @@ BodyStatus convertBodyV1(std::span<const std::uint8_t> oldBody, std::uint8_t hid
     if (!old)
         return status;
     const auto spectrumData = old->spectrumData();
-    if (!spectrumData)
+    if (!spectrumData || !old->spectrumChannelsFit())
         return BodyStatus::SpectraOutside;
 
     const std::size_t resultCount = static_cast<std::size_t>(old->resultCount());

@@ -19,7 +19,8 @@ inline constexpr float kConvertedStartEnergy = 100.0f; // spectrum header offset
 inline constexpr float kConvertedChannelWidth = 25.0f; // spectrum header offset 16
 
 // Builds the record (48-byte head and body) into record and returns Ok. The old body is
-// first checked with ReadingBodyV1View; its spectrum data must lie inside it too. A body
+// first checked with ReadingBodyV1View; its spectrum data must lie inside it and its
+// channel count must fit (ReadingBodyV1View::spectrumChannelsFit) too. A body
 // that is refused, or whose converted form would exceed kMaxReadingBodyLength, leaves
 // record untouched. An unknown mode id shows the vocabulary's message through prompter
 // and gives the type byte 0xFF.

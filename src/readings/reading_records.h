@@ -271,8 +271,9 @@ struct RESULT_ENTRY {
 RESULT_ENTRY readResultEntry(ByteReader &r, std::size_t entrySize);
 void writeResultEntry(ByteWriter &w, const RESULT_ENTRY &e, std::size_t entrySize);
 
-// User-field section: a 32-bit count (readers take its first byte; 0x80 or more counts
-// as 0), then the entries.
+// User-field section: a 32-bit count (readers of current bodies take its first byte as a
+// signed count, so 0x80 or more counts as 0; version-1.0 bodies count in an unsigned byte),
+// then the entries.
 inline constexpr std::size_t kUserFieldSectionHeaderSize = 4;
 inline constexpr std::size_t kUserFieldTextSize = 32;
 
@@ -284,8 +285,11 @@ struct USER_FIELD_ENTRY {
 USER_FIELD_ENTRY readUserFieldEntry(ByteReader &r);
 void writeUserFieldEntry(ByteWriter &w, const USER_FIELD_ENTRY &e);
 
-// The count a reader takes from a user-field section's first byte.
+// The count a reader of a current body takes from a user-field section's first byte.
 constexpr int userFieldCountFromByte(std::uint8_t countByte) { return countByte >= 0x80 ? 0 : countByte; }
+// A version-1.0 body (and a reading of an analyzer before firmware 4.0) counts its user
+// fields in an unsigned byte: 130 fields are 130.
+constexpr int userFieldCountFromByteV1(std::uint8_t countByte) { return countByte; }
 
 // --- version-1.0 bodies (also what analyzers before firmware 4.0 send) ---
 

@@ -1,7 +1,32 @@
 #include "common/atomic_file.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Writes the bytes through an AtomicFile and commits: 0 when all went well.
+int writeThrough(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)
+{
+    AtomicFile file(path);
+    if (!file.open())
+        return 1;
+    if (!file.write(bytes))
+        return 2;
+    return file.commit() ? 0 : 3;
+}
+
+mode_t modeOf(const std::filesystem::path &path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
 
 TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit)
 {
@@ -47,4 +72,76 @@ TEST(AtomicFile, SameFileIsDecidedByIdentity)
     writeFileBytes(dir.file("b.vdt"), {1});
     EXPECT_FALSE(isSameFile(a, dir.file("b.vdt")));
     EXPECT_FALSE(isSameFile(a, dir.file("missing.vdt")));
+}
+
+TEST(AtomicFile, WritesThroughSymbolicLinksAndKeepsTheMode)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    const auto real = dir.file("real/run.vdt");
+    writeFileBytes(real, {1, 2, 3});
+    ::chmod(real.c_str(), 0640);
+    std::filesystem::create_symlink("real/run.vdt", dir.file("link.vdt"));
+    std::filesystem::create_symlink(dir.file("link.vdt"), dir.file("link2.vdt"));
+
+    ASSERT_EQ(writeThrough(dir.file("link2.vdt"), {7, 7}), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.vdt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link2.vdt")));
+    EXPECT_EQ(readFileBytes(real), (std::vector<std::uint8_t>{7, 7}));
+    EXPECT_EQ(modeOf(real), 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("real")), {}), 1);
+}
+
+TEST(AtomicFile, HardLinkedFileStaysOneFile)
+{
+    TempDir dir;
+    const auto a = dir.file("a.vdt");
+    writeFileBytes(a, {1, 2, 3, 4, 5});
+    std::filesystem::create_hard_link(a, dir.file("b.vdt"));
+
+    AtomicFile file(a);
+    ASSERT_TRUE(file.open());
+    EXPECT_TRUE(file.writesInPlace());
+    ASSERT_TRUE(file.write(std::vector<std::uint8_t>{9, 9}));
+    EXPECT_EQ(readFileBytes(a), (std::vector<std::uint8_t>{1, 2, 3, 4, 5})) << "nothing changes before commit";
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(readFileBytes(a), (std::vector<std::uint8_t>{9, 9}));
+    EXPECT_EQ(readFileBytes(dir.file("b.vdt")), (std::vector<std::uint8_t>{9, 9}));
+    EXPECT_TRUE(isSameFile(a, dir.file("b.vdt")));
+}
+
+TEST(AtomicFile, WritableFileInAFolderClosedToNewFilesIsRewrittenInPlace)
+{
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    std::filesystem::create_directory(dir.file("shared"));
+    const auto path = dir.file("shared/run.vdt");
+    writeFileBytes(path, {1, 2, 3});
+    ::chmod(path.c_str(), 0666);
+    ::chmod(dir.file("shared").c_str(), 0555);
+
+    const int result = runUnprivileged([&] {
+        AtomicFile file(path);
+        if (!file.open())
+            return 1;
+        if (!file.writesInPlace())
+            return 2;
+        const std::vector<std::uint8_t> bytes = {4, 5};
+        if (!file.write(bytes) || !file.writeAt(3, bytes))
+            return 3;
+        return file.commit() ? 0 : 4;
+    });
+    ::chmod(dir.file("shared").c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{4, 5, 0, 4, 5}));
+
+    // A file the user may not write stays refused, with the system's reason.
+    ::chmod(path.c_str(), 0444);
+    ::chmod(dir.file("shared").c_str(), 0555);
+    const int refused = runUnprivileged([&] {
+        AtomicFile file(path);
+        return file.open() || file.error().empty() ? 1 : 0;
+    });
+    ::chmod(dir.file("shared").c_str(), 0755);
+    EXPECT_EQ(refused, 0);
 }

@@ -44,6 +44,25 @@ struct PortFixture : ::testing::Test {
         ASSERT_TRUE(prompter.prompts().empty()) << prompter.texts().front();
     }
 
+    // The device goes away; true once the port's reader has reported it.
+    bool hangUp()
+    {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        bool reported = false;
+        port.setReportNotifier([&] {
+            std::lock_guard lock(mutex);
+            reported = true;
+            arrived.notify_all();
+        });
+        peer.closeMaster();
+        std::unique_lock lock(mutex);
+        const bool seen = arrived.wait_for(lock, std::chrono::seconds(5), [&] { return reported; });
+        lock.unlock();
+        port.setReportNotifier({});
+        return seen;
+    }
+
     void sendReadMemory(std::uint32_t count)
     {
         command->m_cCommand = R_READ_MEMORY;
@@ -299,24 +318,38 @@ TEST_F(PortFixture, UnexpectedCodeIsReportedAndTheSenderStillWakes)
 
 TEST_F(PortFixture, DeviceThatGoesAwayIsReportedOnceAndCloseStillWorks)
 {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    bool reported = false;
-    port.setReportNotifier([&] {
-        std::lock_guard lock(mutex);
-        reported = true;
-        arrived.notify_all();
-    });
-    peer.closeMaster();
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(5), [&] { return reported; }));
-    }
+    ASSERT_TRUE(hangUp());
     const auto reports = port.takeReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].statusCode, 0);
     EXPECT_EQ(reports[0].text, "WaitCommEvent Failed: Error Code = 5");
     EXPECT_EQ(port.Close(prompter), 1);
+    EXPECT_TRUE(prompter.prompts().empty());
+}
+
+TEST_F(PortFixture, PortWhoseDeviceHungUpCountsAsClosedAndOpensAgain)
+{
+    ASSERT_TRUE(hangUp());
+    port.takeReports();
+    EXPECT_FALSE(port.isOpen());
+
+    // A command is refused at once, not left to time out.
+    command->m_cCommand = R_CONNECTION_STATUS;
+    ASSERT_EQ(command->BuildFrame(prompter), 1);
+    port.SendCommand(*command, prompter);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Port is Closed.\nHardware may not respond"});
+    prompter.clear();
+
+    // The device is back (here: another pseudo-terminal): Open connects again.
+    PtyPeer again;
+    port.SetPortName(again.slavePath());
+    ASSERT_EQ(port.Open(prompter), 1);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(prompter.prompts().empty());
+    port.SendCommand(*command, prompter);
+    const auto request = again.readFrame();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(*request, Bytes(command->frame().begin(), command->frame().end()));
     EXPECT_TRUE(prompter.prompts().empty());
 }
 

@@ -96,6 +96,23 @@ TEST(DataFieldTable, TypeOperations)
     EXPECT_EQ(table.FindType(3), -1);
 }
 
+TEST(DataFieldTable, ReadingsWithoutAReadingTypeShareOneBlock)
+{
+    // Head type byte 0xFF is the code -1, which FindType also gives for "no such entry".
+    CDataFieldTable table;
+    table.AddReading(buildReadingRecord(readingOfType(0xFF, {"Fe"}, {"Sample"}, {})));
+    table.AddReading(buildReadingRecord(readingOfType(2, {"Cu"}, {}, {})));
+    table.AddReading(buildReadingRecord(readingOfType(0xFF, {"Fe", "Ni"}, {"Sample"}, {})));
+    ASSERT_EQ(table.entries().size(), 2u);
+    EXPECT_EQ(table.entries()[0].type, -1);
+    EXPECT_EQ(table.entries()[0].results, (NameList{"Fe", "Ni"}));
+    EXPECT_EQ(table.entries()[0].dataFields, (NameList{"Sample"}));
+    EXPECT_TRUE(table.HasType(-1));
+    EXPECT_FALSE(table.HasType(5));
+    EXPECT_TRUE(table.TypeHoldsResult(-1, "Ni"));
+    EXPECT_FALSE(table.TypeHoldsDataField(2, "Sample"));
+}
+
 TEST(DataFieldTable, RecordReachingOutsideItsBodyGivesNothing)
 {
     CDataFieldTable table;

@@ -145,6 +145,32 @@ TEST(VersionOneConversion, UserFieldsAreCopiedUpToTheirNul)
     EXPECT_TRUE(std::all_of(entry.begin() + 38, entry.end(), [](auto b) { return b == 0; }));
 }
 
+TEST(VersionOneConversion, UserFieldCountIsAnUnsignedByte)
+{
+    auto reading = oldReading();
+    reading.userFields.clear();
+    for (int i = 0; i < 130; ++i)
+        reading.userFields.push_back({"Field" + std::to_string(i), "v" + std::to_string(i)});
+    const auto old = buildReadingBodyV1(reading);
+    const auto oldView = ReadingBodyV1View::open(old);
+    ASSERT_TRUE(oldView);
+    EXPECT_EQ(oldView->userFieldCount(), 130);
+
+    ScriptedPrompter prompter;
+    std::vector<std::uint8_t> record;
+    ASSERT_EQ(convertBodyV1(old, 0, prompter, record), BodyStatus::Ok);
+    const auto view = ReadingRecordView::open(record);
+    ASSERT_TRUE(view);
+    const std::size_t section = view->body.header().userFieldOffset;
+    EXPECT_EQ(u32(view->body.bytes(), section), 130u);
+    const auto last = view->body.bytes().subspan(section + 4 + 129 * 64, 64);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(last.data())), "Field129");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(last.data() + 32)), "v129");
+    EXPECT_EQ(view->body.length(), section + 4 + 130 * 64);
+    // Current bodies keep their signed count: the converted record's own readers see none.
+    EXPECT_EQ(view->body.userFieldCount(), 0);
+}
+
 TEST(VersionOneConversion, UnknownModeIsReportedAndTypedFF)
 {
     auto reading = oldReading();
@@ -175,6 +201,9 @@ TEST(VersionOneConversion, RefusesBrokenBodiesAndLeavesTheTargetAlone)
         {"length beyond the bytes", good, 0, {0xFF, 0xFF, 0, 0}, BodyStatus::Truncated},
         {"too many results", small, u32(small, 16) + 2, {127}, BodyStatus::ResultsOutside},
         {"spectrum data past the body", good, spectrum + 6, {0xFF, 0xFF}, BodyStatus::SpectraOutside},
+        // 25000 channels of 4 bytes reach past the largest body there can be.
+        {"channel count past any body", good, spectrum, {0xA8, 0x61, 0, 0}, BodyStatus::SpectraOutside},
+        {"channel count negative", good, spectrum, {0xFF, 0xFF, 0xFF, 0xFF}, BodyStatus::SpectraOutside},
         {"user fields outside", good, 24, {0xF0, 0xFF, 0xFF, 0xFF}, BodyStatus::UserFieldsOutside},
     };
     for (const auto &c : cases) {

@@ -59,3 +59,8 @@ void QSettingsProfile::remove(std::string_view section, std::string_view name)
 {
     m_settings.remove(key(section, name));
 }
+
+bool QSettingsProfile::contains(std::string_view section, std::string_view name) const
+{
+    return m_settings.contains(key(section, name));
+}

@@ -20,6 +20,7 @@ public:
     void setBinary(std::string_view section, std::string_view name,
                    const std::vector<std::uint8_t> &value) override;
     void remove(std::string_view section, std::string_view name) override;
+    bool contains(std::string_view section, std::string_view name) const override;
 
     QSettings &settings() { return m_settings; }
 

@@ -27,4 +27,11 @@ public:
     virtual CDocument *openEmpiricalFile(const std::string &path) = 0;
     // The file-key dialog in its verify mode; the key the user typed, nothing on Cancel.
     virtual std::optional<std::string> askFileKey(const std::string &storedKey) = 0;
+    // Brings the first window that shows this file to the front and returns its
+    // document; null when no window shows it.
+    virtual CDocument *activateOpenDocument(const std::string &path)
+    {
+        (void)path;
+        return nullptr;
+    }
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <tuple>
 
 const PlotPalette kDefaultPlotPalette = {0x7B6500, 0x361F84, 0x603207, 0x404040, 0x0080FF, 0xC080FF,
                                          0x004000, 0x400000, 0x808040, 0x004080, 0x212B15};
@@ -74,24 +75,48 @@ bool readRawChannels(std::span<const std::uint8_t> body, std::size_t dataAt, std
     return n == wanted;
 }
 
-std::string numberList(const std::vector<std::shared_ptr<PLOT_SPECTRUM>> &spectra)
+// The readings of the spectra, each listed once, grouped by the file they came from in
+// the order the files first appear: one "path: Reading No n, m" part per file. Numbers
+// are added while all the lists together stay within 100 characters.
+std::string readingTitle(const std::vector<std::shared_ptr<PLOT_SPECTRUM>> &spectra, const std::string &documentPath)
 {
-    std::string list;
-    std::vector<std::pair<std::uint32_t, ReadingStamp>> seen;
+    struct FileReadings {
+        std::string path;
+        std::string numbers;
+    };
+    std::vector<FileReadings> files;
+    std::vector<std::tuple<std::string, std::uint32_t, ReadingStamp>> seen;
+    std::size_t listed = 0;
     for (const auto &s : spectra) {
         if (!s)
             continue;
-        const std::pair<std::uint32_t, ReadingStamp> key{s->m_nReading, s->m_stamp};
+        const std::string &path = s->m_strPath.empty() ? documentPath : s->m_strPath;
+        const std::tuple<std::string, std::uint32_t, ReadingStamp> key{path, s->m_nReading, s->m_stamp};
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(key);
-        if (list.size() >= 100)
+        if (listed >= 100)
             break;
-        if (!list.empty())
-            list += ", ";
-        list += formatText("%u", s->m_nReading);
+        auto file = std::find_if(files.begin(), files.end(), [&](const FileReadings &f) { return f.path == path; });
+        if (file == files.end())
+            file = files.insert(files.end(), FileReadings{path, {}});
+        const std::string number = formatText("%u", s->m_nReading);
+        if (!file->numbers.empty()) {
+            file->numbers += ", ";
+            listed += 2;
+        }
+        file->numbers += number;
+        listed += number.size();
     }
-    return list;
+    if (files.empty())
+        return formatText(msg::kPlotTitle, documentPath.c_str(), "");
+    std::string title;
+    for (const auto &file : files) {
+        if (!title.empty())
+            title += "; ";
+        title += formatText(msg::kPlotTitle, file.path.c_str(), file.numbers.c_str());
+    }
+    return title;
 }
 } // namespace
 
@@ -102,7 +127,7 @@ CPlotDoc::CPlotDoc(Prompter &prompter, int activeSpectra, int osCode)
 
 std::string CPlotDoc::BuildTitle() const
 {
-    return formatText(msg::kPlotTitle, m_strPath.c_str(), numberList(m_spectra).c_str());
+    return readingTitle(m_spectra, m_strPath);
 }
 
 CPlotDoc::FileVersion CPlotDoc::ReadFileVersion(const std::string &path)
@@ -220,7 +245,12 @@ int CPlotDoc::LoadReading(PLOT_READING_ID &id)
             continue;
         std::uint32_t dir = 0;
         readU32At(body, kBodySpectraOffsetField, dir);
-        const std::uint8_t count = dir < body.size() ? body[dir] : 0;
+        if (dir >= body.size()) {
+            // The reading was found but its spectra cannot be: said like any bad spectrum.
+            m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
+            return PLOT_LOAD_BAD_DATA;
+        }
+        const std::uint8_t count = body[dir];
         for (std::uint8_t s = 0; s < count; ++s) {
             id.spectrumIndex = s;
             const int result = LoadSpectrum(body, s, compressed, id);
@@ -273,6 +303,7 @@ int CPlotDoc::LoadSpectrum(std::span<const std::uint8_t> body, std::uint8_t inde
     s->m_fChannelWidth = header.channelWidth;
     s->m_szSource = std::string(CSpectrumCodec::SourceName(header.sourceCode, index));
     s->m_id = id;
+    s->m_strPath = m_strPath;
     m_spectra.push_back(s);
 
     return FillChannels(*s, body, compressed != 0, header.dataOffset, header.channelWidth,
@@ -358,6 +389,7 @@ int CPlotDoc::LoadReadingV1(PLOT_READING_ID id)
         s->m_fChannelWidth = static_cast<float>(width);
         id.spectrumIndex = 0;
         s->m_id = id;
+        s->m_strPath = m_strPath;
         m_spectra.push_back(s);
 
         return FillChannels(*s, body, compressed != 0, header.dataOffset, width,

@@ -55,7 +55,8 @@ public:
     std::string GetFilePath() const { return m_strPath; }
 
     // "%s: Reading No %s": the path and the readings shown, each listed once, as long as
-    // the list stays within 100 characters.
+    // the list stays within 100 characters. Readings of several files name each file with
+    // its own readings, the parts joined by "; ".
     std::string BuildTitle() const;
 
     const PlotPalette *m_palette = &kDefaultPlotPalette;   // the view's palette

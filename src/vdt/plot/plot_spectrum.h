@@ -26,6 +26,7 @@ struct PLOT_SPECTRUM {
     ReadingStamp m_stamp{};
     PlotColor m_color = 0;
     PLOT_READING_ID m_id{};
+    std::string m_strPath;             // the reading file it came from (empty for the difference)
 };
 
 // The plot's logical units per keV and per count per second. Operating-system codes 1

@@ -385,7 +385,9 @@ bool PlotViewState::OnKeyDown(PlotKey key, bool shift, bool control)
     const std::int64_t full = FullRange();
     switch (key) {
     case PlotKey::Up:
-        if (m_nYMax / upc > 1) {
+        // Refused at one count per second or less; whole-number division would refuse
+        // everything below two.
+        if (m_nYMax > upc) {
             m_nYMax = static_cast<std::int32_t>(static_cast<std::int64_t>(m_nYMax) * 3 / 4);
             return true;
         }
@@ -611,6 +613,7 @@ void PlotViewState::OnSpectralDifference()
     }
     PLOT_SPECTRUM &d = *m_pDifference;
     d.m_nReading = 0;
+    d.m_strPath = s0->m_strPath;
     d.m_fChannelWidth = s0->m_fChannelWidth;
     d.m_fStartEnergy = s0->m_fStartEnergy;
     d.m_fEndEnergy = s0->m_fEndEnergy;

@@ -135,6 +135,15 @@ constexpr const char *kIncorrectHeaderPositionSaveAs = "Incorrect header positio
 constexpr const char *kSourceAndTargetSame = "The source and target file can not be the same for this operation.";
 constexpr const char *kErrorOpeningFile = "An Error occured while opening the file '";
 constexpr const char *kUnableToOpenSource = "Unable to open source file";
+// The window's hidden-column list has no place in the file's name table (no block for the
+// window's reading type, or a damaged table): the readings were written, the list was not.
+constexpr const char *kHiddenColumnsNotStored =
+    "The hidden columns of this report could not be stored in the file\n%s\n"
+    "because its name table has no list for them.\nThe readings were saved; the report keeps its changes.";
+// A version-1.0 file whose bodies stop at a length of 0 with readings or names after it.
+constexpr const char *kConversionWouldLoseReadings =
+    "The file %s could not be converted:\nthe reading at byte %llu has a length of 0, and what follows it "
+    "would be lost.\nThe file was left as it was.";
 
 constexpr const char *kVersionNotSupported =
     "This operaton can not be performed on file version %.2f.\r\nConvert the file to current version [%.2f]";

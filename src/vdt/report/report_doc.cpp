@@ -202,8 +202,10 @@ int CReportDoc::ReadFieldTableV1()
         take(contents.dataFields, m_DataFields);
         take(contents.results, m_Results);
         take(contents.hidden, m_FileHidden);
+        // The list lasts the whole run: a file opened again adds nothing new to it.
         for (const auto &name : contents.excluded)
-            g_ExcludedNames().push_back(name);
+            if (!g_ExcludedNames().Contains(name))
+                g_ExcludedNames().push_back(name);
     }
     return 1;
 }

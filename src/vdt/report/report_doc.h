@@ -147,6 +147,7 @@ private:
     bool SetHiddenFlag(std::span<std::uint8_t> record) const;
     void StoreUserFields(std::span<std::uint8_t> record) const;
     std::vector<std::uint8_t> hiddenListBytes() const;
+    void reportHiddenColumnsNotStored(const std::string &path) const;
 
     Profile &m_profile;
     Prompter &m_prompter;

@@ -20,6 +20,7 @@
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,16 @@ bool readTail(const std::string &path, std::uint64_t offset, std::vector<std::ui
     return file.open(path, error) && file.readToEnd(offset, tail);
 }
 
+// Whether the file holds nothing but zero bytes from offset to its end (true when it
+// cannot be read there: the walk that got there already reported that).
+bool onlyZerosFrom(const std::string &path, std::uint64_t offset)
+{
+    std::vector<std::uint8_t> rest;
+    if (!readTail(path, offset, rest))
+        return true;
+    return std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; });
+}
+
 // Index just behind the list starting at pos (its NUL included; the end when it has none).
 std::size_t skipList(std::span<const std::uint8_t> bytes, std::size_t pos)
 {
@@ -89,6 +100,11 @@ bool finishFile(AtomicFile &file, std::span<const std::uint8_t> tail, Prompter &
     return false;
 }
 } // namespace
+
+void CReportDoc::reportHiddenColumnsNotStored(const std::string &path) const
+{
+    m_prompter.show(PromptIcon::Warning, formatText(msg::kHiddenColumnsNotStored, pathForMessage(path).c_str()));
+}
 
 std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
 {
@@ -201,10 +217,15 @@ SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<
     } else if (walk.stop != WalkStop::TableSignature || !readTail(path, walk.offset, table)) {
         m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
     } else {
-        RewriteHiddenList(table);
+        // An empty list with no place in the table loses nothing.
+        const bool hiddenStored = RewriteHiddenList(table) == 0 || m_FileHidden.empty();
         if (finishFile(target, table, m_prompter)) {
-            SetModifiedFlag(false);
-            result = SaveResult::Saved;
+            if (hiddenStored) {
+                SetModifiedFlag(false);
+                result = SaveResult::Saved;
+            } else {
+                reportHiddenColumnsNotStored(path);
+            }
         }
     }
     SaveColumnOrder(columnOrder);
@@ -334,6 +355,7 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
     std::size_t pos = skipList(src, skipList(src, 4));
     appendBytes(table, src, 0, pos);
     const std::size_t afterHidden = skipList(src, pos);
+    bool hiddenStored = m_nReadingType == -1 || m_FileHidden.empty();
     if (m_nReadingType == -1)
         table.insert(table.end(), hiddenList.begin(), hiddenList.end());
     else
@@ -352,9 +374,10 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
         const std::size_t listsEnd = skipList(src, skipList(src, listsStart));
         appendBytes(table, src, pos, listsEnd);
         const std::size_t blockHiddenEnd = skipList(src, listsEnd);
-        if (haveCode && static_cast<std::int32_t>(code) == m_nReadingType)
+        if (haveCode && static_cast<std::int32_t>(code) == m_nReadingType) {
             table.insert(table.end(), hiddenList.begin(), hiddenList.end());
-        else
+            hiddenStored = true;
+        } else
             appendBytes(table, src, listsEnd, blockHiddenEnd);
         pos = blockHiddenEnd;
         if (pos < src.size())
@@ -367,7 +390,10 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
 
     SetPathName(newPath);
     SetReportTitle(titleFor(newPath));
-    SetModifiedFlag(false);
+    if (hiddenStored)
+        SetModifiedFlag(false);
+    else
+        reportHiddenColumnsNotStored(newPath);
     SaveColumnOrder(columnOrder);
     return SaveResult::Saved;
 }
@@ -524,6 +550,14 @@ SaveResult CReportDoc::ConvertFileV1(const std::string &sourcePath, const std::s
     }
     if (walk.stop == WalkStop::Truncated || walk.stop == WalkStop::LengthTooShort || walk.stop == WalkStop::ReadError) {
         m_prompter.show(PromptIcon::None, msg::kDesiredLengthNotRead);
+        return SaveResult::Failed;
+    }
+    // A length of 0 ends the bodies. Only zeros may follow it: readings or the name lists
+    // after it could not be carried over, and replacing the source would lose them.
+    if (walk.stop == WalkStop::ZeroLength && !onlyZerosFrom(sourcePath, walk.offset)) {
+        m_prompter.show(PromptIcon::Warning,
+                        formatText(msg::kConversionWouldLoseReadings, pathForMessage(sourcePath).c_str(),
+                                   static_cast<unsigned long long>(walk.offset)));
         return SaveResult::Failed;
     }
 

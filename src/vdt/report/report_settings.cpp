@@ -14,10 +14,10 @@ std::string entryName(int index)
 
 CStringArrayEx readGlobalHiddenColumns(const Profile &profile)
 {
+    // The stored count is only trusted as far as entries were really stored.
     CStringArrayEx names;
-    const int count = profile.getInt(kSection, kCount, 0);
-    for (int i = 0; i < count; ++i)
-        names.push_back(profile.getString(kSection, entryName(i), ""));
+    for (auto &name : readCountedList(profile, kSection, kCount, "Header"))
+        names.push_back(std::move(name));
     return names;
 }
 

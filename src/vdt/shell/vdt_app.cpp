@@ -56,13 +56,27 @@ CVDTApp::~CVDTApp()
 
 CDocument *CVDTApp::OpenDocumentFile(const std::string &path)
 {
-    CDocument *doc = OpenFileByType(path);
+    // A file the user names again (File > Open, the recent files, the command line)
+    // comes to the front rather than opening twice: two windows of one file could each
+    // save over the other's changes.
+    if (CDocument *open = m_templates.activateOpenDocument(path)) {
+        m_recentFiles.Add(path);
+        return open;
+    }
+    return OpenFileByType(path);
+}
+
+CDocument *CVDTApp::OpenFileByType(const std::string &path)
+{
+    // Every file that opens joins the recent files, wherever it was opened from (a
+    // download, Save Selected Readings As, a conversion).
+    CDocument *doc = OpenByExtension(path);
     if (doc)
         m_recentFiles.Add(path);
     return doc;
 }
 
-CDocument *CVDTApp::OpenFileByType(const std::string &path)
+CDocument *CVDTApp::OpenByExtension(const std::string &path)
 {
     const auto ext = lowerExtension(path);
     if (ext == ".vdt")

@@ -25,10 +25,12 @@ public:
     Prompter &prompter() { return m_prompter; }
     CRecentFileList &recentFiles() { return m_recentFiles; }
 
-    // The framework's entry for a named file (command line, recent-file list): opens it
-    // by type and puts it at the top of the recent-file list when it opened.
+    // The framework's entry for a named file (command line, recent-file list, File >
+    // Open): a file that a window shows already comes to the front; any other opens by
+    // type.
     CDocument *OpenDocumentFile(const std::string &path);
-    // Opens any supported file by its extension (.vdt, .vdf, .vdu, .vde).
+    // Opens any supported file by its extension (.vdt, .vdf, .vdu, .vde) and puts it at
+    // the top of the recent-file list when it opened.
     CDocument *OpenFileByType(const std::string &path);
     // One window for all reading types, or one per type block of the file's table.
     CDocument *OpenReadingFile(const std::string &path, bool perType);
@@ -52,6 +54,8 @@ public:
     void setProgramFolder(std::string folder) { m_programFolder = std::move(folder); }
 
 private:
+    CDocument *OpenByExtension(const std::string &path);
+
     Profile &m_profile;
     Prompter &m_prompter;
     DocumentTemplates &m_templates;

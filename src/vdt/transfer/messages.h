@@ -42,6 +42,11 @@ constexpr char kVdtFilesFilter[] = "VDT Files (*.vdt)";
 constexpr char kAllFilesFilter[] = "All Files (*.*)";
 constexpr char kDownloadToExcel[] = "Simultaneous Download to MS Excel";
 constexpr char kPortStatus[] = "%d, %s";
+// The dialog's status line once a download has ended (the system showed only the bar).
+constexpr char kDownloadedOne[] = "1 reading downloaded into %s";
+constexpr char kDownloadedMany[] = "%u readings downloaded into %s";
+constexpr char kDownloadAbortedWith[] = "Download aborted: %u readings kept in %s";
+constexpr char kDownloadNotFinished[] = "The download could not be finished.";
 
 // --- download of data-field and users images ---
 constexpr char kDownloadUserfieldsCaption[] = "Download Userfields";

@@ -15,6 +15,7 @@
 #include "readings/mode_names.h"
 #include "readings/reading_body.h"
 #include "readings/reading_conversion.h"
+#include "readings/spectrum_codec.h"
 #include "vdt/transfer/messages.h"
 
 #include <algorithm>
@@ -72,6 +73,15 @@ int boundaryCodeOf(BodyStatus status)
     default:
         return kBoundaryError1;
     }
+}
+
+// The first byte of the spectra directory; 0 when the directory offset lies outside the body.
+int spectraCountByte(std::span<const std::uint8_t> body)
+{
+    std::uint32_t directory = 0;
+    if (!readU32At(body, kBodySpectraOffsetField, directory) || directory >= body.size())
+        return 0;
+    return body[directory];
 }
 
 // The analyzer may fill a user field's name or value to all 32 bytes; the file keeps at
@@ -495,12 +505,17 @@ int CReadingDownload::CheckReading(std::span<std::uint8_t> body)
 
     BodyStatus status = BodyStatus::Ok;
     const auto view = ReadingBodyView::open(body, &status);
-    if (!view)
-        return ReportBoundary(boundaryCodeOf(status), body);
-    if (view->spectraCount() > kMaxSpectraPerReading) {
+    // The results are checked first, then the spectra count, and only then the spectra
+    // directory and the user fields: a reading with too many spectra says so even when
+    // its directory does not fit its body either.
+    const bool resultsFit = status != BodyStatus::ResultsOutside && status != BodyStatus::InfoOutside
+        && status != BodyStatus::DataOutside;
+    if (resultsFit && spectraCountByte(body) > kMaxSpectraPerReading) {
         showWarning(m_Prompter, formatText(msg::kTooManySpectra, bodyReadingNumber(body)));
         return kBoundaryError2;
     }
+    if (!view)
+        return ReportBoundary(boundaryCodeOf(status), body);
     cutUserFieldTexts(body, view->header().userFieldOffset, view->userFieldCount());
     return kReadingTaken;
 }
@@ -514,7 +529,7 @@ int CReadingDownload::CheckOldReading(std::span<std::uint8_t> body)
     const auto view = ReadingBodyV1View::open(body, &status);
     if (!view)
         return ReportBoundary(boundaryCodeOf(status), body);
-    if (!view->spectrumData())
+    if (!view->spectrumData() || !view->spectrumChannelsFit())
         return ReportBoundary(kBoundaryError2, body);
     cutUserFieldTexts(body, view->header().userFieldOffset, view->userFieldCount());
     return kReadingTaken;
@@ -525,7 +540,7 @@ void CReadingDownload::GatherNames(std::span<const std::uint8_t> body, std::int3
     const auto view = ReadingBodyView::open(body);
     if (!view)
         return;
-    if (m_TypeNames.FindType(type) == -1)
+    if (!m_TypeNames.HasType(type))
         m_TypeNames.AddType(type);
     DataFieldTableEntry &all = m_TypeNames.allTypes();
     const auto addTo = [](NameList &list, const std::string &name) {
@@ -537,7 +552,7 @@ void CReadingDownload::GatherNames(std::span<const std::uint8_t> body, std::int3
         if (name.empty())
             continue;
         addTo(all.results, name);
-        if (m_TypeNames.TypeHasResult(type, name) == -1)
+        if (!m_TypeNames.TypeHoldsResult(type, name))
             m_TypeNames.AddTypeResult(type, name);
     }
     const auto addDataField = [&](const std::string &rawName) {
@@ -545,7 +560,7 @@ void CReadingDownload::GatherNames(std::span<const std::uint8_t> body, std::int3
         if (name.empty())
             return;
         addTo(all.dataFields, name);
-        if (m_TypeNames.TypeHasDataField(type, name) == -1)
+        if (!m_TypeNames.TypeHoldsDataField(type, name))
             m_TypeNames.AddTypeDataField(type, name);
     };
     // The analyzer's user fields come before its three data fields here, unlike in a
@@ -554,6 +569,23 @@ void CReadingDownload::GatherNames(std::span<const std::uint8_t> body, std::int3
         addDataField(view->userField(i).name);
     for (std::size_t i = 0; i < kDataFieldCount; ++i)
         addDataField(view->dataField(i).name);
+}
+
+void CReadingDownload::GatherNamesV1(std::span<const std::uint8_t> body)
+{
+    const auto view = ReadingBodyV1View::open(body);
+    if (!view)
+        return;
+    DataFieldTableEntry &all = m_TypeNames.allTypes();
+    const auto addTo = [](NameList &list, const std::string &rawName) {
+        const std::string name = trimRight(rawName);
+        if (!name.empty() && std::find(list.begin(), list.end(), name) == list.end())
+            list.push_back(name);
+    };
+    for (int i = 0; i < view->resultCount(); ++i)
+        addTo(all.results, view->result(i).name);
+    for (int i = 0; i < view->userFieldCount(); ++i)
+        addTo(all.dataFields, view->userField(i).name);
 }
 
 int CReadingDownload::ProcessReply(std::span<const std::uint8_t> payload)
@@ -573,8 +605,9 @@ int CReadingDownload::ProcessReply(std::span<const std::uint8_t> payload)
         const BodyStatus converted = convertBodyV1(body, 0, m_Prompter, record);
         if (converted != BodyStatus::Ok)
             return ReportBoundary(boundaryCodeOf(converted), body);
-        // The converted record holds the old body's results and user fields, so the
-        // table gathers them as from any record.
+        // The file's lists take the old body's names as it counts them (its user-field
+        // count is unsigned); the per-type names come from the converted record.
+        GatherNamesV1(body);
         m_TypeNames.AddReading(record);
     } else {
         const auto view = ReadingBodyView::open(body);

@@ -182,6 +182,7 @@ private:
     int SendAndWait(const CRemoteCommand &command, CRemoteCommand &reply);
     bool TestConnection();
     void GatherNames(std::span<const std::uint8_t> body, std::int32_t type);
+    void GatherNamesV1(std::span<const std::uint8_t> body);
     int WriteReading(std::vector<std::uint8_t> &record);
     int ReportBoundary(int code, std::span<const std::uint8_t> body);
     std::vector<std::uint8_t> HeaderBytes(std::uint32_t count, std::uint32_t tableOffset) const;

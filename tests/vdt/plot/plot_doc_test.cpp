@@ -264,6 +264,18 @@ TEST_F(PlotDocTest, CraftedBadSpectraAreRefusedWithoutHarm)
     ASSERT_EQ(doc.m_spectra.size(), 1u);
     EXPECT_LT(doc.m_spectra[0]->values.size(), 4000u);
     EXPECT_EQ(doc.m_spectra[0]->m_nChannels, static_cast<std::int32_t>(doc.m_spectra[0]->values.size()));
+
+    // A spectra directory that lies outside its reading.
+    prompter.clear();
+    const SyntheticReading lost = readingWith(8, {rampSpectrum(50)});
+    ReadingFileBuilder outside = compressedFile();
+    outside.add(lost).patchBodyU32(0, 20, 90000);
+    CPlotDoc lostDoc(prompter, 0);
+    PLOT_READING_ID id = requestFor(write(outside, "outside.vdt"), lost).id;
+    lostDoc.m_strPath = dir.file("outside.vdt").string();
+    EXPECT_EQ(lostDoc.LoadReading(id), PLOT_LOAD_BAD_DATA);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kCheckReceivedData});
+    EXPECT_TRUE(lostDoc.m_spectra.empty());
 }
 
 TEST_F(PlotDocTest, AddingReadingsOfAnyVersion)
@@ -295,12 +307,29 @@ TEST_F(PlotDocTest, AddingReadingsOfAnyVersion)
     EXPECT_TRUE(prompter.texts().empty());
     ASSERT_EQ(doc.m_spectra.size(), 4u);
     EXPECT_EQ(doc.m_spectra[3]->m_nReading, 30u);
-    EXPECT_EQ(doc.m_strTitle, oldPath.string() + ": Reading No 1, 2, 30");
+    // Each file is named with its own readings.
+    const std::string twoFiles = path.string() + ": Reading No 1, 2; " + oldPath.string() + ": Reading No 30";
+    EXPECT_EQ(doc.m_strTitle, twoFiles);
 
     // A reading that is not there leaves the title as it was.
     SyntheticReading ghost = readingWith(99, {});
     EXPECT_EQ(doc.AddReading(requestFor(path, ghost).id, path.string()), 1);
-    EXPECT_EQ(doc.m_strTitle, oldPath.string() + ": Reading No 1, 2, 30");
+    EXPECT_EQ(doc.m_strTitle, twoFiles);
+    prompter.clear();
+
+    // The numbers stop once all lists together reach 100 characters.
+    CPlotDoc many(prompter, 0);
+    for (std::uint32_t n = 1; n <= 40; ++n) {
+        auto s = std::make_shared<PLOT_SPECTRUM>();
+        s->m_nReading = 1000 + n;
+        s->m_strPath = n % 2 ? "/a.vdt" : "/b.vdt";
+        many.m_spectra.push_back(s);
+    }
+    const std::string title = many.BuildTitle();
+    EXPECT_EQ(title.rfind("/a.vdt: Reading No 1001, 1003, ", 0), 0u) << title;
+    EXPECT_NE(title.find("; /b.vdt: Reading No 1002, 1004, "), std::string::npos) << title;
+    EXPECT_EQ(title.find("1023"), std::string::npos) << title;
+    EXPECT_NE(title.find("1018"), std::string::npos) << title;
 }
 
 TEST(PlotRecords, ReadingKeyAndPlotIdRoundTrip)

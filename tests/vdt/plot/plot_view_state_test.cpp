@@ -152,6 +152,12 @@ TEST_F(PlotViewStateTest, KeysClampAndAlwaysMove)
 {
     view.m_nYMax = 10000;   // one count per second: Up refused
     EXPECT_FALSE(view.OnKeyDown(PlotKey::Up, false, false));
+    view.m_nYMax = 15000;   // 1.5 counts per second: Up still zooms
+    EXPECT_TRUE(view.OnKeyDown(PlotKey::Up, false, false));
+    EXPECT_EQ(view.m_nYMax, 11250);
+    EXPECT_TRUE(view.OnKeyDown(PlotKey::Up, false, false));
+    EXPECT_EQ(view.m_nYMax, 8437);
+    EXPECT_FALSE(view.OnKeyDown(PlotKey::Up, false, false));
     view.m_nYMax = 10000000;   // 1000 counts per second: Down refused
     EXPECT_FALSE(view.OnKeyDown(PlotKey::Down, false, false));
     EXPECT_TRUE(view.OnKeyDown(PlotKey::Up, false, false));

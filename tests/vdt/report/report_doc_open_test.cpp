@@ -276,3 +276,45 @@ TEST(ReportLoad, VersionOneFileOpensWithItsFourLists)
     EXPECT_EQ(f.cell(0, "Fe"), valueCell("70.50", "0.25"));
     EXPECT_EQ(f.cell(0, "Alloy1"), "316:*2");
 }
+
+TEST(ReportOpen, VersionOneExcludedNamesJoinTheRunsListOnce)
+{
+    const auto countOf = [](const char *name) {
+        return std::count(g_ExcludedNames().begin(), g_ExcludedNames().end(), name);
+    };
+    DocFixture f;
+    ReadingFileBuilder file(1.0f);
+    file.add(sampleReading(4)).excludedNames({"OnlyOnce", "AlsoOnce"});
+    const auto path = f.write(file, "old.vdt");
+    for (int i = 0; i < 3; ++i) {
+        f.reset();
+        ASSERT_TRUE(f.open(path));
+    }
+    EXPECT_EQ(countOf("OnlyOnce"), 1);
+    EXPECT_EQ(countOf("AlsoOnce"), 1);
+}
+
+TEST(ReportOpen, DocumentWideHiddenListTakesOnlyTheNamesStored)
+{
+    // A count far above the names stored (a damaged settings file may hold 2147483647,
+    // which must not build two billion names; 1000 shows the rule without the risk).
+    const struct {
+        int count;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {1000, {"Time", "Fe"}},
+        {1, {"Time"}},
+        {-5, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        DocFixture f;
+        f.profile.setInt("Headers", "Count", c.count);
+        f.profile.setString("Headers", "Header0", "Time");
+        f.profile.setString("Headers", "Header1", "Fe");
+        f.profile.setString("Headers", "Header3", "After a gap");
+        f.reset();
+        const CStringArrayEx &hidden = f.doc->GetGlobalHiddenList();
+        EXPECT_EQ(std::vector<std::string>(hidden.begin(), hidden.end()), c.expected);
+    }
+}

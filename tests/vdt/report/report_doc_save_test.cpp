@@ -1,10 +1,15 @@
 #include "report_doc_fixture.h"
 
+#include "support/unprivileged.h"
+
 #include "common/byte_reader.h"
+#include "common/text.h"
 #include "readings/data_field_table.h"
 #include "readings/reading_walk.h"
+#include "vdt/report/messages.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -140,6 +145,60 @@ TEST(ReportSave, FailuresLeaveTheFileAndTheModifiedFlag)
         EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"run.vdt"});
         EXPECT_EQ(f.profile.getInt("ColumnOrder", "ColumnCount", 0), 3) << "the order is stored anyway";
     }
+}
+
+TEST(ReportSave, HiddenColumnsWithoutAPlaceInTheTableAreReported)
+{
+    DocFixture f;
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(sampleReading(2));
+    const auto path = f.write(file);
+    // A window of a reading type the file's table has no block for.
+    ASSERT_TRUE(f.open(path, SOIL));
+    f.doc->GetFileHiddenList().push_back("Sample");
+    f.doc->SetModifiedFlag();
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    EXPECT_TRUE(f.doc->IsModified());
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(
+                                      msg::kHiddenColumnsNotStored, path.string().c_str())});
+    EXPECT_EQ(recordsOf(readFileBytes(path)).size(), 2u) << "the readings were written all the same";
+
+    f.prompter.clear();
+    EXPECT_EQ(f.doc->SaveAs(f.dir.file("copy.vdt").string(), {}, {}), SaveResult::Saved);
+    EXPECT_TRUE(f.doc->IsModified());
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(
+                                      msg::kHiddenColumnsNotStored, f.dir.file("copy.vdt").string().c_str())});
+}
+
+TEST(ReportSave, SavesThroughLinksAndInFoldersClosedToNewFiles)
+{
+    DocFixture f;
+    ::chmod(f.dir.path().c_str(), 0755);
+    std::filesystem::create_directory(f.dir.file("shared"));
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(sampleReading(2));
+    const auto real = file.writeTo(f.dir.file("shared/run.vdt"));
+    ::chmod(real.c_str(), 0666);
+    std::filesystem::create_symlink("shared/run.vdt", f.dir.file("link.vdt"));
+    ASSERT_TRUE(f.open(f.dir.file("link.vdt")));
+    f.list->HideRow(1);
+    f.doc->SetModifiedFlag();
+    ::chmod(f.dir.file("shared").c_str(), 0555);
+
+    const int result = runUnprivileged([&] {
+        if (f.doc->OnFileSave({}, {}) != SaveResult::Saved)
+            return 1;
+        if (!f.prompter.prompts().empty())
+            return 2;
+        return f.doc->IsModified() ? 3 : 0;
+    });
+    ::chmod(f.dir.file("shared").c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(f.dir.file("link.vdt")));
+    const auto records = recordsOf(readFileBytes(real));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1][6], 1) << "the hidden reading reached the file behind the link";
+    EXPECT_EQ(filesIn(f.dir.file("shared")), std::vector<std::string>{"run.vdt"});
 }
 
 TEST(ReportSaveAs, WritesACopyWithThisWindowsHiddenListAndTakesItsPath)
@@ -369,6 +428,39 @@ TEST(ReportConvert, FailuresLeaveTheSourceAndNoTemporaryFile)
         EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"old.vdt"});
         EXPECT_TRUE(f.opened.empty());
     }
+}
+
+TEST(ReportConvert, ZeroLengthBeforeFurtherReadingsLeavesTheSource)
+{
+    DocFixture f;
+    ReadingFileBuilder file(1.0f);
+    file.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3));
+    const auto good = f.write(file, "old.vdt");
+    ASSERT_TRUE(f.open(good));
+    const BuiltReadingFile built = file.build();
+    file.patchBodyU32(1, 0, 0);
+    const auto path = f.write(file, "old.vdt");
+    const auto before = readFileBytes(path);
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    ASSERT_EQ(f.prompter.texts().size(), 2u);
+    EXPECT_EQ(f.prompter.texts()[1], formatText(msg::kConversionWouldLoseReadings, path.string().c_str(),
+                                                static_cast<unsigned long long>(built.bodyOffsets[1])));
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"old.vdt"});
+    EXPECT_TRUE(f.opened.empty());
+    EXPECT_EQ(f.windowsClosed, 0);
+
+    // Zeros to the end of the file lose nothing: the conversion goes on as without a table.
+    ReadingFileBuilder padded(1.0f);
+    padded.add(sampleReading(1)).noTable().addRaw(std::vector<std::uint8_t>(12, 0));
+    f.reset();
+    f.prompter.clear();
+    const auto paddedPath = f.write(padded, "padded.vdt");
+    ASSERT_TRUE(f.open(paddedPath));
+    EXPECT_EQ(f.doc->ConvertFileV1(paddedPath.string(), f.dir.file("new.vdt").string(), {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Unexpected Header"});
+    EXPECT_EQ(recordsOf(readFileBytes(f.dir.file("new.vdt"))).size(), 1u);
 }
 
 TEST(ReportConvert, MissingTableStillGivesAReadableFile)

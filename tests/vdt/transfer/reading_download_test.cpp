@@ -539,6 +539,82 @@ TEST_F(ReadingDownloadTest, ReadingWithTooManySpectraIsSkipped)
     EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{formatText(msg::kTooManySpectra, 12)});
 }
 
+TEST_F(ReadingDownloadTest, TooManySpectraIsSaidBeforeABrokenDirectory)
+{
+    SimScenario scenario = scenarioOf(AnalyzerGeneration::V5_0, threeReadings());
+    Bytes &body = scenario.state.readings[1].body;
+    std::uint32_t directory = 0;
+    readU32At(body, 20, directory);
+    // 40 spectra announced: the directory's entries point at headers the body does not hold.
+    body[directory] = 40;
+    for (std::size_t i = 0; i < 4; ++i)
+        body[directory + 4 + i] = 0xEE;
+    start(scenario);
+    ASSERT_TRUE(query());
+    const DownloadResult result = download("directory");
+    EXPECT_EQ(result.written, 2u);
+    EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{formatText(msg::kTooManySpectra, 12)});
+}
+
+TEST_F(ReadingDownloadTest, OldReadingsKeepUserFieldsPastAHundredAndTwentySeven)
+{
+    auto readings = threeReadings();
+    readings[1].userFields.clear();
+    for (int i = 0; i < 130; ++i)
+        readings[1].userFields.push_back({"UserField" + std::to_string(i), "x"});
+    start(scenarioOf(AnalyzerGeneration::V3_5, readings));
+    ASSERT_TRUE(query());
+    const DownloadResult result = download("many");
+    ASSERT_TRUE(result.complete);
+    EXPECT_EQ(result.written, 3u);
+    EXPECT_TRUE(m_prompter.prompts().empty());
+    const FileCheck file = checkValidFile(result.path);
+    ASSERT_EQ(file.records.size(), 3u);
+    const auto view = ReadingRecordView::open(file.records[1]);
+    ASSERT_TRUE(view);
+    std::uint32_t count = 0;
+    readU32At(view->body.bytes(), view->body.header().userFieldOffset, count);
+    EXPECT_EQ(count, 130u);
+    // The file's lists name every one of them, and hide them as user fields.
+    ASSERT_GE(file.table.dataFields.size(), 130u);
+    EXPECT_NE(std::find(file.table.dataFields.begin(), file.table.dataFields.end(), "UserField129"), file.table.dataFields.end());
+    EXPECT_EQ(std::count(file.table.hidden.begin(), file.table.hidden.end(), "UserField129"), 1);
+}
+
+TEST_F(ReadingDownloadTest, OldReadingWhoseChannelCountRunsPastAnyBodyIsSkipped)
+{
+    SimScenario scenario = scenarioOf(AnalyzerGeneration::V3_5, threeReadings());
+    Bytes &body = scenario.state.readings[2].body;
+    std::uint32_t spectrumOffset = 0;
+    readU32At(body, 20, spectrumOffset);
+    for (std::size_t i = 0; i < 4; ++i)
+        body[spectrumOffset + i] = static_cast<std::uint8_t>(30000u >> (8 * i));
+    start(scenario);
+    ASSERT_TRUE(query());
+    const DownloadResult result = download("channels");
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.written, 2u);
+    EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{formatText(msg::kBoundaryError2, 13)});
+}
+
+TEST_F(ReadingDownloadTest, ReadingsWithoutAReadingTypeShareOneTypeBlock)
+{
+    auto readings = threeReadings();
+    readings[0].modeId = 99;
+    readings[2].modeId = 98;
+    start(scenarioOf(AnalyzerGeneration::V5_0, readings));
+    ASSERT_TRUE(query());
+    m_prompter.clear();
+    const DownloadResult result = download("untyped");
+    ASSERT_TRUE(result.complete);
+    EXPECT_EQ(result.written, 3u);
+    const FileCheck file = checkValidFile(result.path);
+    ASSERT_EQ(file.table.blocks.size(), 2u);
+    EXPECT_EQ(file.table.blocks[0].type, -1);
+    EXPECT_EQ(file.table.blocks[0].results, (NameList{"Fe", "Cr", "Ni", "Cu"}));
+    EXPECT_EQ(file.table.blocks[1].type, SOIL);
+}
+
 TEST_F(ReadingDownloadTest, OldBodiesThatCannotBeConvertedAreSkipped)
 {
     SimScenario scenario = scenarioOf(AnalyzerGeneration::V3_5, threeReadings());

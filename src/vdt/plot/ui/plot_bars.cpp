@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QMdiArea>
@@ -16,7 +17,21 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 // --- Cursor Information ---
+
+namespace {
+// The bar's sizes and rows as they were drawn for 96 dots per inch and a 10-point Arial
+// font, whose line is about 15 pixels high there; a taller font scales them all.
+constexpr int kDesignWidth = 128;
+constexpr int kCursorLinesHeight = 70;
+constexpr int kAllLinesHeight = 155;
+constexpr int kDesignRowWidth = 200;
+constexpr int kDesignRowHeight = 20;
+constexpr double kDesignFontHeight = 15.0;
+} // namespace
 
 CCursorInfoBar::CCursorInfoBar(QWidget *parent) : QWidget(parent)
 {
@@ -24,17 +39,28 @@ CCursorInfoBar::CCursorInfoBar(QWidget *parent) : QWidget(parent)
     static constexpr int kTop[7] = {0, 20, 40, 70, 90, 110, 130};
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(10);
+    m_scale = std::max(1.0, QFontMetricsF(font, this).height() / kDesignFontHeight);
     for (int i = 0; i < 7; ++i) {
         m_lines[i] = new QLabel(QString::fromLatin1(kInitial[i]), this);
         m_lines[i]->setFont(font);
-        m_lines[i]->setGeometry(0, kTop[i], 200, 20);
+        m_lines[i]->setGeometry(0, scaled(kTop[i]), scaled(kDesignRowWidth), scaled(kDesignRowHeight));
         m_lines[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     auto *separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
-    separator->setGeometry(0, 62, 1100, 2);
-    setMinimumSize(128, 70);
+    separator->setGeometry(0, scaled(62), 1100, 2);
+    setMinimumSize(scaled(kDesignWidth), scaled(kCursorLinesHeight));
+}
+
+int CCursorInfoBar::scaled(int designPixels) const
+{
+    return static_cast<int>(std::ceil(designPixels * m_scale));
+}
+
+QSize CCursorInfoBar::sizeHint() const
+{
+    return {scaled(kDesignWidth), scaled(kAllLinesHeight)};
 }
 
 void CCursorInfoBar::setLine(int line, const QString &text)
@@ -43,21 +69,25 @@ void CCursorInfoBar::setLine(int line, const QString &text)
         m_lines[line]->setText(text);
 }
 
-void CCursorInfoBar::fitFloating(int height)
+void CCursorInfoBar::fitFloating(int designHeight)
 {
     auto *dock = qobject_cast<QDockWidget *>(parentWidget());
-    if (dock && dock->isFloating())
-        dock->setGeometry(dock->x(), dock->y(), 128, height);
+    if (!dock || !dock->isFloating())
+        return;
+    // The floating window is the bar plus whatever frame the dock adds around it.
+    const QSize frame = dock->sizeHint() - sizeHint();
+    const QSize wanted(scaled(kDesignWidth), scaled(designHeight));
+    dock->setGeometry(QRect(dock->geometry().topLeft(), wanted + frame.expandedTo(QSize(0, 0))));
 }
 
 void CCursorInfoBar::OnFitCursor()
 {
-    fitFloating(70);
+    fitFloating(kCursorLinesHeight);
 }
 
 void CCursorInfoBar::OnFitAll()
 {
-    fitFloating(155);
+    fitFloating(kAllLinesHeight);
 }
 
 void CCursorInfoBar::contextMenuEvent(QContextMenuEvent *event)
@@ -197,15 +227,18 @@ CXRayLineBar::CXRayLineBar(QWidget *parent) : QWidget(parent), m_list(new QTreeW
         m_list->addTopLevelItem(new XRayLineItem(r));
     for (int c = 0; c <= 4; ++c)
         m_list->resizeColumnToContents(c);
-    // A click on a header sorts by that column; the same column again reverses.
+    // A click on a header sorts by that column ascending; the same column again reverses.
+    // The direction is the bar's own: the header turns its indicator round by itself
+    // before it reports the click. The arrow shows once a column is sorted.
     m_list->header()->setSectionsClickable(true);
-    m_list->header()->setSortIndicatorShown(true);
+    m_list->header()->setSortIndicatorShown(false);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        const bool same = m_list->sortColumn() == column;
-        const Qt::SortOrder order = same && m_list->header()->sortIndicatorOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
-        m_list->sortItems(column, same ? order : Qt::AscendingOrder);
+        m_sortAscending = column != m_sortColumn || !m_sortAscending;
+        m_sortColumn = column;
+        const Qt::SortOrder order = m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+        m_list->sortItems(column, order);
+        m_list->header()->setSortIndicator(column, order);
+        m_list->header()->setSortIndicatorShown(true);
     });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         if (current && !m_selecting)
@@ -220,13 +253,16 @@ void CXRayLineBar::SelectElement(const std::string &symbol)
         QTreeWidgetItem *item = m_list->topLevelItem(i);
         if (item->text(0) != wanted)
             continue;
-        // Following the plot's cursor must not send the selection back to the plot.
-        m_selecting = true;
+        // The selection reaches the active plot as one made in the list does: a click in
+        // the plot labels the element nearest to it.
+        // A row that was current already is selected anew all the same.
+        const bool wasCurrent = m_list->currentItem() == item;
         m_list->clearSelection();
         m_list->setCurrentItem(item);
         item->setSelected(true);
         m_list->scrollToItem(item);
-        m_selecting = false;
+        if (wasCurrent)
+            emit lineSelected(i);
         return;
     }
 }
@@ -312,14 +348,45 @@ void CPlotBars::setCursorInfo(int line, const std::string &text)
 
 bool CPlotBars::cursorInfoVisible() const
 {
-    return m_docks[1] ? !m_docks[1]->isHidden() : m_cursorShown;
+    return m_docks[1] ? (!m_docks[1]->isHidden() || m_cursorShowPending) : m_cursorShown;
 }
 
 void CPlotBars::showCursorInfo(bool show)
 {
     m_cursorShown = show;
-    if (m_docks[1])
-        m_docks[1]->setVisible(show);
+    m_cursorShowPending = false;
+    if (!m_docks[1])
+        return;
+    // A docked bar takes its room from the workspace when it shows. While a button is
+    // held over a plot that would move the plot under the pointer and spoil a drag, so
+    // the bar shows when the button is released.
+    if (show && m_pointerHeld && !m_docks[1]->isFloating() && m_docks[1]->isHidden()) {
+        m_cursorShowPending = true;
+        return;
+    }
+    m_docks[1]->setVisible(show);
+}
+
+void CPlotBars::beginPointerGesture()
+{
+    m_pointerHeld = true;
+}
+
+void CPlotBars::endPointerGesture(bool showPending)
+{
+    m_pointerHeld = false;
+    if (m_cursorShowPending && !showPending)
+        m_cursorShowPending = false;
+    if (m_cursorShowPending) {
+        m_cursorShowPending = false;
+        if (m_docks[1])
+            m_docks[1]->show();
+    }
+}
+
+bool CPlotBars::isCursorInfoWindow(const QWidget *window) const
+{
+    return window && m_docks[1] && m_docks[1]->isFloating() && m_docks[1]->window() == window;
 }
 
 void CPlotBars::selectElement(const std::string &symbol)

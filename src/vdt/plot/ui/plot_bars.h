@@ -35,16 +35,20 @@ public:
     void setLine(int line, const QString &text);
     QString line(int line) const;
     // "Fit to Cursor Information" (the first three lines) and "Fit to All Information":
-    // the floating bar's size.
+    // the floating bar's size, 128 × 70 and 128 × 155 pixels at 96 dots per inch, grown
+    // with a taller font.
     void OnFitCursor();
     void OnFitAll();
+    QSize sizeHint() const override;
 
 protected:
     // The right-button menu "DisplayBar", only while the bar floats.
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void fitFloating(int height);
+    void fitFloating(int designHeight);
+    int scaled(int designPixels) const;
+    double m_scale = 1.0;
     std::array<QLabel *, 7> m_lines{};
 };
 
@@ -91,7 +95,8 @@ class CXRayLineBar : public QWidget {
     Q_OBJECT
 public:
     explicit CXRayLineBar(QWidget *parent = nullptr);
-    // Selects and shows the row whose symbol equals the text exactly; nothing otherwise.
+    // Selects and shows the row whose symbol equals the text exactly (nothing otherwise);
+    // the selection goes to the plot like one the user makes.
     void SelectElement(const std::string &symbol);
     void clearSelection();
     QTreeWidget *list() const { return m_list; }
@@ -104,6 +109,8 @@ signals:
 private:
     QTreeWidget *m_list;
     bool m_selecting = false;
+    int m_sortColumn = -1;
+    bool m_sortAscending = false;
 };
 
 class CPlotBars : public QObject, public PlotReadout {
@@ -148,6 +155,15 @@ public:
     // plot window of the workspace, which is brought to the front.
     void routeXrayLine(int row);
 
+    // A button is held over a plot from begin to end: a docked Cursor Information bar
+    // that a read-out shows meanwhile appears at the end (see showCursorInfo), unless the
+    // gesture ends without it (the plot lost the focus).
+    void beginPointerGesture();
+    void endPointerGesture(bool showPending = true);
+    // Whether the window is the floating Cursor Information bar (a plot that hands it the
+    // focus keeps its read-out).
+    bool isCursorInfoWindow(const QWidget *window) const;
+
 private:
     static bool dockVisible(const QDockWidget *dock, const QWidget *content);
 
@@ -162,5 +178,7 @@ private:
     QPointer<QMdiArea> m_workspace;
     int m_activeSpectra = 0;
     bool m_cursorShown = false;
+    bool m_cursorShowPending = false;
+    bool m_pointerHeld = false;
     bool m_dataShown = false;
 };

@@ -52,6 +52,10 @@ QPen cosmeticPen(const QColor &c)
 }
 
 constexpr const char *kTextHeightSample = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
+// A spectrum has at most 4000 channels; more points are never reserved at once.
+constexpr int kMaxReservedPoints = 4000;
+// The axis labels are never made smaller than this to fit the plot's bottom margin.
+constexpr int kMinLabelPixels = 6;
 } // namespace
 
 CPlotView::CPlotView(std::unique_ptr<CPlotDoc> doc, CPlotBars *bars, Profile &profile, Prompter &prompter,
@@ -430,7 +434,14 @@ void CPlotView::drawPlot(QPainter &p, const PlotMapping &m, const PlotDrawOption
     p.drawLine(QPointF(m.deviceX(0), m.deviceY(0)), QPointF(m.deviceX(r), m.deviceY(0)));
 
     QFont font(o.printing ? QStringLiteral("Times New Roman") : QStringLiteral("Arial"));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(o.fontPixels))));
+    int pixels = std::max(1, static_cast<int>(std::lround(o.fontPixels)));
+    font.setPixelSize(pixels);
+    // The tick labels and the "keV" caption below them share the bottom margin; a
+    // desktop whose fonts run taller gets smaller labels rather than a cut caption.
+    while (o.bottomMarginPx > 0 && pixels > kMinLabelPixels
+           && 2 * QFontMetricsF(font, p.device()).height() > o.bottomMarginPx) {
+        font.setPixelSize(--pixels);
+    }
     p.setFont(font);
     const QFontMetricsF fm(font, p.device());
     const double textH = fm.height();
@@ -460,9 +471,12 @@ void CPlotView::drawPlot(QPainter &p, const PlotMapping &m, const PlotDrawOption
                        m.top - gap - fm.descent()),
                QString::fromLatin1(msg::kCountsPerSecAxis));
     const QString kev = QString::fromLatin1(o.printing ? msg::kKevAxisPrinted : msg::kKevAxis);
-    // Right under the tick labels (whose digits have no descenders), so the caption still
-    // fits the bottom margin of the plot area.
-    p.drawText(QRectF(m.left, m.top + m.height + textH, m.width, textH), Qt::AlignHCenter | Qt::AlignTop, kev);
+    // Right under the tick labels (whose digits have no descenders), and never below the
+    // bottom margin of the plot area.
+    double kevTop = m.top + m.height + textH;
+    if (o.bottomMarginPx > 0)
+        kevTop = std::min(kevTop, m.top + m.height + o.bottomMarginPx - textH);
+    p.drawText(QRectF(m.left, kevTop, m.width, textH), Qt::AlignHCenter | Qt::AlignTop, kev);
 
     p.setClipRect(QRectF(m.left, m.top, m.width + 1, m.height + 1), Qt::IntersectClip);
     for (auto &s : m_doc->m_spectra) {
@@ -498,8 +512,11 @@ void CPlotView::drawSpectrum(QPainter &p, const PlotMapping &m, const PLOT_SPECT
     if (c0 < 0 || c0 >= count)
         return;
     const double upc = m_state.UnitsPerCps();
+    // A tiny channel width from a file would give more points than any range holds:
+    // the count is bounded in floating point before it becomes an integer.
+    const double fitting = std::min(static_cast<double>(count - c0), 1.0 + static_cast<double>(m.range) / w);
     QPolygonF points;
-    points.reserve(static_cast<int>(std::min<std::int64_t>(count - c0, 1 + static_cast<std::int64_t>(m.range / w))));
+    points.reserve(static_cast<int>(std::max(0.0, std::min(fitting, static_cast<double>(kMaxReservedPoints)))));
     double x = 0;
     for (std::int64_t c = c0; x < static_cast<double>(m.range) && c < count; ++c, x += w) {
         const std::int32_t y = saturateToInt(static_cast<double>(s.values[static_cast<std::size_t>(c)]) * upc);
@@ -611,11 +628,7 @@ void CPlotView::paintEvent(QPaintEvent *event)
             m_prompter.show(PromptIcon::Error, msg::kCouldntOpenDocument);
         } else {
             QPainter cp(&m_cache);
-            QFont font(QStringLiteral("Arial"));
-            font.setPointSize(8);
-            PlotDrawOptions o;
-            o.fontPixels = QFontMetricsF(font, this).height() * 0.8;
-            drawPlot(cp, m_state.ScreenMapping(), o);
+            drawPlot(cp, m_state.ScreenMapping(), screenDrawOptions());
         }
         m_cacheValid = true;
     }
@@ -626,16 +639,22 @@ void CPlotView::paintEvent(QPaintEvent *event)
     drawOverlays(p);
 }
 
+PlotDrawOptions CPlotView::screenDrawOptions() const
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    PlotDrawOptions o;
+    o.fontPixels = QFontMetricsF(font, this).height() * 0.8;
+    o.bottomMarginPx = m_state.m_nMarginY;
+    return o;
+}
+
 QImage CPlotView::renderImage()
 {
     QImage image(size(), QImage::Format_RGB32);
     image.fill(toColor(m_state.m_crBack));
     QPainter p(&image);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    PlotDrawOptions o;
-    o.fontPixels = QFontMetricsF(font, this).height() * 0.8;
-    drawPlot(p, m_state.ScreenMapping(), o);
+    drawPlot(p, m_state.ScreenMapping(), screenDrawOptions());
     drawOverlays(p);
     return image;
 }
@@ -752,6 +771,8 @@ struct Ranges {
 void CPlotView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
+        if (m_bars)
+            m_bars->beginPointerGesture();
         const bool hadSelection = m_state.HasSelection() || m_state.m_bBandShown;
         m_state.OnLButtonDown(event->position().toPoint().x(), event->position().toPoint().y());
         if (hadSelection)
@@ -780,6 +801,8 @@ void CPlotView::mouseReleaseEvent(QMouseEvent *event)
         m_state.OnLButtonUp(pt.x(), pt.y());
         invalidateOverlays(oldCursor, 0, 0);
         update();
+        if (m_bars)
+            m_bars->endPointerGesture();
     }
     QWidget::mouseReleaseEvent(event);
 }
@@ -819,6 +842,14 @@ void CPlotView::focusInEvent(QFocusEvent *event)
 void CPlotView::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
+    if (m_bars)
+        m_bars->endPointerGesture(false);
+    // A menu opening over the plot (its right-button menu, the main menu) or a click into
+    // the floating Cursor Information bar borrows the keyboard only: the read-out stays.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
+        return;
+    if (m_bars && m_bars->isCursorInfoWindow(QApplication::activeWindow()))
+        return;
     m_state.OnKillFocus();
 }
 

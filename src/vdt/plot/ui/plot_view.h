@@ -26,6 +26,9 @@ class NullPlotReadout;
 struct PlotDrawOptions {
     bool printing = false;
     double fontPixels = 11.0;   // height of the label font in device pixels
+    // The device pixels below the plot area that the tick labels and the "keV" caption
+    // must fit in (the label font shrinks when they would not); 0: no limit.
+    double bottomMarginPx = 0;
 };
 
 class CPlotView : public QWidget, public CommandTarget {
@@ -99,6 +102,7 @@ private:
     void drawLabels(QPainter &p, const PlotMapping &m);
     void drawOverlays(QPainter &p);
     int cursorDeviceX() const;
+    PlotDrawOptions screenDrawOptions() const;
     void pickColor(PlotColor &colour);
     void runResolutionDialog();
     void runPropertiesDialog();

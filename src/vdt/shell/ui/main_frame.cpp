@@ -68,8 +68,49 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     registerFrameCommands();
     loadBarState();
 
-    connect(m_workspace, &QMdiArea::subWindowActivated, this, [this] { updateCommandStates(); });
+    connect(m_workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        followSubWindow(sub);
+        updateTitle();
+        updateCommandStates();
+    });
     updateCommandStates();
+}
+
+void CMainFrame::followSubWindow(QMdiSubWindow *sub)
+{
+    if (!sub)
+        return;
+    connect(sub, &QWidget::windowTitleChanged, this, &CMainFrame::updateTitle, Qt::UniqueConnection);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::updateTitle, Qt::UniqueConnection);
+}
+
+QString CMainFrame::frameTitle() const
+{
+    const QString program = QString::fromLatin1(msg::kProgramTitle);
+    const QMdiSubWindow *sub = m_workspace->currentSubWindow();
+    if (!sub || sub->windowTitle().isEmpty())
+        return program;
+    if (sub->isMaximized())
+        return program + QStringLiteral(" - [") + sub->windowTitle() + QLatin1Char(']');
+    return program + QStringLiteral(" - ") + sub->windowTitle();
+}
+
+void CMainFrame::updateTitle()
+{
+    const QString title = frameTitle();
+    if (windowTitle() == title)
+        return;
+    m_settingTitle = true;
+    setWindowTitle(title);
+    m_settingTitle = false;
+}
+
+void CMainFrame::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Deferred: the sub-window that wrote the title may still be in the middle of it.
+    if (event->type() == QEvent::WindowTitleChange && !m_settingTitle)
+        QMetaObject::invokeMethod(this, &CMainFrame::updateTitle, Qt::QueuedConnection);
 }
 
 CMainFrame::~CMainFrame()
@@ -311,6 +352,7 @@ void CMainFrame::buildDockingBars()
     connect(this, &CMainFrame::activeSpectraChanged, m_plotBars, &CPlotBars::spectraChoiceChanged);
     cursorInfoBar()->setFloating(true);
     cursorInfoBar()->move(600, 70);
+    m_plotBars->cursorInfoBar()->OnFitAll();
     for (QDockWidget *bar : m_bars)
         bar->hide();
 }

@@ -92,6 +92,11 @@ public:
     void saveBarState();
     bool loadBarState();
 
+    // The window title: the program's, then the active window's title, which it follows
+    // as that changes (Save As, a plot that gains readings); in brackets while the active
+    // window is maximized, as the system's windows have always shown it.
+    QString frameTitle() const;
+
 signals:
     // The spectrum choice changed; the first plot window takes it.
     void activeSpectraChanged(int choice);
@@ -100,6 +105,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A maximized sub-window writes its own title into the frame's; the frame takes its
+    // title back.
+    void changeEvent(QEvent *event) override;
 
 public:
     // Asked before the window closes; false keeps it open (a document refused to close).
@@ -120,6 +128,8 @@ private:
     bool routeUpdate(int id, CommandState &state);
     void onSpectraNum(int choice, const QString &caption);
     void toggleBar(QDockWidget *bar);
+    void updateTitle();
+    void followSubWindow(QMdiSubWindow *sub);
 
     Profile &m_profile;
     Prompter &m_prompter;
@@ -141,4 +151,5 @@ private:
     bool m_progressShown = false;
     QDockWidget *m_bars[4] = {};
     CPlotBars *m_plotBars = nullptr;
+    bool m_settingTitle = false;
 };

@@ -1,5 +1,6 @@
 #include "vdt/shell/ui/vdt_application.h"
 
+#include "common/atomic_file.h"
 #include "common/prompter.h"
 #include "common/ui/message_box_prompter.h"
 #include "common/ui/qsettings_profile.h"
@@ -33,6 +34,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,6 +56,18 @@ VdtApplication::VdtApplication(Profile &profile, Prompter &prompter, FileChooser
     init();
 }
 
+// The icon is a resource of this static library; the program links it in by name.
+static void initIconResource()
+{
+    Q_INIT_RESOURCE(vdt_icons);
+}
+
+QIcon VdtApplication::programIcon()
+{
+    initIconResource();
+    return QIcon(QStringLiteral(":/icons/vorna-vdt.svg"));
+}
+
 void VdtApplication::init()
 {
     m_app = std::make_unique<CVDTApp>(m_profile, m_prompter, *this);
@@ -73,6 +87,9 @@ VdtApplication::~VdtApplication()
 
 bool VdtApplication::InitInstance(const QStringList &arguments)
 {
+    // Every window of the program shows its icon (dialogs and document windows take the
+    // application's).
+    QApplication::setWindowIcon(programIcon());
     m_app->recentFiles().ReadList();
 
     m_frame = std::make_unique<CMainFrame>(m_profile, m_prompter);
@@ -80,7 +97,6 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
     m_frame->canClose = [this] { return closeAllDocuments(); };
     m_app->recentFiles().onChanged = [this] { m_frame->setRecentFiles(m_app->recentFiles().paths()); };
     m_frame->setRecentFiles(m_app->recentFiles().paths());
-    connect(m_frame->workspace(), &QMdiArea::subWindowActivated, this, [this] { updateMainTitle(); });
 
     // Tools > Download..., Download > Download Readings and the tool bar's Download.
     m_frame->registerCommand(cmd::ID_TOOLS_DOWNLOAD, [this] {
@@ -331,6 +347,23 @@ std::optional<std::string> VdtApplication::askFileKey(const std::string &storedK
     return fileKeyDialog ? fileKeyDialog(storedKey) : std::nullopt;
 }
 
+CDocument *VdtApplication::activateOpenDocument(const std::string &path)
+{
+    if (!m_frame)
+        return nullptr;
+    for (CChildFrame *frame : reportFrames()) {
+        // A window closing after its work is hidden and no longer counts.
+        if (frame->isHidden())
+            continue;
+        const std::string &shown = frame->document()->GetPathName();
+        if (shown == path || isSameFile(shown, path)) {
+            m_frame->workspace()->setActiveSubWindow(frame);
+            return frame->document();
+        }
+    }
+    return nullptr;
+}
+
 bool VdtApplication::updateCommand(int id, CommandState &state)
 {
     switch (id) {
@@ -466,12 +499,4 @@ void VdtApplication::windowClosedAfterWork()
         m_exitPending = false;
         m_frame->close();
     }
-}
-
-void VdtApplication::updateMainTitle()
-{
-    QString title = QString::fromLatin1(msg::kProgramTitle);
-    if (QMdiSubWindow *sub = m_frame->workspace()->currentSubWindow())
-        title += QStringLiteral(" - ") + sub->windowTitle();
-    m_frame->setWindowTitle(title);
 }

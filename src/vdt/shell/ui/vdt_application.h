@@ -10,6 +10,7 @@
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/shell/vdt_app.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -39,6 +40,8 @@ public:
     bool InitInstance(const QStringList &arguments);
 
     CVDTApp &app() { return *m_app; }
+    // The program's own icon, drawn for it (also installed beside its desktop entry).
+    static QIcon programIcon();
     CMainFrame *mainFrame() const { return m_frame.get(); }
 
     // ShellServices.
@@ -76,6 +79,7 @@ public:
     CDocument *openUsersFile(const std::string &path) override;
     CDocument *openEmpiricalFile(const std::string &path) override;
     std::optional<std::string> askFileKey(const std::string &storedKey) override;
+    CDocument *activateOpenDocument(const std::string &path) override;
 
     // The document kinds that later parts of the program bring; until one is set its
     // files and New command do nothing.
@@ -109,7 +113,6 @@ private:
     // The data-field and users windows, the file-key question and the two downloads.
     void registerDataFieldAndUsersFiles();
     bool closeAllDocuments();
-    void updateMainTitle();
 
     bool m_exitPending = false;
     // The folder the calibration library chooser starts in this run (--calfile-folder).

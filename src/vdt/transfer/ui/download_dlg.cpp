@@ -209,9 +209,17 @@ void CDownloadDlg::buildControls()
 
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("progress"));
-    m_pProgress->setTextVisible(false);
+    m_pProgress->setTextVisible(true);
+    m_pProgress->setFormat(QStringLiteral("%p%"));
+    m_pProgress->setAlignment(Qt::AlignCenter);
     m_pProgress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(0, 128, 255); }"));
     layout->addWidget(m_pProgress);
+    m_pDownloadStatus = new QLabel(this);
+    m_pDownloadStatus->setObjectName(QStringLiteral("downloadStatus"));
+    m_pDownloadStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path must not widen the window; the whole text is in the tool tip.
+    m_pDownloadStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(m_pDownloadStatus);
 
     auto *actions = new QHBoxLayout;
     m_pQuery = makeButton("Query Readings", "queryReadings");
@@ -253,19 +261,32 @@ void CDownloadDlg::pump()
 
 // --- connection ---
 
-void CDownloadDlg::showStatus()
+void CDownloadDlg::showConnectionState()
 {
     const bool connected = m_Port.isOpen();
     m_pDisconnect->setEnabled(connected);
     m_pConnect->setEnabled(!connected);
-    if (connected) {
+    if (connected)
         m_pStatusText->setText(toQString(formatText(msg::kPortStatus, m_Port.baudRate(), m_Port.GetPortName().c_str())));
-        m_pDisconnect->setFocus();
-    } else {
+    else
         m_pStatusText->clear();
-        m_pConnect->setFocus();
-    }
     m_pStatusPicture->setPixmap(connectionPicture(connected));
+}
+
+void CDownloadDlg::showStatus()
+{
+    showConnectionState();
+    if (m_Port.isOpen())
+        m_pDisconnect->setFocus();
+    else
+        m_pConnect->setFocus();
+}
+
+void CDownloadDlg::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_bBusy && m_pConnect)
+        showConnectionState();
 }
 
 void CDownloadDlg::OnConnect()
@@ -290,6 +311,7 @@ void CDownloadDlg::OnSettings()
 void CDownloadDlg::OnTest()
 {
     m_Download.OnTest();
+    showConnectionState();
 }
 
 // --- the list ---
@@ -308,6 +330,7 @@ void CDownloadDlg::OnQueryReadings()
     fillList();
     m_pQuery->setEnabled(true);
     m_bBusy = false;
+    showConnectionState();
 }
 
 void CDownloadDlg::fillList()
@@ -455,6 +478,7 @@ void CDownloadDlg::OnDownload()
     request.identifiers = checkedIdentifiers();
 
     m_pProgress->setValue(0);
+    m_pDownloadStatus->clear();
     const bool doneWasEnabled = m_pDone->isEnabled();
     m_bBusy = true;
     setControlsEnabled(false);
@@ -468,8 +492,10 @@ void CDownloadDlg::OnDownload()
     m_bBusy = false;
     setControlsEnabled(true);
     m_pDone->setEnabled(result.started || doneWasEnabled);
-    if (result.started)
+    if (result.started) {
         m_strDownloaded = result.complete ? result.path : std::string();
+        showDownloadEnd(result);
+    }
     switch (result.focus) {
     case DownloadFocus::FolderEdit:
         m_pFolder->setFocus();
@@ -483,6 +509,26 @@ void CDownloadDlg::OnDownload()
     case DownloadFocus::None:
         break;
     }
+}
+
+void CDownloadDlg::showDownloadEnd(const DownloadResult &result)
+{
+    if (!result.complete) {
+        m_pDownloadStatus->setText(QString::fromLatin1(msg::kDownloadNotFinished));
+        m_pDownloadStatus->setToolTip({});
+        return;
+    }
+    const std::string shown = pathForMessage(result.path);
+    std::string text;
+    if (result.aborted)
+        text = formatText(msg::kDownloadAbortedWith, result.written, shown.c_str());
+    else if (result.written == 1)
+        text = formatText(msg::kDownloadedOne, shown.c_str());
+    else
+        text = formatText(msg::kDownloadedMany, result.written, shown.c_str());
+    // The path is the file system's bytes; the rest of the text is plain ASCII.
+    m_pDownloadStatus->setText(QFile::decodeName(text.c_str()));
+    m_pDownloadStatus->setToolTip(m_pDownloadStatus->text());
 }
 
 void CDownloadDlg::OnAbort()

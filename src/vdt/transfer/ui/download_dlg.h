@@ -44,6 +44,8 @@ public:
     QLineEdit *fileNameEdit() const { return m_pFileName; }
     QProgressBar *progress() const { return m_pProgress; }
     QLabel *statusText() const { return m_pStatusText; }
+    // The line under the bar that says how the last download ended.
+    QLabel *downloadStatus() const { return m_pDownloadStatus; }
     bool busy() const { return m_bBusy; }
     // The file the last download finished completely; empty when none did.
     const std::string &downloadedFile() const { return m_strDownloaded; }
@@ -74,10 +76,15 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Coming back to the window (after the message of a device that hung up, say) shows
+    // the port as it is now.
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
     void showStatus();
+    void showConnectionState();
+    void showDownloadEnd(const DownloadResult &result);
     void fillList();
     void onFilter(int filter, bool state);
     void onItemChanged(QTreeWidgetItem *item, int column);
@@ -111,6 +118,7 @@ private:
     QLineEdit *m_pFileName = nullptr;
     QProgressBar *m_pProgress = nullptr;
     QLabel *m_pStatusText = nullptr;
+    QLabel *m_pDownloadStatus = nullptr;
     QLabel *m_pStatusPicture = nullptr;
 
     bool m_bBusy = false;

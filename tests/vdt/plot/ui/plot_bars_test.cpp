@@ -11,6 +11,8 @@
 #include "vdt/plot/ui/plot_windows.h"
 
 #include <QDockWidget>
+#include <QHeaderView>
+#include <QMenu>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -72,6 +74,15 @@ bool colourNear(const QImage &image, int x, int y, const QColor &colour)
     return false;
 }
 
+// A flat spectrum of 4000 channels of 0.025 keV with one peak of 50 counts per second
+// at 6.40 keV (Fe Ka).
+std::vector<float> ironPeak()
+{
+    std::vector<float> rates(4000, 1.0f);
+    rates[256] = 50.0f;
+    return rates;
+}
+
 QString rowSymbol(QTreeWidget *list)
 {
     return list->currentItem() ? list->currentItem()->text(0) : QString();
@@ -105,9 +116,7 @@ private slots:
     void cursorReadoutReachesTheFrame()
     {
         Frame f;
-        std::vector<float> rates(4000, 1.0f);
-        rates[256] = 50.0f;
-        CPlotView *plot = f.addPlot({rates});
+        CPlotView *plot = f.addPlot({ironPeak()});
         QVERIFY(QTest::qWaitForWindowExposed(plot));
         const PlotMapping m = plot->state().ScreenMapping();
         const QPoint at(static_cast<int>(std::lround(m.deviceX(6400))), static_cast<int>(m.top + m.height / 2));
@@ -133,10 +142,8 @@ private slots:
     void selectedElementIsLabelledWhileTheListShows()
     {
         Frame f;
-        std::vector<float> rates(4000, 1.0f);
-        rates[256] = 50.0f;
-        f.addPlot({rates});
-        CPlotView *plot = f.addPlot({rates});
+        f.addPlot({ironPeak()});
+        CPlotView *plot = f.addPlot({ironPeak()});
         QVERIFY(QTest::qWaitForWindowExposed(plot));
         QTreeWidget *list = f.bars.xrayLineBar()->list();
         list->setCurrentItem(list->findItems(QStringLiteral("Fe"), Qt::MatchExactly).value(0));
@@ -240,6 +247,113 @@ private slots:
         QCOMPARE(second->GetDocument()->m_nActiveSpectra, 0);
         // A plot opened later takes the frame's choice.
         QCOMPARE(f.addPlot({{1}})->GetDocument()->m_nActiveSpectra, 1000);
+    }
+
+    void clickInThePlotLabelsTheNearestElement()
+    {
+        Frame f;
+        CPlotView *plot = f.addPlot({ironPeak()});
+        QVERIFY(QTest::qWaitForWindowExposed(plot));
+        const PlotMapping m = plot->state().ScreenMapping();
+        const auto at = [&](double absoluteX) {
+            return QPoint(static_cast<int>(std::lround(m.deviceX(absoluteX))), static_cast<int>(m.top + m.height / 2));
+        };
+        QTest::mouseClick(plot, Qt::LeftButton, {}, at(6400));
+        QCOMPARE(rowSymbol(f.bars.xrayLineBar()->list()), QStringLiteral("Fe"));
+        QCOMPARE(plot->state().m_labels.size(), std::size_t(1));
+        QCOMPARE(plot->state().m_labels[0].entry[XRAY_KA].text, std::string("Fe-Ka"));
+        QCOMPARE(plot->state().m_labels[0].entry[XRAY_KB].text, std::string("Fe-Kb"));
+
+        // The next element replaces the label (PersistPeakLabels 0).
+        QTest::mouseClick(plot, Qt::LeftButton, {}, at(5900));
+        QCOMPARE(plot->state().m_labels.size(), std::size_t(1));
+        QCOMPARE(plot->state().m_labels[0].entry[XRAY_KA].text, std::string("Mn-Ka"));
+    }
+
+    void xrayLineListSortsByRealHeaderClicks()
+    {
+        Frame f;
+        f.docks[2]->show();
+        QTreeWidget *list = f.bars.xrayLineBar()->list();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QHeaderView *header = list->header();
+        QVERIFY(!header->isSortIndicatorShown());
+        const auto clickColumn = [&](int column) {
+            const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+        };
+        // Kb: ascending puts the elements without a Kb line first, again reverses.
+        clickColumn(2);
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(list->topLevelItem(0)->text(2), QString());
+        QCOMPARE(list->topLevelItem(57)->text(2), QStringLiteral("87.34"));
+        clickColumn(2);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("87.34"));
+        clickColumn(2);
+        QCOMPARE(list->topLevelItem(0)->text(2), QString());
+        // Another column starts ascending.
+        clickColumn(0);
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Ag"));
+        QCOMPARE(list->topLevelItem(57)->text(0), QStringLiteral("Zr"));
+    }
+
+    void menusOverThePlotKeepTheCursorInformation()
+    {
+        Frame f;
+        CPlotView *plot = f.addPlot({std::vector<float>(100, 1.0f)});
+        QVERIFY(QTest::qWaitForWindowExposed(plot));
+        plot->setFocus();
+        QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(200, 200));
+        QVERIFY(!f.docks[1]->isHidden());
+
+        // The plot's right-button menu takes the keyboard for a moment only. The click goes
+        // through the window, which turns it into the context-menu request.
+        QWindow *window = plot->window()->windowHandle();
+        QTest::mouseClick(window, Qt::RightButton, {}, plot->mapTo(plot->window(), QPoint(220, 200)));
+        QMenu *menu = plot->contextMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(!f.docks[1]->isHidden());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(!f.docks[1]->isHidden());
+        QCOMPARE(f.bars.cursorInfoBar()->line(0).left(6), QStringLiteral("Left  "));
+    }
+
+    void dockedCursorInformationLeavesThePlotInPlaceDuringADrag()
+    {
+        Frame f;
+        CPlotView *plot = f.addPlot({ironPeak()});
+        f.workspace->activeSubWindow()->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(plot));
+        QVERIFY(!f.docks[1]->isFloating());
+        // The only bar on its side: showing it takes room from the workspace.
+        for (QDockWidget *dock : f.docks)
+            dock->hide();
+        QCoreApplication::processEvents();
+        const QRect before(plot->mapToGlobal(QPoint(0, 0)), plot->size());
+
+        const PlotMapping m = plot->state().ScreenMapping();
+        const int y = static_cast<int>(m.top + m.height / 2);
+        const QPoint start(static_cast<int>(std::lround(m.deviceX(5000))), y);
+        const QPoint end(static_cast<int>(std::lround(m.deviceX(9000))), y);
+        QTest::mousePress(plot, Qt::LeftButton, {}, start);
+        QCoreApplication::processEvents();
+        QCOMPARE(QRect(plot->mapToGlobal(QPoint(0, 0)), plot->size()), before);
+        QTest::mouseMove(plot, end);
+        QCoreApplication::processEvents();
+        QCOMPARE(QRect(plot->mapToGlobal(QPoint(0, 0)), plot->size()), before);
+        QTest::mouseRelease(plot, Qt::LeftButton, {}, end);
+        QCoreApplication::processEvents();
+        // The selection spans the drag as it was made, and the bar shows now.
+        QVERIFY(plot->state().HasSelection());
+        QVERIFY(std::abs(plot->state().m_nSelLo - 5000) < 200);
+        QVERIFY(std::abs(plot->state().m_nSelHi - 9000) < 200);
+        QVERIFY(!f.docks[1]->isHidden());
     }
 
     void losingTheFocusClearsTheReadout()

@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <cmath>
@@ -133,6 +134,67 @@ private slots:
         QCOMPARE(empty.view->state().ChannelEnergy(5000), 0.0);
         QTest::mouseClick(empty.view.get(), Qt::LeftButton, {}, QPoint(300, 200));
         QVERIFY(empty.prompter.unexpected().empty());
+    }
+
+    void kevCaptionStaysInsideTheBottomMargin()
+    {
+        PlotFixture f({std::vector<float>(4000, 2.0f)});
+        const QSize size = f.view->size();
+        const int axisY = f.deviceY(0);
+        // The rows below the axis that hold the red caption; {-1, -1} when none does.
+        const auto captionRows = [&](const QImage &image) {
+            int first = -1, last = -1;
+            for (int y = axisY + 1; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 160 && c.green() < 110 && c.blue() < 110) {
+                        first = first < 0 ? y : first;
+                        last = y;
+                        break;
+                    }
+                }
+            return std::pair(first, last);
+        };
+        // Desktops whose fonts run taller: the labels shrink, the caption stays whole.
+        for (const double fontPixels : {10.0, 16.0, 22.0, 30.0}) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            PlotDrawOptions o;
+            o.fontPixels = fontPixels;
+            o.bottomMarginPx = f.view->state().m_nMarginY;
+            f.view->drawPlot(p, f.view->state().ScreenMapping(), o);
+            p.end();
+            const auto [first, last] = captionRows(image);
+            QVERIFY2(first > axisY, qPrintable(QStringLiteral("no caption at %1 pixels").arg(fontPixels)));
+            QVERIFY2(last < size.height() - 1, qPrintable(QStringLiteral("caption cut at %1 pixels").arg(fontPixels)));
+        }
+        // The window and the copied picture keep to the margin as well.
+        const auto [first, last] = captionRows(f.view->renderImage());
+        QVERIFY(first > axisY && last < size.height() - 1);
+    }
+
+    void tinyChannelWidthDrawsWithoutOverflow()
+    {
+        PlotFixture f({std::vector<float>(4000, 2.0f)});
+        f.doc->m_spectra[0]->m_fChannelWidth = 1e-30f;
+        f.view->runCommand(plotcmd::ID_REFRESH);
+        QCOMPARE(f.view->renderImage().size(), f.view->size());
+        QCOMPARE(f.grab().size(), f.view->size());
+    }
+
+    void upArrowZoomsInDownToOneCountPerSecond()
+    {
+        PlotFixture f({std::vector<float>(4000, 1.5f)});
+        CPlotView &v = *f.view;
+        v.setFocus();
+        QCOMPARE(v.state().m_nYMax, 15000);
+        QTest::keyClick(&v, Qt::Key_Up);
+        QCOMPARE(v.state().m_nYMax, 11250);
+        QTest::keyClick(&v, Qt::Key_Up);
+        QCOMPARE(v.state().m_nYMax, 8437);
+        QTest::keyClick(&v, Qt::Key_Up);
+        QCOMPARE(v.state().m_nYMax, 8437);
     }
 
     void resolutionDialogRefusesAndStaysOpen()

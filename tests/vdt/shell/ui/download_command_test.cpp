@@ -119,6 +119,10 @@ private slots:
         for (auto *frame : frames)
             shown << frame->windowTitle();
         QCOMPARE(shown, titles);
+        // The downloaded file is the first of the recent files.
+        QCOMPARE(vdt.app().recentFiles().GetSize(), 1);
+        QCOMPARE(QString::fromStdString(vdt.app().recentFiles()[0]), path);
+        QVERIFY(vdt.mainFrame()->commandAction(cmd::ID_FILE_MRU_FILE1)->text().endsWith(path));
         sim.stop();
     }
 

@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 #include "vdt/framework/command_ids.h"
+#include "vdt/plot/ui/plot_bars.h"
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/text_tool_bar.h"
 
@@ -56,6 +57,33 @@ private slots:
         QCOMPARE(frame.statusPane(4)->width(), frame.statusPane(1)->width());
         QVERIFY(frame.statusPane(5)->width() >= 110);
         QVERIFY(frame.statusPane(5)->width() > metrics.horizontalAdvance(QStringLiteral("keV 39.98, Cts 9999.99")));
+    }
+
+    void cursorInformationFloatsAtItsOwnSizeWithEveryLineShown()
+    {
+        MemoryProfile profile;
+        ScriptedPrompter prompter;
+        CMainFrame frame(profile, prompter);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QDockWidget *dock = frame.cursorInfoBar();
+        QVERIFY(dock->isFloating());
+        dock->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        QWidget *bar = dock->widget();
+        const auto labels = bar->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 7);
+        // 128 × 155 at 96 dots per inch, grown with the font: every line fits its row and the bar.
+        QVERIFY2(bar->width() >= 128 && bar->width() < 200, qPrintable(QString::number(bar->width())));
+        for (const QLabel *label : labels) {
+            QVERIFY(label->geometry().bottom() < bar->height());
+            QVERIFY(label->sizeHint().height() <= label->height());
+        }
+        // Fit to Cursor Information keeps the first three lines.
+        frame.plotBars()->cursorInfoBar()->OnFitCursor();
+        QCoreApplication::processEvents();
+        QVERIFY(bar->height() < labels.at(3)->geometry().top() + 5);
+        QVERIFY(bar->height() >= labels.at(2)->geometry().bottom());
     }
 
     void viewMenuLosesTheCalibrationEntries()

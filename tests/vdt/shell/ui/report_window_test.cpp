@@ -199,6 +199,85 @@ private slots:
         QCOMPARE(App::cell(frames[1]->view(), 1, "Reading No"), QStringLiteral("3"));
     }
 
+    void openingAnOpenFileAgainBringsItsWindowToTheFront()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1));
+        const QString first = app.write(file, "first.vdt");
+        const QString second = app.write(file, "second.vdt");
+        QVERIFY(app.start({first}));
+        CMainFrame *main = app.vdt->mainFrame();
+        app.files.answer(second.toStdString());
+        main->runCommand(cmd::ID_FILE_OPEN);
+        QCOMPARE(app.frames().size(), std::size_t(2));
+        QCOMPARE(main->workspace()->currentSubWindow(), static_cast<QMdiSubWindow *>(app.frames()[1]));
+
+        // The recent-file entry of the first file: its window comes to the front.
+        QCOMPARE(QString::fromStdString(app.vdt->app().recentFiles()[1]), first);
+        main->commandAction(cmd::ID_FILE_MRU_FILE1 + 1)->trigger();
+        QCOMPARE(app.frames().size(), std::size_t(2));
+        QCOMPARE(main->workspace()->currentSubWindow(), static_cast<QMdiSubWindow *>(app.frames()[0]));
+        QCOMPARE(QString::fromStdString(app.vdt->app().recentFiles()[0]), first);
+
+        // File > Open of the second file under another spelling of its path.
+        app.files.answer((app.dir.path() / "." / "second.vdt").string());
+        main->runCommand(cmd::ID_FILE_OPEN);
+        QCOMPARE(app.frames().size(), std::size_t(2));
+        QCOMPARE(main->workspace()->currentSubWindow(), static_cast<QMdiSubWindow *>(app.frames()[1]));
+    }
+
+    void mainTitleFollowsTheActiveWindow()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        SyntheticReading one = sampleReading(1);
+        SyntheticSpectrum s;
+        s.channels = {0, 10, 20, 30};
+        s.endEnergyKeV = 0.1f;
+        s.channelWidth = 25.0f;
+        one.spectra = {s};
+        SyntheticReading two = one;
+        two.number = 2;
+        two.stamp = encodeReadingStamp({2024, 6, 21, 13, 2, 0});
+        file.add(one).add(two);
+        const QString path = app.write(file);
+        QVERIFY(app.start({path}));
+        CMainFrame *main = app.vdt->mainFrame();
+        const QString program = QStringLiteral("VORNA Data Transfer");
+        QTRY_COMPARE(main->windowTitle(), program + QStringLiteral(" - ") + path);
+
+        // Save As: the new name.
+        app.files.answer(app.dir.file("copy").string());
+        main->runCommand(cmd::ID_FILE_SAVE_AS);
+        const QString copy = QString::fromStdString(app.dir.file("copy.vdt").string());
+        QTRY_COMPARE(main->windowTitle(), program + QStringLiteral(" - ") + copy);
+
+        // A maximized window's title once, in brackets.
+        CChildFrame *frame = app.frames()[0];
+        frame->showMaximized();
+        QTRY_COMPARE(main->windowTitle(), program + QStringLiteral(" - [") + copy + QLatin1Char(']'));
+        QCoreApplication::processEvents();
+        QCOMPARE(main->windowTitle().count(copy), 1);
+        frame->showNormal();
+        QTRY_COMPARE(main->windowTitle(), program + QStringLiteral(" - ") + copy);
+
+        // A plot that gains a reading.
+        frame->view()->selectRow(0);
+        main->runCommand(cmd::ID_VIEW_SPECTRA);
+        QCOMPARE(app.plots().size(), std::size_t(1));
+        QTRY_COMPARE(main->windowTitle(), program + QStringLiteral(" - ") + copy + QStringLiteral(": Reading No 1"));
+        main->workspace()->setActiveSubWindow(frame);
+        frame->view()->selectRow(1);
+        main->runCommand(cmd::ID_VIEW_SPECTRA);
+        QTRY_COMPARE(main->windowTitle(), program + QStringLiteral(" - ") + copy + QStringLiteral(": Reading No 1, 2"));
+
+        // Every window shows the program's own icon.
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QVERIFY(!main->windowIcon().pixmap(32, 32).isNull());
+        QCOMPARE(main->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    }
+
     void saveAsAsksBeforeReplacingTheNameWithItsExtension()
     {
         App app;

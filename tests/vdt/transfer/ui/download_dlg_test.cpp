@@ -186,6 +186,59 @@ private slots:
         QCOMPARE(m_profile.getInt("Settings", "DownloadToExcel", 1), 0);
     }
 
+    void downloadEndShowsItsPercentCountAndFile()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        QTest::mouseClick(dialog->button("queryReadings"), Qt::LeftButton);
+        QTest::mouseClick(dialog->filterBox(kFilterAll), Qt::LeftButton);
+        dialog->excelBox()->setChecked(false);
+        dialog->folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
+        dialog->fileNameEdit()->setText(QStringLiteral("day"));
+        QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+        QVERIFY(m_prompter.prompts().empty());
+        QVERIFY(dialog->progress()->isTextVisible());
+        QCOMPARE(dialog->progress()->text(), QStringLiteral("100%"));
+        const QString path = QString::fromStdString(m_dir->file("day.vdt").string());
+        QCOMPARE(dialog->downloadStatus()->text(), QStringLiteral("4 readings downloaded into %1").arg(path));
+
+        // One reading, and a new download clears the line first.
+        dialog->filterBox(kFilterAll)->click();
+        dialog->list()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        dialog->fileNameEdit()->setText(QStringLiteral("one"));
+        QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+        QCOMPARE(dialog->downloadStatus()->text(),
+                 QStringLiteral("1 reading downloaded into %1").arg(QString::fromStdString(m_dir->file("one.vdt").string())));
+    }
+
+    void analyzerThatHungUpCanBeConnectedAgain()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        QVERIFY(m_link->port().isOpen());
+        QVERIFY(!dialog->button("connect")->isEnabled());
+        m_sim->stop();
+        QTRY_VERIFY(!m_link->port().isOpen());
+
+        // Back in the window (after the message of the lost device), Connect is offered.
+        QTest::mouseClick(dialog->button("test"), Qt::LeftButton);
+        QVERIFY(dialog->button("connect")->isEnabled());
+        QVERIFY(!dialog->button("disconnect")->isEnabled());
+        m_prompter.clear();
+
+        // The analyzer is back: Connect opens the port again and the list comes.
+        m_sim = std::make_unique<AnalyzerSim>(fourReadings());
+        std::string error;
+        QVERIFY2(m_sim->start(&error), error.c_str());
+        m_link->port().SetPortName(m_sim->devicePath());
+        QTest::mouseClick(dialog->button("connect"), Qt::LeftButton);
+        QVERIFY(m_link->port().isOpen());
+        QVERIFY(dialog->button("disconnect")->isEnabled());
+        QTest::mouseClick(dialog->button("queryReadings"), Qt::LeftButton);
+        QCOMPARE(dialog->list()->topLevelItemCount(), 4);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+    }
+
     void headerClicksSortAndSelectedRowsFollowACheck()
     {
         startSim(fourReadings());
