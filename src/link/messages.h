@@ -51,4 +51,27 @@ inline constexpr char kBaudRateLabel[] = "Baud Rate";
 inline constexpr char kNoComPorts[] = "No Com ports on system";
 inline constexpr char kBaudRateCouldNotBeSet[] = "Baud rate couldn't be set";
 
+// --- serial class of the library editor and the remote control ---
+inline constexpr char kUnableToOpen[] = "Unable to open ";
+inline constexpr char kWhileRetrievingPortSettings[] = "While Retrieving Port Settings";
+inline constexpr char kWhileConfiguringPort[] = "While Configuring Port";
+inline constexpr char kWhileWaitGetOverlapped[] = "While WaitCommEvent, get overlapped";
+inline constexpr char kWhileWaitCloseApplication[] = "While WaitCommEvent, close the application";
+inline constexpr char kHardwareNotResponding7[] = "Hardware Not responding[7]";
+inline constexpr char kHardwareNotResponding8[] = "Hardware Not responding[8]";
+// The two forms of a serial-class error: the library editor's "text code" and the remote
+// control's "text\nError Code: code".
+inline constexpr char kErrorWithCode[] = "%s %d";
+inline constexpr char kErrorWithCodeLine[] = "%s\nError Code: %d";
+
+// --- COM-port settings (library editor and remote control) ---
+inline constexpr char kRemoteSettingsTitle[] = "Settings";
+inline constexpr char kSaveSettings[] = "Save Settings";
+inline constexpr char kDeleteSettings[] = "Delete Settings";
+inline constexpr char kOk[] = "OK";
+inline constexpr char kBaudRateUndetected[] = "WARNING: Unable to detect BaudRate supported\r\n Reverting to Default";
+inline constexpr char kSelectedBaudRateNotSupported[] =
+    "Selected Baud Rate not supported\r\nPlease choose Baud Rate from specified Options";
+inline constexpr char kWhileDeletingSettings[] = "While Deleting Settings";
+
 } // namespace msg
