@@ -1,10 +1,10 @@
-# The two commands of the README: `make run` and `make test`. Both install what the build
-# needs first (scripts/install-deps), then configure and build in their own folder.
+# The commands of the README: `make run`, `make run-vdtr` and `make test`. All install what the
+# build needs first (scripts/install-deps), then configure and build in their own folder.
 
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -S . -G "Unix Makefiles" -Wno-dev
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run run-vdtr test bench clean
 
 deps:
 	scripts/install-deps
@@ -15,6 +15,9 @@ build: deps
 
 run: build
 	scripts/run-vdt build/release
+
+run-vdtr: build
+	scripts/run-vdtr build/release
 
 test: deps
 	cmake $(CMAKE_COMMON) -B build/test -DCMAKE_BUILD_TYPE=Debug -DVDT_SANITIZE=ON

@@ -113,7 +113,11 @@ std::string formatLogEntry(const SimLogEntry &entry)
     if (entry.kind == SimLogEntry::Kind::Request || entry.kind == SimLogEntry::Kind::Reply ||
         entry.kind == SimLogEntry::Kind::Unsolicited)
     {
-        const std::string_view name = commandName(entry.command);
+        // Unasked 0x81 and 0x82 frames are screens, not the memory commands of those codes.
+        const bool screen = entry.kind == SimLogEntry::Kind::Unsolicited &&
+                            (entry.command == kScreenCompressed || entry.command == kScreenPlain);
+        const std::string_view name = screen ? (entry.command == kScreenCompressed ? "screen" : "plain screen")
+                                             : commandName(entry.command);
         line += formatText(" %02X %-21.*s len %zu", entry.command, int(name.size()), name.data(), entry.bytes.size());
     }
     else if (entry.kind == SimLogEntry::Kind::Garbage)

@@ -101,7 +101,7 @@ SecondSkinLayout secondSkinLayout(bool landscape, int width, int height)
     } else {
         const int screenHeight = h - 20;
         const int screenWidth = screenHeight * 3 / 4;
-        layout.screen = {w + 100, 3, screenWidth, screenHeight};
+        layout.screen = {w + 100, 10, screenWidth, screenHeight};
         const int x = w + 100 + screenWidth + 45;
         for (int i = 0; i < 3; ++i)
             layout.buttons[std::size_t(i)] = {x, 28 + 75 * i, kImageButtonWidth, kImageButtonHeight};
