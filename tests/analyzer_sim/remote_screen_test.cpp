@@ -11,20 +11,6 @@
 
 namespace {
 
-std::vector<std::vector<std::uint8_t>> splitAll(const std::vector<std::uint8_t> &bytes)
-{
-    std::vector<std::vector<std::uint8_t>> frames;
-    std::size_t pos = 0;
-    while (pos + 5 <= bytes.size()) {
-        const std::uint32_t length = u32At(bytes, pos + 1);
-        if (length < 9 || pos + length > bytes.size())
-            break;
-        frames.emplace_back(bytes.begin() + std::ptrdiff_t(pos), bytes.begin() + std::ptrdiff_t(pos + length));
-        pos += length;
-    }
-    return frames;
-}
-
 std::vector<std::uint8_t> decode(std::span<const std::uint8_t> code)
 {
     std::vector<std::uint8_t> out;
@@ -79,7 +65,7 @@ struct Remote {
     void start() { sim.start(nullptr); }
     std::vector<std::vector<std::uint8_t>> send(std::uint8_t command, const std::vector<std::uint8_t> &params)
     {
-        return splitAll(client.exchange(requestFrame(command, params)));
+        return splitFrames(client.exchange(requestFrame(command, params)));
     }
     // The screen a state frame brought, if it brought one.
     std::vector<std::uint8_t> screenAfter(const std::vector<std::uint8_t> &params)

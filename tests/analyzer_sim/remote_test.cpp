@@ -11,22 +11,6 @@
 
 namespace {
 
-// Splits a run of frames written back to back.
-std::vector<std::vector<std::uint8_t>> splitFrames(const std::vector<std::uint8_t> &bytes)
-{
-    std::vector<std::vector<std::uint8_t>> frames;
-    std::size_t pos = 0;
-    while (pos + 5 <= bytes.size()) {
-        const std::uint32_t length = u32At(bytes, pos + 1);
-        if (length < 9 || pos + length > bytes.size())
-            break;
-        frames.emplace_back(bytes.begin() + std::ptrdiff_t(pos), bytes.begin() + std::ptrdiff_t(pos + length));
-        pos += length;
-    }
-    EXPECT_EQ(pos, bytes.size()) << "bytes left that are no whole frame";
-    return frames;
-}
-
 std::vector<std::uint8_t> decodeScreen(std::span<const std::uint8_t> code)
 {
     std::vector<std::uint8_t> out;
