@@ -37,6 +37,8 @@ CBatchDlg::CBatchDlg(Profile &profile, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // Wide enough for its title.
+    setMinimumWidth(280);
 }
 
 void CBatchDlg::accept()
