@@ -1,11 +1,11 @@
-# The commands of the README: `make run` (VDT), `make run-vdtl`, `make run-vdtp` and `make test`.
-# Each installs what the build needs first (scripts/install-deps), then configures and builds in
-# its own folder.
+# The commands of the README: `make run` (VDT), `make run-vdtl`, `make run-vdtp`, `make run-vdtr`
+# and `make test`. Each installs what the build needs first (scripts/install-deps), then
+# configures and builds in its own folder.
 
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -S . -G "Unix Makefiles" -Wno-dev
 
-.PHONY: deps build run run-vdtl run-vdtp test bench clean
+.PHONY: deps build run run-vdtl run-vdtp run-vdtr test bench clean
 
 deps:
 	scripts/install-deps
@@ -22,6 +22,9 @@ run-vdtl: build
 
 run-vdtp: build
 	scripts/run-vdtp build/release
+
+run-vdtr: build
+	scripts/run-vdtr build/release
 
 test: deps
 	cmake $(CMAKE_COMMON) -B build/test -DCMAKE_BUILD_TYPE=Debug -DVDT_SANITIZE=ON

@@ -2,9 +2,11 @@
 
 #include "analyzer_sim/sim_frame.h"
 #include "analyzer_sim/sim_pty.h"
+#include "analyzer_sim/sim_remote_screen.h"
 #include "analyzer_sim/sim_responder.h"
 #include "common/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -111,7 +113,11 @@ std::string formatLogEntry(const SimLogEntry &entry)
     if (entry.kind == SimLogEntry::Kind::Request || entry.kind == SimLogEntry::Kind::Reply ||
         entry.kind == SimLogEntry::Kind::Unsolicited)
     {
-        const std::string_view name = commandName(entry.command);
+        // Unasked 0x81 and 0x82 frames are screens, not the memory commands of those codes.
+        const bool screen = entry.kind == SimLogEntry::Kind::Unsolicited &&
+                            (entry.command == kScreenCompressed || entry.command == kScreenPlain);
+        const std::string_view name = screen ? (entry.command == kScreenCompressed ? "screen" : "plain screen")
+                                             : commandName(entry.command);
         line += formatText(" %02X %-21.*s len %zu", entry.command, int(name.size()), name.data(), entry.bytes.size());
     }
     else if (entry.kind == SimLogEntry::Kind::Garbage)
@@ -148,8 +154,14 @@ struct AnalyzerSim::Impl {
     mutable std::condition_variable countChanged;
     std::size_t requests = 0;
 
+    struct Outgoing {
+        std::vector<std::uint8_t> bytes;
+        int pauseMs = 0;    // before these bytes go out
+        bool last = true;   // the last piece of what was queued: counted once written
+    };
     std::mutex outMutex;
-    std::deque<std::vector<std::uint8_t>> unsolicited;
+    std::deque<Outgoing> unsolicited;
+    std::size_t unsolicitedWritten = 0;   // under countMutex
 
     SimFrameScanner scanner;
     Clock::time_point lastInput;
@@ -299,11 +311,37 @@ bool AnalyzerSim::waitForRequests(std::size_t count, int timeoutMs) const
 
 void AnalyzerSim::sendUnsolicited(std::vector<std::uint8_t> frame)
 {
+    sendUnsolicitedPieces({std::move(frame)}, 0);
+}
+
+void AnalyzerSim::sendUnsolicitedPieces(std::vector<std::vector<std::uint8_t>> pieces, int pauseMs)
+{
     {
         std::lock_guard lock(m_impl->outMutex);
-        m_impl->unsolicited.push_back(std::move(frame));
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            m_impl->unsolicited.push_back({std::move(pieces[i]), i == 0 ? 0 : pauseMs, i + 1 == pieces.size()});
     }
     m_impl->wake();
+}
+
+void AnalyzerSim::sendRemoteFault(SimRemoteFault fault, std::uint8_t type)
+{
+    SimFaultFrames frames = withState([&](SimState &s) { return buildRemoteFault(fault, type, s); });
+    sendUnsolicitedPieces(std::move(frames.pieces), frames.pauseMs);
+}
+
+std::size_t AnalyzerSim::unsolicitedSent() const
+{
+    std::lock_guard lock(m_impl->countMutex);
+    return m_impl->unsolicitedWritten;
+}
+
+bool AnalyzerSim::waitForUnsolicited(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(m_impl->countMutex);
+    return m_impl->countChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                         [&] { return m_impl->unsolicitedWritten >= count || !m_running; }) &&
+           m_impl->unsolicitedWritten >= count;
 }
 
 void AnalyzerSim::addLog(SimLogEntry entry)
@@ -395,20 +433,36 @@ void AnalyzerSim::run()
 
     auto sendUnsolicitedQueue = [&] {
         for (;;) {
-            std::vector<std::uint8_t> frame;
+            Impl::Outgoing out;
             {
                 std::lock_guard lock(impl.outMutex);
                 if (impl.unsolicited.empty())
                     return true;
-                frame = std::move(impl.unsolicited.front());
+                out = std::move(impl.unsolicited.front());
                 impl.unsolicited.pop_front();
             }
-            if (frame.empty())
-                continue;
-            // Logged before it is written, so a reader who has the bytes finds the entry.
-            addLog({SimLogEntry::Kind::Unsolicited, 0, frame[0], frame, {}});
-            if (!writeAll(frame))
-                return false;
+            if (out.pauseMs > 0) {
+                bool ready = false;
+                const auto until = Clock::now() + std::chrono::milliseconds(out.pauseMs);
+                while (Clock::now() < until) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+                    if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
+                        return false;
+                }
+            }
+            if (!out.bytes.empty()) {
+                // Logged before it is written, so a reader who has the bytes finds the entry.
+                addLog({SimLogEntry::Kind::Unsolicited, 0, out.bytes[0], out.bytes, out.last ? "" : "first part"});
+                if (!writeAll(out.bytes))
+                    return false;
+            }
+            if (out.last) {
+                {
+                    std::lock_guard lock(impl.countMutex);
+                    ++impl.unsolicitedWritten;
+                }
+                impl.countChanged.notify_all();
+            }
         }
     };
 
@@ -477,7 +531,7 @@ void AnalyzerSim::run()
             {
                 std::lock_guard lock(impl.outMutex);
                 for (auto &f : answer.unsolicited)
-                    impl.unsolicited.push_back(std::move(f));
+                    impl.unsolicited.push_back({std::move(f), 0, true});
             }
             if (!sendUnsolicitedQueue())
                 return false;
@@ -487,8 +541,33 @@ void AnalyzerSim::run()
         return true;
     };
 
+    // In remote operation the screen goes out again every refreshMs, as the instrument
+    // streams it.
+    auto nextRefresh = Clock::time_point::max();
+    auto refresh = [&] {
+        std::vector<std::vector<std::uint8_t>> frames;
+        int refreshMs = 0;
+        {
+            std::lock_guard lock(m_stateMutex);
+            refreshMs = m_state.remote.remoteOn ? m_state.remote.refreshMs : 0;
+            if (refreshMs > 0 && Clock::now() >= nextRefresh)
+                frames = remoteRefresh(m_state);
+        }
+        if (refreshMs <= 0) {
+            nextRefresh = Clock::time_point::max();
+        } else if (nextRefresh == Clock::time_point::max() || Clock::now() >= nextRefresh) {
+            nextRefresh = Clock::now() + std::chrono::milliseconds(refreshMs);
+        }
+        if (!frames.empty()) {
+            std::lock_guard lock(impl.outMutex);
+            for (auto &f : frames)
+                impl.unsolicited.push_back({std::move(f), 0, true});
+        }
+    };
+
     std::vector<std::uint8_t> buffer(kReadChunk);
     while (!impl.stopping) {
+        refresh();
         // A frame queued while a reply was being written found the wake pipe drained by
         // that write's wait; send it before blocking.
         if (!sendUnsolicitedQueue())
@@ -497,6 +576,12 @@ void AnalyzerSim::run()
         if (impl.scanner.hasPartial()) {
             const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - impl.lastInput).count();
             timeoutMs = int(std::max<long long>(0, m_options.frameGapMs - quiet));
+        }
+        if (nextRefresh != Clock::time_point::max()) {
+            const auto untilRefresh =
+                std::chrono::duration_cast<std::chrono::milliseconds>(nextRefresh - Clock::now()).count();
+            const int refreshWait = int(std::clamp<long long>(untilRefresh, 0, 60000));
+            timeoutMs = timeoutMs < 0 ? refreshWait : std::min(timeoutMs, refreshWait);
         }
         bool readable = false;
         if (!waitFor(master, POLLIN, wakeFd, impl.stopping, timeoutMs, &readable))

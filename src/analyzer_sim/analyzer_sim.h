@@ -11,6 +11,7 @@
 //     ...
 //     sim.withState([](SimState &s) { return s.readings.size(); });
 
+#include "analyzer_sim/sim_remote_faults.h"
 #include "analyzer_sim/sim_scenario.h"
 #include "analyzer_sim/sim_state.h"
 
@@ -107,6 +108,15 @@ public:
 
     // The analyzer sends a frame unasked (remote operation: screens, finished readings).
     void sendUnsolicited(std::vector<std::uint8_t> frame);
+    // Sends pieces one after the other, pausing pauseMs before each after the first (a frame
+    // that reaches the line in parts).
+    void sendUnsolicitedPieces(std::vector<std::vector<std::uint8_t>> pieces, int pauseMs);
+    // Sends a frame of `type` unasked with the fault applied (see sim_remote_faults.h).
+    void sendRemoteFault(SimRemoteFault fault, std::uint8_t type);
+    // Bytes written unasked so far, pieces counted once their last byte is on the line.
+    std::size_t unsolicitedSent() const;
+    // Blocks until unsolicitedSent() reaches count or timeoutMs passes.
+    bool waitForUnsolicited(std::size_t count, int timeoutMs) const;
 
     // The simulated state, under the simulator's lock. Keep f short: the analyzer does
     // not answer while it runs.

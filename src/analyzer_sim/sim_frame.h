@@ -11,10 +11,6 @@
 #include <span>
 #include <vector>
 
-// Screen frames the analyzer streams in remote operation.
-inline constexpr std::uint8_t kScreenCompressed = 0x81;
-inline constexpr std::uint8_t kScreenPlain = 0x82;
-
 // The frame's checksum written again after its bytes were altered on purpose (a fault).
 void resealFrame(std::vector<std::uint8_t> &frame);
 

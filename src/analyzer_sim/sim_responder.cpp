@@ -1,6 +1,7 @@
 #include "analyzer_sim/sim_responder.h"
 
 #include "analyzer_sim/sim_frame.h"
+#include "analyzer_sim/sim_remote_screen.h"
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/text.h"
@@ -401,8 +402,7 @@ SimAnswer remoteControl(SimState &state, const Request &req)
         SimAnswer answer = success(req, wasOn ? "remote operation already on" : "remote operation on");
         if (!wasOn) {
             answer.unsolicited.push_back(buildAnalyzerInfoFrame(state, req.sequence));
-            answer.unsolicited.push_back(buildScreenFrame(state.remote.screen, state.remote.screenStatus,
-                                                          state.remote.displayFlags));
+            answer.unsolicited.push_back(nextScreenFrame(state));
         }
         return answer;
     }
@@ -432,22 +432,34 @@ SimAnswer remoteState(SimState &state, const Request &req)
     SimRemoteState &remote = state.remote;
     ++remote.stateFrames;
     remote.keysPressed |= keys;
-    if (flags & kTouchWaiting) {
+    const bool touched = (flags & kTouchWaiting) != 0;
+    if (touched) {
         remote.touchX = x;
         remote.touchY = y;
         ++remote.touches;
     }
     // Byte 38 is a count of ring entries (1..28) or the first character of a text.
+    std::string chars;
     const std::uint8_t first = typed[0];
     if (first >= 1 && first <= kTypedRingSize) {
         for (std::size_t i = 0; i < first; ++i)
-            remote.typed += char(typed[1 + i]);
+            chars += char(typed[1 + i]);
     } else if (first != 0) {
         for (std::size_t i = 0; i < kTypedTextSize && typed[i] != 0; ++i)
-            remote.typed += char(typed[i]);
+            chars += char(typed[i]);
     }
+    remote.typed += chars;
     std::vector<std::uint8_t> data(kRemoteStateReply - kMinFrameLength - 1, 0);
-    return success(req, formatText("remote state: keys 0x%04X, flags 0x%04X", keys, flags), data);
+    SimAnswer answer = success(req, formatText("remote state: keys 0x%04X, flags 0x%04X", keys, flags), data);
+    if (remote.remoteOn) {
+        // Typed characters first: Enter typed on the text-entry page leaves it.
+        bool changed = applyRemoteTyped(remote, chars);
+        changed = applyRemoteKeys(remote, keys) || changed;
+        changed = (touched && applyRemoteTouch(remote, x, y)) || changed;
+        if (changed)
+            answer.unsolicited.push_back(nextScreenFrame(state));
+    }
+    return answer;
 }
 
 } // namespace
@@ -504,6 +516,19 @@ std::vector<std::uint8_t> buildScreenFrame(std::span<const std::uint8_t> image, 
     w.u16(status);
     w.bytes(encodeScreenImage(full));
     return encodeFrame(kScreenCompressed, displayFlags, w.bytes());
+}
+
+std::vector<std::uint8_t> buildPlainScreenFrame(std::span<const std::uint8_t> image)
+{
+    // [6] a status byte the remote control ignores, [7..10] address, [11..14] not used.
+    ByteWriter w(1 + 8 + kScreenImageSize);
+    w.u8(R_SUCCESS);
+    w.u32(kScreenAddress);
+    w.u32(0);
+    std::vector<std::uint8_t> full(kScreenImageSize, 0);
+    std::copy_n(image.begin(), std::min(image.size(), kScreenImageSize), full.begin());
+    w.bytes(full);
+    return encodeFrame(kScreenPlain, 0, w.bytes());
 }
 
 std::vector<std::uint8_t> buildReadingFrame(const SimReading &reading, std::uint8_t sequence)
@@ -575,15 +600,22 @@ SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
         return libraryAddress(state, req);
     case R_COMMAND_A5:
         return success(req, "0xA5 accepted");
-    case R_STOP_MEASUREMENT:
+    case R_STOP_MEASUREMENT: {
         state.remote.measuring = false;
-        return success(req, "measurement stopped");
+        SimAnswer answer = success(req, "measurement stopped");
+        if (state.remote.remoteOn)
+            answer.unsolicited.push_back(nextScreenFrame(state));
+        return answer;
+    }
     case R_START_MEASUREMENT: {
         state.remote.measuring = true;
+        state.remote.measureTicks = 0;
         state.remote.lastStartParameter = req.params[0];
         SimAnswer answer = success(req, formatText("measurement started (parameter %u)", req.params[0]));
-        if (state.remote.remoteOn)
+        if (state.remote.remoteOn) {
             sendReadings(state, 1, answer);
+            answer.unsolicited.push_back(nextScreenFrame(state));
+        }
         return answer;
     }
     case R_START_BATCH: {
@@ -593,8 +625,10 @@ SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
         state.remote.batchDelay = r.u16();
         SimAnswer answer = success(req, formatText("batch of %u readings, %u s, delay %u", state.remote.batchCount,
                                                    state.remote.batchDuration, state.remote.batchDelay));
-        if (state.remote.remoteOn)
+        if (state.remote.remoteOn) {
             sendReadings(state, std::min<std::uint32_t>(state.remote.batchCount, kMaxBatchReadings), answer);
+            answer.unsolicited.push_back(nextScreenFrame(state));
+        }
         return answer;
     }
     case R_REMOTE_CONTROL:

@@ -3,6 +3,7 @@
 // the state. No I/O and no faults here; the simulator around it adds both.
 
 #include "analyzer_sim/sim_state.h"
+#include "link/command_codes.h"
 
 #include <cstdint>
 #include <span>
@@ -29,12 +30,12 @@ std::vector<std::uint8_t> buildStatusReply(std::uint8_t command, std::uint8_t se
 // The analyzer's information frame (0xB7), as it sends it when remote operation starts.
 std::vector<std::uint8_t> buildAnalyzerInfoFrame(const SimState &state, std::uint8_t sequence);
 
-inline constexpr std::size_t kScreenImageSize = 10240;
-inline constexpr std::uint32_t kScreenAddress = 0x08000000;
 // A compressed screen (0x81): the image (kScreenImageSize bytes, shorter ones padded with
 // 0) run-length encoded, with the status word and display flags.
 std::vector<std::uint8_t> buildScreenFrame(std::span<const std::uint8_t> image, std::uint16_t status,
                                            std::uint8_t displayFlags);
+// A plain screen (0x82): the 10240-byte image as it is, for the display at kScreenAddress.
+std::vector<std::uint8_t> buildPlainScreenFrame(std::span<const std::uint8_t> image);
 // The run-length code of a screen image: 0xAA, a 16-bit big-endian count and the value for
 // a run; other bytes as they are (0xAA itself always as a run).
 std::vector<std::uint8_t> encodeScreenImage(std::span<const std::uint8_t> image);

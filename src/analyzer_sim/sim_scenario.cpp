@@ -289,8 +289,21 @@ private:
         JsonObjectReader p(*remote, "remote", m_status);
         if (!p.readBool("acceptRemote", state.remote.acceptRemote) ||
             !p.readSmall("screenStatus", state.remote.screenStatus, 0, 0xFFFF) ||
-            !p.readSmall("displayFlags", state.remote.displayFlags, 0, 255))
+            !p.readSmall("displayFlags", state.remote.displayFlags, 0, 255) ||
+            !p.readBool("plainScreens", state.remote.plainScreens) ||
+            !p.readSmall("refreshMs", state.remote.refreshMs, 0, 60000))
             return false;
+        if (const JsonValue *script = p.take("statusScript")) {
+            const std::string path = p.pathOf("statusScript");
+            if (!script->is_array() || script->size() > 1000)
+                return m_status.fail(path, "expected a list of up to 1000 status words");
+            for (std::size_t i = 0; i < script->size(); ++i) {
+                const auto word = jsonInteger((*script)[i]);
+                if (!word || *word < 0 || *word > 0xFFFF)
+                    return m_status.fail(indexPath(path, i), "expected a number from 0 to 65535");
+                state.remote.statusScript.push_back(std::uint16_t(*word));
+            }
+        }
         if (const JsonValue *screen = p.take("screen")) {
             if (!readBytesSpec(*screen, p.pathOf("screen"), kScreenImageSize, state.remote.screen, m_status))
                 return false;

@@ -90,12 +90,32 @@ struct SimRemoteState {
     std::uint16_t touchY = 0;
     std::uint32_t touches = 0;
     std::string typed;                 // characters typed, in order
-    std::uint16_t screenStatus = 0;    // status word of the screens the analyzer sends
+    std::uint16_t screenStatus = 0;    // status bits every screen carries besides the menu's own
     std::uint8_t displayFlags = 0;     // byte 5 of a compressed screen: 0x01 mirror, 0x40 turn
-    std::vector<std::uint8_t> screen;  // 10240-byte image (1 bit a pixel); empty = blank
+    // A fixed 10240-byte image (1 bit a pixel) sent in place of the menu; empty = the menu.
+    std::vector<std::uint8_t> screen;
+    // The n-th screen sent also carries statusScript[n] (the last entry from then on).
+    std::vector<std::uint16_t> statusScript;
+    // Screens whose status word is the last compressed screen's go out plain (0x82).
+    bool plainScreens = false;
+    // While remote operation is on the screen is sent again this often (0 = only when it
+    // changes), as the instrument streams it.
+    int refreshMs = 0;
     // Each measurement started in remote operation sends the next stored reading, in turn.
     std::size_t nextReading = 0;
     std::uint32_t readingsSent = 0;
+
+    // The menu on the analyzer's screen (sim_remote_screen.h).
+    int page = 0;                      // SimRemotePage
+    int selected = 0;                  // main-menu entry
+    std::string entry;                 // the text-entry page's field
+    std::string lastEntry;             // the field as Enter took it
+    bool shift = false;
+    bool landscape = false;            // "Rotate Screen" turns the screen
+    std::uint32_t measureTicks = 0;    // refreshes while measuring
+    std::uint32_t screensSent = 0;
+    std::uint16_t lastCompressedStatus = 0;
+    bool compressedSent = false;
 };
 
 struct SimState {

@@ -2,6 +2,7 @@
 // Command codes of the analyzer's wire protocol, shared by every program of the suite and by
 // the simulated analyzer. The names are the ones the programs have always used.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -39,6 +40,15 @@ inline constexpr std::uint8_t R_GET_LIBRARY_ADDRESS = 0xB8;
 inline constexpr std::uint8_t R_REPROGRAM_WRITE = 0x9D;
 inline constexpr std::uint8_t R_REPROGRAM_FINISH = 0x9E;
 inline constexpr std::uint8_t R_REPROGRAM_ERASE = 0x9F;
+
+// Frames the analyzer sends unasked while remote operation is on: its screen, run-length
+// coded or plain, both for the display at kScreenAddress. (A finished reading comes as an
+// R_READ_STRUCTURE frame, the analyzer's information as R_ANALYZER_INFO.)
+inline constexpr std::uint8_t kScreenCompressed = 0x81;
+inline constexpr std::uint8_t kScreenPlain = 0x82;
+inline constexpr std::uint32_t kScreenAddress = 0x08000000;
+// A screen image: 320 rows of 32 bytes, 1 bit a dot.
+inline constexpr std::size_t kScreenImageSize = 10240;
 
 // The name of a command code ("R_READ_MEMORY"), or an empty view for a code without one.
 // Used for trace lines and the simulator's log.

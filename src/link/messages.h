@@ -52,4 +52,27 @@ constexpr char kNoComPorts[] = "No Com ports on system";
 constexpr char kBaudRateCouldNotBeSet[] = "Baud rate couldn't be set";
 constexpr char kChooseAPort[] = "Please choose a port from the list or type its device path";
 
+// --- serial class of the library editor and the remote control ---
+constexpr char kUnableToOpen[] = "Unable to open ";
+constexpr char kWhileRetrievingPortSettings[] = "While Retrieving Port Settings";
+constexpr char kWhileConfiguringPort[] = "While Configuring Port";
+constexpr char kWhileWaitGetOverlapped[] = "While WaitCommEvent, get overlapped";
+constexpr char kWhileWaitCloseApplication[] = "While WaitCommEvent, close the application";
+constexpr char kHardwareNotResponding7[] = "Hardware Not responding[7]";
+constexpr char kHardwareNotResponding8[] = "Hardware Not responding[8]";
+// The two forms of a serial-class error: the library editor's "text code" and the remote
+// control's "text\nError Code: code".
+constexpr char kErrorWithCode[] = "%s %d";
+constexpr char kErrorWithCodeLine[] = "%s\nError Code: %d";
+
+// --- COM-port settings (library editor and remote control) ---
+constexpr char kRemoteSettingsTitle[] = "Settings";
+constexpr char kSaveSettings[] = "Save Settings";
+constexpr char kDeleteSettings[] = "Delete Settings";
+constexpr char kOk[] = "OK";
+constexpr char kBaudRateUndetected[] = "WARNING: Unable to detect BaudRate supported\r\n Reverting to Default";
+constexpr char kSelectedBaudRateNotSupported[] =
+    "Selected Baud Rate not supported\r\nPlease choose Baud Rate from specified Options";
+constexpr char kWhileDeletingSettings[] = "While Deleting Settings";
+
 } // namespace msg

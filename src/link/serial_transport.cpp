@@ -32,6 +32,18 @@ speed_t standardSpeed(int baudRate)
     }
 }
 
+// Sets the rate in `tio` when it has a Bxxx constant; false when it needs the arbitrary-rate
+// call once the other settings are in place.
+bool putStandardSpeed(termios &tio, int baudRate)
+{
+    const speed_t speed = standardSpeed(baudRate);
+    if (speed == B0)
+        return false;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    return true;
+}
+
 void closeQuietly(int fd)
 {
     if (fd >= 0)
@@ -86,14 +98,10 @@ SerialTransport::OpenResult SerialTransport::open(const std::string &path, int b
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | ISTRIP);
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    const speed_t speed = standardSpeed(baudRate);
-    if (speed != B0) {
-        ::cfsetispeed(&tio, speed);
-        ::cfsetospeed(&tio, speed);
-    }
+    const bool standard = putStandardSpeed(tio, baudRate);
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
         return fail(OpenError::WriteSettingsFailed, errno);
-    if (speed == B0 && !setArbitraryBaudRate(fd, baudRate))
+    if (!standard && !setArbitraryBaudRate(fd, baudRate))
         result.rateNotSettable = true;
 
     // DTR and RTS stay low, as the analyzer's cable expects; a pseudo-terminal has neither.
@@ -110,7 +118,51 @@ SerialTransport::OpenResult SerialTransport::open(const std::string &path, int b
         return fail(OpenError::OpenFailed, error);
     }
     result.transport.reset(new SerialTransport(fd, wakeFd, stopFd));
+    result.transport->m_baudRate = baudRate;
     return result;
+}
+
+int SerialTransport::setBaudRate(int baudRate, bool *readFailed)
+{
+    if (readFailed)
+        *readFailed = false;
+    termios tio{};
+    if (::tcgetattr(m_fd, &tio) != 0) {
+        if (readFailed)
+            *readFailed = true;
+        return errno;
+    }
+    if (putStandardSpeed(tio, baudRate)) {
+        if (::tcsetattr(m_fd, TCSANOW, &tio) != 0)
+            return errno;
+    } else if (!setArbitraryBaudRate(m_fd, baudRate)) {
+        return errno != 0 ? errno : EINVAL;
+    }
+    m_baudRate = baudRate;
+    return 0;
+}
+
+std::vector<int> SerialTransport::settableBaudRates(std::span<const int> candidates, bool *readFailed)
+{
+    std::vector<int> settable;
+    termios saved{};
+    if (::tcgetattr(m_fd, &saved) != 0) {
+        if (readFailed)
+            *readFailed = true;
+        return settable;
+    }
+    if (readFailed)
+        *readFailed = false;
+    const int current = m_baudRate;
+    for (const int rate : candidates) {
+        if (setBaudRate(rate) == 0)
+            settable.push_back(rate);
+    }
+    if (current > 0)
+        setBaudRate(current);
+    else
+        ::tcsetattr(m_fd, TCSANOW, &saved);
+    return settable;
 }
 
 int SerialTransport::close()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 enum class LinkStatus { Ok, Io, Timeout, Cancelled };
 
@@ -66,6 +67,14 @@ public:
     void shutdown() override;
     int close() override;
 
+    // Changes the line rate of the open device (the other settings stay). 0 on success, else
+    // the errno of the call that failed; readFailed tells a failed read of the settings from
+    // a refused change.
+    int setBaudRate(int baudRate, bool *readFailed = nullptr);
+    // Those of `candidates` the device takes, in their order; the rate set last through open
+    // or setBaudRate is restored afterwards. Nothing when the settings cannot be read.
+    std::vector<int> settableBaudRates(std::span<const int> candidates, bool *readFailed = nullptr);
+
 private:
     SerialTransport(int fd, int wakeFd, int stopFd);
     enum class Ready { Device, Woken, Stopped, TimedOut, Failed };
@@ -75,6 +84,7 @@ private:
     static bool deviceReady(Ready ready, int error, IoResult &result);
 
     int m_fd = -1;
+    int m_baudRate = 0;
     int m_wakeFd = -1; // eventfd: one-shot wake of the reader
     int m_stopFd = -1; // eventfd: written once on shutdown, never drained
 };

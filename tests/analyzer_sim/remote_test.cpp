@@ -11,22 +11,6 @@
 
 namespace {
 
-// Splits a run of frames written back to back.
-std::vector<std::vector<std::uint8_t>> splitFrames(const std::vector<std::uint8_t> &bytes)
-{
-    std::vector<std::vector<std::uint8_t>> frames;
-    std::size_t pos = 0;
-    while (pos + 5 <= bytes.size()) {
-        const std::uint32_t length = u32At(bytes, pos + 1);
-        if (length < 9 || pos + length > bytes.size())
-            break;
-        frames.emplace_back(bytes.begin() + std::ptrdiff_t(pos), bytes.begin() + std::ptrdiff_t(pos + length));
-        pos += length;
-    }
-    EXPECT_EQ(pos, bytes.size()) << "bytes left that are no whole frame";
-    return frames;
-}
-
 std::vector<std::uint8_t> decodeScreen(std::span<const std::uint8_t> code)
 {
     std::vector<std::uint8_t> out;
@@ -147,9 +131,12 @@ TEST(SimRemote, MeasurementsSendTheNextReadings)
     EXPECT_EQ(rig.send(R_START_MEASUREMENT, {5}).size(), 1u);
     rig.send(R_REMOTE_CONTROL, {'%'});
 
+    // The reply, the reading, and the screen that now shows the measurement.
     auto frames = rig.send(R_START_MEASUREMENT, {6});
-    ASSERT_EQ(frames.size(), 2u);
+    ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].size(), 10u);
+    EXPECT_EQ(frames[2][0], kScreenCompressed);
+    EXPECT_EQ(u16At(frames[2], 12) & 0x2000, 0x2000) << "the indicators blink while it measures";
     const auto reading = splitReply(frames[1]);
     ASSERT_TRUE(reading.wellFormed);
     EXPECT_EQ(reading.command, R_READ_STRUCTURE);
@@ -160,7 +147,7 @@ TEST(SimRemote, MeasurementsSendTheNextReadings)
     EXPECT_EQ(u32At(reading.payload, 48), 16u) << "then the body as stored";
 
     frames = rig.send(R_START_BATCH, {3, 0, 10, 0, 0, 0, 0, 0, 0, 0});
-    ASSERT_EQ(frames.size(), 4u);
+    ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(frames[0].size(), 10u);
     EXPECT_EQ(u16At(frames[1], 7 + 4), 12) << "batches go on in turn";
     EXPECT_EQ(u16At(frames[2], 7 + 4), 11);
@@ -171,7 +158,9 @@ TEST(SimRemote, MeasurementsSendTheNextReadings)
         EXPECT_TRUE(s.remote.measuring);
         EXPECT_EQ(s.remote.lastStartParameter, 6);
     });
-    EXPECT_EQ(rig.send(R_STOP_MEASUREMENT, {}).size(), 1u);
+    frames = rig.send(R_STOP_MEASUREMENT, {});
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(u16At(frames[1], 12) & 0x2000, 0);
     EXPECT_FALSE(rig.sim.withState([](SimState &s) { return s.remote.measuring; }));
 }
 

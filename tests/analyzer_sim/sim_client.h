@@ -185,3 +185,19 @@ inline ParsedReply splitReply(const std::vector<std::uint8_t> &frame)
     reply.payload.assign(frame.begin() + 7, frame.end() - 3);
     return reply;
 }
+
+// Splits a run of frames written back to back.
+inline std::vector<std::vector<std::uint8_t>> splitFrames(const std::vector<std::uint8_t> &bytes)
+{
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::size_t pos = 0;
+    while (pos + 5 <= bytes.size()) {
+        const std::uint32_t length = u32At(bytes, pos + 1);
+        if (length < 9 || pos + length > bytes.size())
+            break;
+        frames.emplace_back(bytes.begin() + std::ptrdiff_t(pos), bytes.begin() + std::ptrdiff_t(pos + length));
+        pos += length;
+    }
+    EXPECT_EQ(pos, bytes.size()) << "bytes left that are no whole frame";
+    return frames;
+}

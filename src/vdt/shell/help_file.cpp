@@ -1,26 +1,12 @@
 #include "vdt/shell/help_file.h"
 
-#include "common/prompter.h"
-#include "common/text.h"
+#include "common/help_book.h"
 #include "vdt/shell/messages.h"
-
-#include <filesystem>
 
 void openHelpFile(const std::string &folder, const std::function<bool(const std::string &)> &open,
                   Prompter &prompter)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path path = fs::path(folder) / msg::kHelpFileName;
-    const std::string hint = formatText(msg::kHelpFileHint, msg::kHelpFileName);
-    if (!fs::is_directory(folder, ec)) {
-        prompter.show(PromptIcon::None, std::string(msg::kHelpFilePathNotFound) + hint);
-        return;
-    }
-    if (!fs::is_regular_file(path, ec)) {
-        prompter.show(PromptIcon::None, std::string(msg::kHelpFileNotFound) + hint);
-        return;
-    }
-    if (!open(path.string()))
-        prompter.show(PromptIcon::None, msg::kHelpFileError);
+    const HelpBookTexts texts{msg::kHelpFileName, msg::kHelpFilePathNotFound, msg::kHelpFileNotFound,
+                              msg::kHelpFileHint, msg::kHelpFileError};
+    openHelpBook(folder, texts, open, prompter);
 }

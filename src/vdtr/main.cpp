@@ -1,0 +1,17 @@
+#include "vdtr/ui/vdtr_application.h"
+
+#include <QApplication>
+#include <clocale>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setOrganizationName(QStringLiteral("Vorna"));
+    QApplication::setApplicationName(QStringLiteral("VDTr"));
+
+    CVDTrApp vdtr;
+    if (!vdtr.InitInstance(QApplication::arguments()))
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,100 @@
+#include "vdtr/remote_link.h"
+
+#include "common/text.h"
+
+#include <system_error>
+
+CRemoteLink::CRemoteLink(Prompter &prompter, RemoteEvents &events)
+    : m_serial(prompter, CSerial::Variant::Remote),
+      m_sender(m_serial, m_state, [this] { return nextSequence(); }), m_receiver(m_serial, m_state, events)
+{
+}
+
+CRemoteLink::~CRemoteLink()
+{
+    m_receiver.Stop();
+    m_sender.Stop();
+    m_serial.Close();
+}
+
+bool CRemoteLink::StartSender()
+{
+    try {
+        m_sender.Start();
+    } catch (const std::system_error &) {
+        return false;
+    }
+    return true;
+}
+
+CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::string_view baudText)
+{
+    m_serial.SetPortName(portName);
+    if (!m_serial.Open(false, false))
+        return ConnectResult::OpenFailed;
+    m_serial.Configure(static_cast<std::uint32_t>(std::max(textToInt(baudText), 0)));
+    m_serial.SetEventMask(CSerial::EV_RXCHAR);
+    m_receiver.Join();
+    m_state.ClearRemoteState();
+    m_state.ClearPending();
+    m_nSequence = 0;
+    try {
+        m_receiver.Start();
+    } catch (const std::system_error &) {
+        m_serial.Close();
+        return ConnectResult::NoThread;
+    }
+    return ConnectResult::Connected;
+}
+
+void CRemoteLink::closePort()
+{
+    m_receiver.Stop();
+    m_serial.Close();
+    m_state.ClearRemoteState();
+    m_state.ClearPending();
+}
+
+void CRemoteLink::Disconnect()
+{
+    write(BuildRemoteControl(nextSequence(), kRemoteRelease));
+    closePort();
+}
+
+void CRemoteLink::ReceiverEnded()
+{
+    m_receiver.Join();
+    closePort();
+}
+
+void CRemoteLink::write(std::span<const std::uint8_t> frame)
+{
+    std::uint32_t sent = 0;
+    m_serial.Write(frame, sent);
+}
+
+void CRemoteLink::SendRemoteRequest()
+{
+    write(BuildRemoteControl(m_requestCounter++, kRemoteRequest));
+}
+
+void CRemoteLink::SendClosingRelease()
+{
+    write(BuildRemoteControl(std::uint8_t(m_closingCounter++), kRemoteRelease));
+}
+
+void CRemoteLink::SendStartMeasurement(std::uint8_t parameter)
+{
+    write(BuildStartMeasurement(nextSequence(), parameter));
+}
+
+void CRemoteLink::SendStopMeasurement()
+{
+    write(BuildStopMeasurement(nextSequence()));
+}
+
+void CRemoteLink::SendStartBatch(const BatchSettings &batch)
+{
+    write(BuildStartBatch(nextSequence(), std::uint16_t(batch.readings), std::uint16_t(batch.duration),
+                          std::uint16_t(batch.delay)));
+}

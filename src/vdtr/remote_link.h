@@ -1,0 +1,67 @@
+#pragma once
+// The remote control's link to the analyzer: the port, the remote-state record, the state
+// sender (running for the program's whole run) and, while connected, the receive thread;
+// and the short frames the GUI sends (measurement, batch, remote-control request and
+// release). The GUI calls it from its own thread; the events come from the receive thread.
+
+#include "link/serial.h"
+#include "vdtr/batch_settings.h"
+#include "vdtr/remote_events.h"
+#include "vdtr/remote_receiver.h"
+#include "vdtr/remote_state.h"
+#include "vdtr/state_sender.h"
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+class Prompter;
+
+class CRemoteLink {
+public:
+    enum class ConnectResult { Connected, OpenFailed, NoThread };
+
+    // `prompter` shows the port's errors; the receive thread reports through it as well, so
+    // it must take calls from any thread.
+    CRemoteLink(Prompter &prompter, RemoteEvents &events);
+    ~CRemoteLink();
+    CRemoteLink(const CRemoteLink &) = delete;
+    CRemoteLink &operator=(const CRemoteLink &) = delete;
+
+    CSerial &port() { return m_serial; }
+    CRemoteState &state() { return m_state; }
+    CStateSender &sender() { return m_sender; }
+
+    // False when the thread cannot be made.
+    bool StartSender();
+    // Opens the port (its errors reported by the port), configures it at the baud rate the
+    // text names, clears the record and the pending reply, and starts the receive thread.
+    ConnectResult Connect(std::string_view portName, std::string_view baudText);
+    // Sends the release, stops the receive thread, closes the port and forgets all input.
+    void Disconnect();
+    // The receive thread ended because the line failed: the port is closed as Disconnect
+    // would, without the release that could not reach the analyzer.
+    void ReceiverEnded();
+    bool IsConnected() const { return m_serial.IsOpen(); }
+
+    void SendRemoteRequest();
+    // The release as the closing dialog sends it, with the closing counter.
+    void SendClosingRelease();
+    void SendStartMeasurement(std::uint8_t parameter);
+    void SendStopMeasurement();
+    void SendStartBatch(const BatchSettings &batch);
+
+private:
+    std::uint8_t nextSequence() { return m_nSequence.fetch_add(1); }
+    void write(std::span<const std::uint8_t> frame);
+    void closePort();
+
+    CSerial m_serial;
+    CRemoteState m_state;
+    std::atomic<std::uint8_t> m_nSequence{0};
+    std::uint8_t m_requestCounter = 0;
+    std::uint32_t m_closingCounter = 0;
+    CStateSender m_sender;
+    CRemoteReceiver m_receiver;
+};

@@ -1,0 +1,200 @@
+#pragma once
+// The remote control's main window: a picture of the analyzer (the portrait skin, or the
+// second skin while maximized) with its screen mirrored live and its keys, a tool bar
+// (Start, Stop, Batch, Connect, Disconnect, Download, Settings), a status bar and the File
+// and Help menus. It owns the link to the analyzer; the link's receive thread reaches the
+// window only through queued calls on the GUI thread. Every key of the PC keyboard pressed
+// in the window goes to the analyzer (Alt keeps the menus).
+
+#include "vdtr/analyzer_identity.h"
+#include "vdtr/keyboard_map.h"
+#include "vdtr/remote_link.h"
+#include "vdtr/screen_geometry.h"
+#include "vdtr/screen_image.h"
+#include "vdtr/skin_layout.h"
+
+#include <QDialog>
+#include <QPixmap>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CImageButton;
+class CKeyButton;
+class CScreenWnd;
+class GuiThreadPrompter;
+class Profile;
+class Prompter;
+class QAction;
+class QLabel;
+class QPainter;
+class QPrinter;
+class QStatusBar;
+class QToolBar;
+
+class CVDTrDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum class Command {
+        StartMeasurement,
+        StopMeasurement,
+        StartBatch,
+        Connect,
+        Disconnect,
+        Download,
+        Settings,
+        ChangeVdtFile,
+        PrintScreen,
+        PrintPreview,
+        Exit,
+        Help,
+        About,
+    };
+
+    CVDTrDlg(Profile &profile, Prompter &prompter, QWidget *parent = nullptr);
+    ~CVDTrDlg() override;
+
+    // Start-up: the state sender, the stored port (or the settings dialog when there is
+    // none; `portForThisRun` stands in for the stored one without storing it), the
+    // connection, the title. False when the program ends at once: the settings dialog was
+    // closed without a choice, or no thread could be made.
+    bool OnInitDialog(const std::string &portForThisRun = {});
+
+    // What tests and the application may replace: the system's serial ports, the print
+    // dialog, the folder of the help book and the desktop's viewer.
+    std::function<std::vector<std::string>()> listPorts;
+    std::function<bool(QPrinter &)> choosePrinter;
+    std::string helpFolder;
+    std::function<bool(const std::string &)> openHelpFile;
+
+    CRemoteLink &link() { return *m_link; }
+    QAction *action(Command command) const;
+    QToolBar *toolBar() const { return m_toolBar; }
+    QStatusBar *statusBar() const { return m_statusBar; }
+    CScreenWnd *firstScreen() const { return m_firstScreen; }
+    CScreenWnd *secondScreen() const { return m_secondScreen; }
+    CKeyButton *portraitKey(SkinKey key) const { return m_portraitKeys[std::size_t(key)]; }
+    CKeyButton *secondSkinKey(SkinKey key) const { return m_secondKeys[std::size_t(key)]; }
+    QLabel *indicator(SkinIndicator which) const { return m_indicators[std::size_t(which)]; }
+    CImageButton *startButton() const { return m_imageButtons[0]; }
+    CImageButton *stopButton() const { return m_imageButtons[1]; }
+    CImageButton *batchButton() const { return m_imageButtons[2]; }
+    QPrintPreviewDialog *preview() const { return m_preview; }
+
+    std::string portName() const { return m_portName; }
+    std::string baudRate() const { return m_baudRate; }
+    bool secondSkin() const { return m_secondSkin; }
+    bool landscape() const { return m_landscape; }
+    bool textEntry() const { return m_textEntry; }
+    bool remoteAccepted() const { return m_remoteAccepted; }
+    bool barcodeAvailable() const { return m_barcode; }
+    bool blinking() const { return m_blinkTimer.isActive(); }
+    bool remoteControlTimerActive() const { return m_remoteTimer.isActive(); }
+    const std::optional<RemoteAnalyzerInfo> &analyzerInfo() const { return m_analyzerInfo; }
+    std::uint16_t displayMode() const { return m_displayMode; }
+
+    void OnStartMeasurement();
+    void OnStopMeasurement();
+    void OnStartBatch();
+    void OnConnect();
+    void OnDisconnect();
+    void OnSettings();
+    void OnPrintScreen();
+    void OnPrintPreview();
+    void OnAbout();
+    void OnHelp();
+    // The printed screen on a page of `page`'s size: 3 by 4 in the top left, as the windows
+    // draw it; nothing before a screen has come.
+    void OnPrint(QPainter &painter, const QRect &page);
+
+    // The effects of the analyzer's screens, on the GUI thread.
+    void SetLandscapeLayout();
+    void SetPortraitLayout();
+    void SetTextEntry(bool textEntry);
+    void SetBarcodeAvailable(bool available);
+    void SetIndicatorBlink(bool blink);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    class Relay;
+    class SkinArea;
+
+    void buildMenus();
+    void buildToolBar();
+    void buildSkin();
+    void showPortraitSkin();
+    void showSecondSkin();
+    void placeSecondSkinLayout();
+    // Connects to the chosen port; false only when no receive thread could be made (the
+    // program ends then). A port that does not open leaves the window unconnected.
+    bool connectPort();
+    void updateCommands();
+    void updateTitle();
+    void onKeyButton(CKeyButton *button);
+    void onPcKey(bool pressed, int virtualKey);
+    void applyKeyAction(const KeyAction &action);
+    void onTouch(ScreenPoint touch);
+    void onBlinkTick();
+    void hideIndicators();
+    // The port was closed (by Disconnect or because the line failed): the window shows it.
+    void onUnconnected();
+    // Queued from the receive thread.
+    void onRemoteAccepted();
+    void onScreen(const DisplayImage &image, std::uint16_t mode);
+    void onAnalyzerInfo(const RemoteAnalyzerInfo &info);
+    void onReceiverEnded();
+
+    Profile &m_profile;
+    Prompter &m_prompter;
+    std::unique_ptr<GuiThreadPrompter> m_portPrompter;
+    std::unique_ptr<Relay> m_relay;
+    std::unique_ptr<CRemoteLink> m_link;
+    CKeyboardMap m_keyboard;
+
+    QToolBar *m_toolBar = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    SkinArea *m_skinArea = nullptr;
+    std::array<QAction *, 13> m_actions{};
+    std::array<CKeyButton *, kSkinKeyCount> m_portraitKeys{};
+    std::array<CKeyButton *, kSkinKeyCount> m_secondKeys{};
+    std::array<QLabel *, kSkinIndicatorCount> m_indicators{};
+    std::array<CImageButton *, 3> m_imageButtons{};
+    CScreenWnd *m_firstScreen = nullptr;
+    CScreenWnd *m_secondScreen = nullptr;
+    QPixmap m_portraitPicture;
+    QPixmap m_secondPicture;
+
+    QTimer m_remoteTimer;
+    QTimer m_blinkTimer;
+    bool m_blinkOn = true;       // the next blink tick shows the indicators
+
+    std::string m_portName;
+    std::string m_baudRate;
+    bool m_initialised = false;
+    bool m_minimized = false;
+    bool m_secondSkin = false;
+    bool m_landscape = false;
+    bool m_textEntry = false;
+    bool m_remoteAccepted = false;
+    bool m_barcode = false;
+    bool m_downloadArmed = false;
+    std::optional<RemoteAnalyzerInfo> m_analyzerInfo;
+    DisplayImage m_display{};
+    std::uint16_t m_displayMode = kDisplayPortrait;
+    bool m_hasScreen = false;
+
+    std::unique_ptr<QPrinter> m_previewPrinter;
+    QPointer<QPrintPreviewDialog> m_preview;
+};

@@ -1,0 +1,85 @@
+// The PC keyboard as the analyzer's keys.
+
+#include "vdtr/keyboard_map.h"
+#include "vdtr/remote_state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = KeyAction::Kind;
+using Clock = CKeyboardMap::Clock;
+
+} // namespace
+
+TEST(KeyboardMap, UnshiftedCharacters)
+{
+    const struct {
+        int key;
+        std::uint8_t c;
+    } keys[] = {{'A', 'A'}, {'Z', 'Z'},     {'0', '0'},           {'9', '9'},          {VK_NUMPAD0 + 7, '7'},
+                {VK_OEM_1, ';'}, {VK_OEM_PLUS, '='}, {VK_OEM_COMMA, ','}, {VK_OEM_MINUS, '-'}, {VK_OEM_PERIOD, '.'},
+                {VK_OEM_2, '/'}, {VK_OEM_3, '`'},    {VK_OEM_4, '['},     {VK_OEM_5, '\\'},    {VK_OEM_6, ']'},
+                {VK_OEM_7, '\''}, {VK_MULTIPLY, '*'}, {VK_ADD, '+'},     {VK_SUBTRACT, '-'},  {VK_DECIMAL, '.'},
+                {VK_DIVIDE, '/'}, {VK_TAB, 9},       {VK_SHIFT, 0},       {0x70 /* F1 */, 0},  {VK_LEFT, 0}};
+    for (const auto &k : keys)
+        EXPECT_EQ(UnshiftedCharOfKey(k.key), k.c) << k.key;
+}
+
+TEST(KeyboardMap, PressesAndReleasesOutsideAndInsideTextEntry)
+{
+    const struct {
+        bool down;
+        int key;
+        bool textEntry;
+        Kind kind;
+        int value;   // the character, the key bit, or the start parameter
+    } cases[] = {
+        {true, VK_RETURN, false, Kind::KeyBits, kKeyEnter},  {true, VK_RETURN, true, Kind::TypedKey, 13},
+        {true, VK_ESCAPE, false, Kind::KeyBits, kKeyEscape}, {true, VK_ESCAPE, true, Kind::TypedKey, 27},
+        {true, VK_SHIFT, false, Kind::KeyBits, kKeyEscape},  {true, VK_SHIFT, true, Kind::TypedKey, 16},
+        {true, 'A', false, Kind::None, 0},                   {true, VK_LEFT, false, Kind::None, 0},
+        {false, VK_RETURN, false, Kind::None, 0},            {false, VK_ESCAPE, true, Kind::None, 0},
+        {false, VK_BACK, false, Kind::TypedKey, 8},          {false, VK_LEFT, false, Kind::KeyBits, kKeyLeft},
+        {false, VK_UP, true, Kind::KeyBits, kKeyUp},         {false, VK_RIGHT, false, Kind::KeyBits, kKeyRight},
+        {false, VK_DOWN, false, Kind::KeyBits, kKeyDown},    {false, 'Q', true, Kind::TypedKey, 'Q'},
+        {false, '5', false, Kind::TypedKey, '5'},            {false, VK_SHIFT, true, Kind::None, 0},
+        {false, 0x70, false, Kind::None, 0},                 {false, VK_SPACE, true, Kind::TypedKey, ' '},
+    };
+    for (const auto &c : cases) {
+        CKeyboardMap map;
+        const auto now = Clock::now();
+        // A release follows its press at once: a short press.
+        const KeyAction down = map.KeyDown(c.key, c.textEntry, now);
+        const KeyAction a = c.down ? down : map.KeyUp(c.key, c.textEntry, now);
+        EXPECT_EQ(a.kind, c.kind) << c.key << (c.down ? " down" : " up");
+        if (a.kind == Kind::TypedKey) {
+            EXPECT_EQ(a.code, c.value) << c.key;
+        }
+        if (a.kind == Kind::KeyBits) {
+            EXPECT_EQ(a.mask, c.value) << c.key;
+            EXPECT_EQ(a.state, 0) << c.key;
+        }
+    }
+}
+
+TEST(KeyboardMap, HoldingSpaceMeasuresUntilReleaseAndLongArrowPressesCarryTheirState)
+{
+    CKeyboardMap map;
+    const auto t0 = Clock::now();
+    const KeyAction start = map.KeyDown(VK_SPACE, false, t0);
+    EXPECT_EQ(start.kind, Kind::StartMeasurement);
+    EXPECT_EQ(start.code, 6);
+    EXPECT_TRUE(map.spaceBarMeasuring());
+    EXPECT_EQ(map.KeyDown(VK_SPACE, false, t0).kind, Kind::None) << "a second press starts nothing";
+    EXPECT_EQ(map.KeyUp(VK_SPACE, false, t0).kind, Kind::StopMeasurement);
+    EXPECT_FALSE(map.spaceBarMeasuring());
+    EXPECT_EQ(map.KeyDown(VK_SPACE, true, t0).kind, Kind::None) << "in text entry Space types";
+
+    map.KeyDown(VK_DOWN, false, t0);
+    EXPECT_EQ(map.KeyUp(VK_DOWN, false, t0 + std::chrono::milliseconds(300)).state, 0);
+    map.KeyDown(VK_DOWN, false, t0);
+    const KeyAction held = map.KeyUp(VK_DOWN, false, t0 + std::chrono::milliseconds(301));
+    EXPECT_EQ(held.mask, kKeyDown);
+    EXPECT_EQ(held.state, kKeyDown);
+}

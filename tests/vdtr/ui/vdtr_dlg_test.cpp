@@ -1,0 +1,458 @@
+// The remote control's window against the simulated analyzer, under the offscreen platform,
+// with real clicks and key presses.
+
+#include "analyzer_sim/analyzer_sim.h"
+#include "analyzer_sim/sim_remote_screen.h"
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "link/ui/tv_mode_dlg.h"
+#include "support/temp_dir.h"
+#include "support/ui/gui_test.h"
+#include "vdtr/ui/batch_dlg.h"
+#include "vdtr/ui/image_button.h"
+#include "vdtr/ui/key_button.h"
+#include "vdtr/ui/screen_wnd.h"
+#include "vdtr/ui/vdtr_dlg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+const char *const kScenario = R"({"serialNumber": "XR-5021", "readings": [
+    {"id": 1, "number": 11, "mode": 13}, {"id": 2, "number": 12, "mode": 13}]})";
+
+// The simulator, a window connected to it, and what the window was told.
+struct Rig {
+    explicit Rig(const char *scenario = kScenario) : sim(*parseScenario(scenario, nullptr))
+    {
+        sim.start(nullptr);
+        dialog = std::make_unique<CVDTrDlg>(profile, prompter);
+        dialog->listPorts = [] { return std::vector<std::string>{"/dev/ttyS0"}; };
+    }
+    ~Rig()
+    {
+        dialog.reset();
+        sim.stop();
+    }
+    // Starts on the simulator's device and waits for the analyzer to accept remote operation.
+    bool start(bool waitForAcceptance = true)
+    {
+        if (!dialog->OnInitDialog(sim.devicePath()))
+            return false;
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            return false;
+        return !waitForAcceptance || QTest::qWaitFor([&] { return dialog->remoteAccepted(); }, kWaitMs);
+    }
+    template <class F>
+    auto state(F f)
+    {
+        return sim.withState([&](SimState &s) { return f(s); });
+    }
+    std::string line(std::size_t i)
+    {
+        return state([i](SimState &s) { return remoteScreenLines(s)[i]; });
+    }
+    bool waitForLine(std::size_t i, const std::string &text)
+    {
+        return QTest::qWaitFor([&] { return line(i) == text; }, kWaitMs);
+    }
+    // The simulator's screen as the user should see it, against the window's pixels.
+    bool mirrors(CScreenWnd *window)
+    {
+        const SimCanvas canvas = state([](SimState &s) { return renderRemoteCanvas(s); });
+        const QImage shown = window->grab().toImage();
+        if (shown.width() != canvas.width || shown.height() != canvas.height)
+            return false;
+        for (int y = 0; y < canvas.height; y += 3) {
+            for (int x = 0; x < canvas.width; x += 3) {
+                if ((qGray(shown.pixel(x, y)) < 128) != canvas.dark(x, y))
+                    return false;
+            }
+        }
+        return true;
+    }
+    int requestsOf(std::uint8_t command)
+    {
+        int count = 0;
+        for (const auto &entry : sim.log())
+            count += entry.kind == SimLogEntry::Kind::Request && entry.command == command;
+        return count;
+    }
+
+    AnalyzerSim sim;
+    MemoryProfile profile;
+    ScriptedPrompter prompter;
+    std::unique_ptr<CVDTrDlg> dialog;
+};
+
+void sendKey(QWidget *to, QEvent::Type type, Qt::Key key, const QString &text, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    QApplication::sendEvent(to, &event);
+}
+
+} // namespace
+
+class VdtrDlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void withoutStoredSettingsTheSettingsDialogComesFirst()
+    {
+        {
+            Rig rig;
+            QTimer::singleShot(0, [] {
+                auto *settings = qobject_cast<CTVModeDlg *>(QApplication::activeModalWidget());
+                QVERIFY(settings);
+                QCOMPARE(settings->windowTitle(), QStringLiteral("Settings"));
+                QTest::keyClick(settings, Qt::Key_Escape);
+            });
+            QVERIFY(!rig.dialog->OnInitDialog());
+        }
+        Rig rig;
+        const std::string device = rig.sim.devicePath();
+        QTimer::singleShot(0, [device] {
+            auto *settings = qobject_cast<CTVModeDlg *>(QApplication::activeModalWidget());
+            QVERIFY(settings);
+            settings->portCombo()->setEditText(QString::fromStdString(device));
+            settings->baudCombo()->setCurrentIndex(1);
+            QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+        });
+        QVERIFY(rig.dialog->OnInitDialog());
+        QCOMPARE(rig.dialog->portName(), device);
+        QCOMPARE(rig.profile.getString("Com Port Settings", "Baud Rate", ""), std::string("38400"));
+        rig.dialog->show();
+        QVERIFY(QTest::qWaitFor([&] { return rig.dialog->remoteAccepted(); }, kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dialog->windowTitle(),
+                                  QString::fromStdString("VDTr v5.0 - XR-5021 , " + device), kWaitMs);
+    }
+
+    void theAnalyzersScreenIsMirroredUpright()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QCOMPARE(rig.dialog->firstScreen()->size(), QSize(240, 320));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.mirrors(rig.dialog->firstScreen()), kWaitMs);
+        QVERIFY(!rig.dialog->action(CVDTrDlg::Command::Settings)->isEnabled());
+        QVERIFY(!rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled());
+        QVERIFY(!rig.dialog->action(CVDTrDlg::Command::Download)->isEnabled());
+        QVERIFY(rig.prompter.prompts().empty());
+    }
+
+    void keyButtonsAndThePcKeyboardDriveTheAnalyzer()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QTest::mouseClick(rig.dialog->portraitKey(SkinKey::Down), Qt::LeftButton);
+        QVERIFY(rig.waitForLine(2, "> TEXT ENTRY"));
+        QTest::keyClick(rig.dialog->firstScreen(), Qt::Key_Down);
+        QVERIFY(rig.waitForLine(3, "> DATA FIELDS"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.mirrors(rig.dialog->firstScreen()), kWaitMs);
+
+        // Enter and Escape go to the analyzer and never close the window.
+        QVERIFY(!rig.dialog->barcodeAvailable());
+        QTest::keyClick(rig.dialog->firstScreen(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->barcodeAvailable(), kWaitMs);
+        QTest::keyClick(rig.dialog.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.dialog->barcodeAvailable(), kWaitMs);
+        QVERIFY(rig.dialog->isVisible());
+        QCOMPARE(rig.dialog->result(), 0);
+        QCOMPARE(rig.state([](SimState &s) { return s.remote.keysPressed; }), kKeyDown | kKeyEnter | kKeyEscape);
+    }
+
+    void inTextEntryThePcKeysType()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QTest::keyClick(rig.dialog->firstScreen(), Qt::Key_Down);
+        QVERIFY(rig.waitForLine(2, "> TEXT ENTRY"));
+        QTest::keyClick(rig.dialog->firstScreen(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->textEntry(), kWaitMs);
+        // Shift goes as a key of its own; characters are the keys' unshifted ones.
+        QTest::keyClick(rig.dialog->firstScreen(), Qt::Key_Shift);
+        QTest::keyClicks(rig.dialog->firstScreen(), QStringLiteral("h!"));
+        QTest::keyClick(rig.dialog->firstScreen(), Qt::Key_Shift);
+        QTest::keyClicks(rig.dialog->firstScreen(), QStringLiteral("eat x"));
+        QTest::keyClick(rig.dialog->firstScreen(), Qt::Key_Backspace);
+        QVERIFY(rig.waitForLine(1, "[H1eat _]"));
+        QTest::keyClick(rig.dialog->firstScreen(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.dialog->textEntry(), kWaitMs);
+        QCOMPARE(rig.state([](SimState &s) { return s.remote.lastEntry; }), std::string("H1eat "));
+        // Space typed; it did not measure.
+        QCOMPARE(rig.requestsOf(R_START_MEASUREMENT), 0);
+    }
+
+    void holdingSpaceMeasuresOnceUntilReleased()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QWidget *screen = rig.dialog->firstScreen();
+        sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "));
+        // The keyboard's repeats while the key is held.
+        for (int i = 0; i < 3; ++i) {
+            sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), true);
+            sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), true);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
+        QCOMPARE(rig.state([](SimState &s) { return s.remote.lastStartParameter; }), std::uint8_t(6));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->blinking(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->indicator(SkinIndicator::PortraitLeft)->isVisible(), kWaitMs);
+        QVERIFY(!rig.dialog->indicator(SkinIndicator::SecondLeft)->isVisible());
+        sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.dialog->blinking(), kWaitMs);
+        QVERIFY(!rig.dialog->indicator(SkinIndicator::PortraitLeft)->isVisible());
+        QCOMPARE(rig.requestsOf(R_START_MEASUREMENT), 1);
+        QCOMPARE(rig.requestsOf(R_STOP_MEASUREMENT), 1);
+    }
+
+    void touchesCountOnlyOnceTheAnalyzerAccepted()
+    {
+        {
+            Rig refusing(R"({"remote": {"acceptRemote": false}})");
+            QVERIFY(refusing.start(false));
+            QTRY_VERIFY_WITH_TIMEOUT(refusing.requestsOf(R_REMOTE_CONTROL) >= 1, kWaitMs);
+            QTest::mouseClick(refusing.dialog->firstScreen(), Qt::LeftButton, {}, QPoint(100, 100));
+            QVERIFY(!refusing.dialog->remoteAccepted());
+            QVERIFY(!refusing.dialog->link().state().armed());
+            QVERIFY(refusing.dialog->remoteControlTimerActive()); // it goes on asking
+        }
+        Rig rig;
+        QVERIFY(rig.start());
+        QTest::mouseClick(rig.dialog->firstScreen(), Qt::LeftButton, {}, QPoint(239, 319));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.touches; }), 1u, kWaitMs);
+        QCOMPARE(rig.state([](SimState &s) { return s.remote.touchX; }), std::uint16_t(239));
+        QCOMPARE(rig.state([](SimState &s) { return s.remote.touchY; }), std::uint16_t(319));
+        QCOMPARE(rig.dialog->firstScreen()->caret(), QPoint(239, 319));
+        // A touch on the third entry opens it.
+        QTest::mouseClick(rig.dialog->firstScreen(), Qt::LeftButton, {}, QPoint(60, 36 + 2 * 28 + 4));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->barcodeAvailable(), kWaitMs);
+    }
+
+    void maximizedTheSecondSkinShowsAndTurnsWithTheScreen()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        rig.dialog->showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->secondSkin(), kWaitMs);
+        QVERIFY(rig.dialog->secondScreen()->isVisible());
+        QVERIFY(rig.dialog->startButton()->isVisible());
+        QVERIFY(rig.dialog->secondSkinKey(SkinKey::Enter)->isVisible());
+        QVERIFY(!rig.dialog->portraitKey(SkinKey::Enter)->isVisible());
+        QCOMPARE(rig.dialog->firstScreen()->size(), QSize(118, 158));
+        QVERIFY(rig.dialog->secondScreen()->height() > rig.dialog->secondScreen()->width());
+
+        // Rotate Screen: the large window takes the landscape shape.
+        // (Two clicks within one period of the sender would be one change of the key.)
+        QTest::mouseClick(rig.dialog->secondSkinKey(SkinKey::Up), Qt::LeftButton);
+        QVERIFY(rig.waitForLine(5, "> ABOUT"));
+        QTest::mouseClick(rig.dialog->secondSkinKey(SkinKey::Up), Qt::LeftButton);
+        QVERIFY(rig.waitForLine(4, "> ROTATE SCREEN"));
+        QTest::mouseClick(rig.dialog->secondSkinKey(SkinKey::Enter), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->landscape(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dialog->displayMode(), kDisplayLandscape, kWaitMs);
+        QVERIFY(rig.dialog->secondScreen()->width() > rig.dialog->secondScreen()->height());
+        // The landscape screen stretched over the large window, upright.
+        const SimCanvas canvas = rig.state([](SimState &s) { return renderRemoteCanvas(s); });
+        const QImage shown = rig.dialog->secondScreen()->grab().toImage().scaled(canvas.width, canvas.height);
+        int agree = 0;
+        for (int y = 2; y < canvas.height; y += 5) {
+            for (int x = 2; x < canvas.width; x += 5)
+                agree += (qGray(shown.pixel(x, y)) < 128) == canvas.dark(x, y);
+        }
+        QVERIFY(agree > 0.95 * (canvas.width / 5) * (canvas.height / 5));
+
+        QTest::mouseClick(rig.dialog->startButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->indicator(SkinIndicator::SecondBottom)->isVisible(), kWaitMs);
+
+        rig.dialog->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.dialog->secondSkin(), kWaitMs);
+        QVERIFY(!rig.dialog->startButton()->isVisible());
+        QVERIFY(!rig.dialog->secondScreen()->isVisible());
+        QVERIFY(rig.dialog->portraitKey(SkinKey::Enter)->isVisible());
+        QCOMPARE(rig.dialog->firstScreen()->size(), QSize(240, 320));
+    }
+
+    void disconnectAndSettingsThenConnectAgain()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->windowTitle().contains(QStringLiteral("XR-5021")), kWaitMs);
+        rig.dialog->action(CVDTrDlg::Command::Disconnect)->trigger();
+        QCOMPARE(rig.dialog->windowTitle(), QStringLiteral("VDTr v5.0"));
+        QVERIFY(rig.dialog->action(CVDTrDlg::Command::Settings)->isEnabled());
+        QVERIFY(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled());
+        QVERIFY(!rig.dialog->remoteAccepted());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.state([](SimState &s) { return s.remote.remoteOn; }), kWaitMs);
+
+        // A port that does not open: the serial class says so and the window stays unconnected.
+        QTimer::singleShot(0, [] {
+            auto *settings = qobject_cast<CTVModeDlg *>(QApplication::activeModalWidget());
+            QVERIFY(settings);
+            settings->portCombo()->setEditText(QStringLiteral("/dev/no-such-analyzer"));
+            QTest::mouseClick(settings->okButton(), Qt::LeftButton);
+        });
+        rig.dialog->action(CVDTrDlg::Command::Settings)->trigger();
+        QCOMPARE(rig.dialog->portName(), std::string("/dev/no-such-analyzer"));
+        rig.dialog->action(CVDTrDlg::Command::Connect)->trigger();
+        QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Unable to open /dev/no-such-analyzer\nError Code: 2"});
+        QVERIFY(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled());
+        QVERIFY(!rig.dialog->remoteControlTimerActive());
+        rig.prompter.clear();
+
+        const std::string device = rig.sim.devicePath();
+        QTimer::singleShot(0, [device] {
+            auto *settings = qobject_cast<CTVModeDlg *>(QApplication::activeModalWidget());
+            QVERIFY(settings);
+            settings->portCombo()->setEditText(QString::fromStdString(device));
+            QTest::mouseClick(settings->okButton(), Qt::LeftButton);
+        });
+        rig.dialog->action(CVDTrDlg::Command::Settings)->trigger();
+        rig.dialog->action(CVDTrDlg::Command::Connect)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.remoteOn; }), kWaitMs);
+    }
+
+    void aBatchTakesItsValuesFromTheDialogAndTheHiddenDelayFromTheProfile()
+    {
+        Rig rig;
+        rig.profile.setInt("Batch Reading", "BatchDelay", 9);
+        QVERIFY(rig.start());
+        QTimer::singleShot(0, [] {
+            auto *batch = qobject_cast<CBatchDlg *>(QApplication::activeModalWidget());
+            QVERIFY(batch);
+            QCOMPARE(batch->windowTitle(), QStringLiteral("Batch Readings"));
+            QVERIFY(!batch->delayBox()->isVisible());
+            batch->readingsBox()->setValue(2);
+            batch->durationBox()->setValue(5);
+            QTest::keyClick(batch, Qt::Key_Return);
+        });
+        rig.dialog->action(CVDTrDlg::Command::StartBatch)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.batchCount; }), std::uint16_t(2), kWaitMs);
+        QCOMPARE(rig.state([](SimState &s) { return s.remote.batchDuration; }), std::uint16_t(5));
+        QCOMPARE(rig.state([](SimState &s) { return s.remote.batchDelay; }), std::uint16_t(9));
+        QCOMPARE(rig.profile.getInt("Batch Reading", "RxCount", 0), 2);
+
+        // Cancel sends nothing.
+        const int batches = rig.requestsOf(R_START_BATCH);
+        QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+        rig.dialog->action(CVDTrDlg::Command::StartBatch)->trigger();
+        QCOMPARE(rig.requestsOf(R_START_BATCH), batches);
+    }
+
+    void printScreenAndPreview()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.mirrors(rig.dialog->firstScreen()), kWaitMs);
+
+        // The picture: 3 by 4 at the top left of the page, the screen as the window shows it.
+        QImage page(600, 1000, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            rig.dialog->OnPrint(painter, page.rect());
+        }
+        const QImage shown = rig.dialog->firstScreen()->grab().toImage();
+        const QImage printed = page.copy(0, 0, 600, 800).scaled(240, 320);
+        int agree = 0;
+        for (int y = 0; y < 320; ++y) {
+            for (int x = 0; x < 240; ++x)
+                agree += (qGray(printed.pixel(x, y)) < 128) == (qGray(shown.pixel(x, y)) < 128);
+        }
+        QVERIFY(agree > 0.97 * 240 * 320);
+        QCOMPARE(qGray(page.pixel(300, 900)), 255); // nothing below the picture
+
+        TempDir dir;
+        const QString pdf = QString::fromStdString(dir.file("screen.pdf").string());
+        rig.dialog->choosePrinter = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        rig.dialog->OnPrintScreen();
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished());
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
+        rig.dialog->choosePrinter = [](QPrinter &) { return false; };
+        QFile::remove(pdf);
+        rig.dialog->OnPrintScreen();
+        QVERIFY(!QFile::exists(pdf)); // a cancelled print dialog prints nothing
+
+        rig.dialog->OnPrintPreview();
+        QPointer<QPrintPreviewDialog> preview = rig.dialog->preview();
+        QVERIFY(preview);
+        QVERIFY(!rig.dialog->isVisible());
+        QCOMPARE(preview->windowTitle(), QStringLiteral("TavloSimulation Print Preview"));
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        rig.dialog->OnPrintPreview();
+        // A second preview only brings the first forward.
+        QCOMPARE(rig.dialog->preview(), preview.data());
+        preview->close();
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isNull(), kWaitMs);
+        QVERIFY(rig.dialog->isVisible());
+        QCOMPARE(rig.dialog->result(), 0);
+    }
+
+    void helpAboutAndAHungUpAnalyzer()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        TempDir dir;
+        rig.dialog->helpFolder = dir.path().string();
+        rig.dialog->openHelpFile = [](const std::string &) { return true; };
+        rig.dialog->action(CVDTrDlg::Command::Help)->trigger();
+        rig.dialog->action(CVDTrDlg::Command::About)->trigger();
+        QCOMPARE(rig.prompter.texts(),
+                 (std::vector<std::string>{
+                     "Help file not found.\n\nPlease make sure the help file VDTBook.pdf is in same\nfolder as VDTr.exe",
+                     "VDTr v5.0"}));
+        QCOMPARE(rig.prompter.prompts()[1].caption, std::string("About VDTr"));
+        rig.prompter.clear();
+
+        rig.sim.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), kWaitMs);
+        QCOMPARE(rig.dialog->windowTitle(), QStringLiteral("VDTr v5.0"));
+        QVERIFY(!rig.dialog->link().IsConnected());
+        QVERIFY(rig.dialog->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
+        QVERIFY(QString::fromStdString(rig.prompter.texts()[0]).startsWith(
+            QStringLiteral("While WaitCommEvent, close the application\nError Code: ")));
+    }
+
+    void closingReleasesTheAnalyzerAndKeepsTheDownloadButtonsState()
+    {
+        Rig rig;
+        rig.profile.setInt("General", "DownloadBtnState", 1);
+        rig.dialog = std::make_unique<CVDTrDlg>(rig.profile, rig.prompter);
+        rig.dialog->listPorts = [] { return std::vector<std::string>{"/dev/ttyS0"}; };
+        QVERIFY(rig.start());
+        QVERIFY(rig.dialog->action(CVDTrDlg::Command::Download)->isChecked());
+        const int releases = rig.requestsOf(R_REMOTE_CONTROL);
+        rig.dialog->action(CVDTrDlg::Command::Exit)->trigger();
+        QVERIFY(!rig.dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.state([](SimState &s) { return s.remote.remoteOn; }), kWaitMs);
+        QVERIFY(rig.requestsOf(R_REMOTE_CONTROL) > releases);
+        rig.dialog.reset();
+        QCOMPARE(rig.profile.getInt("General", "DownloadBtnState", 0), 1);
+    }
+};
+
+VDT_GUI_TEST_MAIN(VdtrDlgTest)
+#include "vdtr_dlg_test.moc"
