@@ -10,12 +10,16 @@
 
 #include <string>
 
+class CReportView;
 class FileChooser;
 class Profile;
 class Prompter;
 class QMdiArea;
 class QPrinter;
 class QString;
+
+// The calibration dialogs a report view opens on its report.
+enum class CalibrationDialog { Calfactors, HalbrookCalfactors, PaintCalibration };
 
 class ShellServices {
 public:
@@ -40,6 +44,9 @@ public:
     // Shows the reading in a plot window, opened or reused as the plot settings say.
     virtual void openPlot(const PLOT_REQUEST &request) = 0;
     virtual void addRecentFile(const std::string &path) = 0;
+    // Runs a calibration dialog modally on the report of the view: the averages and
+    // calibration factors (general or customer variant) or the paint calibration.
+    virtual void openCalibrationDialog(CalibrationDialog kind, CReportView &view) = 0;
     // The folder File > Open starts in.
     virtual std::string fileOpenFolder() const = 0;
     // A window that was asked to close while its file loaded or saved has now closed.

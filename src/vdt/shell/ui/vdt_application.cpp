@@ -5,6 +5,8 @@
 #include "common/ui/qsettings_profile.h"
 #include "common/ui/qt_text.h"
 #include "link/ui/link_gui.h"
+#include "vdt/calib/ui/calibration_dialogs.h"
+#include "vdt/calib/ui/empirical_frame.h"
 #include "vdt/calib/ui/user_mode_config_dlg.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/framework/messages.h"
@@ -47,6 +49,13 @@ VdtApplication::VdtApplication(Profile &profile, Prompter &prompter, FileChooser
 void VdtApplication::init()
 {
     m_app = std::make_unique<CVDTApp>(m_profile, m_prompter, *this);
+    // File > New > New Empirical File (no path) and .vde files.
+    empiricalTemplate = [this](const std::string &path) -> CDocument * {
+        if (!m_frame)
+            return nullptr;
+        CEmpiricalChildFrame *frame = CEmpiricalChildFrame::open(*this, m_link, m_app->programFolder(), path);
+        return frame ? frame->document() : nullptr;
+    };
 }
 
 VdtApplication::~VdtApplication()
@@ -200,6 +209,11 @@ void VdtApplication::openPlot(const PLOT_REQUEST &request)
 void VdtApplication::addRecentFile(const std::string &path)
 {
     m_app->recentFiles().Add(path);
+}
+
+void VdtApplication::openCalibrationDialog(CalibrationDialog kind, CReportView &view)
+{
+    RunCalibrationDialog(kind, view, {m_profile, m_prompter, printer(), m_app->programFolder(), m_frame.get()});
 }
 
 std::string VdtApplication::fileOpenFolder() const

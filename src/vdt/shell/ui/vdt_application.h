@@ -52,6 +52,7 @@ public:
     CDocument *openFileByType(const std::string &path) override;
     void openPlot(const PLOT_REQUEST &request) override;
     void addRecentFile(const std::string &path) override;
+    void openCalibrationDialog(CalibrationDialog kind, CReportView &view) override;
     std::string fileOpenFolder() const override;
     QPrinter &printer() override;
     // The program's one link to the analyzer; its settings are read at start-up.
