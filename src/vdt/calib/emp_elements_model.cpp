@@ -116,6 +116,8 @@ void CEmpElementsModel::TakeNames()
 
 void CEmpElementsModel::OnInitDialog(bool portOpen)
 {
+    // An opened file's choices are taken before the defaults overwrite the settings.
+    const CEmpSettings saved = m_Document.m_Settings;
     m_Comptons.clear();
     FillBaseModes();
     m_BaseModes.select(m_BaseModes.findExact("BULK_MODE"));
@@ -135,9 +137,10 @@ void CEmpElementsModel::OnInitDialog(bool portOpen)
         EnableSources(m_Document.m_CalTables.SourceFlags());
 
     if (!m_Document.m_bNew) {
-        m_Modes.selectPrefix(m_Document.m_Settings.userModeName);
-        m_BaseModes.selectPrefix(m_Document.m_Settings.baseModeName);
-        m_nSource = sourceChoiceOf(m_Document.m_Settings.sourceCode);
+        m_Modes.selectPrefix(saved.userModeName);
+        m_BaseModes.selectPrefix(saved.baseModeName);
+        m_nSource = sourceChoiceOf(saved.sourceCode);
+        m_Document.m_Settings.userModeName = m_Modes.text();
         m_Document.m_nUserMode = m_Modes.data();
         m_Document.m_nBaseMode = m_BaseModes.data();
         m_Document.m_nSource = documentSourceCode(m_nSource);

@@ -78,7 +78,9 @@ CEmpElementsPage::CEmpElementsPage(CEmpiricalDoc &document, CSerialPort &port, P
     setObjectName(QStringLiteral("CEmpElementsPage"));
     m_pTable = new CPeriodicTableCtrl(PeriodicVariant::Empirical, this);
     m_pTable->setObjectName(QStringLiteral("periodicTable"));
-    m_pTable->setMinimumSize(500, 230);
+    // Cells about as high as the symbols need: the control sizes its font by the cell height.
+    m_pTable->setMinimumWidth(500);
+    m_pTable->setFixedHeight(207);
     m_Model = std::make_unique<CEmpElementsModel>(document, m_pTable->table(), prompter);
 
     m_pQuery = new QPushButton(QStringLiteral("Query Calfile"), this);
