@@ -8,10 +8,9 @@
 #include "support/temp_dir.h"
 #include "vdt/calib/calfactor_engine.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 struct CalfactorCase {
     struct Sample {
@@ -39,7 +38,8 @@ inline std::string goldenPath(const std::string &file)
 inline CalfactorCase loadCalfactorCase(const std::string &stem)
 {
     std::ifstream in(goldenPath(stem + ".in"));
-    EXPECT_TRUE(in) << stem;
+    if (!in)
+        throw std::runtime_error("no case " + stem);
     CalfactorCase c;
     std::string line;
     while (std::getline(in, line)) {

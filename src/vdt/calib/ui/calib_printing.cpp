@@ -36,7 +36,7 @@ bool printCalibPage(QPrinter &printer, const CalibPrintout &printout)
     painter.setFont(font);
     painter.setPen(Qt::black);
     const int lineHeight = QFontMetrics(font, &printer).height();
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextExpandTabs;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
     const int width = printer.width();
     int y = at(kTop);
     if (!printout.heading.isEmpty()) {
