@@ -49,34 +49,24 @@ constexpr ModeEntry kBaseModes[] = {
 
 constexpr int kLastAtomicNumber = 103;
 
+// The codes of the Cd, Fe and Am choices: kept in the document while the page shows them,
+// and in the settings once the page is left.
+struct SourceCodes {
+    int document;
+    int settings;
+};
+constexpr SourceCodes kSourceCodes[] = {{CD109, CD109}, {FE55, FE55}, {AMONLY, AM241}};
+
 } // namespace
 
 int documentSourceCode(int choice)
 {
-    switch (choice) {
-    case kSourceCd:
-        return CD109;
-    case kSourceFe:
-        return FE55;
-    case kSourceAm:
-        return AMONLY;
-    default:
-        return NOSOURCE;
-    }
+    return choice >= kSourceCd && choice <= kSourceAm ? kSourceCodes[choice].document : NOSOURCE;
 }
 
 int settingsSourceCode(int choice)
 {
-    switch (choice) {
-    case kSourceCd:
-        return CD109;
-    case kSourceFe:
-        return FE55;
-    case kSourceAm:
-        return AM241;
-    default:
-        return -1;
-    }
+    return choice >= kSourceCd && choice <= kSourceAm ? kSourceCodes[choice].settings : -1;
 }
 
 int sourceChoiceOf(int code)

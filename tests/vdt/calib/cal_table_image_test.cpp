@@ -2,6 +2,8 @@
 // analyzer: in blocks with progress, with a block that never comes, and from analyzers that
 // have no tables this program can take.
 
+#include "cal_table_builder.h"
+
 #include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/sim_images.h"
 #include "common/byte_writer.h"
@@ -17,38 +19,16 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = TableBytes;
 constexpr std::uint32_t kTablesAddress = 0x500000; // where the 5.0 analyzer keeps them
-
-// A table of 48-byte records with these names.
-Bytes records(std::initializer_list<const char *> names)
-{
-    ByteWriter w;
-    for (const char *name : names) {
-        w.fixedText(name, 16);
-        w.i32(100);
-        w.i32(200);
-        w.zeros(24);
-    }
-    return w.take();
-}
-
-Bytes infoBlock(const char *serial, std::uint32_t sources)
-{
-    ByteWriter w;
-    w.fixedText(serial, 84);
-    w.u32(sources);
-    w.zeros(300 - w.size());
-    return w.take();
-}
 
 // Entries 0 to 13: the information block, BULK's CD table (12) and a filler of `bulk`
 // bytes in entry 13.
 std::vector<Bytes> tables(std::size_t bulk, const char *serial = "SIM-CAL")
 {
     std::vector<Bytes> entries(14);
-    entries[1] = infoBlock(serial, CD109);
-    entries[12] = records({"Fe   ", "Cu", "", "Zn"});
+    entries[1] = calInfoBlock(serial, CD109);
+    entries[12] = calRecords({"Fe   ", "Cu", "", "Zn"});
     entries[13].resize(bulk);
     for (std::size_t i = 0; i < bulk; ++i)
         entries[13][i] = std::uint8_t(i * 7);

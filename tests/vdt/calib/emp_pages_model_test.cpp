@@ -2,7 +2,8 @@
 // the Comptons list and the document in step, and the cell edits of the Regions and
 // Equations pages.
 
-#include "common/byte_writer.h"
+#include "cal_table_builder.h"
+
 #include "common/periodic_table.h"
 #include "common/scripted_prompter.h"
 #include "readings/mode_names.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 // elementNames.h with two Compton lines after the elements.
 constexpr char kNamesWithComptons[] = "const ELEMENT_NAME cElementNames[] = {\n"
                                       "{\"Mn\"}, // 25\n{\"Fe\"}, // 26\n{\"Cu\"}, // 29\n{\"Zn\"}, // 30\n"
@@ -28,35 +27,12 @@ constexpr char kNamesWithComptons[] = "const ELEMENT_NAME cElementNames[] = {\n"
 // Tables whose BULK tables differ by source: CD (12), FE (13) and AM (11).
 void putTables(CCalTableImage &tables, std::uint32_t sources)
 {
-    std::vector<Bytes> entries(14);
-    ByteWriter info;
-    info.fixedText("SN-7", 84);
-    info.u32(sources);
-    info.zeros(300 - info.size());
-    entries[1] = info.take();
-    const auto table = [](std::initializer_list<const char *> names) {
-        ByteWriter w;
-        for (const char *name : names) {
-            w.fixedText(name, 16);
-            w.i32(1000);
-            w.i32(1100);
-            w.zeros(24);
-        }
-        return w.take();
-    };
-    entries[12] = table({"Fe", "Cu ", "RhC", "Xx", "Zn"});
-    entries[13] = table({"Mn", "Fe"});
-    entries[11] = table({"Cd", "RhC"});
-    tables.header() = {'V', 'L', 'A', 'C', 0, 0, 0, 0, std::uint8_t(entries.size()), 0, 0, 0};
-    ByteWriter image;
-    for (const Bytes &e : entries) {
-        image.u32(0);
-        image.u32(std::uint32_t(e.size()));
-    }
-    for (const Bytes &e : entries)
-        image.bytes(e);
-    std::copy(image.bytes().begin(), image.bytes().end(), tables.image().begin());
-    ASSERT_TRUE(tables.RebuildPointers());
+    std::vector<TableBytes> entries(14);
+    entries[1] = calInfoBlock("SN-7", sources);
+    entries[12] = calRecords({"Fe", "Cu ", "RhC", "Xx", "Zn"}, 1000);
+    entries[13] = calRecords({"Mn", "Fe"}, 1000);
+    entries[11] = calRecords({"Cd", "RhC"}, 1000);
+    putCalTables(tables, entries);
 }
 
 struct PagesFixture : ::testing::Test {

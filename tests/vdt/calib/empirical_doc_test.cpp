@@ -1,6 +1,8 @@
 // The empirical-calibration document: its .vde bytes, round trips, files it refuses, the
 // default element table and how entries come and go.
 
+#include "cal_table_builder.h"
+
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/periodic_table.h"
@@ -20,37 +22,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Calibration tables with an information block and BULK's CD table (entry 12).
-void putTables(CCalTableImage &tables, std::initializer_list<const char *> bulk, std::uint32_t sources = 0x07)
+// Calibration tables with an information block and BULK's CD table (entry 12), whose
+// regions start at 5.00 keV, 1.00 keV apart.
+void putTables(CCalTableImage &tables, std::initializer_list<const char *> bulk)
 {
-    std::vector<Bytes> entries(13);
-    ByteWriter info;
-    info.fixedText("SN-42", 84);
-    info.u32(sources);
-    info.zeros(300 - info.size());
-    entries[1] = info.take();
-    ByteWriter table;
-    int at = 500;
-    for (const char *name : bulk) {
-        table.fixedText(name, 16);
-        table.i32(at);
-        table.i32(at + 40);
-        table.zeros(24);
-        at += 100;
-    }
-    entries[12] = table.take();
-    auto &h = tables.header();
-    h = {'V', 'L', 'A', 'C', 1, 2, 3, 4, std::uint8_t(entries.size()), 0, 9, 9};
-    ByteWriter image;
-    for (const Bytes &e : entries) {
-        image.u32(0xDEADBEEF); // the pointers of the file mean nothing
-        image.u32(std::uint32_t(e.size()));
-    }
-    for (const Bytes &e : entries)
-        image.bytes(e);
-    std::fill(tables.image().begin(), tables.image().end(), 0);
-    std::copy(image.bytes().begin(), image.bytes().end(), tables.image().begin());
-    ASSERT_TRUE(tables.RebuildPointers());
+    std::vector<TableBytes> entries(13);
+    entries[1] = calInfoBlock("SN-42", 0x07);
+    entries[12] = calRecords(bulk, 500, 100, 40);
+    putCalTables(tables, entries);
 }
 
 struct EmpiricalFixture : ::testing::Test {

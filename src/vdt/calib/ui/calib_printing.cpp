@@ -30,9 +30,15 @@ bool printCalibPage(QPrinter &printer, const CalibPrintout &printout)
         return false;
     const double scale = printer.resolution() / kLayoutDpi;
     const auto at = [scale](int units) { return static_cast<int>(units * scale); };
+    // The height is the font's cell (ascent and descent), as the printouts always sized it:
+    // the pixel size is scaled until a line of the font is that high.
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(std::max(1, at(printout.fontHeight)));
+    const int cell = std::max(1, at(printout.fontHeight));
+    font.setPixelSize(cell);
     font.setWeight(QFont::Normal);
+    const int measured = QFontMetrics(font, &printer).height();
+    if (measured > 0)
+        font.setPixelSize(std::max(1, cell * cell / measured));
     painter.setFont(font);
     painter.setPen(Qt::black);
     const int lineHeight = QFontMetrics(font, &printer).height();

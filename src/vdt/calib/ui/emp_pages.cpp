@@ -5,6 +5,7 @@
 #include "link/serial_port.h"
 #include "vdt/calib/emp_list_edits.h"
 #include "vdt/calib/empirical_doc.h"
+#include "vdt/calib/ui/choice_combo.h"
 #include "vdt/report/ui/list_helpers.h"
 
 #include <QApplication>
@@ -31,15 +32,6 @@ const QColor kComptonColour(0x28, 0x28, 0xC2);
 constexpr int kComptonColumnWidth = 100;
 constexpr int kIconWidth = 24;
 constexpr const char *kSourceLabels[] = {"Cd", "Fe", "Am"};
-
-void fillCombo(QComboBox *combo, const ChoiceList &list)
-{
-    const QSignalBlocker block(combo);
-    combo->clear();
-    for (const auto &item : list.items())
-        combo->addItem(toQString(item.text), item.data);
-    combo->setCurrentIndex(list.selected());
-}
 
 // The three source icons of the Equations page, in the order FE55, CD109, AM241.
 QIcon sourceIcon(int index)
@@ -126,7 +118,7 @@ CEmpElementsPage::CEmpElementsPage(CEmpiricalDoc &document, CSerialPort &port, P
     choices->addWidget(sources, 0, 3, 2, 1);
     choices->setColumnStretch(4, 1);
     auto *middle = new QHBoxLayout;
-    middle->addWidget(m_pTable, 1);
+    middle->addWidget(m_pTable, 1, Qt::AlignTop);
     middle->addWidget(m_pComptons);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_pShowAll);

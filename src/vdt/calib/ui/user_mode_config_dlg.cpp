@@ -7,6 +7,7 @@
 #include "link/ui/comm_port_dlg.h"
 #include "vdt/calib/messages.h"
 #include "vdt/calib/ui/color_rich_edit_ctrl.h"
+#include "vdt/calib/ui/choice_combo.h"
 #include "vdt/calib/ui/serial_number_label.h"
 
 #include <QApplication>
@@ -34,15 +35,6 @@ const QColor kOddRowColour(221, 221, 221);
 QString pathText(const std::string &path)
 {
     return QFile::decodeName(path.c_str());
-}
-
-void fillCombo(QComboBox *combo, const ChoiceList &list)
-{
-    const QSignalBlocker block(combo);
-    combo->clear();
-    for (const auto &item : list.items())
-        combo->addItem(toQString(item.text), item.data);
-    combo->setCurrentIndex(list.selected());
 }
 
 // The single-line bar shows the message's lines side by side.
