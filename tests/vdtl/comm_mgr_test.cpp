@@ -498,15 +498,20 @@ TEST(CommMgrDownload, TheAnalyzersHeaderAndRecordsBecomeANewLibrary)
     EXPECT_EQ(tagText(lib.tag), "XDRC");
 }
 
-TEST(CommMgrDownload, AnotherKindOnTheAnalyzerIsNoLibrary)
+TEST(CommMgrDownload, APre40TagCountsOnlyForANormalLibrary)
 {
-    Link link(analyzerWithLibrary("4.0", "old", 10));
-    link.set.SetKind(LibraryKind::SuperAlloy);
+    // The super-alloy area of this 4.0 analyzer holds a pre-4.0 tag; its normal area is empty.
+    Link link(scenario(R"({"generation": "4.0", "areas": [{"type": 3, "content": "56 44 52 47 34 2E 30 30 0A 00"}]})"));
     ASSERT_TRUE(link.connect());
-    const SetSnapshot before(link.set);
-    EXPECT_EQ(link.mgr.DownloadLibrary(link.view), CCommMgr::kTransferFailed);
-    EXPECT_EQ(link.statuses, std::vector<std::string>{msg::kNoLibraryOfThisType});
-    EXPECT_TRUE(SetSnapshot(link.set) == before);
+    for (LibraryKind kind : {LibraryKind::SuperAlloy, LibraryKind::Normal}) {
+        link.statuses.clear();
+        link.set.SetKind(kind);
+        const SetSnapshot before(link.set);
+        EXPECT_EQ(link.mgr.DownloadLibrary(link.view), CCommMgr::kTransferFailed);
+        EXPECT_EQ(link.statuses, std::vector<std::string>{msg::kNoLibraryOfThisType});
+        EXPECT_TRUE(SetSnapshot(link.set) == before);
+    }
+    EXPECT_EQ(link.requests(R_READ_MEMORY).size(), 2u) << "only the two tags were read";
 }
 
 TEST(CommMgrDownload, LyingOrStalledRepliesEndTheDownloadAndLeaveTheSetAlone)

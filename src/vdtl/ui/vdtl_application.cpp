@@ -1,5 +1,6 @@
 #include "vdtl/ui/vdtl_application.h"
 
+#include "common/text.h"
 #include "common/ui/file_chooser.h"
 #include "common/ui/message_box_prompter.h"
 #include "common/ui/qsettings_profile.h"
@@ -8,6 +9,7 @@
 #include "vdtl/ui/worker_prompter.h"
 #include "vdtl/vdtl_app.h"
 
+#include <QDebug>
 #include <QFile>
 
 VdtlApplication::VdtlApplication()
@@ -35,6 +37,8 @@ VdtlApplication::~VdtlApplication()
 bool VdtlApplication::InitInstance(const QStringList &arguments)
 {
     m_app->recentLibraries().ReadList();
+    // What the link makes of the analyzer's replies goes to the debug log.
+    m_app->commMgr().trace = [](const std::string &line) { qDebug("%s", trimRight(line).c_str()); };
     m_frame = std::make_unique<CMainFrame>(*m_app, m_prompter, m_files);
     m_frame->show();
     // Libraries named on the command line open as Library > Open does.
