@@ -12,10 +12,8 @@
 #include "vdt/calib/messages.h"
 #include "vdt/calib/ui/emp_pages.h"
 #include "vdt/calib/ui/serial_number_label.h"
-#include "vdt/framework/command_ids.h"
 #include "vdt/framework/ui/shell_services.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QPushButton>
@@ -186,9 +184,8 @@ CEmpiricalChildFrame *CEmpiricalChildFrame::open(ShellServices &shell, Instrumen
 
 CEmpiricalChildFrame::CEmpiricalChildFrame(ShellServices &shell, InstrumentLink &link,
                                            std::unique_ptr<CEmpiricalDoc> document)
-    : m_Shell(shell), m_Document(std::move(document))
+    : DocumentFrame(shell, *document, msg::kEmpiricalSaveChanges), m_Document(std::move(document))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("CEmpiricalChildFrame"));
     m_pView = new CEmpiricalView(*m_Document, link, shell.profile(), shell.prompter(), this);
     setWidget(m_pView);
@@ -211,36 +208,6 @@ void CEmpiricalChildFrame::updateTitle()
     setWindowTitle(title);
 }
 
-bool CEmpiricalChildFrame::updateCommand(int id, CommandState &state)
-{
-    switch (id) {
-    case cmd::ID_FILE_CLOSE:
-    case cmd::ID_FILE_SAVE:
-    case cmd::ID_FILE_SAVE_AS:
-        state.enabled = true;
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CEmpiricalChildFrame::runCommand(int id)
-{
-    switch (id) {
-    case cmd::ID_FILE_CLOSE:
-        close();
-        return true;
-    case cmd::ID_FILE_SAVE:
-        OnFileSave();
-        return true;
-    case cmd::ID_FILE_SAVE_AS:
-        OnFileSaveAs();
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool CEmpiricalChildFrame::OnFileSave()
 {
     if (m_Document->GetPathName().empty())
@@ -254,9 +221,9 @@ bool CEmpiricalChildFrame::OnFileSaveAs()
 {
     FileDialogRequest request;
     request.fileName = m_Document->GetPathName().empty() ? m_Document->GetTitle() : m_Document->GetPathName();
-    request.folder = m_Shell.fileOpenFolder();
+    request.folder = m_shell.fileOpenFolder();
     request.filters = {QString::fromLatin1(msg::kEmpiricalFilesFilter), QStringLiteral("All Files (*)")};
-    const auto chosen = m_Shell.files().saveFile(this, request);
+    const auto chosen = m_shell.files().saveFile(this, request);
     if (!chosen)
         return false;
     const std::string target = CEmpiricalDoc::SaveAsTarget(*chosen);
@@ -264,41 +231,13 @@ bool CEmpiricalChildFrame::OnFileSaveAs()
     // The dialog asked about the name as typed; a file under the name really written is
     // not replaced without asking either.
     if (target != *chosen && std::filesystem::exists(target, ec) &&
-        m_Shell.prompter().ask(PromptIcon::Warning, PromptButtons::YesNo,
+        m_shell.prompter().ask(PromptIcon::Warning, PromptButtons::YesNo,
                                formatText(msg::kEmpiricalReplaceExisting, pathForMessage(target).c_str())) !=
             PromptAnswer::Yes)
         return false;
     if (!m_Document->OnSaveDocument(target))
         return false;
-    m_Shell.addRecentFile(target);
+    m_shell.addRecentFile(target);
     updateTitle();
     return true;
-}
-
-bool CEmpiricalChildFrame::saveModified()
-{
-    if (!m_Document->IsModified())
-        return true;
-    Prompt prompt;
-    prompt.icon = PromptIcon::Warning;
-    prompt.buttons = PromptButtons::YesNoCancel;
-    prompt.text = formatText(msg::kEmpiricalSaveChanges, pathForMessage(m_Document->GetTitle()).c_str());
-    switch (m_Shell.prompter().ask(prompt)) {
-    case PromptAnswer::Yes:
-        return OnFileSave();
-    case PromptAnswer::No:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CEmpiricalChildFrame::closeEvent(QCloseEvent *event)
-{
-    if (!saveModified()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QMdiSubWindow::closeEvent(event);
 }

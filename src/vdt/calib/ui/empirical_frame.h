@@ -6,9 +6,8 @@
 // and asks before it closes with changes not saved.
 
 #include "vdt/calib/empirical_doc.h"
-#include "vdt/framework/command_target.h"
+#include "vdt/framework/ui/document_frame.h"
 
-#include <QMdiSubWindow>
 #include <QTabWidget>
 
 #include <memory>
@@ -23,7 +22,6 @@ class InstrumentLink;
 class Profile;
 class Prompter;
 class QPushButton;
-class ShellServices;
 
 class CEmpiricalSheet : public QTabWidget {
     Q_OBJECT
@@ -76,7 +74,7 @@ private:
     CEmpiricalSheet *m_pSheet;
 };
 
-class CEmpiricalChildFrame : public QMdiSubWindow, public CommandTarget {
+class CEmpiricalChildFrame : public DocumentFrame {
     Q_OBJECT
 public:
     // Opens the file, or a new untitled document when the path is empty; null when the
@@ -90,21 +88,13 @@ public:
     CEmpiricalDoc *document() const { return m_Document.get(); }
     CEmpiricalView *view() const { return m_pView; }
 
-    bool updateCommand(int id, CommandState &state) override;
-    bool runCommand(int id) override;
-    // False when the document was not saved (cancelled or failed).
-    bool OnFileSave();
-    bool OnFileSaveAs();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool OnFileSave() override;
+    bool OnFileSaveAs() override;
 
 private:
     CEmpiricalChildFrame(ShellServices &shell, InstrumentLink &link, std::unique_ptr<CEmpiricalDoc> document);
-    bool saveModified();
     void updateTitle();
 
-    ShellServices &m_Shell;
     std::unique_ptr<CEmpiricalDoc> m_Document;
     CEmpiricalView *m_pView = nullptr;
 };

@@ -16,7 +16,6 @@
 #include "vdt/framework/ui/document_files.h"
 #include "vdt/framework/ui/shell_services.h"
 
-#include <QCloseEvent>
 #include <QMdiArea>
 
 #include <filesystem>
@@ -51,9 +50,8 @@ CUserChildFrame *CUserChildFrame::open(ShellServices &shell, const std::string &
 }
 
 CUserChildFrame::CUserChildFrame(ShellServices &shell, std::unique_ptr<CUserDoc> document)
-    : m_shell(shell), m_document(std::move(document))
+    : DocumentFrame(shell, *document), m_document(std::move(document))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("CUserChildFrame"));
     m_view = new CUserView(*m_document, shell.prompter(), this);
     setWidget(m_view);
@@ -70,12 +68,11 @@ void CUserChildFrame::updateTitle()
     setWindowTitle(toQString(m_document->GetTitle()));
 }
 
-bool CUserChildFrame::updateCommand(int id, CommandState &)
+bool CUserChildFrame::updateCommand(int id, CommandState &state)
 {
+    if (DocumentFrame::updateCommand(id, state))
+        return true;
     switch (id) {
-    case cmd::ID_FILE_CLOSE:
-    case cmd::ID_FILE_SAVE:
-    case cmd::ID_FILE_SAVE_AS:
     case cmd::ID_TOOLS_UPLOAD:
     case cmd::ID_VIEW_PROPERTIES:
         return true;
@@ -86,16 +83,9 @@ bool CUserChildFrame::updateCommand(int id, CommandState &)
 
 bool CUserChildFrame::runCommand(int id)
 {
+    if (DocumentFrame::runCommand(id))
+        return true;
     switch (id) {
-    case cmd::ID_FILE_CLOSE:
-        close();
-        return true;
-    case cmd::ID_FILE_SAVE:
-        OnFileSave();
-        return true;
-    case cmd::ID_FILE_SAVE_AS:
-        OnFileSaveAs();
-        return true;
     case cmd::ID_TOOLS_UPLOAD:
         m_shell.runUpload(kUploadUsers, *m_document);
         return true;
@@ -133,17 +123,3 @@ void CUserChildFrame::OnViewProperties()
     sheet.exec();
 }
 
-bool CUserChildFrame::saveModified()
-{
-    return SaveModifiedDocument(m_shell, *m_document, [this] { OnFileSave(); });
-}
-
-void CUserChildFrame::closeEvent(QCloseEvent *event)
-{
-    if (!saveModified()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QMdiSubWindow::closeEvent(event);
-}

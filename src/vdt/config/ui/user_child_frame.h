@@ -2,9 +2,8 @@
 // A users window: the sub-window of one users document with its list. It runs the
 // document's file commands, its upload and View > Properties, and asks to save changes.
 
-#include "vdt/framework/command_target.h"
+#include "vdt/framework/ui/document_frame.h"
 
-#include <QMdiSubWindow>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,10 +11,9 @@
 
 class CUserDoc;
 class CUserView;
-class ShellServices;
 struct FileKeyChoice;
 
-class CUserChildFrame : public QMdiSubWindow, public CommandTarget {
+class CUserChildFrame : public DocumentFrame {
     Q_OBJECT
 public:
     // Opens a window for the file (its key, if any, checked by the caller), or for a new
@@ -31,20 +29,14 @@ public:
     bool updateCommand(int id, CommandState &state) override;
     bool runCommand(int id) override;
 
-    // False when the document is still unsaved afterwards.
-    bool OnFileSave();
-    bool OnFileSaveAs();
+    bool OnFileSave() override;
+    bool OnFileSaveAs() override;
     void OnViewProperties();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     CUserChildFrame(ShellServices &shell, std::unique_ptr<CUserDoc> document);
-    bool saveModified();
     void updateTitle();
 
-    ShellServices &m_shell;
     std::unique_ptr<CUserDoc> m_document;
     CUserView *m_view = nullptr;
 };

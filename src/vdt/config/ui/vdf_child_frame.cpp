@@ -18,7 +18,6 @@
 #include "vdt/framework/ui/shell_services.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QSplitter>
@@ -55,9 +54,8 @@ CVDFChildFrame *CVDFChildFrame::open(ShellServices &shell, const std::string &pa
 }
 
 CVDFChildFrame::CVDFChildFrame(ShellServices &shell, std::unique_ptr<CVDFDoc> document)
-    : m_shell(shell), m_document(std::move(document))
+    : DocumentFrame(shell, *document), m_document(std::move(document))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("CVDFChildFrame"));
     buildPanes();
     // Paste has no entry in the main menu; its shortcut reaches the panes of this window.
@@ -148,10 +146,9 @@ bool CVDFChildFrame::listHasFocus() const
 
 bool CVDFChildFrame::updateCommand(int id, CommandState &state)
 {
+    if (DocumentFrame::updateCommand(id, state))
+        return true;
     switch (id) {
-    case cmd::ID_FILE_CLOSE:
-    case cmd::ID_FILE_SAVE:
-    case cmd::ID_FILE_SAVE_AS:
     case cmd::ID_TOOLS_UPLOAD:
     case cmd::ID_EDIT_COPY:
         return true;
@@ -165,16 +162,9 @@ bool CVDFChildFrame::updateCommand(int id, CommandState &state)
 
 bool CVDFChildFrame::runCommand(int id)
 {
+    if (DocumentFrame::runCommand(id))
+        return true;
     switch (id) {
-    case cmd::ID_FILE_CLOSE:
-        close();
-        return true;
-    case cmd::ID_FILE_SAVE:
-        OnFileSave();
-        return true;
-    case cmd::ID_FILE_SAVE_AS:
-        OnFileSaveAs();
-        return true;
     case cmd::ID_TOOLS_UPLOAD:
         OnUpload();
         return true;
@@ -192,25 +182,24 @@ bool CVDFChildFrame::runCommand(int id)
     }
 }
 
-void CVDFChildFrame::OnFileSave()
+bool CVDFChildFrame::OnFileSave()
 {
-    if (m_document->GetPathName().empty()) {
-        OnFileSaveAs();
-        return;
-    }
-    m_document->OnSaveDocument(m_document->GetPathName());
+    if (m_document->GetPathName().empty())
+        return OnFileSaveAs();
+    return m_document->OnSaveDocument(m_document->GetPathName());
 }
 
-void CVDFChildFrame::OnFileSaveAs()
+bool CVDFChildFrame::OnFileSaveAs()
 {
     const auto target = ChooseSaveTarget(m_shell, this, *m_document, QString::fromLatin1(msg::kVdfFilesFilter), ".vdf");
     if (!target)
-        return;
+        return false;
     if (!m_document->OnSaveDocument(*target))
-        return;
+        return false;
     m_shell.addRecentFile(*target);
     updateTitle();
     m_tree->UpdateRootText();
+    return true;
 }
 
 void CVDFChildFrame::OnUpload()
@@ -222,18 +211,10 @@ void CVDFChildFrame::OnUpload()
     m_shell.runUpload(kUploadDataFields, *m_document);
 }
 
-bool CVDFChildFrame::saveModified()
+bool CVDFChildFrame::confirmClose()
 {
-    return SaveModifiedDocument(m_shell, *m_document, [this] { OnFileSave(); });
-}
-
-void CVDFChildFrame::closeEvent(QCloseEvent *event)
-{
-    if (!saveModified()) {
-        event->ignore();
-        return;
-    }
+    if (!DocumentFrame::confirmClose())
+        return false;
     storePaneSizes();
-    event->accept();
-    QMdiSubWindow::closeEvent(event);
+    return true;
 }

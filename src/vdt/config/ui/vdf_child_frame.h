@@ -4,9 +4,8 @@
 // the selected field (right, below). It runs the document's file commands and its upload,
 // passes the panes' hints on, and keeps the pane sizes in the settings.
 
-#include "vdt/framework/command_target.h"
+#include "vdt/framework/ui/document_frame.h"
 
-#include <QMdiSubWindow>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +16,9 @@ class CVDFItem;
 class CVDFListView;
 class CVDFTreeView;
 class QSplitter;
-class ShellServices;
 struct VDF_RECORD;
 
-class CVDFChildFrame : public QMdiSubWindow, public CommandTarget {
+class CVDFChildFrame : public DocumentFrame {
     Q_OBJECT
 public:
     // Opens a window for the file, or for a new untitled document when the path is empty;
@@ -32,7 +30,6 @@ public:
     CVDFTreeView *tree() const { return m_tree; }
     CVDFListView *list() const { return m_list; }
     CVDFInfoView *info() const { return m_info; }
-    ShellServices &shell() const { return m_shell; }
     QSplitter *outerSplitter() const { return m_outer; }
     QSplitter *innerSplitter() const { return m_inner; }
 
@@ -46,23 +43,22 @@ public:
     bool updateCommand(int id, CommandState &state) override;
     bool runCommand(int id) override;
 
-    void OnFileSave();
-    void OnFileSaveAs();
+    bool OnFileSave() override;
+    bool OnFileSaveAs() override;
     // Tools > Upload (and the tree's Upload File): the title check, then the upload dialog.
     void OnUpload();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    // The pane sizes are kept once the window may close.
+    bool confirmClose() override;
 
 private:
     CVDFChildFrame(ShellServices &shell, std::unique_ptr<CVDFDoc> document);
     void buildPanes();
     void storePaneSizes();
-    bool saveModified();
     void updateTitle();
     bool listHasFocus() const;
 
-    ShellServices &m_shell;
     std::unique_ptr<CVDFDoc> m_document;
     QSplitter *m_outer = nullptr;
     QSplitter *m_inner = nullptr;

@@ -10,25 +10,6 @@
 
 #include <filesystem>
 
-bool SaveModifiedDocument(ShellServices &shell, CDocument &document, const std::function<void()> &save)
-{
-    if (!document.IsModified())
-        return true;
-    Prompt prompt;
-    prompt.icon = PromptIcon::Warning;
-    prompt.buttons = PromptButtons::YesNoCancel;
-    prompt.text = formatText(msg::kSaveChangesTo, pathForMessage(document.GetTitle()).c_str());
-    switch (shell.prompter().ask(prompt)) {
-    case PromptAnswer::Yes:
-        save();
-        return !document.IsModified();
-    case PromptAnswer::No:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<std::string> ChooseSaveTarget(ShellServices &shell, QWidget *parent, const CDocument &document,
                                             const QString &filter, const std::string &extension)
 {

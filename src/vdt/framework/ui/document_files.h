@@ -1,8 +1,6 @@
 #pragma once
-// The file steps every document window shares: the question before a window with changes
-// closes, and the choice of a name for Save As.
+// The choice of a name for Save As, as the document windows share it.
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,10 +8,6 @@ class CDocument;
 class QString;
 class QWidget;
 class ShellServices;
-
-// "Save changes to %s?" when the document holds changes: Yes saves (true when nothing is
-// left unsaved), No drops the changes, Cancel keeps the window open (false).
-bool SaveModifiedDocument(ShellServices &shell, CDocument &document, const std::function<void()> &save);
 
 // The save dialog for the document, starting at its file (or its title in the File > Open
 // folder). A name typed without an extension gets `extension` (".vdf"); when that makes

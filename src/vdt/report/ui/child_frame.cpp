@@ -17,7 +17,6 @@
 #include "vdt/report/ui/report_view_commands.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <filesystem>
 #include <QFile>
 #include <QMdiArea>
@@ -41,9 +40,8 @@ CChildFrame *CChildFrame::openReport(ShellServices &shell, const REPORT_OPEN_REQ
 }
 
 CChildFrame::CChildFrame(ShellServices &shell, std::unique_ptr<CReportDoc> document)
-    : m_shell(shell), m_document(std::move(document))
+    : DocumentFrame(shell, *document), m_document(std::move(document))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     m_view = new CReportView(*m_document, shell.profile(), this);
     setWidget(m_view);
     m_view->addCommand(cmd::ID_VIEW_SPECTRA, [this] { OnViewSpectra(); });
@@ -132,14 +130,13 @@ bool CChildFrame::closeWithoutAskingSiblings()
     return closed;
 }
 
-void CChildFrame::closeEvent(QCloseEvent *event)
+bool CChildFrame::confirmClose()
 {
     if (m_busy > 0) {
         // The load or save in progress sees the request at its next step and stops.
         m_closeRequested = true;
         hide();
-        event->ignore();
-        return;
+        return false;
     }
     if (!m_skipSiblingQuestion && m_document->GetReadingType() != -1) {
         const auto siblings = siblingWindows();
@@ -152,54 +149,26 @@ void CChildFrame::closeEvent(QCloseEvent *event)
             const PromptAnswer answer = m_shell.prompter().ask(prompt);
             for (CChildFrame *sibling : siblings)
                 sibling->show();
-            if (answer != PromptAnswer::Yes) {
-                event->ignore();
-                return;
-            }
+            if (answer != PromptAnswer::Yes)
+                return false;
             for (CChildFrame *sibling : siblings)
                 sibling->closeWithoutAskingSiblings();
         }
     }
-    if (!m_closeRequested && !saveModified()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    QMdiSubWindow::closeEvent(event);
-}
-
-bool CChildFrame::saveModified()
-{
-    if (!m_document->IsModified())
-        return true;
-    Prompt prompt;
-    prompt.icon = PromptIcon::Warning;
-    prompt.buttons = PromptButtons::YesNoCancel;
-    prompt.text = formatText(msg::kSaveChangesTo, pathForMessage(m_document->GetReportTitle()).c_str());
-    switch (m_shell.prompter().ask(prompt)) {
-    case PromptAnswer::Yes:
-        OnFileSave();
-        return !m_document->IsModified();
-    case PromptAnswer::No:
-        return true;
-    default:
-        return false;
-    }
+    // A close asked for during a load or save, or by the document, goes without the question.
+    return m_closeRequested || saveModified();
 }
 
 bool CChildFrame::updateCommand(int id, CommandState &state)
 {
-    if (m_view->updateCommand(id, state))
+    if (m_view->updateCommand(id, state) || DocumentFrame::updateCommand(id, state))
         return true;
     switch (id) {
-    case cmd::ID_FILE_CLOSE:
-    case cmd::ID_FILE_SAVE:
-    case cmd::ID_FILE_SAVE_AS:
     case cmd::ID_FILE_SAVE_SELECTED:
-        state.enabled = m_busy == 0;
+        state.enabled = fileCommandsEnabled();
         return true;
     case cmd::ID_FILE_CONVERT:
-        state.enabled = m_busy == 0 && m_document->GetVersion() <= 1.0f;
+        state.enabled = fileCommandsEnabled() && m_document->GetVersion() <= 1.0f;
         return true;
     default:
         return false;
@@ -208,16 +177,9 @@ bool CChildFrame::updateCommand(int id, CommandState &state)
 
 bool CChildFrame::runCommand(int id)
 {
-    if (m_view->runCommand(id))
+    if (m_view->runCommand(id) || DocumentFrame::runCommand(id))
         return true;
     switch (id) {
-    case cmd::ID_FILE_CLOSE:
-        close();
-        return true;
-    case cmd::ID_FILE_SAVE:
-        OnFileSave();
-        return true;
-    case cmd::ID_FILE_SAVE_AS:
     case cmd::ID_FILE_CONVERT:
         OnFileSaveAs();
         return true;
@@ -241,27 +203,32 @@ bool CChildFrame::confirmReplace(const std::string &chosen, const std::string &t
            PromptAnswer::Yes;
 }
 
-void CChildFrame::OnFileSave()
+bool CChildFrame::OnFileSave()
 {
     const auto order = m_view->columnOrder();
-    runBusy([&] { m_document->OnFileSave(workHooks(), order); });
+    SaveResult result = SaveResult::Failed;
+    runBusy([&] { result = m_document->OnFileSave(workHooks(), order); });
+    return result == SaveResult::Saved;
 }
 
-void CChildFrame::OnFileSaveAs()
+bool CChildFrame::OnFileSaveAs()
 {
     FileDialogRequest request;
     request.fileName = m_document->GetPathName();
     request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
     const auto path = m_shell.files().saveFile(this, request);
     if (!path || !confirmReplace(*path, CReportDoc::SaveAsTarget(*path)))
-        return;
+        return false;
     const auto order = m_view->columnOrder();
+    bool saved = false;
     runBusy([&] {
-        if (m_document->SaveAs(*path, workHooks(), order) == SaveResult::Saved) {
+        saved = m_document->SaveAs(*path, workHooks(), order) == SaveResult::Saved;
+        if (saved) {
             m_shell.addRecentFile(m_document->GetPathName());
             updateTitle();
         }
     });
+    return saved;
 }
 
 void CChildFrame::OnFileSaveSelected()

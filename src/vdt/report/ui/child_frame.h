@@ -5,19 +5,17 @@
 // and asks to save changes. A window closed while its file loads or saves only hides;
 // it goes once that work has stopped, so nothing touches it afterwards.
 
-#include "vdt/framework/command_target.h"
+#include "vdt/framework/ui/document_frame.h"
 #include "vdt/report/report_doc.h"
 
-#include <QMdiSubWindow>
 #include <memory>
 
 class CReportCommands;
 class CReportView;
 class QMdiArea;
 class ReportPrinting;
-class ShellServices;
 
-class CChildFrame : public QMdiSubWindow, public CommandTarget {
+class CChildFrame : public DocumentFrame {
     Q_OBJECT
 public:
     // Opens a report window for the request; null when the document refused the file.
@@ -41,8 +39,8 @@ public:
     bool updateCommand(int id, CommandState &state) override;
     bool runCommand(int id) override;
 
-    void OnFileSave();
-    void OnFileSaveAs();
+    bool OnFileSave() override;
+    bool OnFileSaveAs() override;
     void OnFileSaveSelected();
     // View > Spectra: a plot of every selected reading, opened or reused as the
     // "Plot"/"MultipleWindows" setting says.
@@ -55,7 +53,10 @@ public:
     CReportCommands *commands() const { return m_commands; }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool fileCommandsEnabled() const override { return m_busy == 0; }
+    // A window busy with its file hides until the work stops; one of a file's per-type
+    // windows asks first whether its siblings close too.
+    bool confirmClose() override;
 
 private:
     friend class CReportCommands;
@@ -64,13 +65,11 @@ private:
     // Runs a load or save with the window marked busy; a close asked for meanwhile is
     // carried out afterwards.
     void runBusy(const std::function<void()> &work);
-    bool saveModified();
     bool confirmReplace(const std::string &chosen, const std::string &target);
     void OpenPlot(int position);
     void updateTitle();
     void addPrintCommands();
 
-    ShellServices &m_shell;
     std::unique_ptr<CReportDoc> m_document;
     CReportView *m_view = nullptr;
     std::unique_ptr<ReportPrinting> m_printing;

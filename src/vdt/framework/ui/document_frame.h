@@ -1,0 +1,50 @@
+#pragma once
+// The sub-window of one document, as every document window has it: it goes when it
+// closes, runs File > Close, Save and Save As, and asks to save changes before it closes.
+// A window adds its own commands, its own reasons to stay open and its own way of saving;
+// its texts stay its own.
+
+#include "vdt/framework/command_target.h"
+
+#include <QMdiSubWindow>
+
+class CDocument;
+class ShellServices;
+
+class DocumentFrame : public QMdiSubWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    ShellServices &shell() const { return m_shell; }
+
+    // File > Close, Save and Save As.
+    bool updateCommand(int id, CommandState &state) override;
+    bool runCommand(int id) override;
+
+    // False when the document is still unsaved afterwards (cancelled or failed).
+    virtual bool OnFileSave() = 0;
+    virtual bool OnFileSaveAs() = 0;
+
+protected:
+    // Asks "Save changes to %s?" on close, or `saveChangesText` (with %s for the document's
+    // title) for a window that has its own text.
+    DocumentFrame(ShellServices &shell, CDocument &document);
+    DocumentFrame(ShellServices &shell, CDocument &document, const char *saveChangesText);
+
+    // Whether the file commands may run now; a window turns them off while its file loads
+    // or saves.
+    virtual bool fileCommandsEnabled() const { return true; }
+    // Everything the window asks before it closes; false keeps it open. By default only
+    // the question about changes not saved.
+    virtual bool confirmClose() { return saveModified(); }
+    // "Save changes to %s?" when the document holds changes: Yes saves (true when nothing
+    // is left unsaved), No drops the changes, Cancel keeps the window open (false).
+    bool saveModified();
+
+    void closeEvent(QCloseEvent *event) override;
+
+    ShellServices &m_shell;
+
+private:
+    CDocument &m_fileDocument;
+    const char *m_saveChangesText;
+};
