@@ -6,6 +6,7 @@
 #include "vdtl/messages.h"
 
 #include <cstring>
+#include <filesystem>
 #include <span>
 
 namespace {
@@ -19,7 +20,18 @@ std::span<const std::uint8_t> block(const void *data, std::size_t size)
     return {static_cast<const std::uint8_t *>(data), data ? size : 0};
 }
 
-const void *callExport(const SharedObject &object, const char *name)
+// Loads the object at path; notFound tells a missing file from one that is no loadable
+// shared object. Anything but a plain file (a folder, a pipe) counts as missing and is
+// never handed to the loader.
+bool loadObject(SharedLibrary &object, const std::string &path, bool &notFound)
+{
+    std::error_code ec;
+    notFound = !std::filesystem::is_regular_file(path, ec);
+    std::string error;
+    return !notFound && object.load(path, error);
+}
+
+const void *callExport(const SharedLibrary &object, const char *name)
 {
     const auto function = reinterpret_cast<ExportedData>(object.symbol(name));
     return function ? function() : nullptr;
@@ -58,9 +70,9 @@ std::optional<AlloyLibraryEntry> ImportLibraryDll(const std::string &path, Promp
 {
     AlloyLibraryEntry entry;
     entry.kind = kindOfDataDll(fileNameOfPath(path));
-    SharedObject object;
+    SharedLibrary object;
     bool notFound = false;
-    if (!object.open(path, notFound)) {
+    if (!loadObject(object, path, notFound)) {
         prompter.show(PromptIcon::Error, msg::kUnableToLoad + pathForMessage(path));
         return std::nullopt;
     }
@@ -108,7 +120,7 @@ bool CElementListDll::Load(const std::string &path, Prompter &prompter)
 {
     Free();
     bool notFound = false;
-    if (!m_object.open(path, notFound)) {
+    if (!loadObject(m_object, path, notFound)) {
         // The codes the messages always showed: a missing module, or one that is no
         // loadable object.
         if (notFound)
@@ -136,7 +148,7 @@ void CElementListDll::Free()
 {
     m_table = nullptr;
     m_tableCount = 0;
-    m_object.close();
+    m_object.unload();
 }
 
 int CElementListDll::ReadModeTable(int modeId, std::vector<std::string> &symbols, Prompter &prompter) const

@@ -11,8 +11,8 @@
 //   const ARRAY_TABLE_ENTRY *GetArrayTable();     // the first entry
 // where each entry points at rows of 44 bytes that begin with a NUL-terminated symbol.
 
+#include "common/shared_library.h"
 #include "vdtl/alloy_library.h"
-#include "vdtl/shared_object.h"
 
 #include <cstdint>
 #include <optional>
@@ -57,7 +57,7 @@ public:
     int ReadModeTable(int modeId, std::vector<std::string> &symbols, Prompter &prompter) const;
 
 private:
-    SharedObject m_object;
+    SharedLibrary m_object;
     int m_tableCount = 0;
     const ARRAY_TABLE_ENTRY *m_table = nullptr;
 };
