@@ -174,16 +174,26 @@ std::string formatText(const char *format, ...)
     return out;
 }
 
-double textToDouble(std::string_view text)
+namespace {
+// Where the digits start, past leading white space and one sign, as atof and atoi read it.
+std::size_t numberStart(std::string_view text, bool &negative)
 {
     std::size_t i = 0;
     while (i < text.size() && isSpaceByte(text[i]))
         ++i;
-    bool negative = false;
+    negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
+    return i;
+}
+} // namespace
+
+double textToDouble(std::string_view text)
+{
+    bool negative = false;
+    const std::size_t i = numberStart(text, negative);
     // from_chars takes no sign of its own beyond '-' and no leading '+', so the sign is
     // handled here and the rest is the longest number prefix.
     double value = 0.0;
@@ -211,14 +221,8 @@ int hexDigitValue(char c)
 
 int textToInt(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && isSpaceByte(text[i]))
-        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    std::size_t i = numberStart(text, negative);
     std::int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');

@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/qt_text.h"
 #include "link/instrument_link.h"
 #include "link/messages.h"
@@ -51,9 +52,7 @@ CCommPortDlg::CCommPortDlg(Prompter &prompter, QWidget *parent, PortLister listP
     m_form->addRow(QString::fromLatin1(msg::kPortLabel), m_portCombo);
     m_form->addRow(QString::fromLatin1(msg::kBaudRateLabel), m_baudCombo);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CCommPortDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CCommPortDlg::reject);
+    auto *buttons = okCancelButtons(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/folder_picker.h"
 #include "common/ui/periodic_table_ctrl.h"
 #include "common/ui/qt_text.h"
@@ -112,11 +113,9 @@ CTVExportDlg::CTVExportDlg(const std::string &extension, QWidget *parent) : QDia
     browse->setObjectName(QStringLiteral("BrowseButton"));
     browse->setMaximumWidth(30);
     grid->addWidget(browse, 2, 2);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = okCancelButtons(this);
     grid->addWidget(buttons, 3, 0, 1, 3);
     grid->setColumnMinimumWidth(1, 280);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CTVExportDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
         QString folder;
         const QString start = m_location->text();
@@ -195,10 +194,8 @@ CCustomElementListDlg::CCustomElementListDlg(CCustomElementLists &lists, Prompte
     nameLayout->addWidget(m_nameEdit);
     layout->addWidget(nameGroup);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = okCancelButtons(this);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CCustomElementListDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CCustomElementListDlg::reject);
 }
 
 int CCustomElementListDlg::mode() const
@@ -283,10 +280,8 @@ CChangeElmListDlg::CChangeElmListDlg(Prompter &prompter, QWidget *parent) : QDia
     listLayout->setColumnStretch(0, 1);
     layout->addWidget(m_listGroup);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = okCancelButtons(this);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_add, &QRadioButton::clicked, this, [this] { m_picker->SetAddMode(true); });
     connect(m_remove, &QRadioButton::clicked, this, [this] { m_picker->SetAddMode(false); });
     connect(m_picker, &CPeriodicTableCtrl::elementListChanged, this, &CChangeElmListDlg::UpdateElementList);

@@ -1,5 +1,6 @@
 #include "vdtr/ui/batch_dlg.h"
 
+#include "common/ui/dialog_buttons.h"
 #include "vdtr/messages.h"
 
 #include <QDialogButtonBox>
@@ -31,9 +32,7 @@ CBatchDlg::CBatchDlg(Profile &profile, QWidget *parent)
     delayLabel->hide();
     m_delay->hide();
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CBatchDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CBatchDlg::reject);
+    auto *buttons = okCancelButtons(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

@@ -1,5 +1,6 @@
 #include "vdt/calib/ui/averages_dlg.h"
 
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/folder_picker.h"
 #include "common/ui/qt_text.h"
 #include "vdt/calib/messages.h"
@@ -78,9 +79,7 @@ CCalfactorsDlg::CCalfactorsDlg(const CalfactorResult &result, const QString &cap
         m_pList->setColumnWidth(c, kFactorColumnWidth);
     m_pList->viewport()->installEventFilter(this);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancelButtons(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pList, 1);
     layout->addWidget(buttons);

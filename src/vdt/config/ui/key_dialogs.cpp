@@ -1,6 +1,7 @@
 #include "vdt/config/ui/key_dialogs.h"
 
 #include "common/prompter.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/qt_text.h"
 #include "vdt/config/messages.h"
 #include "vdt/config/user_validation.h"
@@ -26,14 +27,6 @@ QLineEdit *hiddenEdit(QWidget *parent, const char *name)
     return edit;
 }
 
-QDialogButtonBox *okCancel(QDialog *dialog)
-{
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
 } // namespace
 
 CFileKeyDlg::CFileKeyDlg(int mode, Prompter &prompter, QWidget *parent)
@@ -53,7 +46,7 @@ CFileKeyDlg::CFileKeyDlg(int mode, Prompter &prompter, QWidget *parent)
     layout->addWidget(m_pLabel);
     layout->addWidget(m_pKey);
     layout->addWidget(m_pDisable);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(okCancelButtons(this));
     connect(m_pDisable, &QCheckBox::toggled, m_pKey, [this](bool disabled) { m_pKey->setEnabled(!disabled); });
     m_pKey->setFocus();
 }
@@ -83,7 +76,7 @@ CDownloadPasswordDlg::CDownloadPasswordDlg(Prompter &prompter, QWidget *parent)
     m_pPassword->setMaxLength(64);
     layout->addWidget(new QLabel(QString::fromLatin1(msg::kEnterDownloadPassword), this));
     layout->addWidget(m_pPassword);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(okCancelButtons(this));
     m_pPassword->setFocus();
 }
 

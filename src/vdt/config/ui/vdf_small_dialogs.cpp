@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/qt_text.h"
 #include "readings/vdf_mode_names.h"
 #include "vdt/config/messages.h"
@@ -64,10 +65,8 @@ CEnterTextDlg::CEnterTextDlg(Prompter &prompter, QWidget *parent) : QDialog(pare
     m_pText->setObjectName(QStringLiteral("text"));
     form->addRow(QStringLiteral("Text"), m_pText);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = okCancelButtons(this);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void CEnterTextDlg::accept()

@@ -1,6 +1,7 @@
 #include "vdt/plot/ui/plot_dialogs.h"
 
 #include "common/text.h"
+#include "common/ui/dialog_buttons.h"
 #include "vdt/plot/messages.h"
 #include "vdt/plot/plot_view_state.h"
 #include "vdt/plot/ui/plot_view.h"
@@ -50,9 +51,7 @@ CResolutionDlg::CResolutionDlg(PlotViewState &state, Prompter &prompter, QWidget
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Max X Limit"), m_x);
     form->addRow(QStringLiteral("Max Y Limit"), m_y);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CResolutionDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CResolutionDlg::reject);
+    auto *buttons = okCancelButtons(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

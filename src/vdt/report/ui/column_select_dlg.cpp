@@ -1,5 +1,6 @@
 #include "vdt/report/ui/column_select_dlg.h"
 
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/qt_text.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
@@ -62,9 +63,7 @@ CColumnSelectDlg::CColumnSelectDlg(const std::vector<std::string> &reportColumns
     selectionLayout->addStretch();
     m_applyGlobal = new QCheckBox(QString::fromLatin1(msg::kApplyGlobalBox), this);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CColumnSelectDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CColumnSelectDlg::reject);
+    auto *buttons = okCancelButtons(this, Qt::Vertical);
 
     auto *side = new QVBoxLayout;
     side->addWidget(buttons);

@@ -1,6 +1,7 @@
 #include "vdt/report/ui/hidden_columns_dlg.h"
 
 #include "common/prompter.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/qt_text.h"
 #include "vdt/report/messages.h"
 
@@ -17,9 +18,7 @@ CHiddenColumnsDlg::CHiddenColumnsDlg(const CStringArrayEx &names, Prompter &prom
     for (const auto &name : names)
         m_list->addItem(toQString(name));
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CHiddenColumnsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CHiddenColumnsDlg::reject);
+    auto *buttons = okCancelButtons(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addWidget(buttons);

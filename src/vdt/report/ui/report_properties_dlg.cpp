@@ -1,6 +1,7 @@
 #include "vdt/report/ui/report_properties_dlg.h"
 
 #include "common/text.h"
+#include "common/ui/dialog_buttons.h"
 #include "common/ui/qt_text.h"
 #include "vdt/report/messages.h"
 
@@ -57,9 +58,7 @@ CReportPropertiesSheet::CReportPropertiesSheet(const ReportPropertiesInfo &info,
     setWindowTitle(QString::fromLatin1(msg::kReportPropertiesTitle));
     m_tabs->addTab(m_general, QString::fromLatin1(msg::kGeneralPage));
     // The sheet's buttons change nothing: every one of them just closes it.
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancelButtons(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
