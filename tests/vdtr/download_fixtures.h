@@ -12,10 +12,9 @@
 #include "support/temp_dir.h"
 #include "vdtr/analyzer_identity.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,21 +73,21 @@ inline ReadBackFile readBack(const std::filesystem::path &path)
     return file;
 }
 
-// A file VDT opens: the walk ends at the table the header points at, the header counts
-// the records, every body checks out, and the table reads whole to the end of the file.
-inline ::testing::AssertionResult isValidReadingFile(const ReadBackFile &file)
+// What keeps the file from being one VDT opens, empty when nothing does: the walk must end
+// at the table the header points at, the header count the records, every body check out,
+// and the table read whole to the end of the file.
+inline std::string readingFileProblem(const ReadBackFile &file)
 {
+    std::ostringstream problem;
     if (file.walk.stop != WalkStop::TableSignature)
-        return ::testing::AssertionFailure() << "the walk stopped: " << describeWalkStop(file.walk.stop);
-    if (file.walk.offset != file.header.header.tableOffset)
-        return ::testing::AssertionFailure() << "table at " << file.walk.offset << ", header says "
-                                             << file.header.header.tableOffset;
-    if (file.header.header.readingCount != file.walk.records)
-        return ::testing::AssertionFailure() << file.walk.records << " records, header counts "
-                                             << file.header.header.readingCount;
-    if (!file.bodiesValid)
-        return ::testing::AssertionFailure() << "a body does not check out";
-    if (file.table.status != TableReadStatus::Ok)
-        return ::testing::AssertionFailure() << "the table does not read whole";
-    return ::testing::AssertionSuccess();
+        problem << "the walk stopped: " << describeWalkStop(file.walk.stop);
+    else if (file.walk.offset != file.header.header.tableOffset)
+        problem << "table at " << file.walk.offset << ", header says " << file.header.header.tableOffset;
+    else if (file.header.header.readingCount != file.walk.records)
+        problem << file.walk.records << " records, header counts " << file.header.header.readingCount;
+    else if (!file.bodiesValid)
+        problem << "a body does not check out";
+    else if (file.table.status != TableReadStatus::Ok)
+        problem << "the table does not read whole";
+    return problem.str();
 }

@@ -61,14 +61,14 @@ TEST_F(SessionRig, ANewFileIsAReadingFileAtOnceAndAfterEachReading)
     ASSERT_TRUE(session.Start());
     auto file = readBack(path);
     EXPECT_EQ(file.bytes.size(), kReadingFileHeaderSize + 7) << "the header and an empty table";
-    EXPECT_TRUE(isValidReadingFile(file));
+    EXPECT_EQ(readingFileProblem(file), "");
 
     SyntheticReading alloy = sampleReading(7);
     alloy.spectra.push_back({});
     const auto first = bodyOf(alloy);
     ASSERT_TRUE(session.AddReading(first));
     file = readBack(path);
-    ASSERT_TRUE(isValidReadingFile(file));
+    ASSERT_EQ(readingFileProblem(file), "");
     EXPECT_EQ(file.header.header.tableOffset, kReadingFileHeaderSize + READING_HEAD_SIZE + first.size());
     ASSERT_EQ(file.heads.size(), 1u);
     EXPECT_EQ(file.heads[0].readingNumber, 7);
@@ -98,7 +98,7 @@ TEST_F(SessionRig, ANewFileIsAReadingFileAtOnceAndAfterEachReading)
     const auto second = bodyOf(paintReading(8, 2.0f));
     ASSERT_TRUE(session.AddReading(second));
     file = readBack(path);
-    ASSERT_TRUE(isValidReadingFile(file));
+    ASSERT_EQ(readingFileProblem(file), "");
     EXPECT_EQ(file.bodies, (std::vector<std::vector<std::uint8_t>>{first, second}));
     // User fields before data names within a reading; no column hidden.
     EXPECT_EQ(file.table.dataFields, (NameList{"Operator", "Sample", "Depth Index"}));
@@ -122,7 +122,7 @@ TEST_F(SessionRig, AFileOfTheSameAnalyzerGoesOnWhereItsTableWas)
     const auto body = bodyOf(sampleReading(3));
     ASSERT_TRUE(session.AddReading(body));
     const auto file = readBack(path);
-    ASSERT_TRUE(isValidReadingFile(file));
+    ASSERT_EQ(readingFileProblem(file), "");
     ASSERT_EQ(file.bodies.size(), 3u);
     EXPECT_TRUE(std::equal(old.bytes.begin() + kReadingFileHeaderSize, old.bytes.begin() + old.tableOffset,
                            file.bytes.begin() + kReadingFileHeaderSize))
@@ -142,7 +142,7 @@ TEST_F(SessionRig, AShorterTableLeavesNothingOfTheLongerOneBehind)
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.AddReading(bodyOf(paintReading(2, 1.0f))));
     const auto file = readBack(path);
-    EXPECT_TRUE(isValidReadingFile(file));
+    EXPECT_EQ(readingFileProblem(file), "");
     EXPECT_LT(file.bytes.size(), builder.build().bytes.size());
 }
 
@@ -190,7 +190,7 @@ TEST_F(SessionRig, AReadingOfAnUnlistedModeIsFiledUnderTypeMinusOne)
     reading.modeId = SUPER_PREC_TEACH_MODE;
     ASSERT_TRUE(session.AddReading(bodyOf(reading)));
     const auto file = readBack(path);
-    ASSERT_TRUE(isValidReadingFile(file));
+    ASSERT_EQ(readingFileProblem(file), "");
     EXPECT_EQ(file.heads[0].readingType, 0xFF);
     ASSERT_EQ(file.table.blocks.size(), 1u);
     EXPECT_EQ(file.table.blocks[0].type, -1);
@@ -270,7 +270,7 @@ TEST_F(SessionRig, AFailedWriteLeavesTheFileAsItWasAndDoesNotCount)
     }
     ASSERT_TRUE(session.AddReading(body)) << "the download goes on once there is room";
     const auto file = readBack(path);
-    EXPECT_TRUE(isValidReadingFile(file));
+    EXPECT_EQ(readingFileProblem(file), "");
     EXPECT_EQ(file.table.dataFields, (NameList{"Operator", "Sample"})) << "the refused reading left no names";
     EXPECT_EQ(file.bodies.size(), 2u);
 }
@@ -337,7 +337,7 @@ TEST_F(SessionRig, AFourZeroAnalyzerWritesTheShortInformationBlock)
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.AddReading(bodyOf(sampleReading(1))));
     const auto file = readBack(path);
-    ASSERT_TRUE(isValidReadingFile(file));
+    ASSERT_EQ(readingFileProblem(file), "");
     EXPECT_EQ(file.header.fileVersion, 4.0f);
     EXPECT_EQ(file.header.header.version, 4.0f);
     EXPECT_EQ(file.header.analyzerInfo.size(), 100u);

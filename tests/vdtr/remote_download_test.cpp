@@ -144,7 +144,7 @@ TEST_F(DownloadRig, ReadingsTakenOnTheAnalyzerLandInANewFileAndItsCopy)
     takeReadings(3, true);
 
     const auto file = readBack(path);
-    ASSERT_TRUE(isValidReadingFile(file));
+    ASSERT_EQ(readingFileProblem(file), "");
     // One measurement, then a batch of three going on in turn.
     EXPECT_EQ(file.bodies, (std::vector<std::vector<std::uint8_t>>{simBody(0), simBody(1), simBody(2), simBody(0)}));
     EXPECT_EQ(fixedFieldText(file.header.header.cpuVersion), "5.00");
@@ -175,7 +175,7 @@ TEST_F(DownloadRig, AFileOfTheSameAnalyzerIsContinued)
     connect();
     takeReadings(2, true);
     const auto file = readBack(path);
-    ASSERT_TRUE(isValidReadingFile(file));
+    ASSERT_EQ(readingFileProblem(file), "");
     ASSERT_EQ(file.bodies.size(), 4u);
     EXPECT_TRUE(std::equal(before.bytes.begin() + kReadingFileHeaderSize, before.bytes.begin() + before.tableOffset,
                            file.bytes.begin() + kReadingFileHeaderSize));
@@ -227,7 +227,7 @@ TEST_F(DownloadRig, HostileReadingsFromTheAnalyzerAreRefusedAndTheNextOneIsWritt
     connect();
     takeReadings(3, true);
     const auto file = readBack(path);
-    ASSERT_TRUE(isValidReadingFile(file));
+    ASSERT_EQ(readingFileProblem(file), "");
     ASSERT_EQ(file.bodies.size(), 1u);
     EXPECT_EQ(file.bodies[0], simBody(2));
     EXPECT_EQ(prompter.texts(), std::vector<std::string>(2, "Invalid or corrupt reading found!"));
@@ -249,6 +249,6 @@ TEST_F(DownloadRig, ReadingsAreWrittenOnlyWhileArmed)
     EXPECT_FALSE(download.started()) << "the port closed: the file must be started again";
 
     const auto file = readBack(path);
-    ASSERT_TRUE(isValidReadingFile(file));
+    ASSERT_EQ(readingFileProblem(file), "");
     EXPECT_EQ(file.bodies, (std::vector<std::vector<std::uint8_t>>{simBody(1)}));
 }
