@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "readings/reading_body.h"
 #include "readings/reading_walk.h"
+#include "vdtr/download_walk.h"
 #include "vdtr/messages.h"
 #include "vdtr/remote_mode_names.h"
 
@@ -148,40 +149,16 @@ bool CCsvExport::Export()
     }
     file.close();
 
-    bool corrupt = false;
-    const WalkResult walk = walkRecordsInFile(m_readingFilePath, [&](const WalkedRecord &record) {
-        const auto view = ReadingBodyView::open(record.body);
-        if (!view) {
-            corrupt = true;
-            return false;
-        }
+    const DownloadWalk walk = walkDownloadedRecords(m_readingFilePath, [this](const ReadingBodyView &body) {
         Row row;
-        FormatRow(*view, row);
+        FormatRow(body, row);
         WriteRow(row);
-        return true;
     });
-    switch (walk.stop) {
-    case WalkStop::TableSignature:
-    case WalkStop::NotARecord:
-        break;
-    case WalkStop::EndOfFile:
-        if (walk.records == 0)
-            break;
-        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorN461);
-        return false;
-    case WalkStop::Stopped:
-    case WalkStop::LengthTooLarge:
-    case WalkStop::LengthTooShort:
-    case WalkStop::ZeroLength:
-        m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
-        return false;
-    case WalkStop::Truncated:
-    case WalkStop::ReadError:
-        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorN461);
+    if (walk.end != DownloadWalkEnd::Done) {
+        m_prompter.show(PromptIcon::None, walk.end == DownloadWalkEnd::Corrupt ? msg::kInvalidOrCorruptReading
+                                                                                : msg::kUnexpectedErrorN461);
         return false;
     }
-    if (corrupt)
-        return false;
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(m_text.data()), m_text.size());
     if (!writeWholeFile(m_csvPath, bytes, error)) {
         m_prompter.show(PromptIcon::None, std::string(msg::kCsvCouldNotBeOpened) + "\nCause: " + error);

@@ -6,9 +6,9 @@
 #include "common/text.h"
 #include "readings/reading_body.h"
 #include "readings/reading_file_tail.h"
-#include "readings/reading_walk.h"
 #include "vdtr/csv_export.h"
 #include "vdtr/download_settings.h"
+#include "vdtr/download_walk.h"
 #include "vdtr/messages.h"
 #include "vdtr/remote_mode_names.h"
 
@@ -191,45 +191,18 @@ bool CDownloadSession::ScanExistingFile(int fd)
         m_prompter.show(PromptIcon::Information, msg::kVdtInvalidFile);
         return false;
     }
-    bool corrupt = false;
-    const WalkResult walk = walkRecordsInFile(m_path, [&](const WalkedRecord &record) {
-        const auto view = ReadingBodyView::open(record.body);
-        if (!view) {
-            corrupt = true;
-            return false;
-        }
-        CollectNames(*view);
-        return true;
-    });
-    switch (walk.stop) {
-    case WalkStop::TableSignature:
-    case WalkStop::NotARecord:
-        break;
-    case WalkStop::EndOfFile:
-        // Nothing after the header is a file without readings; a file that ends right
-        // after a record has lost its table.
-        if (walk.records == 0)
-            break;
-        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorN460);
-        return false;
-    case WalkStop::Stopped:
-    case WalkStop::LengthTooLarge:
-    case WalkStop::LengthTooShort:
-    case WalkStop::ZeroLength:
-        m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
-        return false;
-    case WalkStop::Truncated:
-    case WalkStop::ReadError:
+    const DownloadWalk walk = walkDownloadedRecords(m_path, [this](const ReadingBodyView &body) { CollectNames(body); });
+    if (walk.end == DownloadWalkEnd::Truncated) {
         m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorN460);
         return false;
     }
-    if (walk.offset > kLargestTableOffset) {
+    if (walk.end == DownloadWalkEnd::Corrupt || walk.tableOffset > kLargestTableOffset) {
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
         return false;
     }
     m_readingCount = static_cast<std::uint32_t>(walk.records);
-    m_nextReading = walk.offset;
-    return !corrupt;
+    m_nextReading = walk.tableOffset;
+    return true;
 }
 
 bool CDownloadSession::AddReading(std::span<const std::uint8_t> body)

@@ -38,12 +38,13 @@ CFileDownloadDlg::CFileDownloadDlg(const std::string &path, Profile &vdtrProfile
     std::string name;
     SplitDownloadPath(path, folder, name);
 
-    m_pFolder = new QLineEdit(fromPath(folder), this);
-    m_pFolder->setObjectName(QStringLiteral("folder"));
+    // Created in the order the keyboard goes through them: the file first.
     m_pFile = new QLineEdit(fromPath(name), this);
     m_pFile->setObjectName(QStringLiteral("file"));
-    m_pBrowseFolder = new QPushButton(QStringLiteral("..."), this);
     m_pBrowseFile = new QPushButton(QStringLiteral("..."), this);
+    m_pFolder = new QLineEdit(fromPath(folder), this);
+    m_pFolder->setObjectName(QStringLiteral("folder"));
+    m_pBrowseFolder = new QPushButton(QStringLiteral("..."), this);
     for (QPushButton *button : {m_pBrowseFolder, m_pBrowseFile}) {
         button->setAutoDefault(false);
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
