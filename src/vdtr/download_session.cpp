@@ -1,11 +1,11 @@
 #include "vdtr/download_session.h"
 
 #include "common/byte_writer.h"
-#include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
 #include "readings/reading_body.h"
 #include "readings/reading_file_tail.h"
+#include "readings/reading_walk.h"
 #include "vdtr/csv_export.h"
 #include "vdtr/download_settings.h"
 #include "vdtr/download_walk.h"
@@ -214,6 +214,15 @@ bool CDownloadSession::AddReading(std::span<const std::uint8_t> body)
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
         return false;
     }
+    const int fd = openRegular(m_path, O_RDWR);
+    if (fd < 0) {
+        m_prompter.show(PromptIcon::None, msg::kErrorOpeningTheFile);
+        return false;
+    }
+    if (!StillWhereItWas(fd)) {
+        ::close(fd);
+        return false;
+    }
     const CDataFieldTable namesBefore = m_table;
     CollectNames(*view);
 
@@ -226,12 +235,6 @@ bool CDownloadSession::AddReading(std::span<const std::uint8_t> body)
     writeReadingHead(record, head);
     record.bytes(body);
 
-    const int fd = openRegular(m_path, O_WRONLY);
-    if (fd < 0) {
-        m_table = namesBefore;
-        m_prompter.show(PromptIcon::None, msg::kErrorOpeningTheFile);
-        return false;
-    }
     const std::uint64_t tableAt = m_nextReading + record.size();
     int error = EFBIG;
     if (tableAt <= kLargestTableOffset) {
@@ -252,6 +255,24 @@ bool CDownloadSession::AddReading(std::span<const std::uint8_t> body)
     ++m_readingCount;
     ExportCsv();
     return true;
+}
+
+bool CDownloadSession::StillWhereItWas(int fd)
+{
+    // Another program (VDT saving the file) may have rewritten it since the last reading:
+    // then its records are scanned again, so that the next one goes where its table is now.
+    std::array<std::uint8_t, 4> tableOffset{};
+    std::array<std::uint8_t, 4> signature{};
+    std::uint32_t offset = 0;
+    if (readAt(fd, kTableOffsetFileOffset, tableOffset) == tableOffset.size() &&
+        readU32At(tableOffset, 0, offset) && offset == m_nextReading &&
+        readAt(fd, m_nextReading, signature) == signature.size() && isTableSignature(signature))
+        return true;
+    m_table = CDataFieldTable();
+    if (ScanExistingFile(fd))
+        return true;
+    m_started = false;
+    return false;
 }
 
 int CDownloadSession::WriteHeaderAndTable(int fd, std::uint32_t readingCount, std::uint32_t tableOffset) const

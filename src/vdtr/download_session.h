@@ -4,7 +4,8 @@
 // came), with the header and the "VDTH" table rewritten after it, so that the file is a
 // valid reading file after every reading. A file that already holds readings of the same
 // analyzer is continued: its records are scanned for their names and the next reading
-// takes the old table's place. The file is opened and closed around each step.
+// takes the old table's place. The file is opened and closed around each step, and scanned
+// again when something else has rewritten it in between.
 //
 // Every call runs on one thread (the download's worker); only started() may be asked
 // from anywhere.
@@ -72,6 +73,9 @@ public:
 
 private:
     bool ScanExistingFile(int fd);
+    // Whether the file still ends with the table this session wrote; when not, it is
+    // scanned again. False (shown) when it cannot be continued any more.
+    bool StillWhereItWas(int fd);
     // The first 518 bytes of the file: version, header, the analyzer's blocks, zeros.
     std::vector<std::uint8_t> BuildHeader(std::uint32_t readingCount, std::uint32_t tableOffset) const;
     std::vector<std::uint8_t> BuildTable() const;

@@ -134,6 +134,29 @@ TEST_F(SessionRig, AFileOfTheSameAnalyzerGoesOnWhereItsTableWas)
     EXPECT_TRUE(file.table.hidden.empty());
 }
 
+TEST_F(SessionRig, AFileRewrittenByAnotherProgramIsScannedAgain)
+{
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.AddReading(bodyOf(sampleReading(1))));
+    // VDT saves the file in between, with other readings and a longer table.
+    const BuiltReadingFile saved = writeExisting();
+    const auto body = bodyOf(sampleReading(3));
+    ASSERT_TRUE(session.AddReading(body));
+    const auto file = readBack(path);
+    ASSERT_EQ(readingFileProblem(file), "");
+    ASSERT_EQ(file.bodies.size(), 3u);
+    EXPECT_TRUE(std::equal(saved.bytes.begin() + kReadingFileHeaderSize, saved.bytes.begin() + saved.tableOffset,
+                           file.bytes.begin() + kReadingFileHeaderSize));
+    EXPECT_EQ(file.bodies[2], body);
+
+    // A file that can no longer be continued ends the download.
+    writeFileBytes(path, std::vector<std::uint8_t>(600, 0));
+    EXPECT_FALSE(session.AddReading(body));
+    EXPECT_FALSE(session.started());
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"VDT\nInvalid File"});
+    EXPECT_EQ(readFileBytes(path), std::vector<std::uint8_t>(600, 0));
+}
+
 TEST_F(SessionRig, AShorterTableLeavesNothingOfTheLongerOneBehind)
 {
     ReadingFileBuilder builder(5.0f);
