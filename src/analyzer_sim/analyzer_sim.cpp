@@ -55,12 +55,18 @@ const char *faultName(SimFaultKind kind)
         return "bad end byte";
     case SimFaultKind::Fail:
         return "R_FAIL";
+    case SimFaultKind::FailStatus:
+        return "R_FAIL status";
     case SimFaultKind::WrongEcho:
         return "wrong command echo";
     case SimFaultKind::Truncated:
         return "truncated frame";
     case SimFaultKind::BadLength:
         return "bad length field";
+    case SimFaultKind::Padded:
+        return "padded reply";
+    case SimFaultKind::Stalled:
+        return "stalled reply";
     }
     return "?";
 }
@@ -85,6 +91,10 @@ std::string applyFault(const SimFault &fault, std::vector<std::uint8_t> &reply)
         reply.back() = fault.value ? std::uint8_t(fault.value) : std::uint8_t(R_END_COMMAND + 1);
         resealFrame(reply);
         break;
+    case SimFaultKind::FailStatus:
+        reply[6] = R_FAIL;
+        resealFrame(reply);
+        break;
     case SimFaultKind::WrongEcho:
         reply[0] = fault.value ? std::uint8_t(fault.value) : std::uint8_t(reply[0] + 1);
         resealFrame(reply);
@@ -93,6 +103,12 @@ std::string applyFault(const SimFault &fault, std::vector<std::uint8_t> &reply)
         putLength(reply, fault.value ? fault.value : std::uint32_t(reply.size() + 1));
         resealFrame(reply);
         break;
+    case SimFaultKind::Padded: {
+        const std::size_t extra = fault.value ? fault.value : 1;
+        reply.insert(reply.end(), extra, 0);
+        note += formatText(" (%zu bytes more)", extra);
+        break;
+    }
     case SimFaultKind::Truncated: {
         const std::size_t keep = fault.value ? std::min<std::size_t>(fault.value, reply.size() - 1) : reply.size() / 2;
         reply.resize(keep);
@@ -485,6 +501,10 @@ void AnalyzerSim::run()
             for (auto it = impl.faults.begin(); it != impl.faults.end(); ++it) {
                 if (it->command != 0 && it->command != code)
                     continue;
+                if (it->after > 0) {
+                    --it->after;
+                    continue;
+                }
                 fault = *it;
                 if (--it->times <= 0)
                     impl.faults.erase(it);
@@ -500,16 +520,33 @@ void AnalyzerSim::run()
             }
         }
 
-        if (!answer.reply.empty() && fault && fault->kind != SimFaultKind::Fail) {
+        // Waits ms unless the simulator is being stopped.
+        auto pause = [&](int ms) {
+            bool ready = false;
+            const auto until = Clock::now() + std::chrono::milliseconds(ms);
+            while (Clock::now() < until) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+                if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
+                    return false;
+            }
+            return true;
+        };
+        if (!answer.reply.empty() && fault && fault->kind == SimFaultKind::Stalled && answer.reply.size() > 1) {
+            const std::size_t first =
+                fault->value ? std::min<std::size_t>(fault->value, answer.reply.size() - 1) : answer.reply.size() / 2;
+            std::vector<std::uint8_t> rest(answer.reply.begin() + std::ptrdiff_t(first), answer.reply.end());
+            answer.reply.resize(first);
+            addLog({SimLogEntry::Kind::Reply, 0, answer.reply[0], answer.reply,
+                    formatText("fault: stalled reply, %zu bytes, then %d ms of silence", first, fault->delayMs)});
+            if (!writeAll(answer.reply) || !pause(fault->delayMs))
+                return false;
+            answer.reply = std::move(rest);
+            answer.note = "the rest of the stalled reply";
+        } else if (!answer.reply.empty() && fault && fault->kind != SimFaultKind::Fail) {
             if (fault->kind == SimFaultKind::LateReply) {
                 addLog({SimLogEntry::Kind::Note, 0, 0, {}, formatText("fault: late reply, waiting %d ms", fault->delayMs)});
-                bool ready = false;
-                const auto until = Clock::now() + std::chrono::milliseconds(fault->delayMs);
-                while (Clock::now() < until) {
-                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-                    if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
-                        return false;
-                }
+                if (!pause(fault->delayMs))
+                    return false;
             } else {
                 const std::string faultNote = applyFault(*fault, answer.reply);
                 answer.note = answer.note.empty() ? faultNote : answer.note + "; " + faultNote;

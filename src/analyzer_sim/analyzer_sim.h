@@ -32,12 +32,17 @@ enum class SimFaultKind {
     BadChecksum,  // the reply's checksum is off by one
     BadEndByte,   // the reply ends with another byte than 0x92 (value, default 0x93)
     Fail,         // R_FAIL instead of acting on the request
+    FailStatus,   // the reply in its full length, acted on, but with the status R_FAIL
     WrongEcho,    // byte 0 of the reply is another code (value, default the request's + 1)
     Truncated,    // only the first bytes of the reply are sent (value, default half)
     BadLength,    // the length field disagrees with the frame (value, default length + 1)
+    Padded,       // the whole reply, followed by `value` bytes of 0x00 (default 1)
+    Stalled,      // the first `value` bytes of the reply (default half), delayMs of silence,
+                  // then the rest
 };
 
-// A fault applies to the next `times` requests whose command is `command` (0 = any).
+// A fault applies to the next `times` requests whose command is `command` (0 = any), once
+// `after` such requests have passed it untouched (a fault on the n-th frame of a command).
 // Faults are used in the order they were injected; one request meets at most one fault.
 // Every fault except BadChecksum keeps the checksum consistent with the bytes sent, so
 // that each fault shows only itself.
@@ -47,6 +52,7 @@ struct SimFault {
     int delayMs = 0;
     std::uint8_t command = 0;
     std::uint32_t value = 0;
+    int after = 0;
 };
 
 struct SimLogEntry {

@@ -100,6 +100,54 @@ constexpr const char *kSearchNameEmpty = "Warning : Alloy name empty";
 constexpr const char *kSearchElementEmpty = "Warning : Element name empty";
 constexpr const char *kSearchElementNotFound = "Element not found";
 
+// --- link to the analyzer: connection test ---
+constexpr const char *kTestReadFailed = "Error: Reading Data from Serial Port";
+constexpr const char *kRemoteNotConnected = "Remote device not connected";
+constexpr const char *kIncompleteData = "Incomplete data received from serial port";
+constexpr const char *kIncorrectCommand = "ERROR:Incorrect Command Received from Remote Device";
+constexpr const char *kIncorrectData = "ERROR:Incorrect data received from serial port";
+constexpr const char *kReceivedIncorrectly = "Command Received incorrectly by Remote Device";
+constexpr const char *kRemoteConnected = "Remote device connected";
+
+// --- link to the analyzer: replies (shown with a space and the number 0) ---
+constexpr const char *kReportWithNumber = "%s %d";
+constexpr const char *kErrorReadingData = "Error Reading Data from Serial Port";
+constexpr const char *kMoreData = "More data received from serial port";
+constexpr const char *kCancelled1 = "Data from Serial Port Cancelled[1]!";
+constexpr const char *kCancelled2 = "Data from Serial Port Cancelled[2]!";
+constexpr const char *kCancelled3 = "Data from Serial Port Cancelled[3]!";
+constexpr const char *kCancelled4 = "Data from Serial Port Cancelled[4]!";
+constexpr const char *kConnectionProblem =
+    "Connection Problem with the Analyzer!\r\nVerify the instrument is connected.";
+
+// --- link to the analyzer: trace lines ---
+constexpr const char *kTraceVersion50 = "Instr Version is 5.0 \r\n";
+constexpr const char *kTraceVersion40 = "Instr Version is 4.0 \r\n";
+constexpr const char *kTraceOldInstrument = "Old instrument command\r\n";
+constexpr const char *kTraceReprogramReply = "Received R_REPROGRAM Reply\r\n";
+constexpr const char *kTraceReadChecksum = "ERROR: Incorrect Data received for R_READ_MEMORY, Incorrect Checksum\r\n";
+constexpr const char *kTraceReadEnd = "ERROR: Incorrect Data received for R_READ_MEMORY, Incorrect R_END_COMMAND\r\n";
+// A read reply whose length or count is not the one asked for is never copied.
+constexpr const char *kTraceReadLength =
+    "ERROR: Incorrect Data received for R_READ_MEMORY, %u bytes announced for %u asked\r\n";
+
+// --- library transfer ---
+constexpr const char *kConnectSerialPort = "Please  Connect the Serial Port";
+constexpr const char *kProgrammedSuccessfully = "SUCCESS : Grad Library Programmed Successfully";
+constexpr const char *kDownloadedSuccessfully = "SUCCESS : Library downloaded successfully";
+constexpr const char *kReceivedFail = "ERROR : Received fail . Aborting Download";
+constexpr const char *kAbortingDownload = "ERROR: Aborting Download";
+constexpr const char *kNoLibraryOfThisType = "Warning: No Alloy Library of this type on XRF Analyzer";
+constexpr const char *kNotResponding1 = "ERROR: Hardware Not responding [1]";
+constexpr const char *kNotRespondingN = "ERROR: Hardware Not responding[%d]";
+constexpr const char *kUploadingTitle = "Uploading ";
+constexpr const char *kDownloadingTitle = "Downloading Library from XRF Analyzer";
+constexpr const char *kDownloadLibraryName = "Alloy Library";
+constexpr const char *kUploadStopped = "Upload Stopped!";
+constexpr const char *kDownloadStopped = "Download Stopped!";
+constexpr const char *kPressConnectAgain = "Press Connect Button Again!";
+constexpr const char *kDone = "Done";
+
 // --- printing ---
 // A page too small for one element column or one row of alloys cannot be printed.
 constexpr const char *kPageTooSmall = "The page is too small to print the library.";

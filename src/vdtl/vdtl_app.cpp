@@ -76,8 +76,10 @@ std::string rootNameOf(const AlloyLibraryEntry &lib)
 }
 } // namespace
 
-CVDTlApp::CVDTlApp(Profile &profile, Prompter &prompter)
-    : m_profile(profile), m_prompter(prompter), m_recent(profile, "Vorna", "FILE #%d", kRecentSize)
+CVDTlApp::CVDTlApp(Profile &profile, Prompter &prompter, Prompter *linkPrompter)
+    : m_profile(profile), m_prompter(prompter),
+      m_comm(std::make_unique<CCommMgr>(profile, linkPrompter ? *linkPrompter : prompter)),
+      m_recent(profile, "Vorna", "FILE #%d", kRecentSize)
 {
 }
 
@@ -85,7 +87,21 @@ CVDTlAlloyLibrary &CVDTlApp::PrepareLibrarySet()
 {
     if (!m_library)
         m_library = std::make_unique<CVDTlAlloyLibrary>(m_prompter);
+    m_comm->SetLibrary(m_library.get());
     return *m_library;
+}
+
+void CVDTlApp::LibraryDownloaded()
+{
+    if (!m_library || !m_library->Current())
+        return;
+    AlloyLibraryEntry &lib = *m_library->Current();
+    const std::string root = rootNameOf(lib);
+    if (root != fieldText(lib.header.name))
+        m_library->RenameLibrary(root);
+    if (onTitleChanged)
+        onTitleChanged(m_library->GetLibraryName());
+    changed();
 }
 
 void CVDTlApp::changed()
@@ -190,8 +206,10 @@ bool CVDTlApp::openInto(const std::string &path, bool newLibrary, const std::vec
         opened = set.OpenLibrary(path, extension, elements);
     }
     if (!opened) {
-        if (firstSet)
+        if (firstSet) {
+            m_comm->SetLibrary(nullptr);
             m_library.reset();
+        }
         return false;
     }
     if (AlloyLibraryEntry *lib = set.Current()) {

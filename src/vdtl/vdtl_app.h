@@ -6,6 +6,7 @@
 #include "common/prompter.h"
 #include "common/recent_list.h"
 #include "vdtl/alloy_library.h"
+#include "vdtl/comm_mgr.h"
 #include "vdtl/custom_element_lists.h"
 
 #include <functional>
@@ -29,12 +30,19 @@ class CVDTlApp {
 public:
     static constexpr int kRecentSize = 4;
 
-    CVDTlApp(Profile &profile, Prompter &prompter);
+    // `linkPrompter`, when given, is the one the link to the analyzer talks through (a
+    // transfer runs off the GUI thread); otherwise `prompter`.
+    CVDTlApp(Profile &profile, Prompter &prompter, Prompter *linkPrompter = nullptr);
 
     CVDTlAlloyLibrary *library() { return m_library.get(); }
     const CVDTlAlloyLibrary *library() const { return m_library.get(); }
-    // Makes sure a library set exists (the download starts from one).
+    // Makes sure a library set exists (the download starts from one) and that the link
+    // manager knows it.
     CVDTlAlloyLibrary &PrepareLibrarySet();
+    CCommMgr &commMgr() { return *m_comm; }
+    Profile &profile() { return m_profile; }
+    // A download added a library to the set: the windows and the title follow.
+    void LibraryDownloaded();
 
     CRecentList &recentLibraries() { return m_recent; }
     CCustomElementLists &customLists() { return m_custom; }
@@ -88,6 +96,7 @@ private:
     Profile &m_profile;
     Prompter &m_prompter;
     std::unique_ptr<CVDTlAlloyLibrary> m_library;
+    std::unique_ptr<CCommMgr> m_comm;
     CRecentList m_recent;
     CCustomElementLists m_custom;
     int m_libraryType = kLibraryTypeNormal;

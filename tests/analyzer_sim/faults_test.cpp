@@ -54,6 +54,10 @@ TEST(SimFaults, EachKindDisturbsOnlyWhatItNames)
         {{SimFaultKind::Truncated, 1, 0, 0, 17}, 17, false, R_CONNECTION_STATUS, 18, 0x01},
         {{SimFaultKind::BadLength}, 18, true, R_CONNECTION_STATUS, 19, R_END_COMMAND},
         {{SimFaultKind::BadLength, 1, 0, 0, 200000}, 18, true, R_CONNECTION_STATUS, 200000, R_END_COMMAND},
+        {{SimFaultKind::FailStatus}, 18, true, R_CONNECTION_STATUS, 18, R_END_COMMAND},
+        {{SimFaultKind::Padded}, 19, false, R_CONNECTION_STATUS, 18, 0x00},
+        {{SimFaultKind::Padded, 1, 0, 0, 3}, 21, false, R_CONNECTION_STATUS, 18, 0x00},
+        {{SimFaultKind::Stalled, 1, 30, 0, 5}, 18, true, R_CONNECTION_STATUS, 18, R_END_COMMAND},
     };
     Rig rig;
     for (const auto &c : cases) {
@@ -69,7 +73,7 @@ TEST(SimFaults, EachKindDisturbsOnlyWhatItNames)
             EXPECT_EQ(u32At(reply, 1), c.lengthField);
         }
         EXPECT_EQ(reply.back(), c.last);
-        if (c.fault.kind == SimFaultKind::Fail) {
+        if (c.fault.kind == SimFaultKind::Fail || c.fault.kind == SimFaultKind::FailStatus) {
             EXPECT_EQ(reply[6], R_FAIL);
         }
 
@@ -95,6 +99,16 @@ TEST(SimFaults, FailsCountDownAndLeaveTheStateAlone)
     EXPECT_EQ(rig.sim.pendingFaults(), 0u);
     EXPECT_EQ(splitReply(rig.client.exchange(erase)).status, R_SUCCESS);
     EXPECT_EQ(rig.sim.withState([](SimState &s) { return s.findAreaByType(5)->bytes[0]; }), 'C');
+}
+
+TEST(SimFaults, AFaultCanWaitForTheNthFrameOfItsCommand)
+{
+    Rig rig;
+    rig.sim.injectFault({SimFaultKind::Fail, 1, 0, R_CONNECTION_STATUS, 0, 2});
+    EXPECT_EQ(splitReply(rig.status()).status, R_SUCCESS);
+    EXPECT_EQ(splitReply(rig.status()).status, R_SUCCESS);
+    EXPECT_EQ(splitReply(rig.status()).status, R_FAIL);
+    EXPECT_EQ(splitReply(rig.status()).status, R_SUCCESS);
 }
 
 TEST(SimFaults, FaultsApplyInTheOrderInjected)

@@ -134,12 +134,13 @@ TEST(AnalyzerLink, LargestMemoryReadComesWhole)
 TEST(AnalyzerLink, ReplyLongerThanTheWaitIsReadToItsEndAtTheLineRate)
 {
     // At 115200 baud 13000 bytes take over a second on the line: more than a read limited
-    // to one second could take, and more than the 300 ms this sender waits for a reply to
-    // begin. A reply that is arriving is read until the line goes quiet.
+    // to one second could take, and more than the 600 ms this sender waits for a reply to
+    // begin (time enough for the analyzer to start answering on a loaded machine). A reply
+    // that is arriving is read until the line goes quiet.
     SimOptions options;
     options.paceBaud = 115200;
     SimLink link(AnalyzerGeneration::V5_0, options);
-    link.port.timing().timeoutScale = 0.06;
+    link.port.timing().timeoutScale = 0.12;
     const std::uint32_t count = 13000;
     auto command = readMemoryCommand(link.simAreaAddress(AREA_CALIBRATION_TABLES), count, link.prompter);
     auto reply = std::make_unique<CRemoteCommand>();

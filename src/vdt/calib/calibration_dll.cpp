@@ -146,7 +146,7 @@ int CCalibrationDll::GetSourceList(std::string &text) const
     return 0;
 }
 
-int CCalibrationDll::GetTableIndex(int modeId, const std::string &source, Prompter &prompter) const
+int calibrationTableIndex(int modeId, const std::string &source)
 {
     for (const auto &row : kTableRows) {
         for (const int mode : row.modes) {
@@ -161,8 +161,15 @@ int CCalibrationDll::GetTableIndex(int modeId, const std::string &source, Prompt
             return row.other;
         }
     }
-    prompter.show(PromptIcon::Warning, formatText(msg::kUnsupportedMode, modeId));
     return -1;
+}
+
+int CCalibrationDll::GetTableIndex(int modeId, const std::string &source, Prompter &prompter) const
+{
+    const int index = calibrationTableIndex(modeId, source);
+    if (index < 0)
+        prompter.show(PromptIcon::Warning, formatText(msg::kUnsupportedMode, modeId));
+    return index;
 }
 
 int CCalibrationDll::GetElementNames(int modeId, const std::string &source, CStringArrayEx &names,

@@ -14,6 +14,10 @@
 
 class Prompter;
 
+// The table that serves a mode and a source name, in every calibration library and in the
+// analyzer's own tables; -1 for a mode without one.
+int calibrationTableIndex(int modeId, const std::string &source);
+
 class CCalibrationDll {
 public:
     CCalibrationDll() = default;

@@ -92,4 +92,78 @@ constexpr char kUnexpectedEquationLength[] = "Unexpected equation length";
 constexpr char kEquationsLeftOut[] =
     "The user mode holds %d equations, but only 16 can be shown.\nThe last %d were left out.";
 
+// --- calibration factors ---
+constexpr char kCalfactorReferenceFile[] = "VDTCalfactors.txt";
+constexpr char kCustomerReferenceFile[] = "HlbkCalfactors.txt";
+constexpr char kCalfactorOutputFile[] = "globalCalfactors.txt";
+constexpr char kUnexpectedCase[] = "Unexpected case";
+constexpr char kSourceCalfileNotLoaded[] = "Source calfile is not loaded";
+constexpr char kNotFoundInCalfile[] = "'%s not found in calfile";
+constexpr char kOperationAborted[] = "Operation Aborted!\nPlease make sure VDTCalfactors.txt is present at %s";
+constexpr char kSampleFieldMissing[] = "'Sample' field does not exit!\nStatistics can't be run";
+constexpr char kFileHasNoReadings[] = "The file has no readings: Calfactors will abort";
+constexpr char kCalibCorruptReading[] = "Invalid or corrupt reading found!";
+constexpr char kUnexpectedElement[] = "Unexpected element [%s]";
+constexpr char kUnexpectedElementAt[] = "Unexpected element [%i] [%s]";
+constexpr char kAveragesCaption[] = "Averages";
+constexpr char kCalfactorsCaption[] = "Calfactors";
+constexpr char kCustomerCalfactorsCaption[] = "Halbrook Calfactors";
+constexpr char kCalfactorsPrintJob[] = "VDT Calfactors";
+constexpr char kPleaseEnterFileName[] = "Please enter the file name.";
+constexpr char kAveragesFileExists[] = "The  file %s already exists.\nDo you want to overwrite it?";
+constexpr char kAveragesErrorCreatingFile[] = "Error Creating File\n%s\n%s";
+constexpr char kOperationCompleted[] = "Operation successully completed";
+constexpr char kMarkedFactor[] = "ERR";
+// This program's own: the fixed tables of the computation, and files that fail.
+constexpr char kCalfileColumnBeyondSlots[] =
+    "The reference file '%s' gives a value for '%s', the report's result column %d.\n"
+    "Only %d result columns can be held; the calibration factors were not computed.";
+constexpr char kTooManyAverages[] =
+    "The report holds %d samples, but the calibration factors take at most %d.\n"
+    "No calibration factors were computed and '%s' was not written.";
+constexpr char kTooManyElementColumns[] =
+    "The report holds %d result columns, but the calibration factors take at most %d.\n"
+    "No calibration factors were computed and '%s' was not written.";
+constexpr char kTooManyResults[] =
+    "The first reading of the file holds %d results, but the calibration factors take at most %d.\n"
+    "No calibration factors were computed and '%s' was not written.";
+constexpr char kResultNameTooLong[] =
+    "The first reading of the file holds the result '%s'; names of more than 2 characters do not fit "
+    "the calibration factors.\nNo calibration factors were computed and '%s' was not written.";
+constexpr char kReadingFileNotOpened[] = "The reading file '%s' could not be opened.\n%s";
+constexpr char kOutputNotCreated[] = "The file '%s' could not be created.\n%s";
+
+// --- paint calibration ---
+constexpr char kPaintCaption[] = "PAINT CALIBRATION";
+constexpr char kPaintInvalidFile[] = "Invalid File";
+constexpr char kUnexpectedErrorOpening461[] = "An unexpected error while opening the file [461]";
+constexpr char kAirNotFound[] = "AIR is not found; Calibration can't be performed";
+constexpr char kPaintPrintHeading[] = "\t\t\t\t [PAINT CALIBRATION]";
+// This program's own: members that cannot be computed are never put out.
+constexpr char kPaintTooManyResults[] =
+    "The reading of the standard '%s' holds %d results; at most %d can be used.\n"
+    "The paint calibration was not performed.";
+constexpr char kPaintZeroDivisor[] =
+    "The values of the standard '%s' give a zero divisor.\nThe paint calibration was not performed.";
+
+// --- empirical calibration ---
+constexpr char kEmpiricalCaption[] = "Empirical";
+constexpr char kNoSerialNumberYet[] = "- - - - ";
+constexpr char kNotCompatible[] = "The analyzer is connected but it is not compatible with this feature";
+constexpr char kAnalyzerNotProgrammed[] = "Analyzer not programmed";
+constexpr char kElementComptonNotFound[] = "the element/compton '%s' was not found in file";
+constexpr char kUnexpectedDefault[] = "Unexpected default";
+constexpr char kEmpiricalFilesFilter[] = "VORNA Data Equations (*.vde)";
+// This program's own: tables that do not fit, and files that do not read.
+constexpr char kCalTablesRefused[] = "The analyzer's calibration tables were not read: %s";
+constexpr char kCalTablesTooFewEntries[] = "they list %d entries, at least 2 are needed.";
+constexpr char kCalTablesNegativeLength[] = "their list gives a negative length.";
+constexpr char kCalTablesTooLarge[] = "they need %lld bytes, more than the %d bytes kept for them.";
+constexpr char kEmpiricalFileUnreadable[] = "The file '%s' is not a valid empirical calibration file.\n%s";
+constexpr char kEmpiricalFileCutShort[] = "It ends before its contents do.";
+constexpr char kEmpiricalFileNotOpened[] = "The file '%s' could not be opened.\n%s";
+constexpr char kEmpiricalSaveChanges[] = "Save changes to %s?";
+constexpr char kEmpiricalReplaceExisting[] = "%s already exists.\nDo you want to replace it?";
+constexpr char kEmpiricalFileNotSaved[] = "The file '%s' could not be saved.\n%s";
+
 } // namespace msg

@@ -5,12 +5,15 @@
 #include "common/text.h"
 #include "common/ui/file_chooser.h"
 #include "common/ui/qt_text.h"
+#include "link/ui/tv_mode_dlg.h"
+#include "vdtl/comm_mgr.h"
 #include "vdtl/messages.h"
 #include "vdtl/ui/alloy_page.h"
 #include "vdtl/ui/element_view.h"
 #include "vdtl/ui/left_main_view.h"
 #include "vdtl/ui/library_dialogs.h"
 #include "vdtl/ui/library_printer.h"
+#include "vdtl/ui/progress_dlg.h"
 #include "vdtl/ui/search_page.h"
 #include "vdtl/vdtl_app.h"
 
@@ -273,11 +276,22 @@ bool CMainFrame::runCommand(Command command)
         onAbout();
         break;
     case UploadToInstrument:
+        onUpload();
+        break;
     case DownloadFromInstrument:
+        onDownload();
+        break;
     case TestConnection:
+        m_app.commMgr().TestConnection();
+        break;
     case Connect:
+        m_app.commMgr().Connect();
+        break;
     case Disconnect:
+        m_app.commMgr().Disconnect();
+        break;
     case Settings:
+        onSettings();
         break;
     }
     updateCommandStates();
@@ -292,11 +306,13 @@ void CMainFrame::updateCommandStates()
                       PrintSetup, ExportTextFile, ExportExcelFile})
         m_actions[c]->setEnabled(loaded);
     m_actions[Locate]->setEnabled(m_left->canLocate());
-    // The transfer to and from the analyzer comes with the serial link; the element list
-    // is changed only through libraries made from a custom list.
-    for (Command c : {ChangeElementList, UploadToInstrument, DownloadFromInstrument, TestConnection, Connect,
-                      Disconnect, Settings})
-        m_actions[c]->setEnabled(false);
+    m_actions[UploadToInstrument]->setEnabled(loaded);
+    const bool open = m_app.commMgr().IsOpen();
+    m_actions[Connect]->setEnabled(!open);
+    m_actions[Settings]->setEnabled(!open);
+    m_actions[Disconnect]->setEnabled(open);
+    // The element list is changed only through libraries made from a custom list.
+    m_actions[ChangeElementList]->setEnabled(false);
     m_actions[ViewToolbar]->setChecked(!m_toolBar || !m_toolBar->isHidden());
     m_actions[ViewStatusBar]->setChecked(!statusBar()->isHidden());
 }
@@ -374,6 +390,56 @@ void CMainFrame::onChangeElementList()
     const auto list = dialog.exec() == QDialog::Accepted ? dialog.GetElementList() : m_app.CurrentElementList();
     m_app.ChangeElementList(list);
     m_elements->OnShowAlloy(m_elements->selectedAlloy());
+}
+
+void CMainFrame::onUpload()
+{
+    const std::string name = m_app.GetLibraryPath();
+    CVDTlAlloyLibrary *set = m_app.library();
+    if (!set || set->GetAlloyCount() <= 3) {
+        m_prompter.show(PromptIcon::Warning, msg::kTooFewAlloysToUpload);
+        return;
+    }
+    CCommMgr &link = m_app.commMgr();
+    link.SetLibrary(set);
+    CTVProgressDlg dialog(link, m_prompter, name, CTVProgressDlg::kUpload, this);
+    dialog.exec();
+    // The upload leaves the tag it sent and the counts in the library.
+    m_elements->OnShowAlloy(m_elements->selectedAlloy());
+}
+
+void CMainFrame::onDownload()
+{
+    CCommMgr &link = m_app.commMgr();
+    if (!link.IsOpen()) {
+        m_prompter.show(PromptIcon::Warning, msg::kConnectSerialPort);
+        return;
+    }
+    CVDTlAlloyLibrary &set = m_app.PrepareLibrarySet();
+    CSelectLibDlg choice(false, this);
+    choice.exec();
+    if (choice.name() == msg::kCancelName)
+        return;
+    const LibraryKind kindBefore = set.GetKind();
+    m_app.SetLibraryKind(choice.libraryType());
+    CTVProgressDlg dialog(link, m_prompter, msg::kDownloadLibraryName, CTVProgressDlg::kDownload, this);
+    dialog.exec();
+    if (dialog.transferResult() != CCommMgr::kTransferDone) {
+        // A failed download leaves the set as it was, kind included.
+        set.SetKind(set.Current() ? set.Current()->kind : kindBefore);
+        return;
+    }
+    m_app.LibraryDownloaded();
+    afterOpen(true);
+}
+
+void CMainFrame::onSettings()
+{
+    CCommMgr &link = m_app.commMgr();
+    const ComPortChoice owner{link.GetPortName(), link.GetBaudRate()};
+    CTVModeDlg dialog(CSerial::Variant::Library, m_app.profile(), m_prompter, &owner, this);
+    if (dialog.exec() == QDialog::Accepted)
+        link.SetPortChoice(dialog.GetPortName(), dialog.GetBaudRate());
 }
 
 void CMainFrame::onExport(bool text)

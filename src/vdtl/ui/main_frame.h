@@ -77,6 +77,9 @@ private:
     void onHelp();
     void onAbout();
     void onChangeElementList();
+    void onUpload();
+    void onDownload();
+    void onSettings();
     void afterOpen(bool opened);
 
     CVDTlApp &m_app;

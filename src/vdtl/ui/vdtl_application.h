@@ -12,6 +12,7 @@ class CVDTlApp;
 class FileChooser;
 class Profile;
 class Prompter;
+class WorkerThreadPrompter;
 
 class VdtlApplication {
 public:
@@ -20,7 +21,7 @@ public:
     ~VdtlApplication();
 
     // Reads the recent libraries, shows the main window and opens the libraries named on
-    // the command line.
+    // the command line; "--port DEVICE" links to DEVICE for this run (nothing is stored).
     bool InitInstance(const QStringList &arguments);
 
     CVDTlApp &app() { return *m_app; }
@@ -33,6 +34,7 @@ private:
     Profile &m_profile;
     Prompter &m_prompter;
     FileChooser &m_files;
+    std::unique_ptr<WorkerThreadPrompter> m_linkPrompter;
     std::unique_ptr<CVDTlApp> m_app;
     std::unique_ptr<CMainFrame> m_frame;
 };

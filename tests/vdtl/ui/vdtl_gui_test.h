@@ -44,7 +44,8 @@ struct Editor {
     TempDir dir;
     VdtlApplication vdtl{profile, prompter, files};
 
-    Editor() { vdtl.InitInstance({QStringLiteral("vdtl")}); }
+    // `arguments` follow the program name on the command line.
+    explicit Editor(const QStringList &arguments = {}) { vdtl.InitInstance(QStringList{QStringLiteral("vdtl")} + arguments); }
 
     CMainFrame *frame() const { return vdtl.mainFrame(); }
     CVDTlApp &app() { return vdtl.app(); }

@@ -33,10 +33,11 @@ private slots:
         e.open({"Steels.alb"});
         QVERIFY(e.frame()->action(CMainFrame::SaveLibrary)->isEnabled());
         QVERIFY(e.frame()->action(CMainFrame::ExportExcelFile)->isEnabled());
-        // The transfer comes with the serial link; Change Element List is shown disabled.
+        // With the port closed: everything but Disconnect; Change Element List is shown disabled.
         for (auto c : {CMainFrame::UploadToInstrument, CMainFrame::DownloadFromInstrument, CMainFrame::TestConnection,
-                       CMainFrame::Connect, CMainFrame::Disconnect, CMainFrame::Settings,
-                       CMainFrame::ChangeElementList})
+                       CMainFrame::Connect, CMainFrame::Settings})
+            QVERIFY(e.frame()->action(c)->isEnabled());
+        for (auto c : {CMainFrame::Disconnect, CMainFrame::ChangeElementList})
             QVERIFY(!e.frame()->action(c)->isEnabled());
         QCOMPARE(e.frame()->action(CMainFrame::RecentFile1)->text(),
                  QStringLiteral("&1 ") + QString::fromStdString(e.dir.file("Steels.alb").string()));

@@ -7,6 +7,8 @@
 #include "link/ui/comm_port_dlg.h"
 #include "vdt/calib/messages.h"
 #include "vdt/calib/ui/color_rich_edit_ctrl.h"
+#include "vdt/calib/ui/choice_combo.h"
+#include "vdt/calib/ui/serial_number_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,22 +31,10 @@ namespace {
 const QColor kValidColour(0, 0, 128);
 const QColor kFaultyColour(255, 0, 0);
 const QColor kOddRowColour(221, 221, 221);
-// The serial number's place: from (25, 20) to (300, 65) of the window.
-constexpr int kSerialWidth = 275;
-constexpr int kSerialHeight = 45;
 
 QString pathText(const std::string &path)
 {
     return QFile::decodeName(path.c_str());
-}
-
-void fillCombo(QComboBox *combo, const ChoiceList &list)
-{
-    const QSignalBlocker block(combo);
-    combo->clear();
-    for (const auto &item : list.items())
-        combo->addItem(toQString(item.text), item.data);
-    combo->setCurrentIndex(list.selected());
 }
 
 // The single-line bar shows the message's lines side by side.
@@ -72,39 +61,6 @@ QColor colourOf(EquationColour colour)
 }
 
 } // namespace
-
-// --- the serial number ---
-
-CSerialNumberLabel::CSerialNumberLabel(QWidget *parent) : QWidget(parent)
-{
-    setFixedSize(kSerialWidth, kSerialHeight);
-    setObjectName(QStringLiteral("serialNumber"));
-}
-
-void CSerialNumberLabel::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    update();
-}
-
-void CSerialNumberLabel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(24);
-    font.setBold(true);
-    font.setItalic(true);
-    p.setFont(font);
-    const QRect area = rect();
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    // Highlight one pixel right and down, shadow in place: the text looks engraved.
-    p.setPen(palette().color(QPalette::Light));
-    p.drawText(area.translated(1, 1), flags, m_text);
-    p.setPen(palette().color(QPalette::Dark));
-    p.drawText(area, flags, m_text);
-}
 
 // --- the dialog ---
 

@@ -12,6 +12,7 @@
 
 #include "vdt/calib/user_mode_config.h"
 #include "vdt/calib/user_mode_transfer.h"
+#include "vdt/calib/ui/serial_number_label.h"
 
 #include <QDialog>
 
@@ -32,21 +33,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-
-// The analyzer's serial number, drawn embossed.
-class CSerialNumberLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit CSerialNumberLabel(QWidget *parent = nullptr);
-    void setText(const QString &text);
-    const QString &text() const { return m_text; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-};
 
 class CUserModeConfigDlg : public QDialog {
     Q_OBJECT

@@ -10,6 +10,7 @@
 
 #include <string>
 
+class CReportView;
 class FileChooser;
 class Profile;
 class Prompter;

@@ -350,6 +350,11 @@ void CMainFrame::buildDockingBars()
                        {statusPane(1), statusPane(2), statusPane(3), statusPane(4), statusPane(5)});
     m_plotBars->setWorkspace(m_workspace);
     connect(this, &CMainFrame::activeSpectraChanged, m_plotBars, &CPlotBars::spectraChoiceChanged);
+    // The floating read-out comes and goes with the plot's cursor: it must never take the
+    // keyboard from the window the user is working in. Hidden before it floats, it does not
+    // flash up as a window of its own while the main window is built.
+    cursorInfoBar()->setAttribute(Qt::WA_ShowWithoutActivating);
+    cursorInfoBar()->hide();
     cursorInfoBar()->setFloating(true);
     cursorInfoBar()->move(600, 70);
     m_plotBars->cursorInfoBar()->OnFitAll();

@@ -6,6 +6,8 @@
 #include "common/ui/qsettings_profile.h"
 #include "common/ui/qt_text.h"
 #include "link/ui/link_gui.h"
+#include "vdt/calib/ui/calibration_dialogs.h"
+#include "vdt/calib/ui/empirical_frame.h"
 #include "vdt/calib/ui/user_mode_config_dlg.h"
 #include "vdt/config/ui/key_dialogs.h"
 #include "vdt/config/ui/user_child_frame.h"
@@ -71,6 +73,13 @@ QIcon VdtApplication::programIcon()
 void VdtApplication::init()
 {
     m_app = std::make_unique<CVDTApp>(m_profile, m_prompter, *this);
+    // File > New > New Empirical File (no path) and .vde files.
+    empiricalTemplate = [this](const std::string &path) -> CDocument * {
+        if (!m_frame)
+            return nullptr;
+        CEmpiricalChildFrame *frame = CEmpiricalChildFrame::open(*this, m_link, m_app->programFolder(), path);
+        return frame ? frame->document() : nullptr;
+    };
 }
 
 VdtApplication::~VdtApplication()
@@ -309,8 +318,12 @@ void VdtApplication::showOptions(OptionsPage page)
 
 void VdtApplication::openCalibrationDialog(CalibrationDialog dialog, QWidget *reportView)
 {
-    if (calibrationDialog)
+    if (calibrationDialog) {
         calibrationDialog(dialog, reportView);
+        return;
+    }
+    if (auto *view = qobject_cast<CReportView *>(reportView))
+        RunCalibrationDialog(dialog, *view, {m_profile, m_prompter, printer(), m_app->programFolder(), m_frame.get()});
 }
 
 void VdtApplication::reloadReportPaintColors()

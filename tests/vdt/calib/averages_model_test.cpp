@@ -1,0 +1,269 @@
+// The averages dialogs' work on a real report: averaging by sample, the factors written to
+// globalCalfactors.txt, the last average row written to a file, and every way it stops.
+
+#include "calfactor_cases.h"
+#include "vdt/report/report_doc_fixture.h"
+
+#include "support/read_only_folder.h"
+#include "vdt/calib/averages_model.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using Variant = CAveragesModel::Variant;
+
+struct AveragesFixture : ::testing::Test, DocFixture {
+    TempDir startup;
+    std::unique_ptr<CAveragesModel> model;
+
+    std::string output() const { return (startup.path() / "globalCalfactors.txt").string(); }
+
+    // The report of a case, with its reference file where the variant looks for it.
+    void openCase(const CalfactorCase &c, Variant variant)
+    {
+        writeCaseReferenceFile(c, startup.file(variant == Variant::General ? "VDTCalfactors.txt"
+                                                                          : "HlbkCalfactors.txt"));
+        ASSERT_TRUE(open(writeCaseReadingFile(c, dir.file("case.vdt"))));
+        makeModel(variant);
+    }
+    void makeModel(Variant variant = Variant::General)
+    {
+        model = std::make_unique<CAveragesModel>(variant, *list, *doc, profile, prompter, startup.path().string());
+    }
+    // A report of alloy readings, each with its sample and two results.
+    void openReadings(const std::vector<std::pair<std::string, float>> &samples)
+    {
+        ReadingFileBuilder file(5.0f);
+        std::uint32_t number = 1;
+        for (const auto &[sample, fe] : samples) {
+            SyntheticReading r;
+            r.number = number++;
+            r.userFields = {{"Sample", sample}};
+            r.results = {{"Fe", fe, 0.2f, 0.0f}, {"Ni", 10.0f, 0.1f, 0.0f}};
+            file.add(r);
+        }
+        ASSERT_TRUE(open(write(file)));
+        std::ofstream(startup.file("VDTCalfactors.txt")) << "A,Fe=70,Ni=10,\n";
+        makeModel();
+    }
+    std::string average(int row, const std::string &column) const
+    {
+        const auto &titles = model->columnTitles();
+        const auto at = std::find(titles.begin(), titles.end(), column);
+        return model->averageRows().at(std::size_t(row)).at(std::size_t(at - titles.begin()));
+    }
+    int computeCalfactors()
+    {
+        CalfactorResult result;
+        return model->ComputeCalfactors(result);
+    }
+};
+
+std::string fileText(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST_F(AveragesFixture, BothVariantsWriteTheWorkedOutFileFromAReport)
+{
+    for (const auto &[stem, variant] : {std::pair{"calfactor_general", Variant::General},
+                                        std::pair{"calfactor_customer", Variant::Customer}}) {
+        SCOPED_TRACE(stem);
+        reset();
+        prompter.clear();
+        const CalfactorCase c = loadCalfactorCase(stem);
+        openCase(c, variant);
+        ASSERT_TRUE(model->Open());
+        model->ComputeAverages();
+        ASSERT_EQ(model->averageRows().size(), c.samples.size());
+        CalfactorResult result;
+        ASSERT_EQ(model->ComputeCalfactors(result), 0);
+        EXPECT_EQ(fileText(output()), goldenText(stem));
+        EXPECT_EQ(result.size, variant == Variant::General ? 21 : 24);
+        EXPECT_EQ(prompter.prompts().size(), variant == Variant::General ? 0u : 1u); // W
+    }
+}
+
+TEST_F(AveragesFixture, RowsAreAveragedRunByRunOfOneSample)
+{
+    // A and a are two samples; the A rows after B make a run of their own.
+    openReadings({{"A", 70.0f}, {"A", 71.0f}, {"a", 50.0f}, {"B", 10.0f}, {"A", 60.0f}});
+    ASSERT_TRUE(model->Open());
+    model->ComputeAverages();
+    ASSERT_EQ(model->averageRows().size(), 4u);
+    const struct {
+        int row;
+        const char *sample;
+        std::string fe;
+    } expected[] = {
+        {0, "A", valueCell("70.50", "0.20")},
+        {1, "a", valueCell("50.00", "0.20")},
+        {2, "B", valueCell("10.00", "0.20")},
+        {3, "A", valueCell("60.00", "0.20")},
+    };
+    for (const auto &e : expected) {
+        EXPECT_EQ(average(e.row, "Sample"), e.sample);
+        EXPECT_EQ(average(e.row, "Fe"), e.fe);
+        EXPECT_EQ(model->averageRows()[std::size_t(e.row)][0], "Average");
+        EXPECT_EQ(average(e.row, "Reading No"), ""); // cells without a value are empty
+    }
+    // The last row's non-empty cells are what Print and Write to File put out.
+    const auto lines = model->LastRowLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], (std::pair<std::string, std::string>{columns()[0], "Average"}));
+}
+
+TEST_F(AveragesFixture, WithoutASampleColumnNothingIsAveraged)
+{
+    ReadingFileBuilder file(5.0f);
+    file.add(SyntheticReading{});
+    ASSERT_TRUE(open(write(file)));
+    std::ofstream(startup.file("VDTCalfactors.txt")) << "A,Fe=1,\n";
+    makeModel();
+    ASSERT_TRUE(model->Open());
+    model->ComputeAverages();
+    EXPECT_TRUE(model->averageRows().empty());
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"'Sample' field does not exit!\nStatistics can't be run"});
+}
+
+TEST_F(AveragesFixture, AMissingReferenceFileEndsTheDialog)
+{
+    openReadings({{"A", 70.0f}});
+    std::filesystem::remove(startup.file("VDTCalfactors.txt"));
+    EXPECT_FALSE(model->Open());
+    const std::string expected = startup.file("VDTCalfactors.txt").string();
+    EXPECT_EQ(prompter.texts(),
+              (std::vector<std::string>{"Unable to open '" + expected + "' file",
+                                        "Operation Aborted!\nPlease make sure VDTCalfactors.txt is present at " +
+                                            expected}));
+    // The customer variant says only what the loader said.
+    prompter.clear();
+    makeModel(Variant::Customer);
+    EXPECT_FALSE(model->Open());
+    EXPECT_EQ(prompter.prompts().size(), 1u);
+}
+
+TEST_F(AveragesFixture, AComputationThatStopsWritesNoFile)
+{
+    struct Case {
+        const char *name;
+        std::function<void(AveragesFixture &)> arrange;
+        std::string message; // the start of the one message shown
+    };
+    const Case cases[] = {
+        {"more samples than the table holds",
+         [](AveragesFixture &f) {
+             std::vector<std::pair<std::string, float>> samples;
+             for (int i = 0; i < 22; ++i)
+                 samples.emplace_back("S" + std::to_string(100 + i), 50.0f);
+             f.openReadings(samples);
+         },
+         "The report holds 22 samples, but the calibration factors take at most 21."},
+        {"the reading file is gone",
+         [](AveragesFixture &f) {
+             f.openReadings({{"A", 70.0f}});
+             std::filesystem::remove(f.doc->GetPathName());
+         },
+         "The reading file '"},
+        {"the first reading is cut short",
+         [](AveragesFixture &f) {
+             f.openReadings({{"A", 70.0f}});
+             std::filesystem::resize_file(f.doc->GetPathName(), 1024 + 48 + 100);
+         },
+         "Invalid or corrupt reading found!"},
+        {"the first reading claims more than 100000 bytes",
+         [](AveragesFixture &f) {
+             f.openReadings({{"A", 70.0f}});
+             auto bytes = readFileBytes(f.doc->GetPathName());
+             bytes[1024 + 48 + 2] = 0x02; // length 0x2xxxx
+             writeFileBytes(f.doc->GetPathName(), bytes);
+         },
+         "Invalid or corrupt reading found!"},
+        {"no readings at all",
+         [](AveragesFixture &f) {
+             f.openReadings({{"A", 70.0f}});
+             std::filesystem::resize_file(f.doc->GetPathName(), 1024);
+         },
+         "The file has no readings: Calfactors will abort"},
+        {"a result name longer than a tag holds",
+         [](AveragesFixture &f) {
+             ReadingFileBuilder file(5.0f);
+             SyntheticReading r;
+             r.userFields = {{"Sample", "A"}};
+             r.results = {{"Fe", 70.0f, 0.2f, 0.0f}, {"Fe2O3", 1.0f, 0.1f, 0.0f}};
+             file.add(r);
+             ASSERT_TRUE(f.open(f.write(file)));
+             std::ofstream(f.startup.file("VDTCalfactors.txt")) << "A,Fe=70,\n";
+             f.makeModel();
+         },
+         "The first reading of the file holds the result 'Fe2O3'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        prompter.clear();
+        std::filesystem::remove(output());
+        c.arrange(*this);
+        ASSERT_TRUE(model->Open());
+        model->ComputeAverages();
+        EXPECT_EQ(computeCalfactors(), 201);
+        ASSERT_EQ(prompter.prompts().size(), 1u);
+        EXPECT_EQ(prompter.texts()[0].substr(0, c.message.size()), c.message);
+        EXPECT_FALSE(std::filesystem::exists(output()));
+    }
+}
+
+TEST_F(AveragesFixture, AnOutputFileThatCannotBeCreatedIsNamed)
+{
+    openReadings({{"A", 70.0f}});
+    ASSERT_TRUE(model->Open());
+    model->ComputeAverages();
+    ReadOnlyFolder readOnly(startup.path());
+    EXPECT_EQ(computeCalfactors(), 201);
+    ASSERT_EQ(prompter.prompts().size(), 1u);
+    EXPECT_EQ(prompter.texts()[0].rfind("The file '" + output() + "' could not be created.", 0), 0u);
+}
+
+TEST_F(AveragesFixture, WriteToFileWritesTheLastRow)
+{
+    openReadings({{"A", 70.0f}, {"B", 20.0f}});
+    ASSERT_TRUE(model->Open());
+    model->ComputeAverages();
+
+    EXPECT_EQ(model->WriteToFile("", ""), 201);
+    EXPECT_EQ(prompter.texts().back(), "Please enter the file name.");
+
+    // The folder defaults to the start-up folder; ".txt" is added unless the name ends in
+    // it exactly.
+    EXPECT_EQ(model->WriteToFile("last", ""), 0);
+    EXPECT_EQ(prompter.texts().back(), "Operation successully completed");
+    const std::string text = fileText(startup.file("last.txt"));
+    EXPECT_EQ(text.substr(0, columns()[0].size() + 11), columns()[0] + "\t\tAverage\r\n");
+    EXPECT_NE(text.find("Sample\t\tB\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Fe\t\t" + valueCell("20.00", "0.20") + "\r\n"), std::string::npos);
+    EXPECT_EQ(model->WriteToFile("upper.TXT", dir.path().string()), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("upper.TXT.txt")));
+
+    // An existing file is replaced only after Yes.
+    const std::string path = startup.file("last.txt").string();
+    std::ofstream(path) << "keep";
+    prompter.answer(PromptAnswer::No);
+    EXPECT_EQ(model->WriteToFile("last.txt", ""), 201);
+    EXPECT_EQ(prompter.prompts().back().text, "The  file " + path + " already exists.\nDo you want to overwrite it?");
+    EXPECT_EQ(prompter.prompts().back().caption, path);
+    EXPECT_EQ(fileText(path), "keep");
+    prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(model->WriteToFile("last.txt", ""), 0);
+    EXPECT_EQ(fileText(path), text);
+
+    ReadOnlyFolder readOnly(dir.path() / "locked");
+    EXPECT_EQ(model->WriteToFile("x", readOnly.path().string()), 201);
+    EXPECT_EQ(prompter.texts().back().rfind("Error Creating File\n" + (readOnly.path() / "x.txt").string(), 0), 0u);
+    EXPECT_TRUE(prompter.unexpected().empty());
+}

@@ -1,0 +1,241 @@
+// Empirical calibrations as a user makes them in VDT beside the simulated analyzer: File >
+// New > New Empirical File, the tables read from the analyzer, elements picked on the
+// periodic table, regions and equations typed, the file saved, and opened again.
+
+#include "app_fixture.h"
+
+#include "analyzer_sim/analyzer_sim.h"
+#include "common/ui/periodic_table_ctrl.h"
+#include "support/ui/gui_test.h"
+#include "vdt/calib/ui/emp_pages.h"
+#include "vdt/calib/ui/empirical_frame.h"
+#include "vdt/calib/ui/serial_number_label.h"
+#include "vdt/framework/command_ids.h"
+#include "vdt/report/ui/list_helpers.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+
+namespace {
+
+struct EmpiricalApp {
+    TempDir startup;
+    std::unique_ptr<AnalyzerSim> sim;
+    std::unique_ptr<App> app;
+
+    EmpiricalApp()
+    {
+        std::filesystem::copy_file(ELEMENT_NAMES_FILE, startup.file("elementNames.h"));
+        std::string error;
+        auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", &error);
+        sim = std::make_unique<AnalyzerSim>(std::move(*scenario));
+        sim->start(&error);
+        const auto startedIn = std::filesystem::current_path();
+        std::filesystem::current_path(startup.path());
+        app = std::make_unique<App>();
+        std::filesystem::current_path(startedIn);
+        app->start({QStringLiteral("--port"), QString::fromStdString(sim->devicePath())});
+    }
+    ~EmpiricalApp()
+    {
+        app.reset();
+        sim->stop();
+    }
+    std::vector<CEmpiricalChildFrame *> windows() const
+    {
+        std::vector<CEmpiricalChildFrame *> out;
+        for (QMdiSubWindow *sub : app->vdt->mainFrame()->workspace()->subWindowList())
+            if (auto *frame = qobject_cast<CEmpiricalChildFrame *>(sub))
+                out.push_back(frame);
+        return out;
+    }
+    CEmpiricalChildFrame *newFile()
+    {
+        app->vdt->mainFrame()->commandAction(cmd::ID_FILE_NEW_EMPIRICAL)->trigger();
+        return windows().empty() ? nullptr : windows().back();
+    }
+};
+
+void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {})
+{
+    QTest::mouseClick(widget, button, {}, at.isNull() ? widget->rect().center() : at);
+}
+
+QPoint cellOf(CPeriodicTableCtrl *table, int atomicNumber)
+{
+    for (int r = 0; r < CPeriodicTable::kRows; ++r)
+        for (int c = 0; c < table->table().columns(); ++c)
+            if (table->table().cell(r, c).atomicNumber == atomicNumber)
+                return table->cellRect(r, c).center();
+    return {};
+}
+
+void showPage(CEmpiricalSheet *sheet, int index)
+{
+    QTabBar *tabs = sheet->tabBar();
+    click(tabs, Qt::LeftButton, tabs->tabRect(index).center());
+    QCOMPARE(sheet->currentIndex(), index);
+}
+
+void editCell(CEditListCtrl *list, int row, int column, const QString &text)
+{
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, column)).center());
+    CInPlaceEdit *edit = list->editor();
+    QVERIFY(edit->isVisible());
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+class EmpiricalWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aNewWindowWaitsForTheAnalyzer()
+    {
+        EmpiricalApp run;
+        CEmpiricalChildFrame *frame = run.newFile();
+        QVERIFY(frame);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Untitled"));
+        CEmpiricalView *view = frame->view();
+        QCOMPARE(view->serialNumber()->text(), QStringLiteral("- - - - "));
+        QCOMPARE(view->sheet()->currentIndex(), 0);
+        QCOMPARE(view->sheet()->tabText(1), QStringLiteral(" Regions "));
+        QVERIFY(view->button("connect")->isEnabled());
+        QVERIFY(!view->button("disconnect")->isEnabled());
+        QVERIFY(!view->button("test")->isEnabled());
+        QVERIFY(!view->sheet()->elementsPage()->queryButton()->isEnabled());
+        // The border cannot be dragged: the window keeps its size.
+        QCOMPARE(frame->minimumSize(), QSize(910, 600));
+        QCOMPARE(frame->maximumSize(), QSize(910, 600));
+        // What the Elements page set while the window was built.
+        const CEmpiricalDoc &doc = *frame->document();
+        QCOMPARE(doc.m_Settings.baseModeName, std::string("BULK_MODE"));
+        QCOMPARE(doc.m_Settings.userModeName, std::string("USER_MODE1"));
+        QCOMPARE(doc.m_Settings.sourceCode, 2);
+        QVERIFY(!doc.IsModified());
+        QCOMPARE(run.app->prompter.texts(), std::vector<std::string>{});
+    }
+
+    void tablesFromTheAnalyzerThenEditedSavedAndOpenedAgain()
+    {
+        EmpiricalApp run;
+        CEmpiricalChildFrame *frame = run.newFile();
+        CEmpiricalView *view = frame->view();
+        CEmpElementsPage *elements = view->sheet()->elementsPage();
+
+        click(view->button("connect"));
+        QVERIFY(run.app->vdt->link().port().isOpen());
+        QVERIFY(elements->queryButton()->isEnabled());
+        click(elements->queryButton());
+        QCOMPARE(run.app->prompter.texts(), std::vector<std::string>{});
+        QCOMPARE(view->serialNumber()->text(), QStringLiteral("SIM-0001"));
+        QCOMPARE(elements->progressBar()->value(), elements->progressBar()->maximum());
+        CPeriodicTableCtrl *table = elements->periodicTable();
+        QCOMPARE(table->GetElementState(26), 1); // the BULK CD table of the demo analyzer
+        QCOMPARE(table->GetElementState(82), 1);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("Untitled*"));
+
+        // Ti picked, Hg dropped, with the mouse.
+        click(table, Qt::LeftButton, cellOf(table, 22));
+        click(table, Qt::RightButton, cellOf(table, 80));
+        CEmpiricalDoc &doc = *frame->document();
+        QVERIFY(doc.m_ElementList.Contains(22));
+        QVERIFY(!doc.m_ElementList.Contains(80));
+
+        // Regions: Fe's minimum typed in keV.
+        showPage(view->sheet(), 1);
+        auto *regions = view->sheet()->regionsPage()->list();
+        int fe = -1;
+        for (int r = 0; r < regions->rowCount(); ++r)
+            if (regions->item(r, 0)->text() == QStringLiteral("Fe"))
+                fe = r;
+        QVERIFY(fe >= 0);
+        QCOMPARE(regions->item(0, 0)->text(), QStringLiteral("Ti")); // by atomic number
+        editCell(regions, fe, 1, QStringLiteral("6.15"));
+        QCOMPARE(regions->item(fe, 1)->text(), QStringLiteral("6.15"));
+
+        // Equations: Fe's equation, and its source icon turned once.
+        showPage(view->sheet(), 2);
+        auto *equations = view->sheet()->equationsPage()->list();
+        editCell(equations, fe, 3, QStringLiteral("Fe = Ni * 2"));
+        QCOMPARE(equations->item(fe, 3)->text(), QStringLiteral("Fe = Ni * 2"));
+        click(equations->viewport(), Qt::LeftButton, equations->visualRect(equations->model()->index(fe, 0)).center());
+        QCOMPARE(view->sheet()->equationsPage()->iconOf(fe), 2);
+        QCOMPARE(doc.m_ElementList.current()[std::size_t(fe)].source, std::string("AM241"));
+
+        // Save asks for a name; ".vde" is added.
+        const std::string chosen = run.app->dir.file("brass").string();
+        run.app->files.answer(chosen);
+        run.app->vdt->mainFrame()->runCommand(cmd::ID_FILE_SAVE);
+        QCOMPARE(run.app->files.requests().back().filters.value(0), QStringLiteral("VORNA Data Equations (*.vde)"));
+        QVERIFY(std::filesystem::exists(chosen + ".vde"));
+        QCOMPARE(frame->windowTitle(), QStringLiteral("brass.vde"));
+        QVERIFY(frame->close());
+        App::settle();
+        QVERIFY(run.windows().empty());
+
+        // Opened again (as the command line and the recent files open it).
+        QVERIFY(run.app->vdt->openFileByType(chosen + ".vde"));
+        QCOMPARE(run.windows().size(), std::size_t(1));
+        CEmpiricalChildFrame *again = run.windows().at(0);
+        QCOMPARE(again->view()->serialNumber()->text(), QStringLiteral("SIM-0001"));
+        CEmpElementsPage *page = again->view()->sheet()->elementsPage();
+        QCOMPARE(page->modeList()->currentText(), QStringLiteral("USER_MODE1"));
+        QCOMPARE(page->baseModeList()->currentText(), QStringLiteral("BULK_MODE"));
+        QVERIFY(page->sourceButton(kSourceCd)->isChecked());
+        QCOMPARE(page->periodicTable()->GetElementState(22), 1);
+        QCOMPARE(page->periodicTable()->GetElementState(80), 0);
+        showPage(again->view()->sheet(), 1);
+        auto *reopened = again->view()->sheet()->regionsPage()->list();
+        QCOMPARE(reopened->item(fe, 1)->text(), QStringLiteral("6.15"));
+        showPage(again->view()->sheet(), 2);
+        auto *reEquations = again->view()->sheet()->equationsPage()->list();
+        QCOMPARE(reEquations->item(fe, 3)->text(), QStringLiteral("Fe = Ni * 2"));
+        QCOMPARE(again->view()->sheet()->equationsPage()->iconOf(fe), 1); // icons are not kept
+        QCOMPARE(run.app->prompter.texts(), std::vector<std::string>{});
+        click(again->view()->button("disconnect"));
+        QVERIFY(!run.app->vdt->link().port().isOpen());
+    }
+
+    void sourcesFollowTheTablesAndClosingAsksToSave()
+    {
+        EmpiricalApp run;
+        // An analyzer whose tables list only Cd-109.
+        run.sim->withState([](SimState &s) {
+            SimMemoryArea *area = s.findAreaByType(4);
+            const std::size_t info = 12 + 8 * 14 + 84;
+            area->bytes[info] = 2;
+        });
+        CEmpiricalChildFrame *frame = run.newFile();
+        CEmpiricalView *view = frame->view();
+        CEmpElementsPage *elements = view->sheet()->elementsPage();
+        click(view->button("connect"));
+        click(elements->queryButton());
+        QVERIFY(elements->sourceButton(kSourceCd)->isEnabled());
+        QVERIFY(!elements->sourceButton(kSourceFe)->isEnabled());
+        QVERIFY(!elements->sourceButton(kSourceAm)->isEnabled());
+
+        // Another base mode replaces the list: FILTER_37's CD table is not in the demo.
+        QComboBox *base = elements->baseModeList();
+        base->setFocus();
+        while (base->currentText() != QStringLiteral("FILTER_37_MODE"))
+            QTest::keyClick(base, Qt::Key_Down);
+        QVERIFY(frame->document()->m_ElementList.current().empty());
+        QCOMPARE(frame->document()->m_Settings.baseModeName, std::string("FILTER_37_MODE"));
+
+        run.app->prompter.answer(PromptAnswer::Cancel);
+        QVERIFY(!frame->close());
+        QCOMPARE(run.app->prompter.texts(), std::vector<std::string>{"Save changes to Untitled?"});
+        run.app->prompter.answer(PromptAnswer::No);
+        QVERIFY(frame->close());
+    }
+};
+
+VDT_GUI_TEST_MAIN(EmpiricalWindowTest)
+#include "empirical_window_test.moc"

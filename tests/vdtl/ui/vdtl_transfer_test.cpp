@@ -1,0 +1,246 @@
+// The editor's Serial commands against the simulated analyzer: the port named on the command
+// line, the settings dialog, Connect and Disconnect, the connection test from the tool bar,
+// and uploads and downloads through the progress window, closed part way too.
+
+#include "vdtl_gui_test.h"
+
+#include "analyzer_sim/analyzer_sim.h"
+#include "common/text.h"
+#include "link/command_codes.h"
+#include "link/ui/tv_mode_dlg.h"
+#include "support/ui/gui_steps.h"
+#include "vdtl/comm_mgr.h"
+#include "vdtl/messages.h"
+#include "vdtl/ui/library_dialogs.h"
+#include "vdtl/ui/progress_dlg.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace {
+
+// A 5.0 analyzer holding a normal library of 30 alloys named "Lab.alb".
+SimScenario labAnalyzer()
+{
+    std::string alloys;
+    for (int i = 0; i < 30; ++i)
+        alloys += formatText(R"(%s{"name": "Lab %02d", "ranges": [[0, 1], [%d, %d]]})", i ? "," : "", i, i, i + 1);
+    std::string error;
+    auto scenario = parseScenario(
+        R"({"libraries": [{"kind": "normal", "name": "Lab.alb", "elements": [["Ti", 22], ["V", 23]], "alloys": [)" +
+            alloys + "]}]}",
+        &error);
+    if (!scenario)
+        qFatal("%s", error.c_str());
+    return std::move(*scenario);
+}
+
+struct Bench {
+    AnalyzerSim sim;
+    std::unique_ptr<Editor> editor;
+
+    explicit Bench(SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0), const QStringList &more = {})
+        : sim(std::move(scenario))
+    {
+        std::string error;
+        if (!sim.start(&error))
+            qFatal("%s", error.c_str());
+        editor = std::make_unique<Editor>(QStringList{QStringLiteral("--port"), QString::fromStdString(sim.devicePath())} + more);
+    }
+    Editor &e() { return *editor; }
+    CCommMgr &link() { return editor->app().commMgr(); }
+    std::size_t requests(std::uint8_t command) const
+    {
+        std::size_t n = 0;
+        for (const auto &entry : sim.log())
+            if (entry.kind == SimLogEntry::Kind::Request && entry.command == command)
+                ++n;
+        return n;
+    }
+    QAction *action(CMainFrame::Command c) const { return editor->frame()->action(c); }
+};
+
+// Waits in the progress window until the transfer has ended, then presses Done.
+void pressDoneWhenEnded(CTVProgressDlg *dialog, QString *status)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->doneButton()->isEnabled(), 20000);
+    *status = dialog->statusLine()->text();
+    QTest::mouseClick(dialog->doneButton(), Qt::LeftButton);
+}
+
+} // namespace
+
+class TransferTest : public QObject {
+    Q_OBJECT
+private slots:
+    void thePortOfTheCommandLineAndTheCommandsThatFollowThePort()
+    {
+        Bench b(defaultScenario(AnalyzerGeneration::V5_0), {QStringLiteral("NoSuchLibrary.alb")});
+        QCOMPARE(b.link().GetPortName(), b.sim.devicePath());
+        // The device that follows --port is no library to open.
+        QCOMPARE(b.e().tree()->topLevelItem(0)->text(0), QStringLiteral("No Library"));
+        b.e().frame()->updateCommandStates();
+        QVERIFY(b.action(CMainFrame::Connect)->isEnabled());
+        QVERIFY(!b.action(CMainFrame::Disconnect)->isEnabled());
+
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
+        QVERIFY(b.link().IsOpen());
+        QVERIFY(!b.action(CMainFrame::Connect)->isEnabled());
+        QVERIFY(!b.action(CMainFrame::Settings)->isEnabled());
+        QVERIFY(b.action(CMainFrame::Disconnect)->isEnabled());
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::Disconnect));
+        QVERIFY(!b.link().IsOpen());
+        QVERIFY(b.action(CMainFrame::Connect)->isEnabled());
+        QVERIFY2(!b.e().profile.contains("Com Port Settings", "Com Name"), "--port is for this run only");
+    }
+
+    void theSettingsDialogChoosesThePortOfTheNextConnect()
+    {
+        Bench b;
+        b.link().SetPortChoice("COM1:", "115200");
+        const QString device = QString::fromStdString(b.sim.devicePath());
+        whenModal<CTVModeDlg>([&](CTVModeDlg *dialog) {
+            QCOMPARE(dialog->windowTitle(), QString());
+            dialog->portCombo()->setFocus();
+            dialog->portCombo()->lineEdit()->selectAll();
+            QTest::keyClicks(dialog->portCombo()->lineEdit(), device);
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        });
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::Settings));
+        QCOMPARE(QString::fromStdString(b.link().GetPortName()), device);
+        QCOMPARE(QString::fromStdString(b.e().profile.getString("Com Port Settings", "Com Name", "")), device);
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
+        QVERIFY(b.link().IsOpen());
+    }
+
+    void theTestButtonAsksTheAnalyzer()
+    {
+        Bench b;
+        QToolBar *bar = b.e().frame()->toolBar();
+        QAction *test = bar->findChild<QAction *>(QStringLiteral("ToolBarTest"));
+        QVERIFY(test);
+        QTest::mouseClick(bar->widgetForAction(test), Qt::LeftButton);
+        QCOMPARE(b.e().prompter.texts(), std::vector<std::string>{msg::kRemoteConnected});
+        QVERIFY2(!b.link().IsOpen(), "the test closes the port it opened");
+    }
+
+    void anUploadShowsItsProgressAndEndsWithDone()
+    {
+        Bench b;
+        b.e().open({"Steels.alb"});
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
+        const int alloys = b.e().library().GetAlloyCount();
+        QString title;
+        QString status;
+        int maximum = 0;
+        int value = 0;
+        whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
+            title = dialog->windowTitle();
+            pressDoneWhenEnded(dialog, &status);
+            maximum = dialog->progressBar()->maximum();
+            value = dialog->progressBar()->value();
+        });
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::UploadToInstrument));
+        QCOMPARE(title, QStringLiteral("Uploading ") + QString::fromStdString(b.e().dir.file("Steels.alb").string()));
+        QCOMPARE(status, QString::fromLatin1(msg::kProgrammedSuccessfully));
+        QCOMPARE(maximum, alloys * 216 + 10);
+        QCOMPARE(value, maximum);
+        QVERIFY(b.e().prompter.texts().empty());
+        QVERIFY2(b.link().IsOpen(), "Done keeps the connection");
+        const std::string tag = b.sim.withState([](SimState &s) {
+            const auto &bytes = s.findAreaByType(1)->bytes;
+            return std::string(bytes.begin(), bytes.begin() + 4);
+        });
+        QCOMPARE(tag, std::string("XDRG"));
+        QCOMPARE(b.requests(R_REPROGRAM), std::size_t(3));
+    }
+
+    void aDownloadAddsTheAnalyzersLibraryToTheTree()
+    {
+        Bench b(labAnalyzer());
+        b.e().open({"Steels.alb"});
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
+        whenModal<CSelectLibDlg>([](CSelectLibDlg *dialog) {
+            QVERIFY(!dialog->nameEdit()->isVisible());
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        QString status;
+        whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
+            QCOMPARE(dialog->windowTitle(), QString::fromLatin1(msg::kDownloadingTitle));
+            pressDoneWhenEnded(dialog, &status);
+        });
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::DownloadFromInstrument));
+        QCOMPARE(status, QString::fromLatin1(msg::kDownloadedSuccessfully));
+        QCOMPARE(b.e().tree()->topLevelItemCount(), 2);
+        QCOMPARE(b.e().root(1)->text(0), QStringLiteral("Lab.alb"));
+        QCOMPARE(b.e().root(1)->childCount(), 30);
+        QCOMPARE(b.e().childTexts(1).last(), QStringLiteral("Lab 29"));
+        QCOMPARE(b.e().frame()->windowTitle(), QStringLiteral("Lab.alb - VDTl"));
+        QVERIFY(b.e().library().IsModified());
+    }
+
+    void aFailedDownloadLeavesTheTreeAndTheSetAsTheyWere()
+    {
+        Bench b(labAnalyzer());
+        b.e().open({"Superalloys.slb"});
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
+        // The second block of records comes with a length it cannot have.
+        b.sim.injectFault({SimFaultKind::BadLength, 1, 0, R_READ_MEMORY, 0x7FFFFFF0, 3});
+        whenModal<CSelectLibDlg>([](CSelectLibDlg *dialog) { QTest::mouseClick(dialog->okButton(), Qt::LeftButton); });
+        QString status;
+        whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) { pressDoneWhenEnded(dialog, &status); });
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::DownloadFromInstrument));
+        QCOMPARE(status, QString::fromLatin1(msg::kAbortingDownload));
+        QCOMPARE(b.e().tree()->topLevelItemCount(), 1);
+        QCOMPARE(b.e().library().LibraryCount(), 1);
+        QVERIFY2(b.e().library().IsSuperAlloy(), "the kind chosen for the download is put back");
+        QCOMPARE(b.e().library().GetRecordSize(), 152);
+    }
+
+    void closingTheWindowWhileAReplyIsPendingStopsTheUpload()
+    {
+        Bench b;
+        b.e().open({"Steels.alb"});
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
+        b.sim.injectFault({SimFaultKind::LateReply, 1, 1000, R_REPROGRAM, 0, 1});
+        whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
+            // The block is on its way; the user closes the window before its reply comes.
+            QTRY_COMPARE_WITH_TIMEOUT(b.requests(R_REPROGRAM), std::size_t(2), 20000);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY2(dialog->isVisible(), "the window waits for the transfer to stop");
+        });
+        QVERIFY(b.e().frame()->runCommand(CMainFrame::UploadToInstrument));
+        QCOMPARE(b.e().prompter.texts(),
+                 (std::vector<std::string>{std::string(msg::kCancelled3) + " 0", msg::kUploadStopped, msg::kPressConnectAgain}));
+        QCOMPARE(b.requests(R_REPROGRAM), std::size_t(2));
+        QVERIFY(!b.link().IsOpen());
+        QVERIFY(b.action(CMainFrame::Connect)->isEnabled());
+    }
+
+    void uploadsNeedFourAlloysAndDownloadsAConnection()
+    {
+        Editor e;
+        e.frame()->askNewLibrary = [] { return CMainFrame::NewLibraryChoice{kLibraryTypeNormal, "Few.alb"}; };
+        e.frame()->runCommand(CMainFrame::NewLibrary);
+        for (int i = 0; i < 3; ++i)
+            e.frame()->runCommand(CMainFrame::InsertNewAlloy);
+        e.frame()->runCommand(CMainFrame::UploadToInstrument);
+        QCOMPARE(e.prompter.texts(), std::vector<std::string>{msg::kTooFewAlloysToUpload});
+
+        // With a fourth the progress window opens; the closed port refuses, and the window
+        // asks for a new connection as it goes.
+        e.prompter.clear();
+        e.frame()->runCommand(CMainFrame::InsertNewAlloy);
+        e.frame()->runCommand(CMainFrame::UploadToInstrument);
+        QCOMPARE(e.prompter.texts(), (std::vector<std::string>{msg::kConnectSerialPort, msg::kPressConnectAgain}));
+
+        e.prompter.clear();
+        e.frame()->runCommand(CMainFrame::DownloadFromInstrument);
+        QCOMPARE(e.prompter.texts(), std::vector<std::string>{msg::kConnectSerialPort});
+    }
+};
+
+VDTL_GUI_TEST_MAIN(TransferTest)
+#include "vdtl_transfer_test.moc"
