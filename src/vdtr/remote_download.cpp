@@ -36,6 +36,8 @@ void CRemoteDownload::checkAndStart(const std::string &path)
         m_path = path;
     }
     m_session.SetPath(path);
+    if (fileChanged)
+        fileChanged();
     m_session.Start();
 }
 

@@ -44,6 +44,8 @@ public:
 
     // Called on the worker when a check refused the file and the download was disarmed.
     std::function<void()> disarmed;
+    // Called on the worker when a checked file became the download's (path() names it).
+    std::function<void()> fileChanged;
 
     // Returns once the work asked for so far is done (tests; closing).
     void WaitUntilIdle() { m_worker.WaitUntilIdle(); }

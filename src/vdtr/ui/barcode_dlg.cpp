@@ -50,10 +50,14 @@ CBarcodeDlg::CBarcodeDlg(QWidget *parent, Prompter &prompter, SendText sendText)
     auto *grid = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
         auto *radio = new QRadioButton(QString::fromLatin1(kLevelNames[i]), this);
-        // White on olive, as the levels have always been shown.
+        // White on olive, as the levels have always been shown; the round mark is drawn
+        // white as well (filled for the chosen level), or it could not be told on the olive.
         radio->setAutoFillBackground(true);
-        radio->setStyleSheet(QStringLiteral("QRadioButton { color: white; background-color: rgb(128, 128, 64);"
-                                            " padding: 2px 6px; }"));
+        radio->setStyleSheet(QStringLiteral(
+            "QRadioButton { color: white; background-color: rgb(128, 128, 64); padding: 2px 6px; }"
+            "QRadioButton::indicator { width: 10px; height: 10px; border: 2px solid white; border-radius: 7px;"
+            " background-color: rgb(128, 128, 64); }"
+            "QRadioButton::indicator:checked { background-color: white; }"));
         auto *combo = new QComboBox(this);
         combo->setObjectName(QString::fromLatin1(kLevelNames[i]).toLower());
         combo->setMinimumWidth(kListWidth);

@@ -166,6 +166,10 @@ CVDTrDlg::CVDTrDlg(Profile &profile, Profile &vdtProfile, Prompter &prompter, QW
     m_download->disarmed = [this] {
         QMetaObject::invokeMethod(this, [this] { onDownloadDisarmed(); }, Qt::QueuedConnection);
     };
+    // The Download button's tip names the file once the check took it.
+    m_download->fileChanged = [this] {
+        QMetaObject::invokeMethod(this, [this] { updateCommands(); }, Qt::QueuedConnection);
+    };
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(text(msg::kProgramName));
@@ -648,6 +652,14 @@ void CVDTrDlg::applyKeyAction(const KeyAction &action)
 
 void CVDTrDlg::closeEvent(QCloseEvent *event)
 {
+    // The open data-field editors close first, each asking about its unsaved changes; one
+    // kept open (Cancel) keeps the program running.
+    for (CBarcodeDlg *editor : findChildren<CBarcodeDlg *>(Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible() && !editor->close()) {
+            event->ignore();
+            return;
+        }
+    }
     m_link->SendClosingRelease();
     QDialog::closeEvent(event);
 }
@@ -745,7 +757,6 @@ void CVDTrDlg::OnHelp()
 
 void CVDTrDlg::OnDownloadToFile()
 {
-    const std::string base = RemoteTitle(nullptr, {});
     if (m_download->armed()) {
         m_download->SetArmed(false);
         m_statusBar->clearMessage();
@@ -769,9 +780,14 @@ void CVDTrDlg::OnDownloadToFile()
     m_download->SetSaveToCsv(SaveToCsv(m_profile));
     m_download->SetArmed(true);
     m_download->CheckAndStart(dialog.path());
-    m_statusBar->showMessage(toQString(msg::kDownloadTo + pathForMessage(dialog.path())));
-    setWindowTitle(toQString(base + " - " + pathForMessage(dialog.path())));
+    showDownloadFile(dialog.path());
     updateCommands();
+}
+
+void CVDTrDlg::showDownloadFile(const std::string &path)
+{
+    m_statusBar->showMessage(toQString(msg::kDownloadTo + pathForMessage(path)));
+    setWindowTitle(toQString(RemoteTitle(nullptr, {}) + " - " + pathForMessage(path)));
 }
 
 void CVDTrDlg::OnChangeDownloadFile()
@@ -781,6 +797,9 @@ void CVDTrDlg::OnChangeDownloadFile()
         return;
     m_download->SetSaveToCsv(SaveToCsv(m_profile));
     m_download->CheckAndStart(dialog.path());
+    // An armed download now writes to the new file: the window says so, as Download does.
+    if (m_download->armed())
+        showDownloadFile(dialog.path());
     updateCommands();
 }
 

@@ -174,6 +174,8 @@ private:
     void onAnalyzerInfo(const RemoteAnalyzerInfo &info);
     void onReceiverEnded();
     void onDownloadDisarmed();
+    // "Download to" the file in the status bar, and the file in the title.
+    void showDownloadFile(const std::string &path);
     // The window's title without a download's file: the base title, with the analyzer
     // while one is connected.
     std::string connectedTitle() const;

@@ -53,6 +53,24 @@ void answerFileDialog(const QString &fileName, bool saveToCsv)
     });
 }
 
+// "Change VDT File" from the tool bar's context menu, the only place that offers it.
+void chooseChangeVdtFile(Rig &rig)
+{
+    QTimer::singleShot(0, [] {
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Change VDT File"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+    });
+    QWidget *bar = rig.dialog->toolBar();
+    const QPoint at(bar->width() - 5, bar->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &event);
+}
+
 std::size_t recordsIn(const std::filesystem::path &path)
 {
     if (!std::filesystem::exists(path))
@@ -180,21 +198,8 @@ private slots:
         click(rig, CVDTrDlg::Command::Download);
         QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->download().started(), kWaitMs);
 
-        // The tool bar's context menu.
         answerFileDialog(QStringLiteral("other"), false);
-        QTimer::singleShot(0, [] {
-            QTRY_VERIFY(QApplication::activePopupWidget());
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            QVERIFY(QTest::qWaitForWindowExposed(menu));
-            QCOMPARE(menu->actions().size(), 1);
-            QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Change VDT File"));
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
-        });
-        QWidget *bar = rig.dialog->toolBar();
-        const QPoint at(bar->width() - 5, bar->height() / 2);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
-        QApplication::sendEvent(bar, &event);
+        chooseChangeVdtFile(rig);
 
         QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.texts().size(), std::size_t(1), kWaitMs);
         QVERIFY(!rig.dialog->action(CVDTrDlg::Command::Download)->isChecked());
@@ -206,6 +211,31 @@ private slots:
         measure(rig);
         rig.dialog->download().WaitUntilIdle();
         QCOMPARE(readFileBytes(other), before);
+    }
+
+    void changeVdtFileMovesAnArmedDownloadAndTheWindowNamesTheNewFile()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        answerFileDialog(QStringLiteral("remote.vdt"), false);
+        click(rig, CVDTrDlg::Command::Download);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->download().started(), kWaitMs);
+
+        answerFileDialog(QStringLiteral("next"), false);
+        chooseChangeVdtFile(rig);
+        const auto next = rig.dir.file("next.vdt");
+        const QString shown = QString::fromStdString(next.string());
+        QCOMPARE(rig.dialog->statusBar()->currentMessage(), QStringLiteral("Download to ") + shown);
+        QCOMPARE(rig.dialog->windowTitle(), QStringLiteral("VDTr v5.0 - ") + shown);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dialog->action(CVDTrDlg::Command::Download)->toolTip(),
+                                  QStringLiteral("Download to ") + shown, kWaitMs);
+        QVERIFY(rig.dialog->action(CVDTrDlg::Command::Download)->isChecked());
+
+        measure(rig);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsIn(next), std::size_t(1), kWaitMs);
+        rig.dialog->download().WaitUntilIdle();
+        QCOMPARE(recordsIn(rig.dir.file("remote.vdt")), std::size_t(0));
+        QVERIFY(rig.prompter.prompts().empty());
     }
 
     void noRunningVdtMeansNoWaitAndNoMessage()
@@ -283,6 +313,42 @@ private slots:
                  "Do you want to save the changes you made to " + fields.string());
         QCOMPARE(readVdfFile(readFileBytes(fields), saved), VdfReadStatus::Ok);
         QCOMPARE(saved.modes.size(), std::size_t(1)); // No discards the new mode
+        QVERIFY(rig.prompter.unexpected().empty());
+    }
+
+    void closingTheProgramAsksEachEditorAboutItsChangesFirst()
+    {
+        Rig rig;
+        const auto fields = writeDataFields(rig.dir);
+        QVERIFY(rig.start());
+        QVERIFY(openDataFieldScreen(rig));
+        QTRY_VERIFY_WITH_TIMEOUT(buttonOf(rig, CVDTrDlg::Command::Barcode)->isEnabled(), kWaitMs);
+        rig.chooser.answer(fields.string());
+        click(rig, CVDTrDlg::Command::Barcode);
+        QPointer<CBarcodeDlg> editor(rig.dialog->findChild<CBarcodeDlg *>());
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QTest::mouseClick(editor->levelButton(BarcodeLevel::Entry), Qt::LeftButton);
+        whenModal<CEnterText>([](CEnterText *dialog) {
+            QTest::keyClicks(dialog->textEdit(), QStringLiteral("H-2001"));
+            QTest::keyClick(dialog->textEdit(), Qt::Key_Return);
+        });
+        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+
+        // Cancel keeps the editor, and with it the program.
+        rig.prompter.answer(PromptAnswer::Cancel);
+        QVERIFY(!rig.dialog->close());
+        QVERIFY(rig.dialog->isVisible());
+        QVERIFY(editor && editor->isVisible());
+
+        // Yes saves the change before the program closes.
+        rig.prompter.answer(PromptAnswer::Yes);
+        QVERIFY(rig.dialog->close());
+        QVERIFY(!rig.dialog->isVisible());
+        QTRY_VERIFY(!editor);
+        VdfFile saved;
+        QCOMPARE(readVdfFile(readFileBytes(fields), saved), VdfReadStatus::Ok);
+        QCOMPARE(saved.modes[0]->fields[0]->entries.back()->text, std::string("H-2001"));
         QVERIFY(rig.prompter.unexpected().empty());
     }
 };
