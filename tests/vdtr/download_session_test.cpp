@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -352,6 +353,23 @@ TEST_F(SessionRig, NothingIsWrittenBeforeTheStartOrWhereNoFileCanBeMade)
     EXPECT_FALSE(session.Start());
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error opening the file"});
     EXPECT_FALSE(std::filesystem::exists(folder / "run.vdt"));
+}
+
+// The file kept in tests/vdtr/golden is what this download writes, byte for byte; VDT's
+// report tests open that same file. VDTR_WRITE_GOLDEN=1 writes it anew after a deliberate
+// change of the format.
+TEST_F(SessionRig, TheFileIsTheOneVdtsReportTestsOpen)
+{
+    ASSERT_TRUE(session.Start());
+    SyntheticReading alloy = sampleReading(7);
+    alloy.spectra.push_back({});
+    ASSERT_TRUE(session.AddReading(bodyOf(alloy)));
+    ASSERT_TRUE(session.AddReading(bodyOf(paintReading(8, 2.0f))));
+    const auto written = readFileBytes(path);
+    const std::filesystem::path golden = VDTR_GOLDEN_DOWNLOAD;
+    if (std::getenv("VDTR_WRITE_GOLDEN"))
+        writeFileBytes(golden, written);
+    EXPECT_EQ(written, readFileBytes(golden));
 }
 
 TEST_F(SessionRig, AFourZeroAnalyzerWritesTheShortInformationBlock)
