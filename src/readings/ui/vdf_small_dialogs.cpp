@@ -1,10 +1,10 @@
-#include "vdt/config/ui/vdf_small_dialogs.h"
+#include "readings/ui/vdf_small_dialogs.h"
 
 #include "common/prompter.h"
 #include "common/text.h"
 #include "common/ui/qt_text.h"
 #include "readings/vdf_mode_names.h"
-#include "vdt/config/messages.h"
+#include "readings/messages.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -53,7 +53,7 @@ void CSelectModeDlg::accept()
     QDialog::accept();
 }
 
-CEnterTextDlg::CEnterTextDlg(Prompter &prompter, QWidget *parent) : QDialog(parent), m_prompter(prompter)
+CEnterText::CEnterText(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CEnterTextDlg"));
     setMinimumWidth(kSmallDialogWidth);
@@ -69,6 +69,14 @@ CEnterTextDlg::CEnterTextDlg(Prompter &prompter, QWidget *parent) : QDialog(pare
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
+
+void CEnterText::accept()
+{
+    m_strText = fromQString(m_pText->text());
+    QDialog::accept();
+}
+
+CEnterTextDlg::CEnterTextDlg(Prompter &prompter, QWidget *parent) : CEnterText(parent), m_prompter(prompter) {}
 
 void CEnterTextDlg::accept()
 {
