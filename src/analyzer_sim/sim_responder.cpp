@@ -5,8 +5,6 @@
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/text.h"
-#include "readings/mode_names.h"
-#include "readings/reading_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -378,12 +376,7 @@ void sendReadings(SimState &state, std::uint32_t count, SimAnswer &answer)
     for (std::uint32_t i = 0; i < count; ++i) {
         const SimReading &reading = state.readings[state.remote.nextReading % state.readings.size()];
         state.remote.nextReading = (state.remote.nextReading + 1) % state.readings.size();
-        auto frame = buildReadingFrame(reading, 0);
-        if (frame.empty()) {
-            answer.note += formatText("; reading %u too large to send with its head", reading.identifier);
-            continue;
-        }
-        answer.unsolicited.push_back(std::move(frame));
+        answer.unsolicited.push_back(buildReadingFrame(reading, 0));
         ++state.remote.readingsSent;
     }
     answer.note += formatText("; sends %u reading(s)", count);
@@ -533,22 +526,11 @@ std::vector<std::uint8_t> buildPlainScreenFrame(std::span<const std::uint8_t> im
 
 std::vector<std::uint8_t> buildReadingFrame(const SimReading &reading, std::uint8_t sequence)
 {
-    const std::span<const std::uint8_t> body = reading.body;
-    READING_HEAD head;
-    std::uint32_t number = reading.number;
-    std::uint32_t modeId = reading.modeId;
-    readU32At(body, 4, number);
-    readU32At(body, 8, modeId);
-    head.readingNumber = std::uint16_t(number);
-    const std::int32_t type = CModeNames::LookupReadingType(std::int32_t(modeId));
-    head.readingType = type < 0 ? 0xFF : std::uint8_t(type);
-    std::uint32_t spectra = 0;
-    if (readU32At(body, 20, spectra) && spectra < body.size())
-        head.spectraCount = body[spectra];
-    ByteWriter w(READING_HEAD_SIZE + body.size() + 1);
+    // [6] a status byte the remote control ignores, then the body as the analyzer stores
+    // it; the remote control puts the record's head in front of it itself.
+    ByteWriter w(reading.body.size() + 1);
     w.u8(R_SUCCESS);
-    writeReadingHead(w, head);
-    w.bytes(body);
+    w.bytes(reading.body);
     return encodeFrame(R_READ_STRUCTURE, sequence, w.bytes());
 }
 

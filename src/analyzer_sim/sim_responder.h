@@ -39,6 +39,5 @@ std::vector<std::uint8_t> buildPlainScreenFrame(std::span<const std::uint8_t> im
 // The run-length code of a screen image: 0xAA, a 16-bit big-endian count and the value for
 // a run; other bytes as they are (0xAA itself always as a run).
 std::vector<std::uint8_t> encodeScreenImage(std::span<const std::uint8_t> image);
-// A finished reading as the analyzer pushes it (0x94): the reading's record, head and body.
-// Empty when head and body exceed the largest frame.
+// A finished reading as the analyzer pushes it (0x94): a status byte and the reading's body.
 std::vector<std::uint8_t> buildReadingFrame(const SimReading &reading, std::uint8_t sequence);

@@ -8,4 +8,10 @@ namespace msg {
 constexpr const char *kUnexpectedMode = "Unexpected Mode";
 constexpr const char *kUnknownTypeReceived = "Uknown type recieved = %d";
 
+// --- the data-field editors' small dialogs ---
+constexpr const char *kSelectModeCaption = "Select Mode";
+constexpr const char *kNoModesAvailable = "No Modes Available";
+constexpr const char *kEnterTextCaption = "Enter Text";
+constexpr const char *kPleaseEnterText = "Please enter text";
+
 } // namespace msg

@@ -45,4 +45,68 @@ constexpr char kNoOfReadings[] = "No of readings";
 constexpr char kDuration[] = "Duration";
 constexpr char kDelay[] = "Delay";
 
+// --- download to a reading file ---
+constexpr char kDownloadTo[] = "Download to ";
+constexpr char kDownloadToTip[] = "Download to %s";
+constexpr char kUnknownTypeDownload[] = "[VDT]\nUnknown type recieved = %d";
+constexpr char kErrorOpeningFile[] = "Error opening file";
+constexpr char kAnotherAnalyzer[] =
+    "The selected file contains data from another analyzer.\nPlease select a different file to continue\n\n"
+    "Analyzer on File = %s\nAnalyzer Connected = %s";
+constexpr char kErrorOpeningTheFile[] = "Error opening the file";
+constexpr char kFilePointerError[] =
+    "File pointer error - current location = %d\r\n\r\nPlease use a new file to download the readings";
+constexpr char kVdtInvalidFile[] = "VDT\nInvalid File";
+constexpr char kInvalidOrCorruptReading[] = "Invalid or corrupt reading found!";
+constexpr char kUnexpectedErrorN460[] = "A unexpected error while reading the file [N460]";
+constexpr char kWriteDataFailed[] = "Write data to disk failed\nPlease abort and try again\nCause: %d";
+
+// --- "File Dialog" ---
+constexpr char kFileDialogCaption[] = "File Dialog";
+constexpr char kDestFolder[] = "Dest Folder";
+constexpr char kSelectedFile[] = "Selected File";
+constexpr char kAlwaysShowFileDialog[] = "Always show this dialog when the file button is pressed";
+constexpr char kSaveToCsvAsWell[] = "Save the readings to CSV file as well.";
+constexpr char kSelectFile[] = "Select File";
+constexpr char kVdtFilesFilter[] = "VDT Files (*.vdt)";
+constexpr char kAllFilesFilter[] = "All Files (*.*)";
+constexpr char kSelectTheFolder[] = "Select the folder.";
+
+// --- CSV copy of the reading file ---
+constexpr char kUnknownTypeRx[] = "[Rx]\nUnknown type recieved = %d";
+constexpr char kCsvCouldNotBeOpened[] = "CSV file could not be opened";
+constexpr char kFileCouldNotBeOpened[] = "File could not be opened";
+constexpr char kIncorrectHeaderPosition[] = "Incorrect Header Position [R301].";
+constexpr char kCsvInvalidFile[] = "CSV\nInvalid File";
+constexpr char kUnexpectedErrorN461[] = "A unexpected error while opening the file [N461]";
+
+// --- the data-field editor ---
+constexpr char kBarcode[] = "Barcode";
+constexpr char kVdfFilesFilter[] = "VDF Files (*.vdf)";
+constexpr char kNotAnVdtFile[] = "Not an vdt file";
+constexpr char kInvalidVdfFile[] = "Invalid VDF file";
+constexpr char kDeleteCaption[] = "Delete";
+constexpr char kDeleteModeQuestion[] = "Do you really want to delete the mode \"%s\"?";
+constexpr char kDeleteFieldQuestion[] = "Do you really want to delete the field \"%s\"?";
+constexpr char kDeleteEntryQuestion[] = "Do you really want to delete the entry \"%s\"?";
+constexpr char kModeNameCannotChange[] = "Mode name cannot be changed";
+constexpr char kNotAllowed[] = "Not allowed";
+constexpr char kUploadSucceeded[] = "%s successfully uploaded";
+constexpr char kSuccess[] = "Success";
+constexpr char kUploadFailed[] = "Error while uploading %s";
+constexpr char kError[] = "Error";
+constexpr char kSaveChangesQuestion[] = "Do you want to save the changes you made to %s";
+// A file that could not be read whole would lose what was not read; the system had no text
+// for it.
+constexpr char kSaveOverUnreadFile[] =
+    "%s could not be read completely.\nSaving replaces it with the data fields shown here.\n\nSave anyway?";
+constexpr char kModeLevel[] = "Mode";
+constexpr char kFieldLevel[] = "Field";
+constexpr char kEntryLevel[] = "Entry";
+constexpr char kAddButtonTip[] = "Add";
+constexpr char kSaveButtonTip[] = "Save";
+constexpr char kUploadButtonTip[] = "Upload";
+constexpr char kDeleteButtonTip[] = "Delete";
+constexpr char kEditButtonTip[] = "Edit";
+
 } // namespace msg

@@ -8,7 +8,7 @@
 //   0xA6 stop measurement     9 bytes      0xA6/0xA8/0xB2/0xB4 replies     10 bytes
 //   0xB4 start batch         19 bytes      0x81 compressed screen     18..10257 bytes
 //   0xA8 remote control      10 bytes      0x82 plain screen              10258 bytes
-//   0xB3 remote state        75 bytes      0x94 one reading           58..15246 bytes
+//   0xB3 remote state        75 bytes      0x94 one reading           54..15246 bytes
 //                                          0xB7 analyzer information   145 or 345 bytes
 
 #include "link/command_codes.h"
@@ -26,8 +26,8 @@ inline constexpr std::size_t kMinCompressedScreen = 18;
 // Its code never needs more room than the image itself.
 inline constexpr std::size_t kMaxCompressedScreen = 14 + 10240 + 3;
 inline constexpr std::size_t kPlainScreenSize = 10258;
-// A reading: head, status byte, at least a record's 48-byte head, trailer.
-inline constexpr std::size_t kMinReadingFrame = 7 + 48 + 3;
+// A reading: head, status byte, at least a body's 44-byte header, trailer.
+inline constexpr std::size_t kMinReadingFrame = 7 + 44 + 3;
 inline constexpr std::size_t kMaxReadingFrame = 15246;
 // The information frame: 100-byte block from analyzers that send the version code 0x2211,
 // 300 bytes from the others; then 15 bytes of version text and 16 more.

@@ -5,7 +5,6 @@
 
 #include "analyzer_sim/sim_frame.h"
 #include "analyzer_sim/sim_responder.h"
-#include "readings/mode_names.h"
 
 #include <gtest/gtest.h>
 
@@ -140,11 +139,9 @@ TEST(SimRemote, MeasurementsSendTheNextReadings)
     const auto reading = splitReply(frames[1]);
     ASSERT_TRUE(reading.wellFormed);
     EXPECT_EQ(reading.command, R_READ_STRUCTURE);
-    ASSERT_EQ(reading.payload.size(), 48u + 16);
-    EXPECT_EQ(u32At(reading.payload, 0), 0x43C3E083u) << "the record's head";
-    EXPECT_EQ(u16At(reading.payload, 4), 11);
-    EXPECT_EQ(reading.payload[7], CModeNames::LookupReadingType(ALLOY_MODE));
-    EXPECT_EQ(u32At(reading.payload, 48), 16u) << "then the body as stored";
+    ASSERT_EQ(reading.payload.size(), 16u) << "the body as stored, without a record head";
+    EXPECT_EQ(u32At(reading.payload, 0), 16u);
+    EXPECT_EQ(u32At(reading.payload, 4), 11u);
 
     frames = rig.send(R_START_BATCH, {3, 0, 10, 0, 0, 0, 0, 0, 0, 0});
     ASSERT_EQ(frames.size(), 5u);

@@ -39,8 +39,8 @@ TEST(RemoteFrames, EveryHeadIsCheckedAgainstItsTypesBounds)
         {0xB3, 76, true},     {0xB3, 75, false},    {0xB3, 77, false},    {0xA8, 10, true},
         {0xA8, 9, false},     {0xA6, 10, true},     {0xB2, 11, false},    {0xB4, 10, true},
         {0x81, 17, false},    {0x81, 18, true},     {0x81, 10257, true},  {0x81, 10258, false},
-        {0x82, 10258, true},  {0x82, 10257, false}, {0x82, 15246, false}, {0x94, 57, false},
-        {0x94, 58, true},     {0x94, 15246, true},  {0x94, 15247, false}, {0x94, 0xFFFFFFFF, false},
+        {0x82, 10258, true},  {0x82, 10257, false}, {0x82, 15246, false}, {0x94, 53, false},
+        {0x94, 54, true},     {0x94, 15246, true},  {0x94, 15247, false}, {0x94, 0xFFFFFFFF, false},
         {0xB7, 145, true},    {0xB7, 345, true},    {0xB7, 146, false},   {0xB7, 344, false},
         {0x90, 10, false},    {0x00, 10, false},
     };

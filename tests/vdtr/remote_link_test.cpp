@@ -174,8 +174,9 @@ TEST_F(LinkRig, MeasurementsAndBatchesBringReadingsAndBlink)
     link->SendStartMeasurement(kStartFromButton);
     ASSERT_TRUE(events.waitFor([&] { return events.readings.size() == 1 && events.blink.size() == 1; }));
     const auto record = events.read([&] { return events.readings[0]; });
-    ASSERT_GE(record.size(), 48u);
-    EXPECT_EQ(record[0] | record[1] << 8 | record[2] << 16 | std::uint32_t(record[3]) << 24, 0x43C3E083u);
+    ASSERT_GE(record.size(), 44u) << "a reading body";
+    EXPECT_EQ(record[0] | record[1] << 8 | record[2] << 16 | std::uint32_t(record[3]) << 24, record.size());
+    EXPECT_EQ(record[4], 11) << "its reading number";
     EXPECT_TRUE(events.read([&] { return events.blink[0]; }));
     EXPECT_EQ(sim.withState([](SimState &s) { return s.remote.lastStartParameter; }), 5);
 

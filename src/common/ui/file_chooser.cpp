@@ -26,8 +26,15 @@ std::optional<std::string> result(const QString &path)
 
 std::optional<std::string> QtFileChooser::openFile(QWidget *parent, const FileDialogRequest &request)
 {
-    return result(QFileDialog::getOpenFileName(parent, request.title, startPath(request),
-                                               request.filters.join(QStringLiteral(";;"))));
+    const QString filters = request.filters.join(QStringLiteral(";;"));
+    if (request.mustExist)
+        return result(QFileDialog::getOpenFileName(parent, request.title, startPath(request), filters));
+    QFileDialog dialog(parent, request.title, startPath(request), filters);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return result(dialog.selectedFiles().constFirst());
 }
 
 std::optional<std::string> QtFileChooser::saveFile(QWidget *parent, const FileDialogRequest &request)

@@ -16,6 +16,7 @@ struct FileDialogRequest {
     std::string fileName;          // the name it starts with (may hold a folder)
     QStringList filters;           // "VDT Files (*.vdt)" ...
     bool confirmOverwrite = true;  // save dialogs: ask before replacing a file
+    bool mustExist = true;         // open dialogs: false also takes a name not yet on disk
 };
 
 class FileChooser {

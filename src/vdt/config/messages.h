@@ -36,10 +36,6 @@ constexpr const char *kClipboardDamaged =
 constexpr const char *kNewField = "New Field";
 constexpr const char *kNewEntry = "New Entry";
 constexpr const char *kNewNumbered = "%s (%d)";
-constexpr const char *kSelectModeCaption = "Select Mode";
-constexpr const char *kNoModesAvailable = "No Modes Available";
-constexpr const char *kEnterTextCaption = "Enter Text";
-constexpr const char *kPleaseEnterText = "Please enter text";
 
 // --- users files ---
 constexpr const char *kNotAValidVduFile = "Not a valid vdu file";

@@ -1,5 +1,7 @@
 #include "vdt/transfer/download_file.h"
 
+#include "readings/reading_file_tail.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -78,37 +80,17 @@ DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &pat
 
 bool DownloadFile::writeAll(std::uint64_t offset, std::span<const std::uint8_t> bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = errno;
-            return false;
-        }
-        if (n == 0) {
-            m_error = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int error = writeAllAt(m_fd, offset, bytes)) {
+        m_error = error;
+        return false;
     }
     return true;
 }
 
 bool DownloadFile::writeTail(std::span<const std::uint8_t> record, std::span<const std::uint8_t> table)
 {
-    // One write for the record and the table behind it, then the length: the table
-    // only grows, but a file longer than its table would not read back.
-    std::vector<std::uint8_t> tail;
-    tail.reserve(record.size() + table.size());
-    tail.insert(tail.end(), record.begin(), record.end());
-    tail.insert(tail.end(), table.begin(), table.end());
-    if (!writeAll(m_recordsEnd, tail))
-        return false;
-    if (::ftruncate(m_fd, static_cast<off_t>(m_recordsEnd + tail.size())) != 0) {
-        m_error = errno;
+    if (const int error = writeRecordAndTableAt(m_fd, m_recordsEnd, record, table)) {
+        m_error = error;
         return false;
     }
     return true;

@@ -5,6 +5,9 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QColor kBodyDark(58, 64, 72);
@@ -200,7 +203,60 @@ QPixmap toolPicture(ToolImage image)
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(12, 12), 3, 3);
         break;
+    case ToolImage::Barcode: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        const int widths[] = {2, 1, 3, 1, 2, 1, 1, 3, 1, 2};
+        double x = 2;
+        for (std::size_t i = 0; i < std::size(widths); ++i) {
+            if (i % 2 == 0)
+                p.drawRect(QRectF(x, 4, widths[i], 16));
+            x += widths[i];
+        }
+        break;
     }
+    }
+    return pixmap;
+}
+
+QPixmap editorLevelIcon(int level)
+{
+    static const QColor colours[] = {QColor(200, 120, 40), QColor(60, 120, 200), QColor(40, 160, 60)};
+    QPixmap pixmap = transparentPixmap(16, 16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(colours[std::clamp(level, 0, 2)]);
+    // A mode is a folder, a field a card, an entry a dot.
+    switch (level) {
+    case 0:
+        p.drawPolygon(QPolygonF({QPointF(1.5, 4.5), QPointF(6.5, 4.5), QPointF(8, 6.5), QPointF(14.5, 6.5),
+                                 QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
+        break;
+    case 1:
+        p.drawRect(QRectF(2.5, 3.5, 11, 9));
+        break;
+    default:
+        p.drawEllipse(QPointF(8, 8), 4.5, 4.5);
+        break;
+    }
+    return pixmap;
+}
+
+QPixmap editorButtonPicture(char letter)
+{
+    QPixmap pixmap = transparentPixmap(24, 24);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(64, 64, 32), 1));
+    p.setBrush(QColor(230, 230, 200));
+    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 3, 3);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(14);
+    p.setFont(font);
+    p.setPen(QColor(128, 0, 0));
+    p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QString(QChar::fromLatin1(letter)));
     return pixmap;
 }
 

@@ -7,7 +7,7 @@
 
 #include <QPixmap>
 
-enum class ToolImage { Start, Stop, Batch, Connect, Disconnect, Download, Settings };
+enum class ToolImage { Start, Stop, Batch, Connect, Disconnect, Download, Settings, Barcode };
 
 QPixmap portraitSkinPicture();
 QPixmap secondSkinPicture();
@@ -16,3 +16,7 @@ QPixmap indicatorPicture(const SkinRect &rect);
 // 24 x 24.
 QPixmap toolPicture(ToolImage image);
 QPixmap programIcon();
+// 16 x 16: the data-field editor's mode (0), field (1) and entry (2).
+QPixmap editorLevelIcon(int level);
+// The data-field editor's button pictures: a letter on a key (A, S, U, D, E).
+QPixmap editorButtonPicture(char letter);

@@ -21,6 +21,7 @@ QString portArgument(const QStringList &arguments)
 
 CVDTrApp::CVDTrApp()
     : m_profile(std::make_unique<QSettingsProfile>(QStringLiteral("VDTr"))),
+      m_vdtProfile(std::make_unique<QSettingsProfile>(QStringLiteral("VORNA Data Transfer"))),
       m_prompter(std::make_unique<MessageBoxPrompter>())
 {
 }
@@ -29,7 +30,7 @@ CVDTrApp::~CVDTrApp() = default;
 
 bool CVDTrApp::InitInstance(const QStringList &arguments)
 {
-    m_dialog = std::make_unique<CVDTrDlg>(*m_profile, *m_prompter);
+    m_dialog = std::make_unique<CVDTrDlg>(*m_profile, *m_vdtProfile, *m_prompter);
     const QString port = portArgument(arguments);
     if (!m_dialog->OnInitDialog(std::string(QFile::encodeName(port).constData())))
         return false;

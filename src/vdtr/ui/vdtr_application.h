@@ -1,6 +1,7 @@
 #pragma once
-// The remote control's application: its settings under "Vorna"/"VDTr", its message boxes,
-// and the one main window for the whole run. `vdtr --port DEVICE` uses DEVICE as the
+// The remote control's application: its settings under "Vorna"/"VDTr" (and VDT's under
+// "Vorna"/"VORNA Data Transfer", for the download file both programs offer), its message
+// boxes, and the one main window for the whole run. `vdtr --port DEVICE` uses DEVICE as the
 // analyzer's port for this run without storing it.
 
 #include <QStringList>
@@ -22,6 +23,7 @@ public:
 
 private:
     std::unique_ptr<QSettingsProfile> m_profile;
+    std::unique_ptr<QSettingsProfile> m_vdtProfile;
     std::unique_ptr<MessageBoxPrompter> m_prompter;
     std::unique_ptr<CVDTrDlg> m_dialog;
 };

@@ -3,18 +3,24 @@
 #include "common/profile.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/paths.h"
+#include "common/ui/file_chooser.h"
 #include "common/ui/qt_text.h"
 #include "link/com_port_settings.h"
 #include "link/ui/tv_mode_dlg.h"
+#include "vdtr/download_settings.h"
 #include "vdtr/help_file.h"
 #include "vdtr/messages.h"
+#include "vdtr/ui/barcode_dlg.h"
 #include "vdtr/ui/batch_dlg.h"
+#include "vdtr/ui/file_download_dlg.h"
 #include "vdtr/ui/gui_thread_prompter.h"
 #include "vdtr/ui/image_button.h"
 #include "vdtr/ui/key_button.h"
 #include "vdtr/ui/keyboard_keys.h"
 #include "vdtr/ui/screen_wnd.h"
 #include "vdtr/ui/skin_art.h"
+#include "vdtr/ui/vdt_notice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,10 +90,12 @@ public:
     }
     void AnalyzerInfoArrived(const RemoteAnalyzerInfo &info) override
     {
+        m_dialog.m_download->OnAnalyzerInfo(info);
         post([info](CVDTrDlg &d) { d.onAnalyzerInfo(info); });
     }
-    // Readings go to a download to file, which this window does not offer yet.
-    void ReadingArrived(std::span<const std::uint8_t>) override {}
+    // Readings go to the download's worker straight from the receive thread, after the
+    // information frame that came before them.
+    void ReadingArrived(std::span<const std::uint8_t> body) override { m_dialog.m_download->OnReading(body); }
     void ReceiverEnded() override { post([](CVDTrDlg &d) { d.onReceiverEnded(); }); }
 
 private:
@@ -143,16 +151,29 @@ private:
     QRect m_bezel;
 };
 
-CVDTrDlg::CVDTrDlg(Profile &profile, Prompter &prompter, QWidget *parent)
-    : QDialog(parent), m_profile(profile), m_prompter(prompter),
-      m_portPrompter(std::make_unique<GuiThreadPrompter>(prompter)), m_relay(std::make_unique<Relay>(*this)),
-      m_link(std::make_unique<CRemoteLink>(*m_portPrompter, *m_relay))
+CVDTrDlg::CVDTrDlg(Profile &profile, Profile &vdtProfile, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), vdtServerName(VdtServerName()), m_profile(profile), m_vdtProfile(vdtProfile),
+      m_prompter(prompter), m_portPrompter(std::make_unique<GuiThreadPrompter>(prompter)),
+      m_ownFileChooser(std::make_unique<QtFileChooser>()),
+      m_download(std::make_unique<CRemoteDownload>(*m_portPrompter, StoredDownloadPath(vdtProfile))),
+      m_relay(std::make_unique<Relay>(*this)), m_link(std::make_unique<CRemoteLink>(*m_portPrompter, *m_relay))
 {
+    fileChooser = m_ownFileChooser.get();
+    m_download->SetArmed(m_profile.getInt(kGeneralSection, kDownloadButtonState, 0) != 0);
+    m_download->SetSaveToCsv(SaveToCsv(m_profile));
+    // The worker tells a running VDT; the name is read there, set before any download.
+    m_download->session().notifyVdt = [this] { TellRunningVdt(vdtServerName); };
+    m_download->disarmed = [this] {
+        QMetaObject::invokeMethod(this, [this] { onDownloadDisarmed(); }, Qt::QueuedConnection);
+    };
+    // The Download button's tip names the file once the check took it.
+    m_download->fileChanged = [this] {
+        QMetaObject::invokeMethod(this, [this] { updateCommands(); }, Qt::QueuedConnection);
+    };
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(text(msg::kProgramName));
     setWindowIcon(programIcon());
-    m_downloadArmed = m_profile.getInt(kGeneralSection, kDownloadButtonState, 0) != 0;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -181,9 +202,12 @@ CVDTrDlg::~CVDTrDlg()
 {
     qApp->removeEventFilter(this);
     delete m_preview.data();
-    // The threads end before anything they report to goes.
+    // The threads end before anything they report to goes; the readings already received
+    // are written before the download goes.
     m_link.reset();
-    m_profile.setInt(kGeneralSection, kDownloadButtonState, m_downloadArmed ? 1 : 0);
+    const bool armed = m_download->armed();
+    m_download.reset();
+    m_profile.setInt(kGeneralSection, kDownloadButtonState, armed ? 1 : 0);
 }
 
 QAction *CVDTrDlg::action(Command command) const
@@ -207,8 +231,7 @@ void CVDTrDlg::buildMenus()
     connect(action(Command::Exit), &QAction::triggered, this, &QDialog::close);
     make(Command::Help, msg::kHelp, &CVDTrDlg::OnHelp);
     make(Command::About, msg::kAboutVdtr, &CVDTrDlg::OnAbout);
-    // The download to a reading file and its file's choice come with the next version.
-    make(Command::ChangeVdtFile, msg::kChangeVdtFile, nullptr);
+    make(Command::ChangeVdtFile, msg::kChangeVdtFile, &CVDTrDlg::OnChangeDownloadFile);
 
     auto *menuBar = new QMenuBar(this);
     QMenu *file = menuBar->addMenu(text(msg::kFileMenu));
@@ -243,8 +266,11 @@ void CVDTrDlg::buildToolBar()
         {Command::Connect, msg::kConnectButton, msg::kConnectButton, ToolImage::Connect, &CVDTrDlg::OnConnect},
         {Command::Disconnect, msg::kDisconnectButton, msg::kDisconnectButton, ToolImage::Disconnect,
          &CVDTrDlg::OnDisconnect},
-        {Command::Download, msg::kDownloadButton, msg::kDownloadToFile, ToolImage::Download, nullptr},
+        {Command::Download, msg::kDownloadButton, msg::kDownloadToFile, ToolImage::Download,
+         &CVDTrDlg::OnDownloadToFile},
         {Command::Settings, msg::kSettingsButton, msg::kSettingsButton, ToolImage::Settings, &CVDTrDlg::OnSettings},
+        // The analyzer's data-field editor is offered nowhere else: a button of its own.
+        {Command::Barcode, msg::kBarcode, msg::kBarcode, ToolImage::Barcode, &CVDTrDlg::OnBarcode},
     };
     for (const auto &b : buttons) {
         auto *a = new QAction(QIcon(toolPicture(b.image)), text(b.label), this);
@@ -417,16 +443,21 @@ void CVDTrDlg::updateCommands()
     action(Command::Connect)->setEnabled(!connected);
     action(Command::Disconnect)->setEnabled(connected);
     action(Command::Settings)->setEnabled(!connected);
-    // The download to a reading file comes with the next version: shown, not offered.
-    action(Command::Download)->setEnabled(false);
-    action(Command::Download)->setChecked(m_downloadArmed);
-    action(Command::ChangeVdtFile)->setEnabled(false);
+    action(Command::Download)->setChecked(m_download->armed());
+    action(Command::Download)->setToolTip(
+        toQString(formatText(msg::kDownloadToTip, pathForMessage(m_download->path()).c_str())));
+    action(Command::Barcode)->setEnabled(m_barcode);
+}
+
+std::string CVDTrDlg::connectedTitle() const
+{
+    const bool named = m_link->IsConnected() && m_analyzerInfo.has_value();
+    return RemoteTitle(named ? &*m_analyzerInfo : nullptr, m_portName);
 }
 
 void CVDTrDlg::updateTitle()
 {
-    const bool named = m_link->IsConnected() && m_analyzerInfo.has_value();
-    setWindowTitle(toQString(RemoteTitle(named ? &*m_analyzerInfo : nullptr, m_portName)));
+    setWindowTitle(toQString(connectedTitle()));
 }
 
 void CVDTrDlg::OnConnect()
@@ -458,12 +489,14 @@ bool CVDTrDlg::connectPort()
 void CVDTrDlg::OnDisconnect()
 {
     m_link->Disconnect();
+    m_download->OnDisconnect();
     onUnconnected();
 }
 
 void CVDTrDlg::onReceiverEnded()
 {
     m_link->ReceiverEnded();
+    m_download->OnDisconnect();
     onUnconnected();
 }
 
@@ -496,6 +529,7 @@ void CVDTrDlg::onAnalyzerInfo(const RemoteAnalyzerInfo &info)
 {
     m_analyzerInfo = info;
     updateTitle();
+    updateCommands();
 }
 
 void CVDTrDlg::SetLandscapeLayout()
@@ -521,9 +555,10 @@ void CVDTrDlg::SetTextEntry(bool textEntry)
 
 void CVDTrDlg::SetBarcodeAvailable(bool available)
 {
-    // The data-field editor this state offers comes with the next version.
-    if (available != m_barcode)
-        m_barcode = available;
+    if (available == m_barcode)
+        return;
+    m_barcode = available;
+    updateCommands();
 }
 
 void CVDTrDlg::SetIndicatorBlink(bool blink)
@@ -617,6 +652,14 @@ void CVDTrDlg::applyKeyAction(const KeyAction &action)
 
 void CVDTrDlg::closeEvent(QCloseEvent *event)
 {
+    // The open data-field editors close first, each asking about its unsaved changes; one
+    // kept open (Cancel) keeps the program running.
+    for (CBarcodeDlg *editor : findChildren<CBarcodeDlg *>(Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible() && !editor->close()) {
+            event->ignore();
+            return;
+        }
+    }
     m_link->SendClosingRelease();
     QDialog::closeEvent(event);
 }
@@ -710,4 +753,71 @@ void CVDTrDlg::OnHelp()
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     };
     OpenRemoteHelp(folder, open, m_prompter);
+}
+
+void CVDTrDlg::OnDownloadToFile()
+{
+    if (m_download->armed()) {
+        m_download->SetArmed(false);
+        m_statusBar->clearMessage();
+        updateTitle();
+        updateCommands();
+        return;
+    }
+    if (!ShowFileDownloadDialog(m_profile)) {
+        m_download->SetArmed(true);
+        // A file already started goes on; another is checked against the analyzer first.
+        if (!m_download->started())
+            m_download->CheckAndStart(m_download->path());
+        updateCommands();
+        return;
+    }
+    CFileDownloadDlg dialog(m_download->path(), m_profile, m_vdtProfile, *fileChooser, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        updateCommands();
+        return;
+    }
+    m_download->SetSaveToCsv(SaveToCsv(m_profile));
+    m_download->SetArmed(true);
+    m_download->CheckAndStart(dialog.path());
+    showDownloadFile(dialog.path());
+    updateCommands();
+}
+
+void CVDTrDlg::showDownloadFile(const std::string &path)
+{
+    m_statusBar->showMessage(toQString(msg::kDownloadTo + pathForMessage(path)));
+    setWindowTitle(toQString(RemoteTitle(nullptr, {}) + " - " + pathForMessage(path)));
+}
+
+void CVDTrDlg::OnChangeDownloadFile()
+{
+    CFileDownloadDlg dialog(m_download->path(), m_profile, m_vdtProfile, *fileChooser, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_download->SetSaveToCsv(SaveToCsv(m_profile));
+    m_download->CheckAndStart(dialog.path());
+    // An armed download now writes to the new file: the window says so, as Download does.
+    if (m_download->armed())
+        showDownloadFile(dialog.path());
+    updateCommands();
+}
+
+void CVDTrDlg::onDownloadDisarmed()
+{
+    m_statusBar->clearMessage();
+    updateTitle();
+    updateCommands();
+}
+
+void CVDTrDlg::OnBarcode()
+{
+    if (!m_barcode)
+        return;
+    CBarcodeDlg::Open(this, m_prompter, *fileChooser, [this](const std::string &text) { return SetRemoteText(text); });
+}
+
+bool CVDTrDlg::SetRemoteText(const std::string &text)
+{
+    return m_link->IsConnected() && m_link->state().SetRemoteText(text);
 }

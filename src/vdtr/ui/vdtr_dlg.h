@@ -1,13 +1,16 @@
 #pragma once
 // The remote control's main window: a picture of the analyzer (the portrait skin, or the
 // second skin while maximized) with its screen mirrored live and its keys, a tool bar
-// (Start, Stop, Batch, Connect, Disconnect, Download, Settings), a status bar and the File
-// and Help menus. It owns the link to the analyzer; the link's receive thread reaches the
-// window only through queued calls on the GUI thread. Every key of the PC keyboard pressed
-// in the window goes to the analyzer (Alt keeps the menus).
+// (Start, Stop, Batch, Connect, Disconnect, Download, Settings, and Barcode, which opens a
+// data-field editor while the analyzer offers one), a status bar and the File and Help
+// menus. It owns the link to the analyzer and the download to a reading file; the link's
+// receive thread reaches the window only through queued calls on the GUI thread, and hands
+// readings straight to the download's worker. Every key of the PC keyboard pressed in the
+// window goes to the analyzer (Alt keeps the menus).
 
 #include "vdtr/analyzer_identity.h"
 #include "vdtr/keyboard_map.h"
+#include "vdtr/remote_download.h"
 #include "vdtr/remote_link.h"
 #include "vdtr/screen_geometry.h"
 #include "vdtr/screen_image.h"
@@ -28,6 +31,7 @@
 
 class CImageButton;
 class CKeyButton;
+class FileChooser;
 class CScreenWnd;
 class GuiThreadPrompter;
 class Profile;
@@ -56,9 +60,12 @@ public:
         Exit,
         Help,
         About,
+        Barcode,
     };
 
-    CVDTrDlg(Profile &profile, Prompter &prompter, QWidget *parent = nullptr);
+    // `profile` is the remote control's own; `vdtProfile` VDT's, whose download folder and
+    // last download file the two programs share.
+    CVDTrDlg(Profile &profile, Profile &vdtProfile, Prompter &prompter, QWidget *parent = nullptr);
     ~CVDTrDlg() override;
 
     // Start-up: the state sender, the stored port (or the settings dialog when there is
@@ -73,8 +80,13 @@ public:
     std::function<bool(QPrinter &)> choosePrinter;
     std::string helpFolder;
     std::function<bool(const std::string &)> openHelpFile;
+    // The file dialogs ("File Dialog"'s "...", the data-field editor's file).
+    FileChooser *fileChooser = nullptr;
+    // Where a running VDT hears of a download's start.
+    QString vdtServerName;
 
     CRemoteLink &link() { return *m_link; }
+    CRemoteDownload &download() { return *m_download; }
     QAction *action(Command command) const;
     QToolBar *toolBar() const { return m_toolBar; }
     QStatusBar *statusBar() const { return m_statusBar; }
@@ -110,6 +122,12 @@ public:
     void OnPrintPreview();
     void OnAbout();
     void OnHelp();
+    void OnDownloadToFile();
+    void OnChangeDownloadFile();
+    void OnBarcode();
+    // The data-field editor's Upload: the text goes to the analyzer as if typed. False
+    // while unconnected or for a text of 30 characters or more.
+    bool SetRemoteText(const std::string &text);
     // The printed screen on a page of `page`'s size: 3 by 4 in the top left, as the windows
     // draw it; nothing before a screen has come.
     void OnPrint(QPainter &painter, const QRect &page);
@@ -155,10 +173,19 @@ private:
     void onScreen(const DisplayImage &image, std::uint16_t mode);
     void onAnalyzerInfo(const RemoteAnalyzerInfo &info);
     void onReceiverEnded();
+    void onDownloadDisarmed();
+    // "Download to" the file in the status bar, and the file in the title.
+    void showDownloadFile(const std::string &path);
+    // The window's title without a download's file: the base title, with the analyzer
+    // while one is connected.
+    std::string connectedTitle() const;
 
     Profile &m_profile;
+    Profile &m_vdtProfile;
     Prompter &m_prompter;
     std::unique_ptr<GuiThreadPrompter> m_portPrompter;
+    std::unique_ptr<FileChooser> m_ownFileChooser;
+    std::unique_ptr<CRemoteDownload> m_download;
     std::unique_ptr<Relay> m_relay;
     std::unique_ptr<CRemoteLink> m_link;
     CKeyboardMap m_keyboard;
@@ -166,7 +193,7 @@ private:
     QToolBar *m_toolBar = nullptr;
     QStatusBar *m_statusBar = nullptr;
     SkinArea *m_skinArea = nullptr;
-    std::array<QAction *, 13> m_actions{};
+    std::array<QAction *, 14> m_actions{};
     std::array<CKeyButton *, kSkinKeyCount> m_portraitKeys{};
     std::array<CKeyButton *, kSkinKeyCount> m_secondKeys{};
     std::array<QLabel *, kSkinIndicatorCount> m_indicators{};
@@ -189,7 +216,6 @@ private:
     bool m_textEntry = false;
     bool m_remoteAccepted = false;
     bool m_barcode = false;
-    bool m_downloadArmed = false;
     std::optional<RemoteAnalyzerInfo> m_analyzerInfo;
     DisplayImage m_display{};
     std::uint16_t m_displayMode = kDisplayPortrait;

@@ -318,3 +318,20 @@ TEST(ReportOpen, DocumentWideHiddenListTakesOnlyTheNamesStored)
         EXPECT_EQ(std::vector<std::string>(hidden.begin(), hidden.end()), c.expected);
     }
 }
+
+// A file the remote control's download wrote (its tests make this file byte for byte): VDT
+// opens it like one of its own downloads.
+TEST(ReportOpen, AFileTheRemoteControlDownloadedOpensWithItsReadings)
+{
+    DocFixture f;
+    ASSERT_TRUE(f.open(VDTR_GOLDEN_DOWNLOAD));
+    EXPECT_EQ(f.columns(), (std::vector<std::string>{"Index", "Reading No", "Time", "Type", "Duration", "Units",
+                                                      "Sequence", "Operator", "Sample", "Depth Index", "Fe", "Ni",
+                                                      "Pb"}));
+    ASSERT_EQ(f.list->itemCount(), 2);
+    EXPECT_EQ(f.cell(0, "Reading No"), "7");
+    EXPECT_EQ(f.cell(0, "Type"), "ALLOY");
+    EXPECT_EQ(f.cell(1, "Reading No"), "8");
+    EXPECT_EQ(f.cell(1, "Type"), "PAINT");
+    EXPECT_TRUE(f.prompter.prompts().empty());
+}

@@ -1,16 +1,14 @@
 // The remote control's window against the simulated analyzer, under the offscreen platform,
 // with real clicks and key presses.
 
-#include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/sim_remote_screen.h"
-#include "common/memory_profile.h"
-#include "common/scripted_prompter.h"
 #include "link/ui/tv_mode_dlg.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 #include "vdtr/ui/batch_dlg.h"
 #include "vdtr/ui/image_button.h"
 #include "vdtr/ui/key_button.h"
+#include "vdtr/ui/remote_rig.h"
 #include "vdtr/ui/screen_wnd.h"
 #include "vdtr/ui/vdtr_dlg.h"
 
@@ -29,76 +27,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kWaitMs = 10000;
-
-const char *const kScenario = R"({"serialNumber": "XR-5021", "readings": [
-    {"id": 1, "number": 11, "mode": 13}, {"id": 2, "number": 12, "mode": 13}]})";
-
-// The simulator, a window connected to it, and what the window was told.
-struct Rig {
-    explicit Rig(const char *scenario = kScenario) : sim(*parseScenario(scenario, nullptr))
-    {
-        sim.start(nullptr);
-        dialog = std::make_unique<CVDTrDlg>(profile, prompter);
-        dialog->listPorts = [] { return std::vector<std::string>{"/dev/ttyS0"}; };
-    }
-    ~Rig()
-    {
-        dialog.reset();
-        sim.stop();
-    }
-    // Starts on the simulator's device and waits for the analyzer to accept remote operation.
-    bool start(bool waitForAcceptance = true)
-    {
-        if (!dialog->OnInitDialog(sim.devicePath()))
-            return false;
-        dialog->show();
-        if (!QTest::qWaitForWindowExposed(dialog.get()))
-            return false;
-        return !waitForAcceptance || QTest::qWaitFor([&] { return dialog->remoteAccepted(); }, kWaitMs);
-    }
-    template <class F>
-    auto state(F f)
-    {
-        return sim.withState([&](SimState &s) { return f(s); });
-    }
-    std::string line(std::size_t i)
-    {
-        return state([i](SimState &s) { return remoteScreenLines(s)[i]; });
-    }
-    bool waitForLine(std::size_t i, const std::string &text)
-    {
-        return QTest::qWaitFor([&] { return line(i) == text; }, kWaitMs);
-    }
-    // The simulator's screen as the user should see it, against the window's pixels.
-    bool mirrors(CScreenWnd *window)
-    {
-        const SimCanvas canvas = state([](SimState &s) { return renderRemoteCanvas(s); });
-        const QImage shown = window->grab().toImage();
-        if (shown.width() != canvas.width || shown.height() != canvas.height)
-            return false;
-        for (int y = 0; y < canvas.height; y += 3) {
-            for (int x = 0; x < canvas.width; x += 3) {
-                if ((qGray(shown.pixel(x, y)) < 128) != canvas.dark(x, y))
-                    return false;
-            }
-        }
-        return true;
-    }
-    int requestsOf(std::uint8_t command)
-    {
-        int count = 0;
-        for (const auto &entry : sim.log())
-            count += entry.kind == SimLogEntry::Kind::Request && entry.command == command;
-        return count;
-    }
-
-    AnalyzerSim sim;
-    MemoryProfile profile;
-    ScriptedPrompter prompter;
-    std::unique_ptr<CVDTrDlg> dialog;
-};
 
 void sendKey(QWidget *to, QEvent::Type type, Qt::Key key, const QString &text, bool autoRepeat = false)
 {
@@ -149,7 +77,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.mirrors(rig.dialog->firstScreen()), kWaitMs);
         QVERIFY(!rig.dialog->action(CVDTrDlg::Command::Settings)->isEnabled());
         QVERIFY(!rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled());
-        QVERIFY(!rig.dialog->action(CVDTrDlg::Command::Download)->isEnabled());
+        QVERIFY(rig.dialog->action(CVDTrDlg::Command::Download)->isEnabled());
         QVERIFY(rig.prompter.prompts().empty());
     }
 
@@ -440,8 +368,7 @@ private slots:
     {
         Rig rig;
         rig.profile.setInt("General", "DownloadBtnState", 1);
-        rig.dialog = std::make_unique<CVDTrDlg>(rig.profile, rig.prompter);
-        rig.dialog->listPorts = [] { return std::vector<std::string>{"/dev/ttyS0"}; };
+        rig.makeDialog();
         QVERIFY(rig.start());
         QVERIFY(rig.dialog->action(CVDTrDlg::Command::Download)->isChecked());
         const int releases = rig.requestsOf(R_REMOTE_CONTROL);

@@ -5,7 +5,7 @@
 #include "common/ui/qt_text.h"
 #include "vdt/config/messages.h"
 #include "vdt/config/ui/vdf_child_frame.h"
-#include "vdt/config/ui/vdf_small_dialogs.h"
+#include "readings/ui/vdf_small_dialogs.h"
 #include "vdt/config/ui/vdf_tree_view.h"
 #include "vdt/config/vdf_clipboard.h"
 #include "vdt/config/vdf_doc.h"

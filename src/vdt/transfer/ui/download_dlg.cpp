@@ -445,6 +445,8 @@ void CDownloadDlg::OnChooseFile()
     request.folder = pathOf(m_pFolder->text());
     // "*.*" would leave out files without a dot on this system.
     request.filters = {QString::fromLatin1(msg::kVdtFilesFilter), QStringLiteral("All Files (*)")};
+    // The download appends to the file chosen or starts it, so a new name is taken too.
+    request.mustExist = false;
     QtFileChooser systemDialog;
     const auto path = (m_pFiles ? *m_pFiles : static_cast<FileChooser &>(systemDialog)).openFile(this, request);
     if (!path)

@@ -10,7 +10,7 @@
 #include "vdt/config/ui/vdf_child_frame.h"
 #include "vdt/config/ui/vdf_info_view.h"
 #include "vdt/config/ui/vdf_list_view.h"
-#include "vdt/config/ui/vdf_small_dialogs.h"
+#include "readings/ui/vdf_small_dialogs.h"
 #include "vdt/config/ui/vdf_tree_view.h"
 #include "vdt/config/vdf_doc.h"
 #include "vdt/config/vdf_items.h"

@@ -336,6 +336,7 @@ private slots:
         QCOMPARE(files.requests()[0].title, QStringLiteral("Select File"));
         QCOMPARE(files.requests()[0].folder, m_dir->path().string());
         QCOMPARE(files.requests()[0].filters.front(), QStringLiteral("VDT Files (*.vdt)"));
+        QVERIFY(!files.requests()[0].mustExist); // the download may start a new file
         QCOMPARE(dialog->folderEdit()->text(), folder + QStringLiteral("/sub"));
         QCOMPARE(dialog->fileNameEdit()->text(), QStringLiteral("last week.vdt"));
         dialog->button("chooseFile")->click(); // Cancel changes nothing

@@ -1,6 +1,7 @@
 #pragma once
-// The data-field window's two small dialogs: "Select Mode" offers the analyzer's mode
-// names that the document does not hold yet; "Enter Text" takes one non-empty text.
+// The small dialogs of the data-field editors (VDT's data-field window and the remote
+// control's editor): "Select Mode" offers the analyzer's mode names that the file does not
+// hold yet; "Enter Text" takes one text.
 
 #include "readings/vdf_file.h"
 
@@ -31,19 +32,34 @@ private:
     QPushButton *m_pOk = nullptr;
 };
 
-class CEnterTextDlg : public QDialog {
+// "Enter Text" as the remote control's editor asks: any text as it stands, an empty one
+// included (its callers pass an empty text over).
+class CEnterText : public QDialog {
     Q_OBJECT
 public:
-    explicit CEnterTextDlg(Prompter &prompter, QWidget *parent = nullptr);
+    explicit CEnterText(QWidget *parent = nullptr);
 
-    // The text, without its trailing blanks, after OK.
+    // The text, after OK.
     std::string m_strText;
     QLineEdit *textEdit() const { return m_pText; }
 
 public slots:
     void accept() override;
 
+protected:
+    QLineEdit *m_pText = nullptr;
+};
+
+// "Enter Text" as VDT's data-field window asks: a text without its trailing blanks, which
+// must not be empty.
+class CEnterTextDlg : public CEnterText {
+    Q_OBJECT
+public:
+    explicit CEnterTextDlg(Prompter &prompter, QWidget *parent = nullptr);
+
+public slots:
+    void accept() override;
+
 private:
     Prompter &m_prompter;
-    QLineEdit *m_pText = nullptr;
 };

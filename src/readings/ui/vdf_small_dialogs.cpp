@@ -1,11 +1,11 @@
-#include "vdt/config/ui/vdf_small_dialogs.h"
+#include "readings/ui/vdf_small_dialogs.h"
 
 #include "common/prompter.h"
 #include "common/text.h"
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/qt_text.h"
 #include "readings/vdf_mode_names.h"
-#include "vdt/config/messages.h"
+#include "readings/messages.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -54,7 +54,7 @@ void CSelectModeDlg::accept()
     QDialog::accept();
 }
 
-CEnterTextDlg::CEnterTextDlg(Prompter &prompter, QWidget *parent) : QDialog(parent), m_prompter(prompter)
+CEnterText::CEnterText(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CEnterTextDlg"));
     setMinimumWidth(kSmallDialogWidth);
@@ -68,6 +68,14 @@ CEnterTextDlg::CEnterTextDlg(Prompter &prompter, QWidget *parent) : QDialog(pare
     auto *buttons = okCancelButtons(this);
     layout->addWidget(buttons);
 }
+
+void CEnterText::accept()
+{
+    m_strText = fromQString(m_pText->text());
+    QDialog::accept();
+}
+
+CEnterTextDlg::CEnterTextDlg(Prompter &prompter, QWidget *parent) : CEnterText(parent), m_prompter(prompter) {}
 
 void CEnterTextDlg::accept()
 {

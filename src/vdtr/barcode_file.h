@@ -1,0 +1,37 @@
+#pragma once
+// The data-field file (.vdf) the remote control's editor opens and saves: the shared
+// format, with the editor's own messages. It is always saved back to the file it came
+// from, through a temporary file, so a failed save leaves that file as it was.
+
+#include "readings/vdf_file.h"
+
+#include <string>
+
+class Prompter;
+
+class CBarcodeFile {
+public:
+    enum class LoadResult {
+        Ok,
+        NotVdf,      // "Not an vdt file": no mode was read
+        Damaged,     // "Invalid VDF file": the modes read whole are kept
+        Unreadable,  // "Invalid VDF file": the file did not open
+    };
+
+    explicit CBarcodeFile(Prompter &prompter) : m_prompter(prompter) {}
+
+    // Keeps the path and reads the file, showing what went wrong.
+    LoadResult Load(const std::string &path);
+    // Writes the model to the kept path; false after "Error opening file".
+    bool Save();
+
+    VdfModeList &modes() { return m_file.modes; }
+    const VdfModeList &modes() const { return m_file.modes; }
+    const VDF_HEADER &header() const { return m_file.header; }
+    const std::string &path() const { return m_path; }
+
+private:
+    Prompter &m_prompter;
+    VdfFile m_file;
+    std::string m_path;
+};

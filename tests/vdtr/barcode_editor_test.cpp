@@ -1,0 +1,229 @@
+// The remote control's data-field editor without its window: choosing, adding, renaming,
+// deleting and saving back to the .vdf file, uploading an entry through the remote-state
+// record, and files that do not read or write.
+
+#include "common/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "vdtr/barcode_editor.h"
+#include "vdtr/remote_state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<VDF_MODE> mode(const std::string &name,
+                               std::vector<std::pair<std::string, std::vector<std::string>>> fields)
+{
+    auto m = std::make_unique<VDF_MODE>();
+    m->name = name;
+    for (auto &[fieldName, entries] : fields) {
+        auto f = std::make_unique<VDF_FIELD>();
+        f->name = fieldName;
+        f->required = 1;
+        for (auto &text : entries) {
+            auto e = std::make_unique<VDF_ENTRY>();
+            e->text = text;
+            f->entries.push_back(std::move(e));
+        }
+        m->fields.push_back(std::move(f));
+    }
+    return m;
+}
+
+// Alloy: Heat (H-1, H-2), Grade (316); Bulk: Site (A), Site (B, C) — two fields of one name.
+std::vector<std::uint8_t> sampleFile()
+{
+    VdfFile file;
+    file.modes.push_back(mode("Alloy", {{"Heat", {"H-1", "H-2"}}, {"Grade", {"316"}}}));
+    file.modes.push_back(mode("Bulk", {{"Site", {"A"}}, {"Site", {"B", "C"}}}));
+    return writeVdfFile(file);
+}
+
+VdfFile readBackVdf(const std::filesystem::path &path)
+{
+    VdfFile file;
+    EXPECT_EQ(readVdfFile(readFileBytes(path), file), VdfReadStatus::Ok);
+    return file;
+}
+
+std::vector<std::string> names(const std::vector<std::unique_ptr<VDF_ENTRY>> *entries)
+{
+    std::vector<std::string> out;
+    for (const auto &e : *entries)
+        out.push_back(e->text);
+    return out;
+}
+
+struct EditorRig : ::testing::Test {
+    TempDir dir;
+    std::filesystem::path path = dir.file("fields.vdf");
+    ScriptedPrompter prompter;
+    CBarcodeEditor editor{prompter};
+
+    void SetUp() override
+    {
+        writeFileBytes(path, sampleFile());
+        ASSERT_EQ(editor.Load(path.string()), CBarcodeFile::LoadResult::Ok);
+    }
+};
+
+} // namespace
+
+TEST_F(EditorRig, EachListShowsWhatTheRowAboveItHolds)
+{
+    EXPECT_EQ(editor.modeIndex(), 0);
+    EXPECT_EQ(editor.fieldIndex(), 0);
+    EXPECT_EQ(names(editor.entries()), (std::vector<std::string>{"H-1", "H-2"}));
+
+    editor.SelectMode(1);
+    EXPECT_EQ(editor.fields()->size(), 2u);
+    EXPECT_EQ(editor.fieldIndex(), 0);
+    EXPECT_EQ(names(editor.entries()), std::vector<std::string>{"A"}) << "the entries of its first field only";
+
+    // Two fields of one name: the second row shows its own entries, and acts on its own.
+    editor.SelectField(1);
+    EXPECT_EQ(names(editor.entries()), (std::vector<std::string>{"B", "C"}));
+    ASSERT_TRUE(editor.AddEntry("D"));
+    EXPECT_EQ(editor.entryIndex(), 2);
+    ASSERT_TRUE(editor.Save());
+    const VdfFile saved = readBackVdf(path);
+    EXPECT_EQ(names(&saved.modes[1]->fields[0]->entries), std::vector<std::string>{"A"});
+    EXPECT_EQ(names(&saved.modes[1]->fields[1]->entries), (std::vector<std::string>{"B", "C", "D"}));
+}
+
+TEST_F(EditorRig, AdditionsComeLastAndAreSavedThere)
+{
+    EXPECT_FALSE(editor.AddMode("")) << "an empty name adds nothing";
+    ASSERT_TRUE(editor.AddMode("Paint"));
+    EXPECT_EQ(editor.modeIndex(), 2);
+    EXPECT_EQ(editor.fields()->size(), 0u);
+    EXPECT_EQ(editor.entries(), nullptr);
+    EXPECT_FALSE(editor.AddEntry("x")) << "no field chosen";
+    ASSERT_TRUE(editor.AddField("Layer"));
+    ASSERT_TRUE(editor.AddEntry("Top"));
+    EXPECT_TRUE(editor.changed());
+    ASSERT_TRUE(editor.Save());
+    EXPECT_FALSE(editor.changed());
+    EXPECT_FALSE(editor.Save()) << "nothing left to write";
+
+    const VdfFile saved = readBackVdf(path);
+    ASSERT_EQ(saved.modes.size(), 3u);
+    const VDF_MODE &paint = *saved.modes[2];
+    EXPECT_EQ(paint.name, "Paint");
+    EXPECT_EQ(paint.modeWord, 1);
+    ASSERT_EQ(paint.fields.size(), 1u);
+    EXPECT_EQ(paint.fields[0]->name, "Layer");
+    EXPECT_EQ(paint.fields[0]->required, 0);
+    EXPECT_EQ(names(&paint.fields[0]->entries), std::vector<std::string>{"Top"});
+    EXPECT_EQ(saved.modes[0]->fields[0]->required, 1) << "what was not touched keeps its flags";
+}
+
+TEST_F(EditorRig, RenamingAndDeletingAskWhereTheyShould)
+{
+    ASSERT_TRUE(editor.Rename(BarcodeLevel::Field, "Heat No"));
+    EXPECT_FALSE(editor.Rename(BarcodeLevel::Mode, "Other"));
+    EXPECT_EQ(prompter.prompts().back().text, "Mode name cannot be changed");
+    EXPECT_EQ(prompter.prompts().back().caption, "Not allowed");
+
+    prompter.answer(PromptAnswer::No);
+    EXPECT_FALSE(editor.Delete(BarcodeLevel::Field));
+    EXPECT_EQ(prompter.prompts().back().text, "Do you really want to delete the field \"Heat No\"?");
+    EXPECT_EQ(prompter.prompts().back().caption, "Delete");
+    editor.SelectField(1);
+    prompter.answer(PromptAnswer::Yes);
+    ASSERT_TRUE(editor.Delete(BarcodeLevel::Field));
+    EXPECT_EQ(editor.fieldIndex(), -1);
+    EXPECT_EQ(editor.entries(), nullptr) << "the entry list is emptied";
+
+    // Closing asks about the changes: Cancel stays, Yes saves.
+    prompter.answer(PromptAnswer::Cancel);
+    EXPECT_FALSE(editor.QueryClose());
+    EXPECT_EQ(prompter.prompts().back().text, "Do you want to save the changes you made to " + path.string());
+    EXPECT_EQ(prompter.prompts().back().caption, "Barcode");
+    prompter.answer(PromptAnswer::Yes);
+    EXPECT_TRUE(editor.QueryClose());
+    const VdfFile saved = readBackVdf(path);
+    ASSERT_EQ(saved.modes[0]->fields.size(), 1u) << "the field went with its entries";
+    EXPECT_EQ(saved.modes[0]->fields[0]->name, "Heat No");
+    EXPECT_TRUE(prompter.unexpected().empty());
+}
+
+TEST_F(EditorRig, UploadSendsTheChosenEntryAsTypedText)
+{
+    CRemoteState state;
+    const auto send = [&](const std::string &text) { return state.SetRemoteText(text); };
+    editor.AddEntry(std::string(29, 'x'));
+    editor.Upload(send);
+    EXPECT_EQ(prompter.prompts().back().text, std::string(29, 'x') + " successfully uploaded");
+    EXPECT_EQ(prompter.prompts().back().caption, "Success");
+    EXPECT_TRUE(state.armed());
+    EXPECT_EQ(state.snapshot()[38], 'x');
+
+    state.ClearRemoteState();
+    editor.AddEntry(std::string(30, 'y'));
+    editor.Upload(send);
+    EXPECT_EQ(prompter.prompts().back().text, "Error while uploading " + std::string(30, 'y'));
+    EXPECT_EQ(prompter.prompts().back().caption, "Error");
+    EXPECT_EQ(prompter.prompts().back().icon, PromptIcon::Warning);
+    EXPECT_FALSE(state.armed()) << "nothing is sent";
+
+    // Unconnected, the window's sender refuses every text.
+    editor.Upload([](const std::string &) { return false; });
+    EXPECT_EQ(prompter.prompts().back().text, "Error while uploading " + std::string(30, 'y'));
+}
+
+TEST(BarcodeEditorFiles, FilesThatDoNotReadAreNotSavedOverUnasked)
+{
+    TempDir dir;
+    ScriptedPrompter prompter;
+    const auto whole = sampleFile();
+    struct Case {
+        const char *what;
+        std::vector<std::uint8_t> bytes;  // empty: no file
+        CBarcodeFile::LoadResult result;
+        const char *message;
+        std::size_t modes;
+    };
+    const Case cases[] = {
+        {"another format", std::vector<std::uint8_t>(120, 7), CBarcodeFile::LoadResult::NotVdf, "Not an vdt file", 0},
+        {"cut inside the second mode", std::vector<std::uint8_t>(whole.begin(), whole.end() - 3),
+         CBarcodeFile::LoadResult::Damaged, "Invalid VDF file", 1},
+        {"no file", {}, CBarcodeFile::LoadResult::Unreadable, "Invalid VDF file", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir.file(std::string(c.what) + ".vdf");
+        if (!c.bytes.empty())
+            writeFileBytes(path, c.bytes);
+        prompter.clear();
+        CBarcodeEditor editor(prompter);
+        EXPECT_EQ(editor.Load(path.string()), c.result);
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(editor.modes().size(), c.modes);
+
+        editor.AddMode("Teach");
+        prompter.answer(PromptAnswer::No);
+        EXPECT_FALSE(editor.Save());
+        EXPECT_TRUE(editor.changed());
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(readFileBytes(path), c.bytes) << "the file as it was";
+        }
+        prompter.answer(PromptAnswer::Yes);
+        EXPECT_TRUE(editor.Save());
+        const VdfFile saved = readBackVdf(path);
+        EXPECT_EQ(saved.modes.back()->name, "Teach");
+    }
+
+    // A save that cannot be written keeps the changes marked.
+    const auto path = dir.file("fields.vdf");
+    writeFileBytes(path, whole);
+    CBarcodeEditor editor(prompter);
+    editor.Load(path.string());
+    editor.AddMode("Teach");
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    prompter.clear();
+    EXPECT_FALSE(editor.Save());
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error opening file"});
+    EXPECT_TRUE(editor.changed());
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The remote control's window against the simulated analyzer, for the window's GUI tests:
+// the simulator, both programs' settings (the download folder a fresh folder of the test's
+// own), scripted message boxes and file dialogs, and the window.
+
+#include "analyzer_sim/analyzer_sim.h"
+#include "analyzer_sim/sim_remote_screen.h"
+#include "common/memory_profile.h"
+#include "common/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "support/ui/scripted_file_chooser.h"
+#include "vdtr/ui/screen_wnd.h"
+#include "vdtr/ui/vdtr_dlg.h"
+
+#include <QtTest>
+
+#include <memory>
+
+inline constexpr int kWaitMs = 10000;
+
+inline const char *const kScenario = R"({"serialNumber": "XR-5021", "readings": [
+    {"id": 1, "number": 11, "mode": 13}, {"id": 2, "number": 12, "mode": 13}]})";
+
+struct Rig {
+    explicit Rig(const char *scenario = kScenario) : sim(*parseScenario(scenario, nullptr))
+    {
+        sim.start(nullptr);
+        vdtProfile.setString("Settings", "DownloadFolder", dir.path().string());
+        makeDialog();
+    }
+    ~Rig()
+    {
+        dialog.reset();
+        sim.stop();
+    }
+    // A new window on the settings as they stand (the one before it goes after it read them).
+    void makeDialog()
+    {
+        dialog = std::make_unique<CVDTrDlg>(profile, vdtProfile, prompter);
+        dialog->listPorts = [] { return std::vector<std::string>{"/dev/ttyS0"}; };
+        dialog->fileChooser = &chooser;
+        dialog->vdtServerName = QString::fromStdString(dir.file("vdt.socket").string());
+    }
+    // Starts on the simulator's device and waits for the analyzer to accept remote operation.
+    bool start(bool waitForAcceptance = true)
+    {
+        if (!dialog->OnInitDialog(sim.devicePath()))
+            return false;
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            return false;
+        return !waitForAcceptance || QTest::qWaitFor([&] { return dialog->remoteAccepted(); }, kWaitMs);
+    }
+    template <class F>
+    auto state(F f)
+    {
+        return sim.withState([&](SimState &s) { return f(s); });
+    }
+    std::string line(std::size_t i)
+    {
+        return state([i](SimState &s) { return remoteScreenLines(s)[i]; });
+    }
+    bool waitForLine(std::size_t i, const std::string &text)
+    {
+        return QTest::qWaitFor([&] { return line(i) == text; }, kWaitMs);
+    }
+    // The simulator's screen as the user should see it, against the window's pixels.
+    bool mirrors(CScreenWnd *window)
+    {
+        const SimCanvas canvas = state([](SimState &s) { return renderRemoteCanvas(s); });
+        const QImage shown = window->grab().toImage();
+        if (shown.width() != canvas.width || shown.height() != canvas.height)
+            return false;
+        for (int y = 0; y < canvas.height; y += 3) {
+            for (int x = 0; x < canvas.width; x += 3) {
+                if ((qGray(shown.pixel(x, y)) < 128) != canvas.dark(x, y))
+                    return false;
+            }
+        }
+        return true;
+    }
+    int requestsOf(std::uint8_t command)
+    {
+        int count = 0;
+        for (const auto &entry : sim.log())
+            count += entry.kind == SimLogEntry::Kind::Request && entry.command == command;
+        return count;
+    }
+
+    AnalyzerSim sim;
+    TempDir dir;
+    MemoryProfile profile;
+    MemoryProfile vdtProfile;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser chooser;
+    std::unique_ptr<CVDTrDlg> dialog;
+};
