@@ -119,8 +119,8 @@ public:
     int ExportData(const std::string &path, const ExportChoice &choice, const CReportListModel &list,
                    const std::vector<std::int32_t> &columnOrder, const ExportHooks &hooks);
     // The spectra of the chosen readings of the file, expanded to 4000 channels, as a
-    // table of one row per channel and one column per spectrum. 0, 111, 201 or -1 as
-    // ExportData (-1: the file could not be created).
+    // table with a row for each channel and a column for each reading. Returns what
+    // ExportData returns, and -1 when the file could not be created.
     int ExportSpectra(const std::string &path, const ExportChoice &choice, const ExportHooks &hooks);
 
     // The print header and footer texts (128 bytes each) at byte 518 of the file.

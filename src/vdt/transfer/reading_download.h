@@ -145,7 +145,7 @@ public:
     // The file name with ".vdt" appended unless it ends in exactly that.
     static std::string DownloadFileName(const std::string &fileName);
     // Creates the file (asking before replacing one) and writes a header and table
-    // without readings. False after the Part's message.
+    // without readings. False once the user has been told why.
     bool BeginFile(const std::string &path, DownloadFocus *focus = nullptr);
     // One R_READ_STRUCTURE reply's payload: checked, its names gathered and its record
     // appended. kReadingTaken when the record is in the file, else the check's code.

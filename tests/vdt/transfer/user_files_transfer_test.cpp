@@ -63,7 +63,7 @@ SimUsersSpec shiftSpec(const std::string &key = "")
     return spec;
 }
 
-// The data-field document the spec describes.
+// The data-field document holding the fields and modes the analyzer is given.
 void fillDoc(CVDFDoc &doc, const SimDataFieldSpec &spec)
 {
     doc.OnNewDocument();
@@ -169,7 +169,7 @@ protected:
     std::unique_ptr<CUserFilesUpload> m_upload;
 };
 
-// The expected .vdf of the plant spec, built by hand from its description.
+// The expected .vdf of the plant's data fields, built by hand from their description.
 Bytes expectedPlantFile(const SimDataFieldSpec &spec)
 {
     ScriptedPrompter prompter;
