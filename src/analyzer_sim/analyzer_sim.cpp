@@ -447,6 +447,18 @@ void AnalyzerSim::run()
         return true;
     };
 
+    // Waits ms unless the simulator is being stopped. False when stopped.
+    auto pause = [&](int ms) {
+        bool ready = false;
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < until) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
+                return false;
+        }
+        return true;
+    };
+
     auto sendUnsolicitedQueue = [&] {
         for (;;) {
             Impl::Outgoing out;
@@ -457,15 +469,8 @@ void AnalyzerSim::run()
                 out = std::move(impl.unsolicited.front());
                 impl.unsolicited.pop_front();
             }
-            if (out.pauseMs > 0) {
-                bool ready = false;
-                const auto until = Clock::now() + std::chrono::milliseconds(out.pauseMs);
-                while (Clock::now() < until) {
-                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-                    if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
-                        return false;
-                }
-            }
+            if (out.pauseMs > 0 && !pause(out.pauseMs))
+                return false;
             if (!out.bytes.empty()) {
                 // Logged before it is written, so a reader who has the bytes finds the entry.
                 addLog({SimLogEntry::Kind::Unsolicited, 0, out.bytes[0], out.bytes, out.last ? "" : "first part"});
@@ -520,17 +525,6 @@ void AnalyzerSim::run()
             }
         }
 
-        // Waits ms unless the simulator is being stopped.
-        auto pause = [&](int ms) {
-            bool ready = false;
-            const auto until = Clock::now() + std::chrono::milliseconds(ms);
-            while (Clock::now() < until) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-                if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
-                    return false;
-            }
-            return true;
-        };
         if (!answer.reply.empty() && fault && fault->kind == SimFaultKind::Stalled && answer.reply.size() > 1) {
             const std::size_t first =
                 fault->value ? std::min<std::size_t>(fault->value, answer.reply.size() - 1) : answer.reply.size() / 2;

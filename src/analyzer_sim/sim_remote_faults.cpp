@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kStateReply = 76;
 constexpr std::uint8_t kUnknownType = 0x99;
 constexpr int kSplitPauseMs = 150;
 
@@ -20,7 +19,7 @@ Bounds boundsOf(std::uint8_t type)
 {
     switch (type) {
     case R_REMOTE_STATE:
-        return {kStateReply, kStateReply};
+        return {kRemoteStateReply, kRemoteStateReply};
     case kScreenCompressed:
         return {18, 14 + kScreenImageSize + 3};
     case kScreenPlain:
@@ -78,7 +77,8 @@ std::vector<std::uint8_t> buildRemoteFrame(std::uint8_t type, const SimState &st
     case kScreenPlain:
         return buildPlainScreenFrame(screenImage(state));
     case R_REMOTE_STATE:
-        return encodeReply(R_REMOTE_STATE, 0, R_SUCCESS, std::vector<std::uint8_t>(kStateReply - kMinReplyLength, 0));
+        return encodeReply(R_REMOTE_STATE, 0, R_SUCCESS,
+                           std::vector<std::uint8_t>(kRemoteStateReply - kMinReplyLength, 0));
     case R_ANALYZER_INFO:
         return buildAnalyzerInfoFrame(state, 0);
     case R_READ_STRUCTURE:

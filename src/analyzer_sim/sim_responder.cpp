@@ -17,7 +17,6 @@ constexpr std::uint16_t kInfoCodeShortBlock = 0x2211;
 constexpr std::uint16_t kInfoCodeLongBlock = 0x2500;
 
 constexpr std::size_t kRemoteStateFrame = 75;
-constexpr std::size_t kRemoteStateReply = 76;
 constexpr std::uint16_t kTouchWaiting = 0x0800;
 constexpr std::size_t kTypedArea = 38;
 constexpr std::size_t kTypedRingSize = 28;

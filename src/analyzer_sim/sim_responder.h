@@ -5,6 +5,7 @@
 #include "analyzer_sim/sim_state.h"
 #include "link/command_codes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,6 +23,9 @@ struct SimAnswer {
 // `frame` is a whole frame as the scanner cut it (end byte in place); its checksum is
 // checked here.
 SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame);
+
+// The length of the reply to a remote-state frame, status byte and trailer included.
+inline constexpr std::size_t kRemoteStateReply = 76;
 
 // The 10-byte reply that carries only a status (R_FAIL replies, and the success of
 // commands that return nothing).
