@@ -11,10 +11,10 @@ int appendWorking(CVDTlAlloyLibrary &library, const std::string &name)
 {
     const std::string unique = UniqueAlloyName(library, name);
     if (library.IsSuperAlloy()) {
-        setFieldText(library.m_workSuperAlloy.name, unique);
+        setFixedFieldText(library.m_workSuperAlloy.name, unique);
         return library.AddSuperAlloy(library.m_workSuperAlloy);
     }
-    setFieldText(library.m_workAlloy.name, unique);
+    setFixedFieldText(library.m_workAlloy.name, unique);
     return library.AddAlloy(library.m_workAlloy);
 }
 } // namespace
@@ -31,10 +31,10 @@ int AddNewAlloy(CVDTlAlloyLibrary &library)
     // An empty library takes the name as it is.
     if (library.GetAlloyCount() == 0) {
         if (library.IsSuperAlloy()) {
-            setFieldText(library.m_workSuperAlloy.name, name);
+            setFixedFieldText(library.m_workSuperAlloy.name, name);
             return library.AddSuperAlloy(library.m_workSuperAlloy);
         }
-        setFieldText(library.m_workAlloy.name, name);
+        setFixedFieldText(library.m_workAlloy.name, name);
         return library.AddAlloy(library.m_workAlloy);
     }
     return appendWorking(library, name);
@@ -81,12 +81,12 @@ std::vector<int> PasteAlloys(CVDTlAlloyLibrary &library)
             if (n > 0)
                 library.m_workSuperAlloy = library.m_clipSuperAlloys[i];
             library.m_workSuperAlloy = RemapElements(library.m_workSuperAlloy, library.m_copiedHeader, target);
-            name = fieldText(library.m_workSuperAlloy.name);
+            name = fixedFieldText(library.m_workSuperAlloy.name);
         } else {
             if (n > 0)
                 library.m_workAlloy = library.m_clipAlloys[i];
             library.m_workAlloy = RemapElements(library.m_workAlloy, library.m_copiedHeader, target);
-            name = fieldText(library.m_workAlloy.name);
+            name = fixedFieldText(library.m_workAlloy.name);
         }
         const int index = appendWorking(library, name);
         if (index >= 0)

@@ -45,7 +45,7 @@ void removeLeadingBlanks(std::array<char, N> &field)
 
 bool sameSymbol(const std::array<char, kSymbolWidth> &a, const std::array<char, kSymbolWidth> &b)
 {
-    return fieldText(a) == fieldText(b);
+    return fixedFieldText(a) == fixedFieldText(b);
 }
 } // namespace
 
@@ -54,7 +54,7 @@ std::string AlloyLibraryEntry::alloyName(int index) const
     if (index < 0 || index >= alloyCount())
         return {};
     const auto i = static_cast<std::size_t>(index);
-    return kind == LibraryKind::SuperAlloy ? fieldText(superAlloys[i].name) : fieldText(alloys[i].name);
+    return kind == LibraryKind::SuperAlloy ? fixedFieldText(superAlloys[i].name) : fixedFieldText(alloys[i].name);
 }
 
 std::string fileNameOfPath(const std::string &path)
@@ -135,7 +135,7 @@ bool CVDTlAlloyLibrary::LoadFile(const std::string &path)
     entry.modified = true;
     m_prompter.show(PromptIcon::Warning, msg::kOldLibraryConverted);
     entry.header = m_workingHeader;
-    setFieldText(entry.header.name, convertedName(m_fileName));
+    setFixedFieldText(entry.header.name, convertedName(m_fileName));
     entry.header.alloyCount = static_cast<std::int16_t>(count);
     for (std::size_t i = 0; i < count; ++i)
         entry.alloys.push_back(ConvertOldFileRecord(file.oldRecords[i]));
@@ -179,13 +179,13 @@ int CVDTlAlloyLibrary::NewLibrary(const std::string &name, const std::vector<std
         entry.header.elementCount = m_workingHeader.elementCount;
         const std::size_t n = std::min<std::size_t>(additionalElements.size(), kElementSlots);
         for (std::size_t i = 0; i < n; ++i) {
-            setFieldText(entry.header.symbols[i], additionalElements[i]);
+            setFixedFieldText(entry.header.symbols[i], additionalElements[i]);
             entry.header.atomicNumbers[i] = static_cast<std::uint8_t>(findAtomicNumber(additionalElements[i]));
         }
     } else {
         entry.header = m_workingHeader;
     }
-    setFieldText(entry.header.name, name);
+    setFixedFieldText(entry.header.name, name);
     appendEntry(std::move(entry));
     return 0;
 }
@@ -302,7 +302,7 @@ bool CVDTlAlloyLibrary::GetModifiedState(short &index, std::string &name) const
     if (!lib)
         return false;
     index = GetCurrentIndex();
-    name = fieldText(lib->header.name);
+    name = fixedFieldText(lib->header.name);
     return lib->modified;
 }
 
@@ -323,13 +323,13 @@ void CVDTlAlloyLibrary::SetModified(bool modified)
 std::string CVDTlAlloyLibrary::GetLibraryName() const
 {
     const AlloyLibraryEntry *lib = Current();
-    return lib ? fieldText(lib->header.name) : std::string();
+    return lib ? fixedFieldText(lib->header.name) : std::string();
 }
 
 void CVDTlAlloyLibrary::RenameLibrary(const std::string &name)
 {
     if (AlloyLibraryEntry *lib = Current())
-        setFieldText(lib->header.name, name);
+        setFixedFieldText(lib->header.name, name);
 }
 
 bool CVDTlAlloyLibrary::RenameItem(const std::string &oldName, const std::string &newName, int alloyIndex)
@@ -366,9 +366,9 @@ bool CVDTlAlloyLibrary::RenameItem(const std::string &oldName, const std::string
         return false;
     const auto i = static_cast<std::size_t>(index);
     if (lib->kind == LibraryKind::SuperAlloy)
-        setFieldText(lib->superAlloys[i].name, newName);
+        setFixedFieldText(lib->superAlloys[i].name, newName);
     else
-        setFieldText(lib->alloys[i].name, newName);
+        setFixedFieldText(lib->alloys[i].name, newName);
     lib->modified = true;
     return true;
 }
@@ -590,14 +590,14 @@ std::string CVDTlAlloyLibrary::GetElementSymbol(int slot) const
 {
     if (slot < 0 || slot >= kElementSlots)
         return {};
-    return fieldText(GetCurrentHeader().symbols[static_cast<std::size_t>(slot)]);
+    return fixedFieldText(GetCurrentHeader().symbols[static_cast<std::size_t>(slot)]);
 }
 
 int CVDTlAlloyLibrary::FindElement(const std::string &symbol) const
 {
     const LIBRARY_HEADER header = GetCurrentHeader();
     for (int i = 0; i < kElementSlots; ++i)
-        if (equalsNoCase(fieldText(header.symbols[static_cast<std::size_t>(i)]), symbol))
+        if (equalsNoCase(fixedFieldText(header.symbols[static_cast<std::size_t>(i)]), symbol))
             return i;
     return -1;
 }

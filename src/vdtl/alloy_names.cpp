@@ -22,7 +22,7 @@ std::string withFirstSuffix(std::string name)
 int slotOf(const LIBRARY_HEADER &header, int count, const std::array<char, kSymbolWidth> &symbol)
 {
     for (int k = 0; k < count; ++k)
-        if (fieldText(header.symbols[static_cast<std::size_t>(k)]) == fieldText(symbol))
+        if (fixedFieldText(header.symbols[static_cast<std::size_t>(k)]) == fixedFieldText(symbol))
             return k;
     return -1;
 }

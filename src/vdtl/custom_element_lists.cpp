@@ -34,7 +34,7 @@ CCustomElementLists::CCustomElementLists()
     const LIBRARY_HEADER defaults = makeWorkingHeader();
     for (auto &list : m_lists) {
         for (int i = 0; i < kElementSlots; ++i)
-            list.symbols.push_back(fieldText(defaults.symbols[static_cast<std::size_t>(i)]));
+            list.symbols.push_back(fixedFieldText(defaults.symbols[static_cast<std::size_t>(i)]));
         list.atomicNumbers = defaults.atomicNumbers;
     }
 }

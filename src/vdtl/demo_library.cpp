@@ -17,7 +17,7 @@ struct Grade {
 int slotOf(const LIBRARY_HEADER &header, const char *symbol)
 {
     for (int i = 0; i < kElementSlots; ++i)
-        if (fieldText(header.symbols[static_cast<std::size_t>(i)]) == symbol)
+        if (fixedFieldText(header.symbols[static_cast<std::size_t>(i)]) == symbol)
             return i;
     return -1;
 }
@@ -25,7 +25,7 @@ int slotOf(const LIBRARY_HEADER &header, const char *symbol)
 LIBRARY_HEADER headerNamed(const char *name, int alloys)
 {
     LIBRARY_HEADER h = makeWorkingHeader();
-    setFieldText(h.name, name);
+    setFixedFieldText(h.name, name);
     h.alloyCount = static_cast<std::int16_t>(alloys);
     return h;
 }

@@ -27,7 +27,7 @@ std::string versionLine(const AlloyLibraryEntry &library)
 
 std::string symbolOf(const AlloyLibraryEntry &library, int slot)
 {
-    return fieldText(library.header.symbols[static_cast<std::size_t>(slot)]);
+    return fixedFieldText(library.header.symbols[static_cast<std::size_t>(slot)]);
 }
 } // namespace
 

@@ -171,7 +171,7 @@ std::string tagText(const LIBRARY_TAG &t)
 
 std::string versionText(const LIBRARY_TAG &t)
 {
-    return fieldText(t.version);
+    return fixedFieldText(t.version);
 }
 
 LIBRARY_TAG makeTag(std::string_view tag, std::string_view version, std::uint16_t alloyCount)
@@ -213,16 +213,16 @@ int boundedElementCount(const LIBRARY_HEADER &h)
 LIBRARY_HEADER makeWorkingHeader()
 {
     LIBRARY_HEADER h;
-    setFieldText(h.name, "AlloyLibDefault.alb");
+    setFixedFieldText(h.name, "AlloyLibDefault.alb");
     h.alloyCount = 1;
     h.elementCount = kElementSlots;
     for (int i = 0; i < kElementSlots; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         if (slot < kDefaultSlots.size()) {
-            setFieldText(h.symbols[slot], kDefaultSlots[slot].symbol);
+            setFixedFieldText(h.symbols[slot], kDefaultSlots[slot].symbol);
             h.atomicNumbers[slot] = kDefaultSlots[slot].atomicNumber;
         } else {
-            setFieldText(h.symbols[slot], "  ");
+            setFixedFieldText(h.symbols[slot], "  ");
             h.atomicNumbers[slot] = 0;
         }
     }
@@ -264,13 +264,13 @@ std::string SourcesToText(std::uint8_t sources)
 ALLOY_RECORD makeAlloy(std::string_view name)
 {
     ALLOY_RECORD a;
-    setFieldText(a.name, name);
+    setFixedFieldText(a.name, name);
     return a;
 }
 
 SUPER_ALLOY_RECORD makeSuperAlloy(std::string_view name)
 {
     SUPER_ALLOY_RECORD a;
-    setFieldText(a.name, name);
+    setFixedFieldText(a.name, name);
     return a;
 }

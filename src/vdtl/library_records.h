@@ -2,10 +2,12 @@
 // The records of an alloy library as they lie in library files, in the data shared
 // objects and in the analyzer's library areas: the tag, the header and the three kinds of
 // alloy record. Text fields are kept as their raw bytes, so a file reads and writes back
-// byte for byte; the helpers below read a field up to its NUL and write it cut to fit.
+// byte for byte; fixedFieldText and setFixedFieldText read a field up to its NUL and
+// write it cut to fit.
 
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
+#include "readings/reading_records.h"
 
 #include <array>
 #include <cstddef>
@@ -91,26 +93,6 @@ void writeAlloyRecord(ByteWriter &w, const ALLOY_RECORD &a);
 SUPER_ALLOY_RECORD readSuperAlloyRecord(ByteReader &r);
 void writeSuperAlloyRecord(ByteWriter &w, const SUPER_ALLOY_RECORD &a);
 OLD_ALLOY_RECORD readOldAlloyRecord(ByteReader &r);
-
-// A fixed text field read up to its first NUL, never past its width.
-template <std::size_t N>
-std::string fieldText(const std::array<char, N> &field)
-{
-    std::size_t n = 0;
-    while (n < N && field[n] != '\0')
-        ++n;
-    return std::string(field.data(), n);
-}
-
-// Stores text cut to N - 1 characters and fills the rest of the field with zeros.
-template <std::size_t N>
-void setFieldText(std::array<char, N> &field, std::string_view text)
-{
-    field.fill('\0');
-    const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    for (std::size_t i = 0; i < n; ++i)
-        field[i] = text[i];
-}
 
 std::string tagText(const LIBRARY_TAG &t);
 std::string versionText(const LIBRARY_TAG &t);

@@ -13,15 +13,15 @@
 namespace {
 constexpr std::size_t kDialogNameWidth = 27;
 
-const char *extensionOfType(int type)
+LibraryKind kindOfType(int type)
 {
     switch (type) {
     case kLibraryTypeAdditional:
-        return ".clb";
+        return LibraryKind::Additional;
     case kLibraryTypeSuperAlloy:
-        return ".slb";
+        return LibraryKind::SuperAlloy;
     default:
-        return ".alb";
+        return LibraryKind::Normal;
     }
 }
 
@@ -65,7 +65,7 @@ std::string withoutExtension(const std::string &path)
 // extension when it has none.
 std::string rootNameOf(const AlloyLibraryEntry &lib)
 {
-    std::string name = fieldText(lib.header.name);
+    std::string name = fixedFieldText(lib.header.name);
     const auto slash = name.rfind('\\');
     if (slash != std::string::npos)
         name = name.substr(slash + 1);
@@ -97,7 +97,7 @@ void CVDTlApp::LibraryDownloaded()
         return;
     AlloyLibraryEntry &lib = *m_library->Current();
     const std::string root = rootNameOf(lib);
-    if (root != fieldText(lib.header.name))
+    if (root != fixedFieldText(lib.header.name))
         m_library->RenameLibrary(root);
     if (onTitleChanged)
         onTitleChanged(m_library->GetLibraryName());
@@ -116,15 +116,13 @@ void CVDTlApp::SetLibraryKind(int type)
         return;
     m_libraryType = type;
     if (m_library)
-        m_library->SetKind(type == kLibraryTypeSuperAlloy ? LibraryKind::SuperAlloy
-                           : type == kLibraryTypeAdditional ? LibraryKind::Additional
-                                                             : LibraryKind::Normal);
+        m_library->SetKind(kindOfType(type));
 }
 
 std::string CVDTlApp::NewLibraryName(const std::string &typed, int type)
 {
     std::string name = typed.empty() ? std::string(msg::kDefaultNewLibraryName) : typed;
-    const std::string extension = extensionOfType(type);
+    const std::string extension = extensionOfKind(kindOfType(type));
     if (name.size() + extension.size() > kDialogNameWidth)
         name.resize(kDialogNameWidth - extension.size());
     return name + extension;
@@ -135,7 +133,7 @@ bool CVDTlApp::IsLibraryOpen(const std::string &name) const
     if (!m_library)
         return false;
     for (int i = 0; i < m_library->LibraryCount(); ++i)
-        if (equalsNoCase(fieldText(m_library->Library(i).header.name), name))
+        if (equalsNoCase(fixedFieldText(m_library->Library(i).header.name), name))
             return true;
     return false;
 }
@@ -214,7 +212,7 @@ bool CVDTlApp::openInto(const std::string &path, bool newLibrary, const std::vec
     }
     if (AlloyLibraryEntry *lib = set.Current()) {
         const std::string root = rootNameOf(*lib);
-        if (root != fieldText(lib->header.name))
+        if (root != fixedFieldText(lib->header.name))
             set.RenameLibrary(root);
     }
     if (firstSet && !newLibrary)
@@ -239,7 +237,7 @@ bool CVDTlApp::SaveLibrary()
     AlloyLibraryEntry &lib = *m_library->Current();
     std::string path = lib.path;
     const std::string folder = folderOfPath(path);
-    const std::string headerName = fieldText(lib.header.name);
+    const std::string headerName = fixedFieldText(lib.header.name);
     bool renamed = false;
     if (!folder.empty() && !equalsNoCase(fileNameOfPath(path), headerName)) {
         path = folder + "/" + headerName;
@@ -298,7 +296,7 @@ bool CVDTlApp::storeAt(const std::string &path)
     AlloyLibraryEntry &lib = *m_library->Current();
     const LIBRARY_HEADER oldHeader = lib.header;
     const std::string fileName = fileNameOfPath(path);
-    const bool nameChanged = !equalsNoCase(fieldText(lib.header.name), fileName);
+    const bool nameChanged = !equalsNoCase(fixedFieldText(lib.header.name), fileName);
     if (nameChanged)
         m_library->RenameLibrary(fileName);
     if (!m_library->StoreFile(path)) {
@@ -356,7 +354,7 @@ std::vector<std::string> CVDTlApp::CurrentElementList() const
         return symbols;
     const LIBRARY_HEADER header = m_library->GetCurrentHeader();
     for (int i = 0; i < boundedElementCount(header); ++i)
-        symbols.push_back(fieldText(header.symbols[static_cast<std::size_t>(i)]));
+        symbols.push_back(fixedFieldText(header.symbols[static_cast<std::size_t>(i)]));
     return symbols;
 }
 
@@ -370,10 +368,10 @@ void CVDTlApp::ChangeElementList(const std::vector<std::string> &symbols)
     const std::size_t count = std::min<std::size_t>(symbols.size(), kElementSlots);
     for (std::size_t i = 0; i < static_cast<std::size_t>(kElementSlots); ++i) {
         if (i < count) {
-            setFieldText(header.symbols[i], symbols[i]);
+            setFixedFieldText(header.symbols[i], symbols[i]);
             header.atomicNumbers[i] = static_cast<std::uint8_t>(findAtomicNumber(symbols[i]));
         } else {
-            setFieldText(header.symbols[i], "  ");
+            setFixedFieldText(header.symbols[i], "  ");
             header.atomicNumbers[i] = 0;
         }
     }

@@ -68,13 +68,13 @@ TEST(AlloyEditing, PasteRemapsElementsAndKeepsClipboardsApartByKind)
     // The target list has Ni where Cr was, a lower-case "cr" and no Ti.
     std::vector<std::string> symbols;
     for (const auto &symbol : makeWorkingHeader().symbols)
-        symbols.push_back(fieldText(symbol));
+        symbols.push_back(fixedFieldText(symbol));
     set.SetKind(LibraryKind::Additional);
     set.NewLibrary("to.clb", symbols);
     set.AddAlloy(makeAlloy("A"));
     LIBRARY_HEADER h = set.GetCurrentHeader();
-    setFieldText(h.symbols[0], "Ni");
-    setFieldText(h.symbols[2], "cr");
+    setFixedFieldText(h.symbols[0], "Ni");
+    setFixedFieldText(h.symbols[2], "cr");
     set.ChangeElementList(h);
     const auto added = PasteAlloys(set);
     EXPECT_EQ(added, (std::vector<int>{1, 2, 3}));

@@ -96,7 +96,7 @@ TEST(AlloyLibrary, ChangeElementListMovesValuesWithTheirSymbols)
 
     LIBRARY_HEADER h = set.GetCurrentHeader();
     std::swap(h.symbols[0], h.symbols[1]);
-    setFieldText(h.symbols[2], "Xx");   // not in the old list: Cr's values go
+    setFixedFieldText(h.symbols[2], "Xx");   // not in the old list: Cr's values go
     h.elementCount = 24;
     set.ChangeElementList(h);
     const ALLOY_RECORD b = set.GetAlloy(0);
@@ -200,7 +200,7 @@ TEST(AlloyLibrary, NewAdditionalLibraryTakesTheCustomElementList)
     set.NewLibrary("custom.clb", {"Fe", "Ni", "Cu", "Zz"});
     const LIBRARY_HEADER h = set.GetCurrentHeader();
     EXPECT_EQ(h.alloyCount, 4);
-    EXPECT_EQ(fieldText(h.symbols[2]), "Cu");
+    EXPECT_EQ(fixedFieldText(h.symbols[2]), "Cu");
     EXPECT_EQ(h.atomicNumbers[2], 29);
     EXPECT_EQ(h.atomicNumbers[3], 0);
     EXPECT_EQ(h.symbols[4], (std::array<char, 4>{}));

@@ -469,7 +469,7 @@ TEST(CommMgrDownload, APre40LibraryIsReadInBlocksOf44AndWidened)
     EXPECT_EQ(link.set.WorkingHeader().alloyCount, 100);
     ASSERT_EQ(lib.alloys.size(), 100u);
     // Old slots stay where they were: slot 1 of alloy 57 holds 57 % .. 58.5 %.
-    EXPECT_EQ(fieldText(lib.alloys[57].name), "A057");
+    EXPECT_EQ(fixedFieldText(lib.alloys[57].name), "A057");
     EXPECT_EQ(lib.alloys[57].elements[1].min, 5700);
     EXPECT_EQ(lib.alloys[57].elements[1].max, 5850);
     EXPECT_EQ(lib.alloys[57].sources, 1);
@@ -490,9 +490,9 @@ TEST(CommMgrDownload, TheAnalyzersHeaderAndRecordsBecomeANewLibrary)
     EXPECT_EQ(reads[3], frameOf(R_READ_MEMORY, 4, le32(base + 0xCE + 23 * 216) + le32(7 * 216)));
     const AlloyLibraryEntry &lib = link.set.Library(0);
     EXPECT_EQ(lib.kind, LibraryKind::Additional);
-    EXPECT_EQ(fieldText(lib.header.name), "Lab.alb");
+    EXPECT_EQ(fixedFieldText(lib.header.name), "Lab.alb");
     // The element list is the analyzer's, whatever the custom lists hold.
-    EXPECT_EQ(fieldText(lib.header.symbols[1]), "V");
+    EXPECT_EQ(fixedFieldText(lib.header.symbols[1]), "V");
     EXPECT_EQ(lib.header.atomicNumbers[1], 23);
     EXPECT_EQ(lib.alloys[29].elements[1].min, 2900);
     EXPECT_EQ(tagText(lib.tag), "XDRC");

@@ -41,11 +41,11 @@ TEST(LibraryDll, TheFileNameChoosesTheKind)
     }
     ScriptedPrompter prompter;
     const auto supers = ImportLibraryDll(standin("Quorvel.so"), prompter);
-    EXPECT_EQ(fieldText(supers->superAlloys[1].name), "Inconel 718");
+    EXPECT_EQ(fixedFieldText(supers->superAlloys[1].name), "Inconel 718");
     EXPECT_EQ(supers->superAlloys[1].values[4], 18.456f);
-    EXPECT_EQ(fieldText(supers->header.name), "Quorvel Superalloys");
+    EXPECT_EQ(fixedFieldText(supers->header.name), "Quorvel Superalloys");
     const auto normal = ImportLibraryDll(standin("VornaAlloys.so"), prompter);
-    EXPECT_EQ(fieldText(normal->alloys[0].name), "304");
+    EXPECT_EQ(fixedFieldText(normal->alloys[0].name), "304");
     EXPECT_EQ(normal->alloys[0].elements[2].max, 2000);
     EXPECT_EQ(normal->version, 4.0f);
 }

@@ -21,7 +21,7 @@ std::uint16_t u16At(const std::vector<std::uint8_t> &b, std::size_t at)
 OLD_ALLOY_RECORD oldRecord(const std::string &name, int first)
 {
     OLD_ALLOY_RECORD o;
-    setFieldText(o.name, name);
+    setFixedFieldText(o.name, name);
     for (int i = 0; i < kOldElementSlots; ++i)
         o.elements[static_cast<std::size_t>(i)] = {static_cast<std::int16_t>(first + i), static_cast<std::int16_t>(first + 100 + i)};
     o.reserved = 7;
@@ -97,7 +97,7 @@ TEST(LibraryFile, ReadsTheLongCountFormAndWritesTheShortOne)
     LibraryFileContents file;
     ASSERT_TRUE(parseLibraryFile(w.bytes(), LibraryKind::Normal, file));
     ASSERT_EQ(file.alloys.size(), 2u);
-    EXPECT_EQ(fieldText(file.alloys[1].name), "Two");
+    EXPECT_EQ(fixedFieldText(file.alloys[1].name), "Two");
 
     ByteWriter count;
     writeRecordCount(count, 0xFFFE);
@@ -166,7 +166,7 @@ TEST(LibraryFile, PreFourLibraryConvertsIntoAnUnsavedNewLibrary)
     EXPECT_EQ(set.GetElementSymbol(12), "Se");
 
     const ALLOY_RECORD a = set.GetAlloy(3);
-    EXPECT_EQ(fieldText(a.name), "Old3");   // leading blanks tidied on open
+    EXPECT_EQ(fixedFieldText(a.name), "Old3");   // leading blanks tidied on open
     EXPECT_EQ(a.elements[11].min, 3011);
     EXPECT_EQ(a.elements[12].min, 0);
     EXPECT_EQ(a.elements[12].max, 0);
@@ -228,8 +228,8 @@ TEST(LibraryFile, NamesAreReadWithinTheirFieldAndWrittenWithATerminator)
     std::fill(bytes.begin() + 212, bytes.begin() + 212 + 20, 'A');
     LibraryFileContents file;
     ASSERT_TRUE(parseLibraryFile(bytes, LibraryKind::Normal, file));
-    EXPECT_EQ(fieldText(file.header.name), std::string(32, 'N'));
-    EXPECT_EQ(fieldText(file.alloys[0].name), std::string(20, 'A'));
+    EXPECT_EQ(fixedFieldText(file.header.name), std::string(32, 'N'));
+    EXPECT_EQ(fixedFieldText(file.alloys[0].name), std::string(20, 'A'));
 
     const auto out = serializeLibraryFile(file.tag, file.version, file.header, file.alloys);
     EXPECT_EQ(out[14 + 31], 0);

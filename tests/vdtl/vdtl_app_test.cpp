@@ -216,7 +216,7 @@ TEST(VdtlApp, ChangeElementListAndCustomLibraries)
     f.app.customLists().LoadCustomElementList(standin("ElementList.so"), kAlloy, f.prompter);
     ASSERT_TRUE(f.app.CreateCustomLibrary("cuzn.clb", kAlloy));
     const LIBRARY_HEADER h = f.app.library()->GetCurrentHeader();
-    EXPECT_EQ(fieldText(h.symbols[5]), "Ta");
+    EXPECT_EQ(fixedFieldText(h.symbols[5]), "Ta");
     EXPECT_EQ(h.atomicNumbers[5], 73);
     EXPECT_EQ(h.alloyCount, 7);
 
@@ -225,7 +225,7 @@ TEST(VdtlApp, ChangeElementListAndCustomLibraries)
     f.app.ChangeElementList({"Ni", "Fe"});
     const LIBRARY_HEADER changed = f.app.library()->GetCurrentHeader();
     EXPECT_EQ(changed.elementCount, 2);
-    EXPECT_EQ(fieldText(changed.symbols[2]), "  ");
+    EXPECT_EQ(fixedFieldText(changed.symbols[2]), "  ");
     EXPECT_EQ(changed.atomicNumbers[1], 26);
     EXPECT_EQ(f.app.library()->GetAlloy(0).elements[1].max, 900);
     EXPECT_EQ(f.app.CurrentElementList(), (std::vector<std::string>{"Ni", "Fe"}));

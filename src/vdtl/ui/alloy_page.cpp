@@ -154,7 +154,7 @@ void CVDTlAlloyPage::fillRoot(QTreeWidgetItem *root)
     if (position < 0)
         return;
     const AlloyLibraryEntry &lib = set->Library(position);
-    root->setText(0, toQString(fieldText(lib.header.name)));
+    root->setText(0, toQString(fixedFieldText(lib.header.name)));
     for (int i = 0; i < lib.alloyCount(); ++i) {
         auto *child = new QTreeWidgetItem(QStringList{toQString(lib.alloyName(i))});
         child->setData(0, kLibraryIdRole, lib.id);
@@ -205,7 +205,7 @@ void CVDTlAlloyPage::syncWithLibrarySet()
             fillRoot(root);
             root->setExpanded(true);
         }
-        root->setText(0, toQString(fieldText(lib.header.name)));
+        root->setText(0, toQString(fixedFieldText(lib.header.name)));
     }
     m_selectionOrder.clear();
     m_selected.clear();
