@@ -156,7 +156,7 @@ private slots:
             QVERIFY(settings);
             QVERIFY(!settings->baudRateCombo()->isVisible());
             QCOMPARE(settings->portCombo()->currentText(), device);
-            settings->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            click(settings->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
         });
         click(rig.dialog->settingsButton());
         QVERIFY(!rig.port.isOpen());
@@ -168,7 +168,7 @@ private slots:
             auto *settings = qobject_cast<CCommPortDlg *>(QApplication::activeModalWidget());
             QVERIFY(settings);
             settings->portCombo()->setEditText(QStringLiteral("/dev/ttyUSB0"));
-            settings->reject();
+            click(settings->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel));
         });
         click(rig.dialog->settingsButton());
         QVERIFY2(rig.port.isOpen(), "Cancel changes nothing");

@@ -31,16 +31,6 @@
 
 namespace {
 
-QWidget *buttonOf(Rig &rig, CVDTrDlg::Command command)
-{
-    return rig.dialog->toolBar()->widgetForAction(rig.dialog->action(command));
-}
-
-void click(Rig &rig, CVDTrDlg::Command command)
-{
-    QTest::mouseClick(buttonOf(rig, command), Qt::LeftButton);
-}
-
 // Answers "File Dialog" with a file name typed into it and the CSV box set as asked.
 void answerFileDialog(const QString &fileName, bool saveToCsv)
 {
@@ -82,7 +72,7 @@ std::size_t recordsIn(const std::filesystem::path &path)
 void measure(Rig &rig)
 {
     const auto sent = rig.state([](SimState &s) { return s.remote.readingsSent; });
-    click(rig, CVDTrDlg::Command::StartMeasurement);
+    rig.clickTool(CVDTrDlg::Command::StartMeasurement);
     QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.readingsSent; }) > sent, kWaitMs);
 }
 
@@ -129,10 +119,10 @@ private slots:
         QLocalServer vdt;
         QVERIFY(vdt.listen(rig.dialog->vdtServerName));
         QVERIFY(rig.start());
-        QVERIFY(buttonOf(rig, CVDTrDlg::Command::Download)->isEnabled());
+        QVERIFY(rig.toolButton(CVDTrDlg::Command::Download)->isEnabled());
 
         answerFileDialog(QStringLiteral("remote"), true);
-        click(rig, CVDTrDlg::Command::Download);
+        rig.clickTool(CVDTrDlg::Command::Download);
         const auto path = rig.dir.file("remote.vdt");
         QVERIFY(rig.dialog->action(CVDTrDlg::Command::Download)->isChecked());
         const QString shown = QString::fromStdString(path.string());
@@ -156,7 +146,7 @@ private slots:
         QVERIFY(std::filesystem::exists(rig.dir.file("remote.csv")));
 
         // Pressed again, the download stops: later readings go nowhere.
-        click(rig, CVDTrDlg::Command::Download);
+        rig.clickTool(CVDTrDlg::Command::Download);
         QVERIFY(!rig.dialog->action(CVDTrDlg::Command::Download)->isChecked());
         QVERIFY(rig.dialog->statusBar()->currentMessage().isEmpty());
         QVERIFY(rig.dialog->windowTitle().startsWith(QStringLiteral("VDTr v5.0 - XR-5021")));
@@ -171,7 +161,7 @@ private slots:
         Rig rig;
         rig.profile.setInt("General", "ShowFileDownloadDlg", 0);
         QVERIFY(rig.start());
-        click(rig, CVDTrDlg::Command::Download);
+        rig.clickTool(CVDTrDlg::Command::Download);
         QVERIFY(rig.dialog->action(CVDTrDlg::Command::Download)->isChecked());
         measure(rig);
         const auto path = rig.dir.file("test.vdt");
@@ -179,8 +169,8 @@ private slots:
         QVERIFY(!std::filesystem::exists(rig.dir.file("test.csv")));
 
         // Off and on again goes on with the file already started.
-        click(rig, CVDTrDlg::Command::Download);
-        click(rig, CVDTrDlg::Command::Download);
+        rig.clickTool(CVDTrDlg::Command::Download);
+        rig.clickTool(CVDTrDlg::Command::Download);
         measure(rig);
         QTRY_COMPARE_WITH_TIMEOUT(recordsIn(path), std::size_t(2), kWaitMs);
         rig.dialog->download().WaitUntilIdle();
@@ -195,7 +185,7 @@ private slots:
         const auto before = readFileBytes(other);
         QVERIFY(rig.start());
         answerFileDialog(QStringLiteral("remote.vdt"), false);
-        click(rig, CVDTrDlg::Command::Download);
+        rig.clickTool(CVDTrDlg::Command::Download);
         QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->download().started(), kWaitMs);
 
         answerFileDialog(QStringLiteral("other"), false);
@@ -218,7 +208,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.start());
         answerFileDialog(QStringLiteral("remote.vdt"), false);
-        click(rig, CVDTrDlg::Command::Download);
+        rig.clickTool(CVDTrDlg::Command::Download);
         QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->download().started(), kWaitMs);
 
         answerFileDialog(QStringLiteral("next"), false);
@@ -252,16 +242,16 @@ private slots:
         Rig rig;
         const auto fields = writeDataFields(rig.dir);
         QVERIFY(rig.start());
-        QVERIFY(!buttonOf(rig, CVDTrDlg::Command::Barcode)->isEnabled());
+        QVERIFY(!rig.toolButton(CVDTrDlg::Command::Barcode)->isEnabled());
         QVERIFY(openDataFieldScreen(rig));
-        QTRY_VERIFY_WITH_TIMEOUT(buttonOf(rig, CVDTrDlg::Command::Barcode)->isEnabled(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.toolButton(CVDTrDlg::Command::Barcode)->isEnabled(), kWaitMs);
 
         // Cancelling the file dialog opens no editor.
-        click(rig, CVDTrDlg::Command::Barcode);
+        rig.clickTool(CVDTrDlg::Command::Barcode);
         QVERIFY(!rig.dialog->findChild<CBarcodeDlg *>());
 
         rig.chooser.answer(fields.string());
-        click(rig, CVDTrDlg::Command::Barcode);
+        rig.clickTool(CVDTrDlg::Command::Barcode);
         QCOMPARE(rig.chooser.requests().back().title, QStringLiteral("Select File"));
         QCOMPARE(rig.chooser.requests().back().filters, QStringList{QStringLiteral("VDF Files (*.vdf)")});
         auto *editor = rig.dialog->findChild<CBarcodeDlg *>();
@@ -322,9 +312,9 @@ private slots:
         const auto fields = writeDataFields(rig.dir);
         QVERIFY(rig.start());
         QVERIFY(openDataFieldScreen(rig));
-        QTRY_VERIFY_WITH_TIMEOUT(buttonOf(rig, CVDTrDlg::Command::Barcode)->isEnabled(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.toolButton(CVDTrDlg::Command::Barcode)->isEnabled(), kWaitMs);
         rig.chooser.answer(fields.string());
-        click(rig, CVDTrDlg::Command::Barcode);
+        rig.clickTool(CVDTrDlg::Command::Barcode);
         QPointer<CBarcodeDlg> editor(rig.dialog->findChild<CBarcodeDlg *>());
         QVERIFY(editor);
         QVERIFY(QTest::qWaitForWindowExposed(editor));

@@ -12,6 +12,7 @@
 #include "vdtr/ui/screen_wnd.h"
 #include "vdtr/ui/vdtr_dlg.h"
 
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +51,15 @@ struct Rig {
         if (!QTest::qWaitForWindowExposed(dialog.get()))
             return false;
         return !waitForAcceptance || QTest::qWaitFor([&] { return dialog->remoteAccepted(); }, kWaitMs);
+    }
+    // The tool-bar button of a command, and a click on it as the user makes it.
+    QWidget *toolButton(CVDTrDlg::Command command)
+    {
+        return dialog->toolBar()->widgetForAction(dialog->action(command));
+    }
+    void clickTool(CVDTrDlg::Command command)
+    {
+        QTest::mouseClick(toolButton(command), Qt::LeftButton);
     }
     template <class F>
     auto state(F f)

@@ -221,7 +221,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.start());
         QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->windowTitle().contains(QStringLiteral("XR-5021")), kWaitMs);
-        rig.dialog->action(CVDTrDlg::Command::Disconnect)->trigger();
+        rig.clickTool(CVDTrDlg::Command::Disconnect);
         QCOMPARE(rig.dialog->windowTitle(), QStringLiteral("VDTr v5.0"));
         QVERIFY(rig.dialog->action(CVDTrDlg::Command::Settings)->isEnabled());
         QVERIFY(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled());
@@ -235,9 +235,9 @@ private slots:
             settings->portCombo()->setEditText(QStringLiteral("/dev/no-such-analyzer"));
             QTest::mouseClick(settings->okButton(), Qt::LeftButton);
         });
-        rig.dialog->action(CVDTrDlg::Command::Settings)->trigger();
+        rig.clickTool(CVDTrDlg::Command::Settings);
         QCOMPARE(rig.dialog->portName(), std::string("/dev/no-such-analyzer"));
-        rig.dialog->action(CVDTrDlg::Command::Connect)->trigger();
+        rig.clickTool(CVDTrDlg::Command::Connect);
         QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Unable to open /dev/no-such-analyzer\nError Code: 2"});
         QVERIFY(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled());
         QVERIFY(!rig.dialog->remoteControlTimerActive());
@@ -250,8 +250,8 @@ private slots:
             settings->portCombo()->setEditText(QString::fromStdString(device));
             QTest::mouseClick(settings->okButton(), Qt::LeftButton);
         });
-        rig.dialog->action(CVDTrDlg::Command::Settings)->trigger();
-        rig.dialog->action(CVDTrDlg::Command::Connect)->trigger();
+        rig.clickTool(CVDTrDlg::Command::Settings);
+        rig.clickTool(CVDTrDlg::Command::Connect);
         QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.remoteOn; }), kWaitMs);
     }
@@ -270,7 +270,7 @@ private slots:
             batch->durationBox()->setValue(5);
             QTest::keyClick(batch, Qt::Key_Return);
         });
-        rig.dialog->action(CVDTrDlg::Command::StartBatch)->trigger();
+        rig.clickTool(CVDTrDlg::Command::StartBatch);
         QTRY_COMPARE_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.batchCount; }), std::uint16_t(2), kWaitMs);
         QCOMPARE(rig.state([](SimState &s) { return s.remote.batchDuration; }), std::uint16_t(5));
         QCOMPARE(rig.state([](SimState &s) { return s.remote.batchDelay; }), std::uint16_t(9));
@@ -279,7 +279,7 @@ private slots:
         // Cancel sends nothing.
         const int batches = rig.requestsOf(R_START_BATCH);
         QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
-        rig.dialog->action(CVDTrDlg::Command::StartBatch)->trigger();
+        rig.clickTool(CVDTrDlg::Command::StartBatch);
         QCOMPARE(rig.requestsOf(R_START_BATCH), batches);
     }
 
