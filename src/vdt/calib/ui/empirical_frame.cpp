@@ -181,7 +181,7 @@ CEmpiricalChildFrame *CEmpiricalChildFrame::open(ShellServices &shell, Instrumen
 
 CEmpiricalChildFrame::CEmpiricalChildFrame(ShellServices &shell, InstrumentLink &link,
                                            std::unique_ptr<CEmpiricalDoc> document)
-    : DocumentFrame(shell, *document, msg::kEmpiricalSaveChanges), m_Document(std::move(document))
+    : DocumentFrame(shell, *document), m_Document(std::move(document))
 {
     setObjectName(QStringLiteral("CEmpiricalChildFrame"));
     m_pView = new CEmpiricalView(*m_Document, link, shell.profile(), shell.prompter(), this);
