@@ -97,16 +97,9 @@ bool AtomicFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byt
         m_size = std::max<std::uint64_t>(m_size, offset + bytes.size());
         return true;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail();
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int error = writeAllAt(m_fd, offset, bytes)) {
+        errno = error;
+        return fail();
     }
     m_size = std::max<std::uint64_t>(m_size, offset + bytes.size());
     return true;
@@ -118,18 +111,10 @@ bool AtomicFile::commitInPlace()
     const int fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return fail();
-    std::size_t done = 0;
-    while (done < m_image.size()) {
-        const auto n = ::pwrite(fd, m_image.data() + done, m_image.size() - done, static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return fail();
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int error = writeAllAt(fd, 0, m_image)) {
+        ::close(fd);
+        errno = error;
+        return fail();
     }
     if (::ftruncate(fd, static_cast<off_t>(m_image.size())) != 0 || ::fsync(fd) != 0) {
         const int error = errno;
@@ -194,6 +179,23 @@ void AtomicFile::discard()
     m_image.shrink_to_fit();
     m_inPlace = false;
     m_open = false;
+}
+
+int writeAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)

@@ -65,6 +65,10 @@ private:
 // the path itself when it is no link, or when a link cannot be read.
 std::filesystem::path followSymlinks(const std::filesystem::path &path);
 
+// Writes all the bytes at the offset of an open file, going on after short writes and
+// interruptions; 0 or the errno of the failure.
+int writeAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
 // True when both paths name one existing file (same device and inode), whatever their text.
 bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b);
 

@@ -4,7 +4,7 @@
 #include <array>
 
 namespace {
-constexpr std::array<const char *, 104> kElementSymbols = {
+constexpr std::array<std::string_view, 104> kElementSymbols = {
     "",   "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",  "S",  "Cl",
     "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br",
     "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",
@@ -30,6 +30,21 @@ int classBitsOf(int z, PeriodicVariant variant)
 }
 } // namespace
 
+std::string_view elementSymbolOf(int atomicNumber)
+{
+    if (atomicNumber < 1 || atomicNumber >= static_cast<int>(kElementSymbols.size()))
+        return {};
+    return kElementSymbols[static_cast<std::size_t>(atomicNumber)];
+}
+
+int atomicNumberOf(std::string_view symbol)
+{
+    if (symbol.empty())
+        return 0;
+    const auto found = std::find(kElementSymbols.begin() + 1, kElementSymbols.end(), symbol);
+    return found == kElementSymbols.end() ? 0 : static_cast<int>(found - kElementSymbols.begin());
+}
+
 CPeriodicTable::CPeriodicTable(PeriodicVariant variant)
     : m_variant(variant), m_columns(variant == PeriodicVariant::AlloyLibrary ? 20 : 18),
       m_cells(static_cast<std::size_t>(kRows * m_columns))
@@ -37,33 +52,33 @@ CPeriodicTable::CPeriodicTable(PeriodicVariant variant)
     place(0, 0, "H", 1);
     place(0, 17, "He", 2);
     for (int z = 3; z <= 4; ++z)
-        place(1, z - 3, kElementSymbols[static_cast<std::size_t>(z)], z);
+        place(1, z - 3, elementSymbolOf(z), z);
     for (int z = 5; z <= 10; ++z)
-        place(1, z + 7, kElementSymbols[static_cast<std::size_t>(z)], z);
+        place(1, z + 7, elementSymbolOf(z), z);
     for (int z = 11; z <= 12; ++z)
-        place(2, z - 11, kElementSymbols[static_cast<std::size_t>(z)], z);
+        place(2, z - 11, elementSymbolOf(z), z);
     for (int z = 13; z <= 18; ++z)
-        place(2, z - 1, kElementSymbols[static_cast<std::size_t>(z)], z);
+        place(2, z - 1, elementSymbolOf(z), z);
     for (int z = 19; z <= 36; ++z)
-        place(3, z - 19, kElementSymbols[static_cast<std::size_t>(z)], z);
+        place(3, z - 19, elementSymbolOf(z), z);
     for (int z = 37; z <= 54; ++z)
-        place(4, z - 37, kElementSymbols[static_cast<std::size_t>(z)], z);
+        place(4, z - 37, elementSymbolOf(z), z);
     place(5, 0, "Cs", 55);
     place(5, 1, "Ba", 56);
     place(5, 2, "", -1);
     for (int z = 72; z <= 86; ++z)
-        place(5, z - 69, kElementSymbols[static_cast<std::size_t>(z)], z);
+        place(5, z - 69, elementSymbolOf(z), z);
     place(6, 0, "Fr", 87);
     place(6, 1, "Ra", 88);
     for (int z = 57; z <= 71; ++z)
-        place(7, z - 55, kElementSymbols[static_cast<std::size_t>(z)], z);
+        place(7, z - 55, elementSymbolOf(z), z);
     for (int z = 89; z <= 103; ++z)
-        place(8, z - 87, kElementSymbols[static_cast<std::size_t>(z)], z);
+        place(8, z - 87, elementSymbolOf(z), z);
     if (variant == PeriodicVariant::AlloyLibrary)
         place(8, 19, "Bal", 104);
 }
 
-void CPeriodicTable::place(int row, int column, const char *symbol, int atomicNumber)
+void CPeriodicTable::place(int row, int column, std::string_view symbol, int atomicNumber)
 {
     PeriodicCell &c = at(row, column);
     c.symbol = symbol;

@@ -7,7 +7,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The symbol of atomic number 1 (H) to 103 (Lr); an empty text for any other number.
+std::string_view elementSymbolOf(int atomicNumber);
+// 1..103 for a symbol of the table (exact comparison: "fe" is not "Fe"); 0 otherwise.
+int atomicNumberOf(std::string_view symbol);
 
 enum class PeriodicVariant {
     AlloyLibrary,   // 20 columns, the "Bal" cell, a list of chosen symbols
@@ -80,7 +86,7 @@ public:
 
 private:
     PeriodicCell &at(int row, int column);
-    void place(int row, int column, const char *symbol, int atomicNumber);
+    void place(int row, int column, std::string_view symbol, int atomicNumber);
 
     PeriodicVariant m_variant;
     int m_columns;

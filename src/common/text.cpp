@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdint>
+#include <istream>
 #include <vector>
 
 namespace {
@@ -206,6 +207,15 @@ double textToDouble(std::string_view text)
         // A result out of range leaves value as from_chars set it (infinity or 0), like strtod.
     }
     return negative ? -value : value;
+}
+
+bool readTextLine(std::istream &in, std::string &line)
+{
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
 }
 
 int hexDigitValue(char c)

@@ -2,6 +2,7 @@
 // Helpers for the 8-bit (Windows-1252) texts the system keeps in files, on the wire and in
 // its messages. Conversion to Unicode happens only at the GUI edge.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ std::string trim(std::string_view text);
 // ASCII letters compare without case; other bytes compare exactly.
 bool equalsNoCase(std::string_view a, std::string_view b);
 std::string toUpperAscii(std::string_view text);
+
+// The next line of a text stream without its line end, LF or CR LF; false at the end.
+bool readTextLine(std::istream &in, std::string &line);
 
 // The value of a hexadecimal digit (either case), -1 for any other character.
 int hexDigitValue(char c);

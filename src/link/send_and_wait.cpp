@@ -187,10 +187,7 @@ void CRemoteCmdHelper::TestConnection()
     RunConnectionTest(m_port, m_owner, style);
 }
 
-namespace {
-
-template <typename Send>
-int checkTagWith(Send &&send, Prompter &owner)
+int CheckCalibrationTagWith(const SendAndWaitFunction &send, Prompter &owner)
 {
     auto command = std::make_unique<CRemoteCommand>();
     command->m_cCommand = R_READ_MEMORY;
@@ -207,11 +204,9 @@ int checkTagWith(Send &&send, Prompter &owner)
     return tag == kOlderLayoutTag ? 0 : 1;
 }
 
-} // namespace
-
 int CheckCalibrationTag(CSerialPort &port, Prompter &owner)
 {
-    return checkTagWith(
+    return CheckCalibrationTagWith(
         [&](const CRemoteCommand &command, CRemoteCommand *reply) {
             return SendRemoteCommand(port, command, owner, reply);
         },
@@ -220,8 +215,8 @@ int CheckCalibrationTag(CSerialPort &port, Prompter &owner)
 
 int CRemoteCmdHelper::CheckCalibrationTag()
 {
-    return checkTagWith([&](const CRemoteCommand &command, CRemoteCommand *reply) { return SendAndWait(command, reply); },
-                        m_owner);
+    return CheckCalibrationTagWith(
+        [&](const CRemoteCommand &command, CRemoteCommand *reply) { return SendAndWait(command, reply); }, m_owner);
 }
 
 std::uint32_t GetLibraryAddress(CSerialPort &port, int areaType, Prompter &owner)

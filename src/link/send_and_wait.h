@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class Prompter;
 
@@ -52,6 +53,10 @@ int TestRemoteConnection(CSerialPort &port, Prompter &owner);
 // Firmware tag at 0xF60000: -1 the read failed, 0 the analyzer holds "VLAC" (older memory
 // layout), 1 it does not.
 int CheckCalibrationTag(CSerialPort &port, Prompter &owner);
+// The same check on a send-and-wait of the caller's own (its time-out, limit and cancel
+// flag); `send` returns what a send-and-wait returns and fills the reply on success.
+using SendAndWaitFunction = std::function<int(const CRemoteCommand &command, CRemoteCommand *reply)>;
+int CheckCalibrationTagWith(const SendAndWaitFunction &send, Prompter &owner);
 // The address of an area type, 0 when the analyzer reports none or the command failed.
 std::uint32_t GetLibraryAddress(CSerialPort &port, int areaType, Prompter &owner);
 

@@ -5,23 +5,6 @@
 
 #include <unistd.h>
 
-int writeAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 int writeRecordAndTableAt(int fd, std::uint64_t at, std::span<const std::uint8_t> record,
                           std::span<const std::uint8_t> table)
 {

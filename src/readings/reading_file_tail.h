@@ -5,11 +5,10 @@
 // header. Undoing a failed step is the same call with no record and the old table.
 // Functions on an open file descriptor; each returns 0 or the errno of the failure.
 
+#include "common/atomic_file.h" // writeAllAt
+
 #include <cstdint>
 #include <span>
-
-// Writes all the bytes at the offset, going on after short writes and interruptions.
-int writeAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
 // The record (may be empty) and the table from `at` on, then the file cut after them.
 int writeRecordAndTableAt(int fd, std::uint64_t at, std::span<const std::uint8_t> record,

@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/qt_text.h"
+#include "link/com_port_settings.h"
 #include "link/instrument_link.h"
 #include "link/messages.h"
 
@@ -100,11 +101,8 @@ void CCommPortDlg::SelectPort(QComboBox *combo, const std::vector<std::string> &
     combo->setCurrentIndex(-1);
     if (wanted.empty())
         return;
-    const auto at = std::find_if(ports.begin(), ports.end(), [&](const std::string &port) {
-        return port.size() >= wanted.size() && equalsNoCase(port.substr(0, wanted.size()), wanted);
-    });
-    if (at != ports.end())
-        combo->setCurrentIndex(static_cast<int>(at - ports.begin()));
+    if (const int at = findEntryStartingWith(ports, wanted); at >= 0)
+        combo->setCurrentIndex(at);
     else if (combo->isEditable())
         combo->setEditText(toQString(wanted));
     if (combo->lineEdit())

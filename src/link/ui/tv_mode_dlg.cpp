@@ -6,6 +6,7 @@
 #include "common/ui/qt_text.h"
 #include "link/messages.h"
 #include "link/serial_port.h"
+#include "link/ui/comm_port_dlg.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QVBoxLayout>
 
 CTVModeDlg::CTVModeDlg(CSerial::Variant variant, Profile &profile, Prompter &prompter, const ComPortChoice *owner,
@@ -68,13 +68,6 @@ bool CTVModeDlg::LoadSettings(const Profile &profile, std::string &portName, std
     return LoadComPortSettings(profile, portName, baudRate);
 }
 
-bool CTVModeDlg::EnumComPorts(std::vector<std::string> &out)
-{
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        out.push_back(fromQString(info.systemLocation()));
-    return true;
-}
-
 void CTVModeDlg::ProbeBaudRates(std::vector<std::string> &out)
 {
     CSerial probe(m_prompter, CSerial::Variant::Library);
@@ -103,7 +96,7 @@ void CTVModeDlg::OnInitDialog()
     if (m_listPorts)
         ports = m_listPorts();
     else
-        EnumComPorts(ports);
+        CCommPortDlg::GetComPorts(ports);
     ports = sortedPortEntries(std::move(ports));
 
     std::vector<std::string> rates;

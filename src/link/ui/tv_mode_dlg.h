@@ -41,8 +41,6 @@ public:
 
     // The stored choice, as start-up reads it (LoadComPortSettings).
     static bool LoadSettings(const Profile &profile, std::string &portName, std::string &baudRate);
-    // The system's serial ports as device paths.
-    static bool EnumComPorts(std::vector<std::string> &out);
     // The rates the port of the port list's current entry takes (library editor): the port
     // is opened quietly for a moment; nothing when it cannot be opened.
     void ProbeBaudRates(std::vector<std::string> &out);

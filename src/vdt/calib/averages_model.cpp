@@ -9,6 +9,7 @@
 #include "readings/reading_body.h"
 #include "readings/reading_layout.h"
 #include "readings/reading_records.h"
+#include "readings/reading_walk.h"
 #include "vdt/calib/messages.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_list_model.h"
@@ -188,26 +189,21 @@ bool CAveragesModel::ReadFirstReading(FirstReading &reading)
                         formatText(msg::kReadingFileNotOpened, pathForMessage(path).c_str(), error.c_str()));
         return false;
     }
-    std::vector<std::uint8_t> header(kReadingFileHeaderSize + READING_HEAD_SIZE + 4);
-    const std::size_t got = file.read(header);
-    std::uint32_t marker = 0;
-    if (got < kReadingFileHeaderSize + 4 || !readU32At(header, kReadingFileHeaderSize, marker) ||
-        marker != READING_FILE_MARKER) {
+    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+    file.read(header);
+    readU32At(header, kSourceFlagsFileOffset, reading.sourceFlags);
+
+    std::vector<std::uint8_t> body;
+    const WalkResult walk = walkRecordsInFile(path, [&body](const WalkedRecord &record) {
+        body.assign(record.body.begin(), record.body.end());
+        return false;
+    });
+    if (walk.records == 0 && (walk.stop == WalkStop::EndOfFile || walk.stop == WalkStop::TableSignature ||
+                              walk.stop == WalkStop::NotARecord)) {
         m_Prompter.show(PromptIcon::Warning, msg::kFileHasNoReadings);
         return false;
     }
-    readU32At(header, kSourceFlagsFileOffset, reading.sourceFlags);
-
-    // The body starts with its own length, which counts the whole body.
-    std::uint32_t length = 0;
-    std::vector<std::uint8_t> body;
-    bool whole = got == header.size() && readU32At(header, kReadingFileHeaderSize + READING_HEAD_SIZE, length) &&
-                 length <= kMaxReadingBodyLength;
-    if (whole) {
-        body.resize(length);
-        whole = file.seek(kReadingFileHeaderSize + READING_HEAD_SIZE) && file.readExact(body);
-    }
-    const auto view = whole ? ReadingBodyView::open(body) : std::nullopt;
+    const auto view = walk.records == 1 ? ReadingBodyView::open(body) : std::nullopt;
     if (!view) {
         m_Prompter.show(PromptIcon::Warning, msg::kCalibCorruptReading);
         return false;

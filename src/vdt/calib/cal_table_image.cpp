@@ -173,11 +173,14 @@ int CCalTableImage::QueryFromAnalyzer(CSerialPort &port, Prompter &prompter, con
     };
 
     // Analyzers of the older memory layout keep no tables this feature can read.
-    std::uint32_t tag = 0;
-    const auto firmwareTag = readMemory(kFirmwareTagAddress, kFirmwareTagSize, kListTimeoutMs, kListFailureLimit);
-    if (!readU32At(firmwareTag, 0, tag))
+    const int layout = CheckCalibrationTagWith(
+        [&](const CRemoteCommand &command, CRemoteCommand *into) {
+            return port.SendAndWait(command, cancel, kListTimeoutMs, kListFailureLimit, prompter, into);
+        },
+        prompter);
+    if (layout < 0)
         return kStopped;
-    if (tag == kOlderLayoutTag) {
+    if (layout == 0) {
         prompter.show(PromptIcon::Warning, msg::kNotCompatible);
         return kStopped;
     }
@@ -195,6 +198,7 @@ int CCalTableImage::QueryFromAnalyzer(CSerialPort &port, Prompter &prompter, con
     const std::uint32_t address = reply->m_nAddress;
 
     std::array<std::uint8_t, kCalTableHeaderSize> header{};
+    std::uint32_t tag = 0;
     const auto headerBytes = readMemory(address, kCalTableHeaderSize, kListTimeoutMs, kListFailureLimit);
     if (headerBytes.size() != header.size())
         return kStopped;

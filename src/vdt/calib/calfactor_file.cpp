@@ -51,9 +51,7 @@ int CCalfactorFile::Load(int source)
         return kLoadFailed;
     }
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    while (readTextLine(in, line)) {
         if (line.empty())
             break;
         if (!ParseLine(line, path))

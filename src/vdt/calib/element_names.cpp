@@ -33,14 +33,6 @@ std::uint8_t lineNumber(const std::string &line)
     return static_cast<std::uint8_t>(static_cast<unsigned>(textToInt(rest)));
 }
 
-bool readLine(std::istream &in, std::string &line)
-{
-    if (!std::getline(in, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
 
 } // namespace
 
@@ -66,7 +58,7 @@ int CElementNameTable::Load(const std::string &path, const std::string &startupF
     }
     std::string line;
     bool marker = false;
-    while (readLine(in, line)) {
+    while (readTextLine(in, line)) {
         if (line.find("cElementNames") != std::string::npos) {
             marker = true;
             break;
@@ -74,7 +66,7 @@ int CElementNameTable::Load(const std::string &path, const std::string &startupF
     }
     if (!marker)
         return 0;
-    while (readLine(in, line)) {
+    while (readTextLine(in, line)) {
         if (line.empty())
             continue;
         const std::string symbol = quotedSymbol(line);

@@ -6,8 +6,7 @@
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
-#include "common/atomic_file.h"
-#include "vdt/calib/archive_text.h"
+#include "readings/archive_string.h"
 #include "vdt/calib/calibration_dll_exports.h"
 #include "vdt/calib/element_energies.h"
 #include "vdt/calib/messages.h"
@@ -145,15 +144,10 @@ bool CEmpiricalDoc::OnSaveDocument(const std::string &path)
     return true;
 }
 
-std::string CEmpiricalDoc::SaveAsTarget(const std::string &chosenPath)
-{
-    return std::filesystem::path(chosenPath).has_extension() ? chosenPath : chosenPath + ".vde";
-}
-
 std::vector<std::uint8_t> CEmpiricalDoc::Serialize() const
 {
     ByteWriter w(kCalTableHeaderSize + kCalTableImageSize + 1024);
-    writeArchiveText(w, m_Settings.serialNumber);
+    writeArchiveString(w, m_Settings.serialNumber);
     w.bytes(m_CalTables.header());
     w.bytes(m_CalTables.image());
     const auto &entries = m_ElementList.current();
@@ -161,13 +155,13 @@ std::vector<std::uint8_t> CEmpiricalDoc::Serialize() const
     for (const CEmpElement &entry : entries) {
         w.i32(entry.number);
         w.bytes(entry.record);
-        writeArchiveText(w, entry.symbol);
-        writeArchiveText(w, entry.equation);
+        writeArchiveString(w, entry.symbol);
+        writeArchiveString(w, entry.equation);
         w.i32(entry.compton);
     }
     w.i32(m_Settings.sourceCode);
-    writeArchiveText(w, m_Settings.baseModeName);
-    writeArchiveText(w, m_Settings.userModeName);
+    writeArchiveString(w, m_Settings.baseModeName);
+    writeArchiveString(w, m_Settings.userModeName);
     return w.take();
 }
 
@@ -182,13 +176,13 @@ bool CEmpiricalDoc::Deserialize(std::span<const std::uint8_t> bytes, std::string
         return false;
     };
 
-    const auto serial = readArchiveText(r);
+    if (!readArchiveString(r, settings.serialNumber))
+        return cutShort();
     const auto header = r.bytes(kCalTableHeaderSize);
     const auto image = r.bytes(kCalTableImageSize);
     const std::int32_t count = r.i32();
-    if (!serial || !r.ok() || count < 0 || std::size_t(count) > r.remaining() / kSmallestEntry)
+    if (!r.ok() || count < 0 || std::size_t(count) > r.remaining() / kSmallestEntry)
         return cutShort();
-    settings.serialNumber = *serial;
     std::copy(header.begin(), header.end(), tables.header().begin());
     std::copy(image.begin(), image.end(), tables.image().begin());
     for (std::int32_t i = 0; i < count; ++i) {
@@ -196,22 +190,16 @@ bool CEmpiricalDoc::Deserialize(std::span<const std::uint8_t> bytes, std::string
         entry.number = r.i32();
         const auto record = r.bytes(kCalTableRecordSize);
         std::copy(record.begin(), record.end(), entry.record.begin());
-        const auto symbol = readArchiveText(r);
-        const auto equation = readArchiveText(r);
-        entry.compton = r.i32();
-        if (!symbol || !equation || !r.ok())
+        if (!readArchiveString(r, entry.symbol) || !readArchiveString(r, entry.equation))
             return cutShort();
-        entry.symbol = *symbol;
-        entry.equation = *equation;
+        entry.compton = r.i32();
+        if (!r.ok())
+            return cutShort();
         entries.push_back(std::move(entry));
     }
     settings.sourceCode = r.i32();
-    const auto baseMode = readArchiveText(r);
-    const auto userMode = readArchiveText(r);
-    if (!baseMode || !userMode || !r.ok())
+    if (!readArchiveString(r, settings.baseModeName) || !readArchiveString(r, settings.userModeName))
         return cutShort();
-    settings.baseModeName = *baseMode;
-    settings.userModeName = *userMode;
 
     // Tables that do not fit their image count as not read; the file opens all the same.
     tables.RebuildPointers();

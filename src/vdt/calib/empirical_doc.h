@@ -83,9 +83,6 @@ public:
     // Writes the whole file; false after a message.
     bool OnSaveDocument(const std::string &path);
 
-    // The file Save As writes for a chosen name: ".vde" added when the name has none.
-    static std::string SaveAsTarget(const std::string &chosenPath);
-
     std::vector<std::uint8_t> Serialize() const;
     // Items of a file into this document; false with the reason when the bytes end early.
     bool Deserialize(std::span<const std::uint8_t> bytes, std::string &reason);

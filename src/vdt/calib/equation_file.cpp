@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -24,17 +25,9 @@ constexpr std::size_t kEquationLinesStart = 6;
 std::vector<std::string> splitLines(const std::string &contents)
 {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < contents.size()) {
-        auto end = contents.find('\n', start);
-        if (end == std::string::npos)
-            end = contents.size();
-        std::string line = contents.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    std::istringstream in(contents);
+    for (std::string line; readTextLine(in, line);)
         lines.push_back(std::move(line));
-        start = end + 1;
-    }
     return lines;
 }
 

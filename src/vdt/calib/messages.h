@@ -162,8 +162,6 @@ constexpr char kCalTablesTooLarge[] = "they need %lld bytes, more than the %d by
 constexpr char kEmpiricalFileUnreadable[] = "The file '%s' is not a valid empirical calibration file.\n%s";
 constexpr char kEmpiricalFileCutShort[] = "It ends before its contents do.";
 constexpr char kEmpiricalFileNotOpened[] = "The file '%s' could not be opened.\n%s";
-constexpr char kEmpiricalSaveChanges[] = "Save changes to %s?";
-constexpr char kEmpiricalReplaceExisting[] = "%s already exists.\nDo you want to replace it?";
 constexpr char kEmpiricalFileNotSaved[] = "The file '%s' could not be saved.\n%s";
 
 } // namespace msg

@@ -6,6 +6,7 @@
 #include "common/prompter.h"
 #include "common/text.h"
 #include "readings/reading_layout.h"
+#include "readings/reading_walk.h"
 #include "vdt/calib/messages.h"
 #include "vdt/report/cell_text.h"
 
@@ -93,31 +94,24 @@ CPaintStandardList::LoadResult CPaintStandardList::Load(const std::string &path,
         prompter.show(PromptIcon::Warning, msg::kCalibCorruptReading);
         return LoadResult::Stopped;
     };
-    std::uint64_t position = kReadingFileHeaderSize;
-    std::array<std::uint8_t, 4> word{};
-    std::uint32_t marker = 0;
-    if (!file.seek(position) || !file.readExact(word) || !readU32At(word, 0, marker))
-        return LoadResult::Loaded;
-    std::vector<std::uint8_t> body;
-    while (marker == READING_FILE_MARKER) {
-        std::array<std::uint8_t, READING_HEAD_SIZE> head{};
-        std::uint32_t length = 0;
-        if (!file.seek(position) || !file.readExact(head) || !file.readExact(word) || !readU32At(word, 0, length) ||
-            length > kMaxReadingBodyLength || length < word.size())
-            return corrupt();
-        body.resize(length);
-        if (!file.seek(position + READING_HEAD_SIZE) || !file.readExact(body))
-            return corrupt();
-        if (!AddReading(body, prompter))
-            return LoadResult::Stopped;
-        position += READING_HEAD_SIZE + length;
-        if (!file.readExact(word)) {
+    const WalkResult walk = walkRecordsInFile(
+        path, [this, &prompter](const WalkedRecord &record) { return AddReading(record.body, prompter); });
+    switch (walk.stop) {
+    case WalkStop::Stopped:
+        return LoadResult::Stopped;
+    case WalkStop::EndOfFile:
+        // A file that ends right after its last record (no table) is read all the same.
+        if (walk.records > 0)
             prompter.show(PromptIcon::Warning, msg::kUnexpectedErrorOpening461);
-            return LoadResult::Loaded;
-        }
-        readU32At(word, 0, marker);
+        return LoadResult::Loaded;
+    case WalkStop::LengthTooLarge:
+    case WalkStop::LengthTooShort:
+    case WalkStop::Truncated:
+    case WalkStop::ReadError:
+        return corrupt();
+    default:
+        return LoadResult::Loaded;
     }
-    return LoadResult::Loaded;
 }
 
 bool CPaintStandardList::AddReading(std::span<const std::uint8_t> body, Prompter &prompter)

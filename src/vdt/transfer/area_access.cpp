@@ -1,7 +1,5 @@
 #include "vdt/transfer/area_access.h"
 
-#include "common/byte_reader.h"
-#include "link/analyzer_memory.h"
 #include "link/remote_command.h"
 
 #include <memory>
@@ -67,11 +65,6 @@ int AreaAccess::Reprogram(std::uint8_t subCommand, std::uint32_t address, std::s
 
 int AreaAccess::CheckCalibrationTag()
 {
-    std::vector<std::uint8_t> tag;
-    if (ReadMemory(kFirmwareTagAddress, kFirmwareTagSize, tag) != SEND_SUCCESS)
-        return -1;
-    std::uint32_t value = 0;
-    if (!readU32At(tag, 0, value))
-        return -1;
-    return value == kOlderLayoutTag ? 0 : 1;
+    return CheckCalibrationTagWith(
+        [this](const CRemoteCommand &command, CRemoteCommand *reply) { return Send(command, reply); }, m_prompter);
 }

@@ -3,13 +3,11 @@
 
 #include "cal_table_builder.h"
 
-#include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/periodic_table.h"
 #include "common/scripted_prompter.h"
 #include "readings/mode_names.h"
 #include "support/temp_dir.h"
-#include "vdt/calib/archive_text.h"
 #include "vdt/calib/element_energies.h"
 #include "vdt/calib/emp_elements_model.h"
 #include "vdt/calib/empirical_doc.h"
@@ -44,30 +42,7 @@ struct EmpiricalFixture : ::testing::Test {
     }
 };
 
-std::string archiveText(std::size_t length)
-{
-    ByteWriter w;
-    writeArchiveText(w, std::string(length, 'x'));
-    ByteReader r(w.bytes());
-    const auto back = readArchiveText(r);
-    EXPECT_TRUE(back && back->size() == length && r.remaining() == 0);
-    return std::string(w.bytes().begin(), w.bytes().begin() + std::ptrdiff_t(w.size() - length));
-}
-
 } // namespace
-
-TEST(ArchiveText, LengthPrefixes)
-{
-    EXPECT_EQ(archiveText(0), std::string(1, '\0'));
-    EXPECT_EQ(archiveText(254), "\xFE");
-    EXPECT_EQ(archiveText(255), std::string("\xFF\xFF\x00", 3));
-    EXPECT_EQ(archiveText(0xFFFD), "\xFF\xFD\xFF");
-    EXPECT_EQ(archiveText(0xFFFE), std::string("\xFF\xFF\xFF\xFE\xFF\x00\x00", 7));
-    const Bytes cut = {5, 'a', 'b'};
-    ByteReader r(cut);
-    EXPECT_FALSE(readArchiveText(r));
-    EXPECT_FALSE(r.ok());
-}
 
 TEST(DefaultElements, EnergiesOfTheStandardTables)
 {

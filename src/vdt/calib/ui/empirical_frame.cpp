@@ -1,9 +1,6 @@
 #include "vdt/calib/ui/empirical_frame.h"
 
-#include "common/paths.h"
 #include "common/prompter.h"
-#include "common/text.h"
-#include "common/ui/file_chooser.h"
 #include "common/ui/mdi_placement.h"
 #include "common/ui/qt_text.h"
 #include "link/instrument_link.h"
@@ -12,6 +9,7 @@
 #include "vdt/calib/messages.h"
 #include "vdt/calib/ui/emp_pages.h"
 #include "vdt/calib/ui/serial_number_label.h"
+#include "vdt/framework/ui/document_files.h"
 #include "vdt/framework/ui/shell_services.h"
 
 #include <QFile>
@@ -20,7 +18,6 @@
 #include <QStyle>
 #include <QTabBar>
 
-#include <filesystem>
 
 namespace {
 
@@ -184,7 +181,7 @@ CEmpiricalChildFrame *CEmpiricalChildFrame::open(ShellServices &shell, Instrumen
 
 CEmpiricalChildFrame::CEmpiricalChildFrame(ShellServices &shell, InstrumentLink &link,
                                            std::unique_ptr<CEmpiricalDoc> document)
-    : DocumentFrame(shell, *document, msg::kEmpiricalSaveChanges), m_Document(std::move(document))
+    : DocumentFrame(shell, *document), m_Document(std::move(document))
 {
     setObjectName(QStringLiteral("CEmpiricalChildFrame"));
     m_pView = new CEmpiricalView(*m_Document, link, shell.profile(), shell.prompter(), this);
@@ -219,25 +216,13 @@ bool CEmpiricalChildFrame::OnFileSave()
 
 bool CEmpiricalChildFrame::OnFileSaveAs()
 {
-    FileDialogRequest request;
-    request.fileName = m_Document->GetPathName().empty() ? m_Document->GetTitle() : m_Document->GetPathName();
-    request.folder = m_shell.fileOpenFolder();
-    request.filters = {QString::fromLatin1(msg::kEmpiricalFilesFilter), QStringLiteral("All Files (*)")};
-    const auto chosen = m_shell.files().saveFile(this, request);
-    if (!chosen)
+    const auto target =
+        ChooseSaveTarget(m_shell, this, *m_Document, QString::fromLatin1(msg::kEmpiricalFilesFilter), ".vde");
+    if (!target)
         return false;
-    const std::string target = CEmpiricalDoc::SaveAsTarget(*chosen);
-    std::error_code ec;
-    // The dialog asked about the name as typed; a file under the name really written is
-    // not replaced without asking either.
-    if (target != *chosen && std::filesystem::exists(target, ec) &&
-        m_shell.prompter().ask(PromptIcon::Warning, PromptButtons::YesNo,
-                               formatText(msg::kEmpiricalReplaceExisting, pathForMessage(target).c_str())) !=
-            PromptAnswer::Yes)
+    if (!m_Document->OnSaveDocument(*target))
         return false;
-    if (!m_Document->OnSaveDocument(target))
-        return false;
-    m_shell.addRecentFile(target);
+    m_shell.addRecentFile(*target);
     updateTitle();
     return true;
 }

@@ -21,13 +21,17 @@ QLineEdit *hiddenEdit(QWidget *parent, const char *name)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setEchoMode(QLineEdit::Password);
-    // Hidden text is never copied out of the edit, nor offered to input helpers.
-    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+    hideTypedText(edit);
     return edit;
 }
 
 } // namespace
+
+void hideTypedText(QLineEdit *edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+}
 
 CFileKeyDlg::CFileKeyDlg(int mode, Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_nMode(mode), m_prompter(prompter)

@@ -12,6 +12,10 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
+// Makes an edit take a key or password: what is typed shows as dots, is never copied out
+// of the edit, and is not offered to input helpers.
+void hideTypedText(QLineEdit *edit);
+
 class CFileKeyDlg : public QDialog {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "common/prompter.h"
 #include "common/ui/qt_text.h"
 #include "vdt/config/messages.h"
+#include "vdt/config/ui/key_dialogs.h"
 #include "vdt/config/user_validation.h"
 
 #include <QCheckBox>
@@ -61,10 +62,8 @@ CUserConfigDlg::CUserConfigDlg(int mode, const std::vector<USER_INFO> &users, Pr
     m_pPassword->setObjectName(QStringLiteral("password"));
     m_pConfirm = new QLineEdit(this);
     m_pConfirm->setObjectName(QStringLiteral("confirm"));
-    for (QLineEdit *edit : {m_pPassword, m_pConfirm}) {
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-    }
+    for (QLineEdit *edit : {m_pPassword, m_pConfirm})
+        hideTypedText(edit);
     m_pName->setReadOnly(mode == 1);
     form->addRow(QStringLiteral("User Name"), m_pName);
     form->addRow(QStringLiteral("Password"), m_pPassword);

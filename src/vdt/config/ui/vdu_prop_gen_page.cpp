@@ -3,6 +3,7 @@
 #include "common/prompter.h"
 #include "common/ui/qt_text.h"
 #include "vdt/config/messages.h"
+#include "vdt/config/ui/key_dialogs.h"
 #include "vdt/config/user_doc.h"
 #include "vdt/config/user_validation.h"
 
@@ -54,8 +55,7 @@ CVDUPropGenPage::CVDUPropGenPage(CUserDoc &document, Prompter &prompter, QWidget
     m_pConfirm = new QLineEdit(group);
     m_pConfirm->setObjectName(QStringLiteral("confirmPassword"));
     for (QLineEdit *edit : {m_pNew, m_pConfirm}) {
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+        hideTypedText(edit);
         edit->setReadOnly(true);
     }
     groupLayout->addRow(m_pUpdate);

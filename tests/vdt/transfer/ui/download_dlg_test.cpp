@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(dialog->downloadStatus()->text(), QStringLiteral("4 readings downloaded into %1").arg(path));
 
         // One reading, and a new download clears the line first.
-        dialog->filterBox(kFilterAll)->click();
+        QTest::mouseClick(dialog->filterBox(kFilterAll), Qt::LeftButton);
         dialog->list()->topLevelItem(1)->setCheckState(0, Qt::Checked);
         dialog->fileNameEdit()->setText(QStringLiteral("one"));
         QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
