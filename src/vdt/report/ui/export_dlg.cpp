@@ -8,9 +8,9 @@
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/ui/report_view.h"
+#include "vdt/report/ui/wait_cursor.h"
 #include "vdt/report/ui/workbook_viewer.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -230,9 +230,10 @@ void CExportDlg::OnStart()
     m_pProgress->setValue(0);
 
     m_bBusy = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result = Export(localPath(path));
-    QApplication::restoreOverrideCursor();
+    const int result = [&] {
+        WaitCursor wait;
+        return Export(localPath(path));
+    }();
     m_bBusy = false;
 
     m_pStart->setText(latin1(result == kExportDone ? msg::kDone : msg::kStart));
