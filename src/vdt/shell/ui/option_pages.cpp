@@ -312,9 +312,8 @@ void COPlotPage::showColors()
 void COPlotPage::OnApply()
 {
     takeBoxes();
-    Profile &profile = *m_context.profile;
-    writePlotOptions(profile, m_options);
-    const bool multiple = profile.getInt("Plot", "MultipleWindows", 1) != 0;
+    writePlotOptions(*m_context.profile, m_options);
+    const bool multiple = m_options.multipleWindows != 0;
     if (!m_context.workspace)
         return;
     std::vector<CPlotFrame *> frames;
@@ -323,15 +322,14 @@ void COPlotPage::OnApply()
             frames.push_back(frame);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         frames[i]->view()->LoadSettings();
-        if (multiple || i == 0)
+        if (multiple || i == 0) {
+            frames[i]->view()->update();
             continue;
+        }
         if (i == 1)
             m_context.prompter->show(PromptIcon::Information, msg::kExtraSpectraWindowsClosed);
         frames[i]->close();
     }
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        if (multiple || i == 0)
-            frames[i]->view()->update();
 }
 
 // --- Communications ---
