@@ -3,6 +3,7 @@
 #include "common/profile.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/color_ref.h"
 #include "common/ui/qt_text.h"
 #include "link/instrument_link.h"
 #include "link/messages.h"
@@ -67,8 +68,7 @@ void CColorSwatch::setColor(std::uint32_t colorRef)
 void CColorSwatch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(static_cast<int>(m_color & 0xFF), static_cast<int>((m_color >> 8) & 0xFF),
-                                    static_cast<int>((m_color >> 16) & 0xFF)));
+    painter.fillRect(rect(), colorFromRef(m_color));
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
