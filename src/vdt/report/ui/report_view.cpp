@@ -276,19 +276,11 @@ void CReportView::BeginCellEdit(const QPoint &point)
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
-void CReportView::CommitCellEdit(int item, int column, const std::string &text)
-{
-    ::CommitCellEdit(m_list, item, column, text);
-    m_model->cellChanged(item, column);
-}
-
 void CReportView::OnInplaceEditEnd(const INPLACE_EDIT_INFO &info)
 {
-    const std::string newText = fromQString(info.newText);
-    if (newText == fromQString(info.oldText))
+    if (!EndCellEdit(m_list, m_document, info.item, info.subItem, fromQString(info.newText), fromQString(info.oldText)))
         return;
-    CommitCellEdit(info.item, info.subItem, newText);
-    m_document.SetModifiedFlag();
+    m_model->cellChanged(info.item, info.subItem);
     emit cellEdited();
 }
 

@@ -63,7 +63,6 @@ public:
     // Points are in the viewport's coordinates.
     bool IsEditableCell(const QPoint &point) const;
     void BeginCellEdit(const QPoint &point);
-    void CommitCellEdit(int item, int column, const std::string &text);
     void OnInplaceEditEnd(const INPLACE_EDIT_INFO &info);
 
 signals:
