@@ -36,11 +36,7 @@ PrintText textAt(int x, int y, std::string text, PrintFontRole font = PrintFontR
 std::string analyzerTextOf(const ReadingFileHeaderBlock &header)
 {
     const auto &info = header.analyzerInfo;
-    const std::size_t size = std::min(info.size(), kAnalyzerTextSize);
-    std::size_t length = 0;
-    while (length < size && info[length] != 0)
-        ++length;
-    return std::string(reinterpret_cast<const char *>(info.data()), length);
+    return ByteReader(info).fixedText(std::min(info.size(), kAnalyzerTextSize));
 }
 
 // "Alloy1" and "Alloy2" values of the form "<text>:-<number>" print the number's sign
