@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "common/ui/color_ref.h"
 #include "common/ui/qt_text.h"
+#include "readings/spectrum_format.h"
 #include "vdt/plot/messages.h"
 #include "vdt/plot/plot_commands.h"
 #include "vdt/plot/ui/plot_bars.h"
@@ -42,8 +43,6 @@ QPen cosmeticPen(const QColor &c)
 }
 
 constexpr const char *kTextHeightSample = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
-// A spectrum has at most 4000 channels; more points are never reserved at once.
-constexpr int kMaxReservedPoints = 4000;
 // The axis labels are never made smaller than this to fit the plot's bottom margin.
 constexpr int kMinLabelPixels = 6;
 } // namespace
@@ -503,10 +502,11 @@ void CPlotView::drawSpectrum(QPainter &p, const PlotMapping &m, const PLOT_SPECT
         return;
     const double upc = m_state.UnitsPerCps();
     // A tiny channel width from a file would give more points than any range holds:
-    // the count is bounded in floating point before it becomes an integer.
+    // the count is bounded in floating point, and by a spectrum's channels, before it
+    // becomes an integer.
     const double fitting = std::min(static_cast<double>(count - c0), 1.0 + static_cast<double>(m.range) / w);
     QPolygonF points;
-    points.reserve(static_cast<int>(std::max(0.0, std::min(fitting, static_cast<double>(kMaxReservedPoints)))));
+    points.reserve(static_cast<int>(std::max(0.0, std::min(fitting, static_cast<double>(kSpectrumChannels)))));
     double x = 0;
     for (std::int64_t c = c0; x < static_cast<double>(m.range) && c < count; ++c, x += w) {
         const std::int32_t y = saturateToInt(static_cast<double>(s.values[static_cast<std::size_t>(c)]) * upc);
