@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -151,7 +152,9 @@ private slots:
         QVERIFY(sheet.reportPage());
         QVERIFY(!sheet.reportPage()->loaded());
         sheet.show();
-        sheet.tabs()->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTabBar *tabs = sheet.tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QWidget *page = sheet.reportPage();
         QVERIFY(sheet.reportPage()->loaded());
         QLineEdit *header = control<QLineEdit>(page, "header");
