@@ -97,6 +97,8 @@ private:
     Profile &m_profile;
     CReportListModel m_list;
     ReportTableModel *m_model;
+    // The hooks of a reload run from a command, with events let through while it runs.
+    FileWorkHooks reloadHooks(const FileWorkHooks &hooks);
     void RowsReloaded();
 
     QElapsedTimer m_sincePump;
