@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "readings/mode_names.h"
 #include "readings/reading_walk.h"
+#include "vdt/report/cell_text.h"
 #include "vdt/report/messages.h"
 
 #include <algorithm>
@@ -35,20 +36,7 @@ PrintText textAt(int x, int y, std::string text, PrintFontRole font = PrintFontR
 std::string analyzerTextOf(const ReadingFileHeaderBlock &header)
 {
     const auto &info = header.analyzerInfo;
-    const std::size_t size = std::min(info.size(), kAnalyzerTextSize);
-    std::size_t length = 0;
-    while (length < size && info[length] != 0)
-        ++length;
-    return std::string(reinterpret_cast<const char *>(info.data()), length);
-}
-
-// "%Y-%m-%d %H:%M" of the reading's stamp, "Invalid" when it is no date and time.
-std::string stampText(std::span<const std::uint8_t, READING_STAMP_SIZE> stamp)
-{
-    const CivilDateTime dt = decodeReadingStamp(stamp);
-    if (!isValidCivilDateTime(dt))
-        return "Invalid";
-    return formatText("%d-%02d-%02d %02d:%02d", dt.year, dt.month, dt.day, dt.hour, dt.minute);
+    return ByteReader(info).fixedText(std::min(info.size(), kAnalyzerTextSize));
 }
 
 // "Alloy1" and "Alloy2" values of the form "<text>:-<number>" print the number's sign
@@ -214,7 +202,7 @@ PrintPage CReportPrinter::PrintCertificatePage(const ReadingRecordView &record, 
     if (hasColumn("Type"))
         field("Mode", CModeNames::GetModeGroupName(body.modeId()));
     if (hasColumn("Time"))
-        field("Time", stampText(body.stamp()));
+        field("Time", readingTimeText(body.stamp()));
     if (hasColumn("Duration"))
         field("Duration", formatText("%.2f", static_cast<double>(body.duration())));
     for (std::size_t i = 0; i < kDataFieldCount; ++i) {

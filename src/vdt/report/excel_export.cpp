@@ -15,6 +15,7 @@
 #include "vdt/report/export_choice.h"
 #include "vdt/report/export_file.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/report_doc.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -118,17 +119,8 @@ bool CExcelExport::WriteSheet(const std::string &readingFile, WorksheetWriter &s
 
 bool CExcelExport::ReadFieldTable(std::int32_t)
 {
-    FileReader file;
-    std::string error;
-    std::vector<std::uint8_t> header(kReadingFileHeaderOffset + READING_FILE_HEADER_SIZE);
     std::vector<std::uint8_t> table;
-    bool found = file.open(m_strReadingFile, error) && file.readExact(header);
-    if (found) {
-        std::uint32_t tableOffset = 0;
-        readU32At(header, kTableOffsetFileOffset, tableOffset);
-        found = file.readToEnd(tableOffset, table) && isTableSignature(table);
-    }
-    if (!found) {
+    if (!ReadFileTable(m_strReadingFile, table)) {
         m_prompter.show(PromptIcon::None, msg::kHeaderPositionIncorrect);
         return false;
     }

@@ -94,9 +94,6 @@ constexpr const char *kDestinationFolder = "Destination Folder";
 constexpr const char *kReadingNumbersHint =
     "Enter reading numbers and /or reading ranges separated by comma. For example, 1,3,5-12";
 constexpr const char *kExportType = "Export Type";
-constexpr const char *kTypeXls = "*.XLS (Excel)";
-constexpr const char *kTypeCsv = "*.CSV (Excel)";
-constexpr const char *kTypeTxt = "*.TXT (Text)";
 constexpr const char *kDefaultOutputName = "Test";
 
 // --- reading files: opening and loading ---

@@ -1,5 +1,6 @@
 #include "vdt/report/print_settings.h"
 
+#include "common/byte_reader.h"
 #include "common/profile.h"
 #include "readings/reading_records.h"
 
@@ -15,10 +16,9 @@ bool getFlag(const Profile &profile, const char *section, const char *name, bool
 
 std::string textOfField(const PrintHeaderFooterBlock &block, std::size_t offset)
 {
-    std::size_t length = 0;
-    while (length < kPrintTextSize && block[offset + length] != 0)
-        ++length;
-    return std::string(reinterpret_cast<const char *>(block.data() + offset), length);
+    ByteReader reader(block);
+    reader.seek(offset);
+    return reader.fixedText(kPrintTextSize);
 }
 
 void storeField(PrintHeaderFooterBlock &block, std::size_t offset, const std::string &text)

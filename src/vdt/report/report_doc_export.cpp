@@ -31,22 +31,11 @@ constexpr std::uint32_t kReadingBarColor = 0x646464;  // RGB(100, 100, 100)
 constexpr std::uint32_t kChannelBarColor = 0x004080;  // RGB(0, 64, 128)
 constexpr double kKeVPerChannel = 0.025;
 
-bool endsWith(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-// White space as isspace sees it in the "C" locale.
-bool isBlank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 std::string_view trimmedView(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
+    while (!text.empty() && isSpaceByte(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
+    while (!text.empty() && isSpaceByte(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -150,7 +139,7 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
     ExportFile file(path, m_prompter);
     if (const auto refused = createOrReport(file, m_prompter, {kExportDeclined, kExportFailed, false}))
         return *refused;
-    const char separator = endsWith(path, ".csv") ? kComma : kTab;
+    const char separator = path.ends_with(".csv") ? kComma : kTab;
 
     // Columns in display order; a result column gives a value and an error field.
     struct Column {
@@ -229,7 +218,7 @@ int CReportDoc::ExportSpectra(const std::string &path, const ExportChoice &choic
     ExportFile file(path, m_prompter);
     if (const auto refused = createOrReport(file, m_prompter, {kExportFailed, kExportNotCreated, true}))
         return *refused;
-    const char separator = endsWith(path, ".csv") || endsWith(path, ".CSV") ? kComma : kTab;
+    const char separator = path.ends_with(".csv") || path.ends_with(".CSV") ? kComma : kTab;
 
     if (hooks.setBarColor)
         hooks.setBarColor(kReadingBarColor);

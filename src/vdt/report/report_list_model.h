@@ -99,6 +99,7 @@ public:
     // ...or all left-aligned (the columns rebuilt after the user chose them).
     void InsertColumns();
     const std::string &columnHeader(int column) const;
+    const std::vector<std::string> &columnHeaders() const { return m_headers; }
     bool isRightAligned(int column) const;
     ColumnSortType sortType(int column) const;
     std::size_t columnCount() const override { return m_headers.size(); }

@@ -14,13 +14,7 @@ constexpr std::size_t kShownPathLength = 30;
 
 std::string textUpToNul(std::span<const std::uint8_t> bytes)
 {
-    std::string text;
-    for (const std::uint8_t b : bytes) {
-        if (b == 0)
-            break;
-        text += static_cast<char>(b);
-    }
-    return text;
+    return ByteReader(bytes).fixedText(bytes.size());
 }
 
 std::string formatDate(const OLE_DATE_TIME &date)

@@ -1,6 +1,9 @@
 #include "vdt/report/report_settings.h"
 
 #include "common/profile.h"
+#include "common/text.h"
+
+#include <algorithm>
 
 namespace {
 constexpr const char *kSection = "Headers";
@@ -33,4 +36,22 @@ void appendGlobalHiddenColumn(Profile &profile, const std::string &name)
     const int count = profile.getInt(kSection, kCount, 0);
     profile.setInt(kSection, kCount, count + 1);
     profile.setString(kSection, entryName(count), name);
+}
+
+int exportTypeEntry(std::string_view exportType)
+{
+    for (std::size_t i = 0; i < kExportTypeEntries.size(); ++i) {
+        const std::string_view entry = kExportTypeEntries[i];
+        if (entry.size() >= exportType.size() && equalsNoCase(entry.substr(0, exportType.size()), exportType))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string exportTypeOfEntry(std::string_view entry)
+{
+    std::string type(entry.substr(0, 5));
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    return type;
 }

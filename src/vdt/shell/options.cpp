@@ -1,9 +1,6 @@
 #include "vdt/shell/options.h"
 
 #include "common/profile.h"
-#include "common/text.h"
-
-#include <algorithm>
 
 namespace {
 constexpr const char *kGeneral = "General";
@@ -42,24 +39,6 @@ void writeGeneralOptions(Profile &profile, const GeneralOptions &o)
     profile.setInt(kGeneral, "ShowLOD", o.showLOD);
     profile.setInt(kGeneral, "PromptForHiddenCols", o.promptForHiddenColumns);
     profile.setString(kGeneral, "ExportType", o.exportType);
-}
-
-int exportTypeEntry(std::string_view exportType)
-{
-    for (std::size_t i = 0; i < kExportTypeEntries.size(); ++i) {
-        const std::string_view entry = kExportTypeEntries[i];
-        if (entry.size() >= exportType.size() && equalsNoCase(entry.substr(0, exportType.size()), exportType))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-std::string exportTypeOfEntry(std::string_view entry)
-{
-    std::string type(entry.substr(0, 5));
-    std::transform(type.begin(), type.end(), type.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return type;
 }
 
 PaintColorOptions readPaintColorOptions(const Profile &profile)

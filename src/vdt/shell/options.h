@@ -2,10 +2,10 @@
 // The settings of the options sheet, page by page, with the defaults the sheet shows:
 // read when a page is first shown, written when the sheet is applied.
 
-#include <array>
+#include "vdt/report/report_settings.h"
+
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 class Profile;
 
@@ -21,12 +21,7 @@ struct GeneralOptions {
 GeneralOptions readGeneralOptions(const Profile &profile);
 void writeGeneralOptions(Profile &profile, const GeneralOptions &options);
 
-// The entries of the "Export File Type" box.
-inline constexpr std::array<const char *, 3> kExportTypeEntries = {"*.XLS (Excel)", "*.CSV (Excel)", "*.TXT (Text)"};
-// The first entry that begins with the stored type, ignoring case; -1 when none does.
-int exportTypeEntry(std::string_view exportType);
-// What an entry stores: its first five characters in lower case ("*.xls").
-std::string exportTypeOfEntry(std::string_view entry);
+// The "Export File Type" box: kExportTypeEntries, exportTypeEntry and exportTypeOfEntry.
 
 // --- "Report  ": colours of paint readings (section PaintMachine) ---
 struct PaintColorOptions {

@@ -241,7 +241,7 @@ CXRayLineBar::CXRayLineBar(QWidget *parent) : QWidget(parent), m_list(new QTreeW
         m_list->header()->setSortIndicatorShown(true);
     });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
-        if (current && !m_selecting)
+        if (current)
             emit lineSelected(m_list->indexOfTopLevelItem(current));
     });
 }
@@ -269,10 +269,8 @@ void CXRayLineBar::SelectElement(const std::string &symbol)
 
 void CXRayLineBar::clearSelection()
 {
-    m_selecting = true;
     m_list->clearSelection();
     m_list->setCurrentItem(nullptr);
-    m_selecting = false;
 }
 
 XRayLineRecord CXRayLineBar::record(int row) const
@@ -375,13 +373,10 @@ void CPlotBars::beginPointerGesture()
 void CPlotBars::endPointerGesture(bool showPending)
 {
     m_pointerHeld = false;
-    if (m_cursorShowPending && !showPending)
-        m_cursorShowPending = false;
-    if (m_cursorShowPending) {
-        m_cursorShowPending = false;
-        if (m_docks[1])
-            m_docks[1]->show();
-    }
+    const bool show = m_cursorShowPending && showPending;
+    m_cursorShowPending = false;
+    if (show && m_docks[1])
+        m_docks[1]->show();
 }
 
 bool CPlotBars::isCursorInfoWindow(const QWidget *window) const

@@ -108,7 +108,6 @@ signals:
 
 private:
     QTreeWidget *m_list;
-    bool m_selecting = false;
     int m_sortColumn = -1;
     bool m_sortAscending = false;
 };

@@ -1,6 +1,7 @@
 #include "vdt/plot/ui/plot_dialogs.h"
 
 #include "common/text.h"
+#include "common/ui/color_ref.h"
 #include "common/ui/dialog_buttons.h"
 #include "vdt/plot/messages.h"
 #include "vdt/plot/plot_view_state.h"
@@ -18,10 +19,6 @@
 #include <algorithm>
 
 namespace {
-QColor toColor(PlotColor c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
 constexpr int kColorRole = Qt::UserRole + 1;
 } // namespace
 
@@ -29,7 +26,7 @@ QListWidgetItem *CColorListBox::insertColorItem(int row, const QString &text, Pl
 {
     const int side = std::max(12, fontMetrics().height());
     QPixmap swatch(side + 2, side + 2);
-    swatch.fill(toColor(color));
+    swatch.fill(colorFromRef(color));
     auto *item = new QListWidgetItem(QIcon(swatch), text);
     item->setData(kColorRole, static_cast<uint>(color));
     insertItem(row, item);

@@ -3,7 +3,9 @@
 #include "common/profile.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/color_ref.h"
 #include "common/ui/qt_text.h"
+#include "readings/spectrum_format.h"
 #include "vdt/plot/messages.h"
 #include "vdt/plot/plot_commands.h"
 #include "vdt/plot/ui/plot_bars.h"
@@ -25,17 +27,6 @@
 #include <ctime>
 
 namespace {
-QColor toColor(PlotColor c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-PlotColor fromColor(const QColor &c)
-{
-    return static_cast<PlotColor>(c.red()) | static_cast<PlotColor>(c.green()) << 8 |
-           static_cast<PlotColor>(c.blue()) << 16;
-}
-
 // Device coordinates far outside the page are held at a bound the raster engine handles;
 // a spike of an enormous rate still leaves the plot at the same place.
 double boundDevice(double v)
@@ -52,8 +43,6 @@ QPen cosmeticPen(const QColor &c)
 }
 
 constexpr const char *kTextHeightSample = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
-// A spectrum has at most 4000 channels; more points are never reserved at once.
-constexpr int kMaxReservedPoints = 4000;
 // The axis labels are never made smaller than this to fit the plot's bottom margin.
 constexpr int kMinLabelPixels = 6;
 } // namespace
@@ -77,10 +66,10 @@ CPlotView::CPlotView(std::unique_ptr<CPlotDoc> doc, CPlotBars *bars, Profile &pr
             m_state.SetReadout(*m_nullReadout);
         });
     chooseColor = [this](PlotColor initial) -> std::optional<PlotColor> {
-        const QColor c = QColorDialog::getColor(toColor(initial), this);
+        const QColor c = QColorDialog::getColor(colorFromRef(initial), this);
         if (!c.isValid())
             return std::nullopt;
-        return fromColor(c);
+        return colorRefOf(c);
     };
     askPrinter = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);
@@ -421,14 +410,14 @@ void CPlotView::drawPlot(QPainter &p, const PlotMapping &m, const PlotDrawOption
     p.setRenderHint(QPainter::Antialiasing, false);
 
     if (m_state.m_bShowGrid) {
-        p.setPen(cosmeticPen(toColor(m_state.m_crGrid)));
+        p.setPen(cosmeticPen(colorFromRef(m_state.m_crGrid)));
         for (std::int64_t y : gridPositions(yMax))
             p.drawLine(QPointF(m.deviceX(0), m.deviceY(y)), QPointF(m.deviceX(r), m.deviceY(y)));
         for (std::int64_t x : gridPositions(r))
             p.drawLine(QPointF(m.deviceX(x), m.deviceY(0)), QPointF(m.deviceX(x), m.deviceY(yMax)));
     }
 
-    const QPen axisPen = cosmeticPen(toColor(o.printing ? m_state.m_crPen : m_state.m_crAxis));
+    const QPen axisPen = cosmeticPen(colorFromRef(o.printing ? m_state.m_crPen : m_state.m_crAxis));
     p.setPen(axisPen);
     p.drawLine(QPointF(m.deviceX(0), m.deviceY(0)), QPointF(m.deviceX(0), m.deviceY(yMax)));
     p.drawLine(QPointF(m.deviceX(0), m.deviceY(0)), QPointF(m.deviceX(r), m.deviceY(0)));
@@ -451,7 +440,7 @@ void CPlotView::drawPlot(QPainter &p, const PlotMapping &m, const PlotDrawOption
     for (std::int64_t y : gridPositions(yMax)) {
         p.setPen(axisPen);
         p.drawLine(QPointF(m.deviceX(0), m.deviceY(y)), QPointF(m.deviceX(r / 100), m.deviceY(y)));
-        p.setPen(toColor(m_state.m_crText));
+        p.setPen(colorFromRef(m_state.m_crText));
         const QString label = QString::fromStdString(formatText("%0.2f", static_cast<double>(y) / upc));
         p.drawText(QRectF(m.left - 1000 - gap, m.deviceY(y) - textH / 2, 1000, textH),
                    Qt::AlignRight | Qt::AlignVCenter, label);
@@ -460,7 +449,7 @@ void CPlotView::drawPlot(QPainter &p, const PlotMapping &m, const PlotDrawOption
     for (std::int64_t x : gridPositions(r)) {
         p.setPen(axisPen);
         p.drawLine(QPointF(m.deviceX(x), m.deviceY(0)), QPointF(m.deviceX(x), m.deviceY(yMax / 60)));
-        p.setPen(toColor(m_state.m_crText));
+        p.setPen(colorFromRef(m_state.m_crText));
         const QString label =
             QString::fromStdString(formatText(xFormat, static_cast<double>(m_state.m_nXMin + x) / upk));
         p.drawText(QRectF(m.deviceX(x) - 500, m.top + m.height + gap / 2, 1000, textH),
@@ -513,16 +502,17 @@ void CPlotView::drawSpectrum(QPainter &p, const PlotMapping &m, const PLOT_SPECT
         return;
     const double upc = m_state.UnitsPerCps();
     // A tiny channel width from a file would give more points than any range holds:
-    // the count is bounded in floating point before it becomes an integer.
+    // the count is bounded in floating point, and by a spectrum's channels, before it
+    // becomes an integer.
     const double fitting = std::min(static_cast<double>(count - c0), 1.0 + static_cast<double>(m.range) / w);
     QPolygonF points;
-    points.reserve(static_cast<int>(std::max(0.0, std::min(fitting, static_cast<double>(kMaxReservedPoints)))));
+    points.reserve(static_cast<int>(std::max(0.0, std::min(fitting, static_cast<double>(kSpectrumChannels)))));
     double x = 0;
     for (std::int64_t c = c0; x < static_cast<double>(m.range) && c < count; ++c, x += w) {
         const std::int32_t y = saturateToInt(static_cast<double>(s.values[static_cast<std::size_t>(c)]) * upc);
         points.append(QPointF(boundDevice(m.deviceX(std::trunc(x))), boundDevice(m.deviceY(y))));
     }
-    p.setPen(cosmeticPen(toColor(s.m_color)));
+    p.setPen(cosmeticPen(colorFromRef(s.m_color)));
     p.setBrush(Qt::NoBrush);
     if (m_state.m_nStyle & 1)
         p.drawPolyline(points);
@@ -546,7 +536,7 @@ void CPlotView::drawLegend(QPainter &p, const QFont &font)
             continue;
         const std::string text = formatText(msg::kLegendLine, static_cast<int>(s->m_nReading), s->m_szSource.c_str(),
                                             stampDateText(s->m_stamp).c_str());
-        p.setPen(toColor(s->m_color));
+        p.setPen(colorFromRef(s->m_color));
         p.drawText(QPointF(left, y + fm.ascent()), toQString(text));
         y += lineH;
     }
@@ -554,7 +544,7 @@ void CPlotView::drawLegend(QPainter &p, const QFont &font)
 
 void CPlotView::drawLabels(QPainter &p, const PlotMapping &m)
 {
-    p.setPen(cosmeticPen(toColor(m_state.m_crXrayLine)));
+    p.setPen(cosmeticPen(colorFromRef(m_state.m_crXrayLine)));
     const QFontMetricsF fm(p.font(), p.device());
     auto drawAll = [&](const std::vector<PEAK_LABEL> &labels) {
         for (const PEAK_LABEL &label : labels)
@@ -562,7 +552,7 @@ void CPlotView::drawLabels(QPainter &p, const PlotMapping &m)
                 if (e.lineX == 0 || !(m_state.m_nXMin < e.lineX && e.lineX < m_state.m_nXMax))
                     continue;
                 const double x = m.deviceX(static_cast<double>(e.lineX) - m_state.m_nXMin);
-                p.setPen(cosmeticPen(toColor(m_state.m_crXrayLine)));
+                p.setPen(cosmeticPen(colorFromRef(m_state.m_crXrayLine)));
                 p.drawLine(QPointF(x, m.deviceY(0)), QPointF(x, boundDevice(m.deviceY(e.lineTop))));
                 p.setPen(Qt::black);
                 const double tx = m.deviceX(static_cast<double>(e.textX) - m_state.m_nXMin);
@@ -623,7 +613,7 @@ void CPlotView::paintEvent(QPaintEvent *event)
         if (m_cache.size() != pixels)
             m_cache = QImage(pixels, QImage::Format_RGB32);
         m_cache.setDevicePixelRatio(dpr);
-        m_cache.fill(toColor(m_state.m_crBack));
+        m_cache.fill(colorFromRef(m_state.m_crBack));
         if (!m_doc) {
             m_prompter.show(PromptIcon::Error, msg::kCouldntOpenDocument);
         } else {
@@ -652,7 +642,7 @@ PlotDrawOptions CPlotView::screenDrawOptions() const
 QImage CPlotView::renderImage()
 {
     QImage image(size(), QImage::Format_RGB32);
-    image.fill(toColor(m_state.m_crBack));
+    image.fill(colorFromRef(m_state.m_crBack));
     QPainter p(&image);
     drawPlot(p, m_state.ScreenMapping(), screenDrawOptions());
     drawOverlays(p);
@@ -691,7 +681,7 @@ void CPlotView::printTo(QPrinter &printer)
     const QString title = m_doc ? toQString(m_doc->m_strTitle) : windowTitle();
     p.drawText(QRectF(100 * s, 0, fullW, q), Qt::AlignCenter | Qt::TextSingleLine, title);
     p.drawLine(QPointF(100 * s, q), QPointF(100 * s + fullW, q));
-    p.fillRect(QRectF(100 * s, g + q, fullW, h + 2 * t), toColor(m_state.m_crBack));
+    p.fillRect(QRectF(100 * s, g + q, fullW, h + 2 * t), colorFromRef(m_state.m_crBack));
 
     PlotMapping m;
     m.left = 250 * s;

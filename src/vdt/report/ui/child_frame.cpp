@@ -15,8 +15,8 @@
 #include "vdt/report/ui/export_dlg.h"
 #include "vdt/report/ui/report_view.h"
 #include "vdt/report/ui/report_view_commands.h"
+#include "vdt/report/ui/wait_cursor.h"
 
-#include <QApplication>
 #include <filesystem>
 #include <QFile>
 #include <QMdiArea>
@@ -272,14 +272,13 @@ void CChildFrame::OnViewSpectra()
 {
     // Each request lets events through; a close asked for meanwhile waits until the
     // last request is done.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     runBusy([this] {
         for (int position : m_view->selectedPositions()) {
             OpenPlot(position);
             m_view->PumpMessages();
         }
     });
-    QApplication::restoreOverrideCursor();
 }
 
 void CChildFrame::OnDoubleClick(const QPoint &point)

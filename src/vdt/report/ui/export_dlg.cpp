@@ -7,10 +7,11 @@
 #include "vdt/report/export_file.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
+#include "vdt/report/report_settings.h"
 #include "vdt/report/ui/report_view.h"
+#include "vdt/report/ui/wait_cursor.h"
 #include "vdt/report/ui/workbook_viewer.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -78,7 +79,8 @@ void CExportDlg::buildControls()
 
     m_pType = new QComboBox(this);
     named(m_pType, "exportType");
-    m_pType->addItems({latin1(msg::kTypeXls), latin1(msg::kTypeCsv), latin1(msg::kTypeTxt)});
+    for (const char *entry : kExportTypeEntries)
+        m_pType->addItem(latin1(entry));
     grid->addWidget(new QLabel(latin1(msg::kExportType), this), 1, 0);
     grid->addWidget(m_pType, 1, 1);
 
@@ -157,16 +159,13 @@ void CExportDlg::OnInitDialog()
         m_pReadingNumbers->setEnabled(false);
     }
 
-    const QString stored = QString::fromLatin1(m_profile.getString("General", "ExportType", "*.csv").c_str());
-    int selected = -1;
-    for (int i = 0; i < m_pType->count() && selected < 0; ++i)
-        if (m_pType->itemText(i).startsWith(stored, Qt::CaseInsensitive))
-            selected = i;
+    const std::string stored = m_profile.getString("General", "ExportType", "*.csv");
+    const int selected = exportTypeEntry(stored);
     {
         const QSignalBlocker quiet(m_pType);
         m_pType->setCurrentIndex(selected);
     }
-    m_pExtension->setText(selected >= 0 ? extensionOf(m_pType->itemText(selected)) : extensionOf(stored));
+    m_pExtension->setText(extensionOf(selected >= 0 ? m_pType->itemText(selected) : QString::fromLatin1(stored.c_str())));
 
     m_pAll->setChecked(m_choice.m_bAll);
     m_pFolder->setText(m_strFolder);
@@ -216,7 +215,7 @@ void CExportDlg::OnStart()
 
     if (caption != latin1(msg::kStart)) {
         accept();
-        m_profile.setString("General", "ExportType", m_pType->currentText().left(kStoredTypeLength).toLower().toStdString());
+        m_profile.setString("General", "ExportType", exportTypeOfEntry(m_pType->currentText().toStdString()));
         return;
     }
 
@@ -230,9 +229,10 @@ void CExportDlg::OnStart()
     m_pProgress->setValue(0);
 
     m_bBusy = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result = Export(localPath(path));
-    QApplication::restoreOverrideCursor();
+    const int result = [&] {
+        WaitCursor wait;
+        return Export(localPath(path));
+    }();
     m_bBusy = false;
 
     m_pStart->setText(latin1(result == kExportDone ? msg::kDone : msg::kStart));

@@ -1,5 +1,6 @@
 #include "vdt/report/ui/print_painter.h"
 
+#include "common/ui/color_ref.h"
 #include "common/ui/qt_text.h"
 #include "vdt/report/ui/builtin_logo.h"
 
@@ -12,12 +13,6 @@
 #include <cmath>
 
 namespace {
-QColor colorOf(std::uint32_t colorRef)
-{
-    return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
-                  static_cast<int>((colorRef >> 16) & 0xFF));
-}
-
 int qtAlignmentOf(std::uint8_t align)
 {
     int flags = Qt::TextSingleLine;
@@ -90,14 +85,15 @@ void PrintPagePainter::paint(QPainter &painter, const PrintPage &page)
     painter.setViewport(0, 0, device->width(), device->height());
 
     for (const PrintFill &fill : page.fills)
-        painter.fillRect(QRect(QPoint(fill.left, fill.top), QPoint(fill.right - 1, fill.bottom - 1)), colorOf(fill.color));
+        painter.fillRect(QRect(QPoint(fill.left, fill.top), QPoint(fill.right - 1, fill.bottom - 1)),
+                         colorFromRef(fill.color));
     if (page.logo && !m_logo.isNull())
         painter.drawImage(QRect(page.logo->x, page.logo->y, m_logo.width(), m_logo.height()), m_logo);
 
     QPen pen;
     pen.setCapStyle(Qt::FlatCap);
     for (const PrintLine &line : page.lines) {
-        pen.setColor(colorOf(line.color));
+        pen.setColor(colorFromRef(line.color));
         pen.setWidth(line.width);
         pen.setCosmetic(line.width == 0);
         painter.setPen(pen);
@@ -114,7 +110,7 @@ void PrintPagePainter::paint(QPainter &painter, const PrintPage &page)
             currentFont = static_cast<int>(text.font);
         }
         if (text.color != currentColor) {
-            painter.setPen(colorOf(text.color));
+            painter.setPen(colorFromRef(text.color));
             currentColor = text.color;
         }
         int flags = qtAlignmentOf(text.align);

@@ -6,8 +6,8 @@
 #include "vdt/report/report_doc.h"
 #include "vdt/report/ui/print_painter.h"
 #include "vdt/report/ui/report_view.h"
+#include "vdt/report/ui/wait_cursor.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -28,12 +28,6 @@ QString jobNameOf(const CReportDoc &document)
 {
     return QFileInfo(QFile::decodeName(document.GetPathName().c_str())).fileName();
 }
-
-// The wait cursor for as long as a printout runs.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A job on the printer that is started with its first page, so a printout without pages
 // leaves no empty job (or empty PDF) behind, and that is aborted unless it was finished.
@@ -231,9 +225,7 @@ bool ReportPrinting::printCertificates(QPrinter &printer)
         request.keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
     }
     // The columns as they are now: events are let through between pages.
-    std::vector<std::string> columns;
-    for (std::size_t c = 0; c < m_view.list().columnCount(); ++c)
-        columns.push_back(m_view.list().columnHeader(static_cast<int>(c)));
+    const std::vector<std::string> columns = m_view.list().columnHeaders();
     request.hasColumn = [columns](std::string_view name) {
         return std::find(columns.begin(), columns.end(), name) != columns.end();
     };

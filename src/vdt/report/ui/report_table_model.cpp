@@ -1,5 +1,6 @@
 #include "vdt/report/ui/report_table_model.h"
 
+#include "common/ui/color_ref.h"
 #include "common/ui/qt_text.h"
 #include "vdt/report/report_list_model.h"
 
@@ -58,9 +59,7 @@ QVariant ReportTableModel::brushOf(std::uint32_t colorRef) const
     for (const auto &[ref, brush] : m_brushes)
         if (ref == colorRef)
             return brush;
-    const QColor color(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
-                       static_cast<int>((colorRef >> 16) & 0xFF));
-    m_brushes.emplace_back(colorRef, QVariant::fromValue(QBrush(color)));
+    m_brushes.emplace_back(colorRef, QVariant::fromValue(QBrush(colorFromRef(colorRef))));
     return m_brushes.back().second;
 }
 

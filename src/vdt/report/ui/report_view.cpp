@@ -226,14 +226,19 @@ void CReportView::OnColumnClick(int column)
     static_cast<CReportHeaderCtrl *>(horizontalHeader())->SetSortImage(column, ascending);
 }
 
-void CReportView::ReloadRows(const FileWorkHooks &hooks)
+FileWorkHooks CReportView::reloadHooks(const FileWorkHooks &hooks)
 {
     // The command came from the event loop just now: the first pump can wait its turn.
     m_sincePump.restart();
     FileWorkHooks load = hooks;
     if (!load.pump)
         load.pump = [this] { PumpMessages(); };
-    ::ReloadRows(m_list, m_document, load);
+    return load;
+}
+
+void CReportView::ReloadRows(const FileWorkHooks &hooks)
+{
+    ::ReloadRows(m_list, m_document, reloadHooks(hooks));
     if (hooks.cancelled && hooks.cancelled())
         return;
     RowsReloaded();
@@ -242,11 +247,7 @@ void CReportView::ReloadRows(const FileWorkHooks &hooks)
 void CReportView::CustomizeColumns(const CStringArrayEx &shown, const CStringArrayEx &hidden,
                                    const FileWorkHooks &hooks)
 {
-    m_sincePump.restart();
-    FileWorkHooks load = hooks;
-    if (!load.pump)
-        load.pump = [this] { PumpMessages(); };
-    CustomizeReport(m_list, m_document, shown, hidden, load);
+    CustomizeReport(m_list, m_document, shown, hidden, reloadHooks(hooks));
     if (hooks.cancelled && hooks.cancelled())
         return;
     RowsReloaded();
@@ -276,19 +277,11 @@ void CReportView::BeginCellEdit(const QPoint &point)
     m_edit->setFocus(Qt::OtherFocusReason);
 }
 
-void CReportView::CommitCellEdit(int item, int column, const std::string &text)
-{
-    ::CommitCellEdit(m_list, item, column, text);
-    m_model->cellChanged(item, column);
-}
-
 void CReportView::OnInplaceEditEnd(const INPLACE_EDIT_INFO &info)
 {
-    const std::string newText = fromQString(info.newText);
-    if (newText == fromQString(info.oldText))
+    if (!EndCellEdit(m_list, m_document, info.item, info.subItem, fromQString(info.newText), fromQString(info.oldText)))
         return;
-    CommitCellEdit(info.item, info.subItem, newText);
-    m_document.SetModifiedFlag();
+    m_model->cellChanged(info.item, info.subItem);
     emit cellEdited();
 }
 

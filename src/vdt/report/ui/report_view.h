@@ -63,7 +63,6 @@ public:
     // Points are in the viewport's coordinates.
     bool IsEditableCell(const QPoint &point) const;
     void BeginCellEdit(const QPoint &point);
-    void CommitCellEdit(int item, int column, const std::string &text);
     void OnInplaceEditEnd(const INPLACE_EDIT_INFO &info);
 
 signals:
@@ -98,6 +97,8 @@ private:
     Profile &m_profile;
     CReportListModel m_list;
     ReportTableModel *m_model;
+    // The hooks of a reload run from a command, with events let through while it runs.
+    FileWorkHooks reloadHooks(const FileWorkHooks &hooks);
     void RowsReloaded();
 
     QElapsedTimer m_sincePump;

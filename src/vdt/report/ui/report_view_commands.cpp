@@ -14,6 +14,7 @@
 #include "vdt/report/ui/list_helpers.h"
 #include "vdt/report/ui/report_properties_dlg.h"
 #include "vdt/report/ui/report_view.h"
+#include "vdt/report/ui/wait_cursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,23 +44,6 @@ const char *popupText(int id)
     case cmd::ID_UNHIDE_ALL: return msg::kMenuUnhideAll;
     default: return "";
     }
-}
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-// The header item texts in index order.
-std::vector<std::string> columnNames(const CReportListModel &list)
-{
-    std::vector<std::string> names;
-    for (std::size_t c = 0; c < list.columnCount(); ++c)
-        names.push_back(list.columnHeader(static_cast<int>(c)));
-    return names;
 }
 
 } // namespace
@@ -218,7 +202,7 @@ void CReportCommands::OnCustomizeReport()
         m_shell.prompter().show(PromptIcon::Warning, msg::kPreviousVersionCustomize);
         return;
     }
-    CColumnSelectDlg dialog(columnNames(m_view.list()), &m_document, m_shell.profile(), m_shell.prompter(),
+    CColumnSelectDlg dialog(m_view.list().columnHeaders(), &m_document, m_shell.profile(), m_shell.prompter(),
                             &m_view);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -3,6 +3,7 @@
 #include "common/profile.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/color_ref.h"
 #include "common/ui/qt_text.h"
 #include "link/instrument_link.h"
 #include "link/messages.h"
@@ -67,8 +68,7 @@ void CColorSwatch::setColor(std::uint32_t colorRef)
 void CColorSwatch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(static_cast<int>(m_color & 0xFF), static_cast<int>((m_color >> 8) & 0xFF),
-                                    static_cast<int>((m_color >> 16) & 0xFF)));
+    painter.fillRect(rect(), colorFromRef(m_color));
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -312,9 +312,8 @@ void COPlotPage::showColors()
 void COPlotPage::OnApply()
 {
     takeBoxes();
-    Profile &profile = *m_context.profile;
-    writePlotOptions(profile, m_options);
-    const bool multiple = profile.getInt("Plot", "MultipleWindows", 1) != 0;
+    writePlotOptions(*m_context.profile, m_options);
+    const bool multiple = m_options.multipleWindows != 0;
     if (!m_context.workspace)
         return;
     std::vector<CPlotFrame *> frames;
@@ -323,15 +322,14 @@ void COPlotPage::OnApply()
             frames.push_back(frame);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         frames[i]->view()->LoadSettings();
-        if (multiple || i == 0)
+        if (multiple || i == 0) {
+            frames[i]->view()->update();
             continue;
+        }
         if (i == 1)
             m_context.prompter->show(PromptIcon::Information, msg::kExtraSpectraWindowsClosed);
         frames[i]->close();
     }
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        if (multiple || i == 0)
-            frames[i]->view()->update();
 }
 
 // --- Communications ---

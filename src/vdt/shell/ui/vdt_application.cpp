@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/prompter.h"
+#include "common/ui/color_ref.h"
 #include "common/ui/message_box_prompter.h"
 #include "common/ui/qsettings_profile.h"
 #include "common/ui/qt_text.h"
@@ -302,14 +303,10 @@ void VdtApplication::showOptions(OptionsPage page)
     context.chooseColor = chooseColor;
     if (!context.chooseColor)
         context.chooseColor = [](std::uint32_t current, QWidget *parent) -> std::optional<std::uint32_t> {
-            const QColor chosen = QColorDialog::getColor(
-                QColor(static_cast<int>(current & 0xFF), static_cast<int>((current >> 8) & 0xFF),
-                       static_cast<int>((current >> 16) & 0xFF)),
-                parent);
+            const QColor chosen = QColorDialog::getColor(colorFromRef(current), parent);
             if (!chosen.isValid())
                 return std::nullopt;
-            return static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
-                   (static_cast<std::uint32_t>(chosen.blue()) << 16);
+            return colorRefOf(chosen);
         };
     COptionSheet sheet(context, m_frame.get());
     sheet.SetActivePage(static_cast<int>(page));

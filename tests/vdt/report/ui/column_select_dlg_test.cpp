@@ -2,6 +2,7 @@
 #include "common/scripted_prompter.h"
 #include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
+#include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_list_model.h"
@@ -90,9 +91,9 @@ private slots:
         QCOMPARE(itemNamed(dialog.list(), "Ni")->checkState(), Qt::Checked);
 
         // A group box checks its whole group, and clears it again but for Time.
-        dialog.groupBox(kColumnGroupReading)->click();
+        clickCheckBox(dialog.groupBox(kColumnGroupReading));
         QVERIFY(checkedTexts(dialog.list()).contains("Sequence"));
-        dialog.groupBox(kColumnGroupReading)->click();
+        clickCheckBox(dialog.groupBox(kColumnGroupReading));
         QCOMPARE(checkedTexts(dialog.list()), (QStringList{"Index", "Time", "Fe", "Ni", "Cu"}));
     }
 
@@ -121,7 +122,7 @@ private slots:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(-30, -30));
         QCOMPARE(itemTexts(dialog.list()), order);
 
-        dialog.applyGlobalBox()->click();
+        clickCheckBox(dialog.applyGlobalBox());
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.shownNames(), (CStringArrayEx{"Cu", "Index", "Reading No", "Time", "Fe"}));

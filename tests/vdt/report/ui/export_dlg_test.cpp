@@ -204,7 +204,8 @@ private slots:
         ReadOnlyFolder locked(report.dir.file("locked"));
         if (!locked.holds())
             QSKIP("this process may write into any folder");
-        dialog->folderEdit()->setText(QString::fromStdString(locked.path().string()));
+        dialog->folderEdit()->selectAll();
+        QTest::keyClicks(dialog->folderEdit(), QString::fromStdString(locked.path().string()));
         chooseType(*dialog, 0);
         click(dialog->startButton());
         QCOMPARE(report.prompter.texts().size(), std::size_t(2));

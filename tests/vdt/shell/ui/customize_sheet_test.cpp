@@ -1,7 +1,7 @@
 #include "app_fixture.h"
-#include "pdf_text.h"
 
 #include "support/ui/gui_test.h"
+#include "support/ui/pdf_text.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/report/print_settings.h"
 #include "vdt/report/ui/customize_sheet.h"
@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -151,7 +152,9 @@ private slots:
         QVERIFY(sheet.reportPage());
         QVERIFY(!sheet.reportPage()->loaded());
         sheet.show();
-        sheet.tabs()->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTabBar *tabs = sheet.tabs()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QWidget *page = sheet.reportPage();
         QVERIFY(sheet.reportPage()->loaded());
         QLineEdit *header = control<QLineEdit>(page, "header");

@@ -7,10 +7,12 @@
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/text_tool_bar.h"
 
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -79,8 +81,22 @@ private slots:
             QVERIFY(label->geometry().bottom() < bar->height());
             QVERIFY(label->sizeHint().height() <= label->height());
         }
-        // Fit to Cursor Information keeps the first three lines.
-        frame.plotBars()->cursorInfoBar()->OnFitCursor();
+        // Fit to Cursor Information, chosen from the bar's own menu, keeps the first three lines.
+        QTimer::singleShot(0, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions())
+                if (action->text() == QStringLiteral("Fit to Cursor Information")) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                    break;
+                }
+            if (menu->isVisible())
+                menu->close();
+        });
+        const QPoint at(bar->width() / 2, bar->height() / 2);
+        QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &menuRequest);
         QCoreApplication::processEvents();
         QVERIFY(bar->height() < labels.at(3)->geometry().top() + 5);
         QVERIFY(bar->height() >= labels.at(2)->geometry().bottom());

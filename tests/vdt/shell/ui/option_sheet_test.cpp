@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "support/analyzer_session.h"
+#include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/shell/ui/option_sheet.h"
@@ -100,13 +101,12 @@ private slots:
             QCOMPARE(page->exportTypeBox()->currentText(), QStringLiteral("*.CSV (Excel)"));
             QVERIFY(page->promptHiddenBox()->isChecked());
             QVERIFY(page->englishButton()->isChecked());
-            QTest::mouseClick(page->multipleWindowsBox(), Qt::LeftButton, {},
-                              QPoint(4, page->multipleWindowsBox()->height() / 2));
+            clickCheckBox(page->multipleWindowsBox());
             QVERIFY(sheet->applyButton()->isEnabled());
             page->exportTypeBox()->setFocus();
             QTest::keyClick(page->exportTypeBox(), Qt::Key_Down);
             QCOMPARE(page->exportTypeBox()->currentText(), QStringLiteral("*.TXT (Text)"));
-            page->otherButton()->click();
+            clickCheckBox(page->otherButton());
             clickButton(sheet, QDialogButtonBox::Ok);
         });
         app.vdt->mainFrame()->runCommand(cmd::ID_TOOLS_OPTIONS);
@@ -121,7 +121,7 @@ private slots:
 
         // Cancel writes nothing.
         onSheet([](COptionSheet *sheet) {
-            sheet->generalPage()->multipleWindowsBox()->click();
+            clickCheckBox(sheet->generalPage()->multipleWindowsBox());
             clickButton(sheet, QDialogButtonBox::Cancel);
         });
         app.vdt->mainFrame()->runCommand(cmd::ID_TOOLS_OPTIONS);
@@ -190,7 +190,7 @@ private slots:
             COPlotPage *page = sheet->plotPage();
             QVERIFY(page->showGridBox()->isChecked());
             QVERIFY(!page->singleWindowBox()->isChecked());
-            page->singleWindowBox()->click();
+            clickCheckBox(page->singleWindowBox());
             clickButton(sheet, QDialogButtonBox::Ok);
         });
         app.vdt->mainFrame()->runCommand(cmd::ID_TOOLS_OPTIONS);

@@ -3,6 +3,7 @@
 
 #include "app_fixture.h"
 
+#include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/report/ui/column_select_dlg.h"
@@ -353,7 +354,7 @@ private slots:
             QVERIFY(dialog->groupBox(kColumnGroupReading)->isChecked());
             QVERIFY(dialog->groupBox(kColumnGroupResult)->isChecked());
             // The Reading box cleared: every reading field but Time goes.
-            dialog->groupBox(kColumnGroupReading)->click();
+            clickCheckBox(dialog->groupBox(kColumnGroupReading));
             dialog->accept();
         });
         app.vdt->mainFrame()->runCommand(cmd::ID_VIEW_CUSTOMIZE_REPORT);

@@ -1,7 +1,7 @@
 #include "app_fixture.h"
-#include "pdf_text.h"
 
 #include "support/ui/gui_test.h"
+#include "support/ui/pdf_text.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/print_settings.h"

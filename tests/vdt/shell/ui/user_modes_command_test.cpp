@@ -57,10 +57,10 @@ private slots:
                 return;
             driven = dialog->windowTitle() == QStringLiteral("User Mode Configuration") && vdt.link().port().isOpen()
                 && dialog->parent() == nullptr;
-            dialog->button("loadDll")->click();
-            dialog->button("getFromAnalyzer")->click();
+            QTest::mouseClick(dialog->button("loadDll"), Qt::LeftButton);
+            QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
             driven = driven && dialog->row(0)->toPlainText() == QStringLiteral("Cu = (Cu * 1.02)");
-            dialog->button("done")->click();
+            QTest::mouseClick(dialog->button("done"), Qt::LeftButton);
         });
         vdt.mainFrame()->commandAction(cmd::ID_TOOLS_CONFIGURE_USER_MODES)->trigger();
         QVERIFY(driven);
