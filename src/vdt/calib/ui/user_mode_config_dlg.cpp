@@ -67,7 +67,8 @@ QColor colourOf(EquationColour colour)
 CUserModeConfigDlg::CUserModeConfigDlg(InstrumentLink &link, Profile &profile, Prompter &prompter, FileChooser &files,
                                        const std::string &startupFolder, QWidget *parent)
     : QDialog(parent), m_Link(link), m_Port(link.port()), m_Profile(profile), m_Prompter(prompter), m_Files(files),
-      m_Config(profile, prompter, startupFolder), m_Transfer(m_Config, link.port(), prompter)
+      m_ShowingPrompter(*this, prompter), m_Config(profile, m_ShowingPrompter, startupFolder),
+      m_Transfer(m_Config, link.port(), m_ShowingPrompter)
 {
     setWindowTitle(QString::fromLatin1(msg::kUserModeCaption));
     setObjectName(QStringLiteral("CUserModeConfigDlg"));
@@ -315,6 +316,15 @@ void CUserModeConfigDlg::buildControls()
 
 // --- between the widgets and the model ---
 
+PromptAnswer CUserModeConfigDlg::ShowingPrompter::ask(const Prompt &prompt)
+{
+    // Only inside a command are the widgets' texts already in the model; outside one the
+    // widgets are newer and stay as they are.
+    if (m_Dialog.busy())
+        m_Dialog.refreshFromModel();
+    return m_Boxes.ask(prompt);
+}
+
 void CUserModeConfigDlg::run(const std::function<void()> &step)
 {
     // A click that arrives while a check or a transfer waits (events are processed then)
@@ -367,12 +377,22 @@ void CUserModeConfigDlg::refreshRows()
         fillCombo(m_RowSources[std::size_t(i)], model.sources);
         CColorRichEditCtrl *row = m_Rows[std::size_t(i)];
         const QString text = toQString(model.text);
-        if (row->toPlainText() != text) {
+        const bool replaced = row->toPlainText() != text;
+        if (replaced) {
             const QSignalBlocker block(row);
             row->setPlainText(text);
         }
-        if (!model.coloured)
+        // Text that has not been checked (read, loaded or edited since) is drawn in the
+        // normal colour: a new text takes the colours of the one it replaced otherwise.
+        if (!model.coloured) {
+            if (replaced || m_RowShowsColours[std::size_t(i)]) {
+                const QSignalBlocker block(row);
+                row->ClearColors();
+            }
+            m_RowShowsColours[std::size_t(i)] = false;
             continue;
+        }
+        m_RowShowsColours[std::size_t(i)] = true;
         // Runs of one colour, as the checks left them.
         const auto &colours = model.colours.colours();
         std::size_t start = 0;
