@@ -31,6 +31,8 @@ namespace {
 const QColor kValidColour(0, 0, 128);
 const QColor kFaultyColour(255, 0, 0);
 const QColor kOddRowColour(221, 221, 221);
+// Names of two letters on one line of the element list display.
+constexpr int kElementListLineNames = 30;
 
 QString pathText(const std::string &path)
 {
@@ -126,6 +128,9 @@ void CUserModeConfigDlg::buildControls()
         auto *c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
         c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // Never narrower than the longest item: a source a file or the analyzer adds
+        // (XRTUBE2, NOSOURCE) widens the window instead of being cut.
+        c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
         return c;
     };
     auto readOnlyLine = [this](const char *name) {
@@ -188,6 +193,9 @@ void CUserModeConfigDlg::buildControls()
     m_pElementList->setReadOnly(true);
     m_pElementList->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_pElementList->setFixedHeight(m_pElementList->fontMetrics().lineSpacing() * 3 + 12);
+    // The list is broken into lines of about 116 characters; each fits without scrolling.
+    m_pElementList->setMinimumWidth(
+        m_pElementList->fontMetrics().horizontalAdvance(QStringLiteral("Mn, ").repeated(kElementListLineNames)) + 16);
     regionsLayout->addWidget(new QLabel(QStringLiteral("Base Mode"), regions), 0, 0);
     regionsLayout->addWidget(m_pBaseModes, 0, 1);
     regionsLayout->addWidget(new QLabel(QStringLiteral("Sources"), regions), 0, 2);

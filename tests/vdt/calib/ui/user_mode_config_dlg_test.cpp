@@ -363,6 +363,25 @@ private slots:
                                                "Crafted|2.0|" + file + "|TEST-0001|Cu = Fe|"}));
     }
 
+    void longSourceNamesAndElementLinesFitTheirBoxes()
+    {
+        startSim();
+        auto dialog = openDialog();
+        loadStandIn(*dialog);
+        // Each line of a long element list, as the breaks make it, fits without scrolling.
+        QPlainTextEdit *display = dialog->elementListDisplay();
+        const std::string text = CUserModeConfig::ElementListText(CStringArrayEx(60, "Mo"));
+        for (const QString &line : QString::fromStdString(text).split(QStringLiteral("\r\n")))
+            QVERIFY2(display->fontMetrics().horizontalAdvance(line) < display->viewport()->width(), qPrintable(line));
+
+        // A read-back adds a source longer than the library's; the boxes widen for it.
+        putAreaBytes(*m_sim, 6, craftedImage("V1MU", 1, 1, STD_PAINT_MODE, XRTUBE2));
+        QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
+        QCOMPARE(dialog->sourceList()->currentText(), QStringLiteral("XRTUBE2"));
+        for (QComboBox *box : {dialog->sourceList(), dialog->rowSources(0), dialog->rowSources(15)})
+            QTRY_VERIFY(box->width() >= box->sizeHint().width());
+    }
+
     void clicksDuringATransferAreNotTaken()
     {
         startSim();
