@@ -361,6 +361,16 @@ private slots:
                                                                "Unexpected equation length"}));
         QCOMPARE(m_prompter.seen, (QStringList{"Crafted|2.0|" + file + "|TEST-0001||",
                                                "Crafted|2.0|" + file + "|TEST-0001|Cu = Fe|"}));
+
+        // A library that cannot be loaded: the display shows the path its message names.
+        m_prompter.look = [&dialog] { return dialog->calFileDisplay()->text(); };
+        m_prompter.clear();
+        m_prompter.seen.clear();
+        const std::string gone = m_dir->file("gone.so").string();
+        m_files.answer(gone);
+        QTest::mouseClick(dialog->button("loadDll"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts().size(), std::size_t(1));
+        QCOMPARE(m_prompter.seen, QStringList{QString::fromStdString(gone)});
     }
 
     void longSourceNamesAndElementLinesFitTheirBoxes()
