@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <initializer_list>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,14 +71,8 @@ int CCalibrationDll::Load(const std::string &path, Prompter &prompter)
         prompter.show(PromptIcon::Warning, formatText(msg::kDllAlreadyOpen, shown.c_str()));
         return 0;
     }
-    if (path.empty() || path.front() != '/') {
-        prompter.show(PromptIcon::Warning, formatText(msg::kDllPathNotAbsolute, shown.c_str()));
+    if (!CheckLibraryFile(path, prompter))
         return 0;
-    }
-    if (::access(path.c_str(), F_OK) != 0) {
-        prompter.show(PromptIcon::Warning, formatText(msg::kDllModuleNotFound, shown.c_str(), errno));
-        return 0;
-    }
     std::string loaderError;
     if (!m_Module.load(path, loaderError)) {
         std::fprintf(stderr, "vdt: calibration library %s: %s\n", path.c_str(), loaderError.c_str());
@@ -106,6 +101,26 @@ int CCalibrationDll::Load(const std::string &path, Prompter &prompter)
     m_nVersion = info.size() == kInformationBlockSizeV4 ? 4 : 5;
     m_strPath = path;
     return 1;
+}
+
+bool CCalibrationDll::CheckLibraryFile(const std::string &path, Prompter &prompter)
+{
+    const std::string shown = pathForMessage(path);
+    if (path.empty() || path.front() != '/') {
+        prompter.show(PromptIcon::Warning, formatText(msg::kDllPathNotAbsolute, shown.c_str()));
+        return false;
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        prompter.show(PromptIcon::Warning, formatText(msg::kDllModuleNotFound, shown.c_str(), errno));
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        const int code = S_ISDIR(status.st_mode) ? EISDIR : ENOEXEC;
+        prompter.show(PromptIcon::Warning, formatText(msg::kDllCouldNotBeOpened, shown.c_str(), code));
+        return false;
+    }
+    return true;
 }
 
 int CCalibrationDll::Free()

@@ -29,6 +29,9 @@ public:
     // without both exports, or whose information block is missing or shorter than its
     // serial number and source word need, is refused before anything else in it is used.
     int Load(const std::string &path, Prompter &prompter);
+    // True when path names, by its full path, a file the loader may be handed: one that
+    // exists and is a regular file (the loader blocks on a FIFO). False after the message.
+    static bool CheckLibraryFile(const std::string &path, Prompter &prompter);
     // Unloads the library when one is loaded and the system lets it go. Returns 1.
     int Free();
     bool IsLoaded() const { return m_Module.loaded(); }

@@ -31,6 +31,13 @@ std::vector<std::string> splitLines(const std::string &contents)
     return lines;
 }
 
+// An equation line is read as the source up to its first ':' (trimmed) and the equation
+// after it: a source name holding a ':' or blanks at either end reads back as another one.
+bool canBeWrittenBack(const std::string &source)
+{
+    return source.find(':') == std::string::npos && trim(source) == source;
+}
+
 std::string fileErrorText(const std::string &path, int code)
 {
     const char *cause = msg::kCauseError;
@@ -73,12 +80,12 @@ int CUserModeConfig::WriteEqnFile(const std::string &requested)
 
 void CUserModeConfig::OfferLibraryOfFile(const std::string &path)
 {
+    // A file that is not there only says so: nothing is asked, and the library in hand
+    // (with its sources) stays.
+    if (!CCalibrationDll::CheckLibraryFile(path, m_Prompter))
+        return;
     // Reloading the library in hand runs nothing new; any other asks first.
     if (!(m_CalDll.IsLoaded() && path == m_CalDll.path())) {
-        if (path.front() != '/') {
-            m_Prompter.show(PromptIcon::Warning, formatText(msg::kDllPathNotAbsolute, pathForMessage(path).c_str()));
-            return;
-        }
         const auto answer = m_Prompter.ask(PromptIcon::Question, PromptButtons::YesNo,
                                            formatText(msg::kConfirmLibraryOfEquationFile, pathForMessage(path).c_str()));
         if (answer != PromptAnswer::Yes)
@@ -110,11 +117,16 @@ int CUserModeConfig::ReadEqnFile(const std::string &path)
     // A file saved without a source names none; there is nothing to select or add then.
     if (!source.empty()) {
         int index = m_Sources.findExact(source);
-        if (index < 0) {
-            m_Prompter.show(PromptIcon::Warning, formatText(msg::kSourceNotInCalFile, source.c_str()));
-            index = AddSourceEverywhere(source, CModeNames().GetSourceCode(source));
+        if (index < 0 && !canBeWrittenBack(source)) {
+            // It would join every row, and the rows' lines would not read back the same.
+            m_Prompter.show(PromptIcon::Warning, msg::kSourceError);
+        } else {
+            if (index < 0) {
+                m_Prompter.show(PromptIcon::Warning, formatText(msg::kSourceNotInCalFile, source.c_str()));
+                index = AddSourceEverywhere(source, CModeNames().GetSourceCode(source));
+            }
+            m_Sources.select(index);
         }
-        m_Sources.select(index);
     }
     // The base mode is chosen again once the source has set the list: a mode that only
     // this source offers (ALLOY_MODE with CD109) was not in the list when line 4 was first read.

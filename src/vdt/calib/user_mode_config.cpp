@@ -229,8 +229,9 @@ int CUserModeConfig::LoadCalibrationDll(const std::string &path)
 void CUserModeConfig::OnLoadDllChosen(const std::string &path)
 {
     m_CalDll.Free();
-    LoadCalibrationDll(path);
+    // Shown before the library's own messages, which speak of it.
     m_strCalFile = path;
+    LoadCalibrationDll(path);
     m_Profile.setString(kSettingsSection, kCalFolderValue, folderOfPath(path));
     OnBaseModeChanged();
 }

@@ -227,6 +227,15 @@ int CUserModeTransfer::TakeUserModeImage(std::span<const std::uint8_t> image)
         return kTransferFailed;
     }
 
+    // The name and version come first, so that any message below is shown beside them.
+    m_Config.m_strName = head.name.substr(0, kUserModeNameMax);
+    m_Config.m_strVersion = head.version;
+    // A user mode without equations leaves the lists as they are: the head Reset Mode
+    // writes names neither a source nor a base mode, and taking its zeros would add a
+    // source "NOSOURCE" that the next Save writes into the equation file.
+    if (head.equationCount == 0)
+        return kNoEquations;
+
     CModeNames names;
     std::string sourceName;
     names.GetSourceName(head.source, sourceName);
@@ -241,11 +250,6 @@ int CUserModeTransfer::TakeUserModeImage(std::span<const std::uint8_t> image)
     if (!m_Config.m_BaseModes.selectPrefix(baseMode))
         m_Prompter.show(PromptIcon::Warning, formatText(msg::kBaseModeNotAllowed, baseMode.c_str()));
     m_Config.OnBaseModeChanged();
-
-    m_Config.m_strName = head.name.substr(0, kUserModeNameMax);
-    m_Config.m_strVersion = head.version;
-    if (head.equationCount == 0)
-        return kNoEquations;
 
     const int shown = std::min<int>(head.equationCount, kEquationRows);
     const CEquationParser parser;

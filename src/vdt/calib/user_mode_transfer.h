@@ -54,7 +54,8 @@ public:
     // 0, 100, 201, 202 (the area is empty) or 209 (no equations).
     int ReadFromAnalyzer();
     // The rows, lists and fields from a user-mode image as R_READ_USERMODE brought it:
-    // 0, 201, 202 or 209. Rows are filled in order; after a fault the ones filled stay.
+    // 0, 201, 202 or 209. Rows are filled in order; after a fault the ones filled stay. An
+    // image without equations gives only its name and version.
     int TakeUserModeImage(std::span<const std::uint8_t> image);
     void OnResetMode();
 

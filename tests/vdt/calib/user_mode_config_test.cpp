@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -296,4 +297,65 @@ TEST(UserModeConfig, EquationFileEdges)
     EXPECT_EQ(f.config.ReadEqnFile(nowhere), kCheckFailed);
     EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Unable to open '" + nowhere + "' file"});
     EXPECT_EQ(f.config.m_Rows[0].text, "Fe = Ni");
+}
+
+TEST(UserModeConfig, EquationFileNamingNoLibraryFileKeepsTheOneInHand)
+{
+    UserModeConfigFixture f;
+    f.loadStandIn();
+    const std::string missing = f.startup.file("moved/calib.so").string();
+    const std::string folder = f.startup.file("folder.so").string();
+    const std::string fifo = f.startup.file("fifo.so").string();
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "The file '" + missing + "' couldn't be opened.\nCause: Dll module not found.\nError Code = 2"},
+        {folder, "The file '" + folder + "' couldn't be opened.\nError Code = 21"},
+        {fifo, "The file '" + fifo + "' couldn't be opened.\nError Code = 8"},
+    };
+    const auto file = f.startup.file("moved.eqn");
+    for (const auto &[library, message] : cases) {
+        writeText(file, "N\r\nV\r\nUSER_MODE2\r\nSTD_PAINT_MODE\r\nFE55\r\n" + library + "\r\nFE55 : Pb = Zn\r\n");
+        f.prompter.clear();
+        f.config.OnLoadEqnChosen(file.string());
+        // Only the file's own message: nothing is asked, and the library in hand stays.
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{message});
+        EXPECT_TRUE(f.config.m_CalDll.IsLoaded());
+        EXPECT_EQ(f.config.m_CalDll.path(), STANDIN_CALIBRATION_V5);
+        EXPECT_EQ(f.config.m_strCalFile, STANDIN_CALIBRATION_V5);
+        EXPECT_EQ(f.config.m_Sources.size(), 4);
+        EXPECT_EQ(f.config.m_Sources.text(), "FE55");
+        EXPECT_EQ(f.config.m_Rows[0].text, "Pb = Zn");
+        EXPECT_EQ(f.config.m_Rows[0].sources.text(), "FE55");
+    }
+
+    // The library chooser does not hand the loader what is not a file (a FIFO would block it).
+    f.prompter.clear();
+    f.config.OnLoadDllChosen(fifo);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{cases[2].second});
+    EXPECT_FALSE(f.config.m_CalDll.IsLoaded());
+}
+
+TEST(UserModeConfig, EquationFileSourceThatCannotBeWrittenBackIsRefused)
+{
+    // The source of a row is written before its first ':' and read back trimmed.
+    for (const char *source : {"FE55:X", " FE55", "FE55 "}) {
+        SCOPED_TRACE(source);
+        UserModeConfigFixture f;
+        f.loadStandIn();
+        const auto file = f.startup.file("odd.eqn");
+        writeText(file, std::string("N\r\nV\r\nUSER_MODE2\r\nSTD_PAINT_MODE\r\n") + source + "\r\n\r\nFe = Ni*2\r\n");
+        f.config.OnLoadEqnChosen(file.string());
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Source Error"});
+        EXPECT_EQ(texts(f.config.m_Sources), (std::vector<std::string>{"AM241", "XRTUBE", "CD109", "FE55"}));
+        EXPECT_EQ(f.config.m_Sources.text(), "AM241");
+        EXPECT_EQ(texts(f.config.m_Rows[0].sources), texts(f.config.m_Sources));
+
+        // Saved and read again, the equation is the one the file held.
+        ASSERT_EQ(f.config.WriteEqnFile(file.string()), 0);
+        f.prompter.clear();
+        f.config.OnLoadEqnChosen(file.string());
+        EXPECT_TRUE(f.prompter.texts().empty());
+        EXPECT_EQ(f.config.m_Rows[0].text, "Fe = Ni*2");
+    }
 }

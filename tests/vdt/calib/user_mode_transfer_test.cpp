@@ -1,6 +1,7 @@
 // Send, Get and Reset of a user mode against the simulated analyzer on a pseudo-terminal.
 
 #include "calib_test_support.h"
+#include "user_mode_images.h"
 
 #include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/sim_images.h"
@@ -63,24 +64,6 @@ struct TransferFixture : ::testing::Test, UserModeConfigFixture {
         setRow(2, "Zn = 2*(-Pb) + Sn", "CD109");
     }
 
-    Bytes area(std::uint8_t type)
-    {
-        return sim->withState([type](SimState &s) {
-            const SimMemoryArea *a = s.findAreaByType(type);
-            return Bytes(a->bytes.begin(), a->bytes.begin() + a->used);
-        });
-    }
-
-    void putImage(std::uint8_t type, const Bytes &image)
-    {
-        sim->withState([&](SimState &s) {
-            SimMemoryArea *a = s.findAreaByType(type);
-            std::fill(a->bytes.begin(), a->bytes.end(), 0xFF);
-            std::copy(image.begin(), image.end(), a->bytes.begin());
-            a->used = std::uint32_t(image.size());
-        });
-    }
-
     // Frames the analyzer received (logged as they arrive, before they are answered).
     std::size_t requests()
     {
@@ -128,7 +111,7 @@ TEST_F(TransferFixture, SendWritesTheImageByteForByteAndGetReadsItBack)
     EXPECT_EQ(frames[2], std::make_tuple(R_REPROGRAM_FINISH, 0x490000u, Bytes{}));
     Bytes image = kBrassHead;
     image.insert(image.end(), kBrassEquations.begin(), kBrassEquations.end());
-    EXPECT_EQ(area(7), image);
+    EXPECT_EQ(areaBytes(*sim, 7), image);
 
     // A fresh dialog reads it back: lists, fields and rows.
     UserModeConfigFixture other;
@@ -201,7 +184,7 @@ TEST_F(TransferFixture, EmptyRowsSendAHeadWithoutEquations)
     EXPECT_EQ(std::get<2>(frames[1]), Bytes{});
     Bytes head = kBrassHead;
     head[14] = 0;
-    EXPECT_EQ(area(7), head);
+    EXPECT_EQ(areaBytes(*sim, 7), head);
 
     config.OnClear();
     config.m_strName.clear();
@@ -222,7 +205,7 @@ TEST_F(TransferFixture, ResetLeavesAHeadWithTagAddressAndModeOnly)
     Bytes head(48, 0);
     const std::string fixed("V2MU\0\0\0\0\x00\x00\x49\x00\x28", 13);
     std::copy(fixed.begin(), fixed.end(), head.begin());
-    EXPECT_EQ(area(7), head);
+    EXPECT_EQ(areaBytes(*sim, 7), head);
     EXPECT_EQ(std::get<0>(reprograms().back()), R_REPROGRAM_ERASE);
 
     // An analyzer that is not ready: the test's message and nothing else.
@@ -279,7 +262,7 @@ TEST_F(TransferFixture, RetryAfterTimeOutAndGiveUpAfterFailures)
     EXPECT_EQ(prompter.prompts()[0].buttons, PromptButtons::RetryCancel);
     Bytes image = kBrassHead;
     image.insert(image.end(), kBrassEquations.begin(), kBrassEquations.end());
-    EXPECT_EQ(area(7), image);
+    EXPECT_EQ(areaBytes(*sim, 7), image);
     EXPECT_EQ(reprograms().size(), 4u);
 
     // The write keeps failing: after five tries the user gives up, and the analyzer keeps
@@ -294,7 +277,7 @@ TEST_F(TransferFixture, RetryAfterTimeOutAndGiveUpAfterFailures)
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Command Failed 5 times\n Do you want to resend again...   "
                                                              "\n\nCancel will Abort"});
     EXPECT_EQ(reprograms().size(), 4u + 6u);
-    EXPECT_EQ(area(7), kBrassHead);
+    EXPECT_EQ(areaBytes(*sim, 7), kBrassHead);
     EXPECT_EQ(events, (std::vector<std::string>{"begin 3", "disable", "begin 3", "step", "enable"}));
 }
 
@@ -311,29 +294,6 @@ TEST_F(TransferFixture, ConnectTwiceWarnsAndTheTimeOutFollowsTheRate)
     EXPECT_EQ(transfer->m_nReplyTimeout, 17000);
 }
 
-namespace {
-
-// An image of `count` equations "Cu = Fe" (postfix "Fe  ") after a head with the tag, base
-// mode and source given; `equations` of them are actually there.
-Bytes craftedImage(const char *tag, int count, int equations, std::uint8_t baseMode = XRT_ALLOYCUZN_MODE,
-                   std::uint8_t source = XRTUBE)
-{
-    Bytes image(48, 0);
-    std::copy(tag, tag + 4, image.begin());
-    std::copy_n("2.0", 3, image.begin() + 4);
-    image[12] = 40;
-    image[13] = baseMode;
-    image[14] = std::uint8_t(count);
-    std::copy_n("Crafted", 7, image.begin() + 20);
-    image[40] = source;
-    for (int i = 0; i < equations; ++i) {
-        const std::string eq("\x08\x00\x1D\x00" "Cu\0\0" "\x04\x00" "Fe  ", 14);
-        image.insert(image.end(), eq.begin(), eq.end());
-    }
-    return image;
-}
-
-} // namespace
 
 TEST(UserModeImage, ReadBackStaysWithinTheBytesReceived)
 {

@@ -54,6 +54,18 @@ void CColorRichEditCtrl::SetRangeColor(int first, int end, const QColor &colour)
     setTextCursor(start);
 }
 
+void CColorRichEditCtrl::ClearColors()
+{
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.setBlockCharFormat(QTextCharFormat());
+    all.setCharFormat(QTextCharFormat());
+    // The format the next typed character takes is the cursor's, not the document's.
+    QTextCharFormat typing = currentCharFormat();
+    typing.clearForeground();
+    setCurrentCharFormat(typing);
+}
+
 QColor CColorRichEditCtrl::colorAt(int position) const
 {
     QTextCursor cursor(document());

@@ -14,6 +14,8 @@ public:
     void SetTextColor(const QColor &colour);
     // Characters first up to, not including, end.
     void SetRangeColor(int first, int end, const QColor &colour);
+    // Back to the normal colour, for the text and for what is typed next; the cursor stays.
+    void ClearColors();
     // The colour the character at position is drawn in.
     QColor colorAt(int position) const;
 

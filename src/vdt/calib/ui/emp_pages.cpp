@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Compton lines are listed in this colour (red 0x28, green 0x28, blue 0xC2).
@@ -234,8 +236,10 @@ CEmpListPage::CEmpListPage(CEmpiricalDoc &document, Prompter &prompter, const QS
     m_pList->setObjectName(QStringLiteral("list"));
     m_pList->setColumnCount(static_cast<int>(columns.size()));
     m_pList->setHorizontalHeaderLabels(columns);
+    // A column is never narrower than its title: the header draws the titles of a selected
+    // row's columns in bold, and its size hint measures them so.
     for (int c = 0; c < static_cast<int>(widths.size()); ++c)
-        m_pList->setColumnWidth(c, widths[std::size_t(c)]);
+        m_pList->setColumnWidth(c, std::max(widths[std::size_t(c)], m_pList->horizontalHeader()->sectionSizeHint(c)));
     m_pList->verticalHeader()->hide();
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setShowGrid(true);

@@ -31,6 +31,8 @@ namespace {
 const QColor kValidColour(0, 0, 128);
 const QColor kFaultyColour(255, 0, 0);
 const QColor kOddRowColour(221, 221, 221);
+// Names of two letters on one line of the element list display.
+constexpr int kElementListLineNames = 30;
 
 QString pathText(const std::string &path)
 {
@@ -67,7 +69,8 @@ QColor colourOf(EquationColour colour)
 CUserModeConfigDlg::CUserModeConfigDlg(InstrumentLink &link, Profile &profile, Prompter &prompter, FileChooser &files,
                                        const std::string &startupFolder, QWidget *parent)
     : QDialog(parent), m_Link(link), m_Port(link.port()), m_Profile(profile), m_Prompter(prompter), m_Files(files),
-      m_Config(profile, prompter, startupFolder), m_Transfer(m_Config, link.port(), prompter)
+      m_ShowingPrompter(*this, prompter), m_Config(profile, m_ShowingPrompter, startupFolder),
+      m_Transfer(m_Config, link.port(), m_ShowingPrompter)
 {
     setWindowTitle(QString::fromLatin1(msg::kUserModeCaption));
     setObjectName(QStringLiteral("CUserModeConfigDlg"));
@@ -125,6 +128,9 @@ void CUserModeConfigDlg::buildControls()
         auto *c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
         c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // Never narrower than the longest item: a source a file or the analyzer adds
+        // (XRTUBE2, NOSOURCE) widens the window instead of being cut.
+        c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
         return c;
     };
     auto readOnlyLine = [this](const char *name) {
@@ -187,6 +193,9 @@ void CUserModeConfigDlg::buildControls()
     m_pElementList->setReadOnly(true);
     m_pElementList->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_pElementList->setFixedHeight(m_pElementList->fontMetrics().lineSpacing() * 3 + 12);
+    // The list is broken into lines of about 116 characters; each fits without scrolling.
+    m_pElementList->setMinimumWidth(
+        m_pElementList->fontMetrics().horizontalAdvance(QStringLiteral("Mn, ").repeated(kElementListLineNames)) + 16);
     regionsLayout->addWidget(new QLabel(QStringLiteral("Base Mode"), regions), 0, 0);
     regionsLayout->addWidget(m_pBaseModes, 0, 1);
     regionsLayout->addWidget(new QLabel(QStringLiteral("Sources"), regions), 0, 2);
@@ -315,6 +324,15 @@ void CUserModeConfigDlg::buildControls()
 
 // --- between the widgets and the model ---
 
+PromptAnswer CUserModeConfigDlg::ShowingPrompter::ask(const Prompt &prompt)
+{
+    // Only inside a command are the widgets' texts already in the model; outside one the
+    // widgets are newer and stay as they are.
+    if (m_Dialog.busy())
+        m_Dialog.refreshFromModel();
+    return m_Boxes.ask(prompt);
+}
+
 void CUserModeConfigDlg::run(const std::function<void()> &step)
 {
     // A click that arrives while a check or a transfer waits (events are processed then)
@@ -367,12 +385,22 @@ void CUserModeConfigDlg::refreshRows()
         fillCombo(m_RowSources[std::size_t(i)], model.sources);
         CColorRichEditCtrl *row = m_Rows[std::size_t(i)];
         const QString text = toQString(model.text);
-        if (row->toPlainText() != text) {
+        const bool replaced = row->toPlainText() != text;
+        if (replaced) {
             const QSignalBlocker block(row);
             row->setPlainText(text);
         }
-        if (!model.coloured)
+        // Text that has not been checked (read, loaded or edited since) is drawn in the
+        // normal colour: a new text takes the colours of the one it replaced otherwise.
+        if (!model.coloured) {
+            if (replaced || m_RowShowsColours[std::size_t(i)]) {
+                const QSignalBlocker block(row);
+                row->ClearColors();
+            }
+            m_RowShowsColours[std::size_t(i)] = false;
             continue;
+        }
+        m_RowShowsColours[std::size_t(i)] = true;
         // Runs of one colour, as the checks left them.
         const auto &colours = model.colours.colours();
         std::size_t start = 0;

@@ -10,6 +10,7 @@
 // which it connects when it opens and closes when it goes. While a check or a transfer runs
 // the window cannot be closed.
 
+#include "common/prompter.h"
 #include "vdt/calib/user_mode_config.h"
 #include "vdt/calib/user_mode_transfer.h"
 #include "vdt/calib/ui/serial_number_label.h"
@@ -25,7 +26,6 @@ class CSerialPort;
 class FileChooser;
 class InstrumentLink;
 class Profile;
-class Prompter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -88,6 +88,20 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The prompter the model talks through: while a command runs, the widgets show the model
+    // as it stands before a box comes up, so that the box is read beside what it speaks of
+    // (the name and rows just read, not the ones before).
+    class ShowingPrompter : public Prompter {
+    public:
+        ShowingPrompter(CUserModeConfigDlg &dialog, Prompter &boxes) : m_Dialog(dialog), m_Boxes(boxes) {}
+        using Prompter::ask;
+        PromptAnswer ask(const Prompt &prompt) override;
+
+    private:
+        CUserModeConfigDlg &m_Dialog;
+        Prompter &m_Boxes;
+    };
+
     void buildControls();
     // Runs a model step between the widgets' texts going in and the model coming back out.
     void run(const std::function<void()> &step);
@@ -103,11 +117,13 @@ private:
     Profile &m_Profile;
     Prompter &m_Prompter;
     FileChooser &m_Files;
+    ShowingPrompter m_ShowingPrompter;
     CUserModeConfig m_Config;
     CUserModeTransfer m_Transfer;
 
     std::array<CColorRichEditCtrl *, kEquationRows> m_Rows{};
     std::array<QComboBox *, kEquationRows> m_RowSources{};
+    std::array<bool, kEquationRows> m_RowShowsColours{}; // the check's colours are on screen
     QComboBox *m_pModes = nullptr;
     QComboBox *m_pBaseModes = nullptr;
     QComboBox *m_pSources = nullptr;

@@ -13,6 +13,8 @@
 #include "vdt/calib/ui/color_rich_edit_ctrl.h"
 #include "vdt/calib/ui/user_mode_config_dlg.h"
 
+#include "../user_mode_images.h"
+
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -24,6 +26,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 
@@ -32,16 +35,44 @@ namespace {
 const QColor kBlue(0, 0, 128);
 const QColor kRed(255, 0, 0);
 
+// The colour of each character: B accepted, R faulty, N the row's normal text colour.
 QString colours(CColorRichEditCtrl *row)
 {
     QString out;
     const int length = static_cast<int>(row->toPlainText().size());
+    const QColor normal = row->palette().color(QPalette::Text);
     for (int i = 0; i < length; ++i) {
         const QColor c = row->colorAt(i);
-        out += c == kBlue ? QLatin1Char('B') : c == kRed ? QLatin1Char('R') : QLatin1Char('?');
+        out += c == kBlue ? QLatin1Char('B') : c == kRed ? QLatin1Char('R') : c == normal ? QLatin1Char('N') : QLatin1Char('?');
     }
     return out;
 }
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Answers as scripted and notes what the window showed as each box came up.
+class WatchingPrompter : public ScriptedPrompter {
+public:
+    using Prompter::ask;
+    PromptAnswer ask(const Prompt &prompt) override
+    {
+        if (look)
+            seen.push_back(look());
+        return ScriptedPrompter::ask(prompt);
+    }
+
+    std::function<QString()> look;
+    QStringList seen;
+};
 
 // Picks an item of a drop-down as a user does: opens its list and clicks the item.
 void choose(QComboBox *combo, const QString &text)
@@ -61,14 +92,6 @@ void choose(QComboBox *combo, const QString &text)
     QCOMPARE(combo->currentText(), text);
 }
 
-std::vector<std::uint8_t> areaBytes(AnalyzerSim &sim, std::uint8_t type)
-{
-    return sim.withState([type](SimState &s) {
-        const SimMemoryArea *a = s.findAreaByType(type);
-        return std::vector<std::uint8_t>(a->bytes.begin(), a->bytes.begin() + a->used);
-    });
-}
-
 } // namespace
 
 class UserModeConfigDlgTest : public QObject {
@@ -77,7 +100,7 @@ class UserModeConfigDlgTest : public QObject {
     std::unique_ptr<AnalyzerSim> m_sim;
     std::unique_ptr<InstrumentLink> m_link;
     std::unique_ptr<TempDir> m_dir;
-    ScriptedPrompter m_prompter;
+    WatchingPrompter m_prompter;
     MemoryProfile m_profile;
     ScriptedFileChooser m_files;
 
@@ -117,6 +140,8 @@ private slots:
         m_dir = std::make_unique<TempDir>();
         std::filesystem::copy_file(ELEMENT_NAMES_FILE, m_dir->file("elementNames.h"));
         m_prompter.clear();
+        m_prompter.look = {};
+        m_prompter.seen.clear();
         m_profile = MemoryProfile();
     }
 
@@ -241,9 +266,130 @@ private slots:
         const auto asked = m_files.requests().size();
         QTest::mouseClick(dialog->button("saveEqn"), Qt::LeftButton);
         QCOMPARE(m_files.requests().size(), asked);
-        std::ifstream in(path + ".eqn", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        QVERIFY(text.find("AM241 : Ti = Ba\r\n") != std::string::npos);
+        QVERIFY(readFile(path + ".eqn").find("AM241 : Ti = Ba\r\n") != std::string::npos);
+    }
+
+    void aResetUserModeReadsBackEmpty()
+    {
+        startSim();
+        auto dialog = openDialog();
+        loadStandIn(*dialog);
+        choose(dialog->modeList(), QStringLiteral("USER_MODE2"));
+        QTest::mouseClick(dialog->button("resetMode"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+        QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{"Zero Equations found"});
+        QCOMPARE(dialog->sourceList()->count(), 4);
+        QCOMPARE(dialog->sourceList()->currentText(), QStringLiteral("AM241"));
+        QCOMPARE(dialog->baseModeList()->currentText(), QStringLiteral("STD_PAINT_MODE"));
+        for (int i = 0; i < kEquationRows; ++i)
+            QCOMPARE(dialog->rowSources(i)->count(), 4);
+        QCOMPARE(dialog->nameEdit()->text(), QString());
+
+        // What is saved next names the library's source.
+        QTest::keyClicks(dialog->row(0), QStringLiteral("Pb = Zn"));
+        const std::string path = m_dir->file("reset.eqn").string();
+        m_files.answer(path);
+        QTest::mouseClick(dialog->button("saveEqnAs"), Qt::LeftButton);
+        QCOMPARE(readFile(path).find("NOSOURCE"), std::string::npos);
+        QVERIFY(readFile(path).find("AM241 : Pb = Zn\r\n") != std::string::npos);
+    }
+
+    void textThatArrivesIsNotDrawnInTheColoursOfAnEarlierCheck()
+    {
+        startSim("demo-readings-5.0.json");
+        auto dialog = openDialog();
+        loadStandIn(*dialog);
+        QTest::keyClicks(dialog->row(0), QStringLiteral("Pb = Zn * 2"));
+        QTest::keyClicks(dialog->row(1), QStringLiteral("Ti = Fe"));
+        QTest::mouseClick(dialog->button("verify"), Qt::LeftButton);
+        QCOMPARE(colours(dialog->row(0)), QString(11, QLatin1Char('B')));
+        QCOMPARE(colours(dialog->row(1)), QStringLiteral("BBBBRRR"));
+
+        const std::string path = m_dir->file("arrives.eqn").string();
+        writeFile(path, std::string("Paint\r\n1\r\nUSER_MODE1\r\nSTD_PAINT_MODE\r\nAM241\r\n") + STANDIN_CALIBRATION_V5 +
+                            "\r\nAM241 : Ti = Ba * 2\r\nAM241 : Pb = Zn\r\n");
+        QTest::mouseClick(dialog->button("clear"), Qt::LeftButton);
+        m_files.answer(path);
+        QTest::mouseClick(dialog->button("loadEqn"), Qt::LeftButton);
+        QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Ti = Ba * 2"));
+        QCOMPARE(colours(dialog->row(0)), QString(11, QLatin1Char('N')));
+        QCOMPARE(colours(dialog->row(1)), QString(7, QLatin1Char('N')));
+
+        m_prompter.clear();
+        QTest::mouseClick(dialog->button("verify"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+        QCOMPARE(colours(dialog->row(0)), QString(11, QLatin1Char('B')));
+        QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
+        QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Cu = (Cu * 1.02)"));
+        QCOMPARE(colours(dialog->row(0)), QString(16, QLatin1Char('N')));
+        QCOMPARE(dialog->row(1)->toPlainText(), QString());
+    }
+
+    void boxesComeWithWhatWasReadOnScreen()
+    {
+        startSim();
+        auto dialog = openDialog();
+        m_prompter.look = [&dialog] {
+            return QStringList{dialog->nameEdit()->text(), dialog->versionEdit()->text(),
+                               dialog->eqnFileDisplay()->text(), dialog->serialNumber()->text(),
+                               dialog->row(0)->toPlainText(), dialog->row(4)->toPlainText()}
+                .join(QLatin1Char('|'));
+        };
+        QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Old"));
+        QTest::keyClicks(dialog->row(4), QStringLiteral("Fe = Ni"));
+        const std::string path = m_dir->file("new.eqn").string();
+        writeFile(path, std::string("New\r\n2.0\r\nUSER_MODE2\r\nSTD_PAINT_MODE\r\nXRTUBE2\r\n") +
+                            STANDIN_CALIBRATION_V5 + "\r\nFE55 : Pb = Zn\r\n");
+        m_prompter.answer(PromptAnswer::Yes);
+        m_files.answer(path);
+        QTest::mouseClick(dialog->button("loadEqn"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts().size(), std::size_t(2));
+        QCOMPARE(m_prompter.texts()[1], std::string("The source 'XRTUBE2' was not found in the selected cal file.\n"
+                                                    "It will be added to the source list"));
+        const QString file = QString::fromStdString(path);
+        QCOMPARE(m_prompter.seen, (QStringList{"New|2.0|" + file + "|- - - - - -||", "New|2.0|" + file + "|TEST-0001||"}));
+
+        // A read-back that breaks off: the name and the rows read so far are on screen.
+        putAreaBytes(*m_sim, 7, craftedImage("V2MU", 3, 2, ALLOY_MODE, XRTUBE));
+        QTest::keyClicks(dialog->row(4), QStringLiteral("Fe = Ni"));
+        m_prompter.clear();
+        m_prompter.seen.clear();
+        QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), (std::vector<std::string>{"The Base Mode couldn't be updated!\nThe recieved mode "
+                                                               "'ALLOY_MODE' is not allowed in the given configuration",
+                                                               "Unexpected equation length"}));
+        QCOMPARE(m_prompter.seen, (QStringList{"Crafted|2.0|" + file + "|TEST-0001||",
+                                               "Crafted|2.0|" + file + "|TEST-0001|Cu = Fe|"}));
+
+        // A library that cannot be loaded: the display shows the path its message names.
+        m_prompter.look = [&dialog] { return dialog->calFileDisplay()->text(); };
+        m_prompter.clear();
+        m_prompter.seen.clear();
+        const std::string gone = m_dir->file("gone.so").string();
+        m_files.answer(gone);
+        QTest::mouseClick(dialog->button("loadDll"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts().size(), std::size_t(1));
+        QCOMPARE(m_prompter.seen, QStringList{QString::fromStdString(gone)});
+    }
+
+    void longSourceNamesAndElementLinesFitTheirBoxes()
+    {
+        startSim();
+        auto dialog = openDialog();
+        loadStandIn(*dialog);
+        // Each line of a long element list, as the breaks make it, fits without scrolling.
+        QPlainTextEdit *display = dialog->elementListDisplay();
+        const std::string text = CUserModeConfig::ElementListText(CStringArrayEx(60, "Mo"));
+        for (const QString &line : QString::fromStdString(text).split(QStringLiteral("\r\n")))
+            QVERIFY2(display->fontMetrics().horizontalAdvance(line) < display->viewport()->width(), qPrintable(line));
+
+        // A read-back adds a source longer than the library's; the boxes widen for it.
+        putAreaBytes(*m_sim, 6, craftedImage("V1MU", 1, 1, STD_PAINT_MODE, XRTUBE2));
+        QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
+        QCOMPARE(dialog->sourceList()->currentText(), QStringLiteral("XRTUBE2"));
+        for (QComboBox *box : {dialog->sourceList(), dialog->rowSources(0), dialog->rowSources(15)})
+            QTRY_VERIFY(box->width() >= box->sizeHint().width());
     }
 
     void clicksDuringATransferAreNotTaken()

@@ -14,9 +14,11 @@
 #include "vdt/report/ui/list_helpers.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 
 namespace {
@@ -78,6 +80,18 @@ void showPage(CEmpiricalSheet *sheet, int index)
     QTabBar *tabs = sheet->tabBar();
     click(tabs, Qt::LeftButton, tabs->tabRect(index).center());
     QCOMPARE(sheet->currentIndex(), index);
+}
+
+// Every column title fits, also in the bold the header draws a selected row's titles in.
+void titlesFit(QTableWidget *list)
+{
+    QFont bold = list->horizontalHeader()->font();
+    bold.setBold(true);
+    const int margins = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const QString title = list->horizontalHeaderItem(c)->text();
+        QVERIFY2(QFontMetrics(bold).horizontalAdvance(title) + margins <= list->columnWidth(c), qPrintable(title));
+    }
 }
 
 void editCell(CEditListCtrl *list, int row, int column, const QString &text)
@@ -151,6 +165,7 @@ private slots:
         // Regions: Fe's minimum typed in keV.
         showPage(view->sheet(), 1);
         auto *regions = view->sheet()->regionsPage()->list();
+        titlesFit(regions);
         int fe = -1;
         for (int r = 0; r < regions->rowCount(); ++r)
             if (regions->item(r, 0)->text() == QStringLiteral("Fe"))
@@ -163,6 +178,7 @@ private slots:
         // Equations: Fe's equation, and its source icon turned once.
         showPage(view->sheet(), 2);
         auto *equations = view->sheet()->equationsPage()->list();
+        titlesFit(equations);
         editCell(equations, fe, 3, QStringLiteral("Fe = Ni * 2"));
         QCOMPARE(equations->item(fe, 3)->text(), QStringLiteral("Fe = Ni * 2"));
         click(equations->viewport(), Qt::LeftButton, equations->visualRect(equations->model()->index(fe, 0)).center());
