@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
@@ -690,14 +692,17 @@ void CPlotView::printTo(QPrinter &printer)
     m.height = h;
     m.range = static_cast<std::int64_t>(m_state.m_nXMax) - m_state.m_nXMin;
     m.yMax = m_state.m_nYMax;
+    // The tick labels and the "keV" caption keep above the footer line, as they keep to
+    // the bottom margin on the screen.
+    const double footerY = pageH - 100 * s;
     PlotDrawOptions o;
     o.printing = true;
     o.fontPixels = 70 * s;
+    o.bottomMarginPx = footerY - (m.top + m.height);
     drawPlot(p, m, o);
 
     p.setPen(Qt::black);
     p.setFont(font);
-    const double footerY = pageH - 100 * s;
     p.drawText(QRectF(100 * s, footerY, fullW, q), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QString::fromStdString(formatText(msg::kPageOf, 1, 1)));
     char date[128] = {};
@@ -711,10 +716,17 @@ void CPlotView::printTo(QPrinter &printer)
     p.end();
 }
 
+// The reading file's name: the window title starts with the file's whole path, and Qt's
+// print dialog proposes a PDF file named after the job, in a folder that does not exist.
+QString CPlotView::printJobName() const
+{
+    return m_doc ? QFileInfo(QFile::decodeName(m_doc->GetFilePath().c_str())).fileName() : QString();
+}
+
 void CPlotView::print(bool withDialog)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle());
+    printer.setDocName(printJobName());
     if (withDialog && askPrinter && !askPrinter(printer))
         return;
     printTo(printer);
@@ -723,6 +735,7 @@ void CPlotView::print(bool withDialog)
 void CPlotView::printPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(printJobName());
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *pr) { printTo(*pr); });
     preview.exec();

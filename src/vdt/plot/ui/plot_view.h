@@ -107,6 +107,7 @@ private:
     void runResolutionDialog();
     void runPropertiesDialog();
     void copyToClipboard();
+    QString printJobName() const;
     void print(bool withDialog);
     void printPreview();
 

@@ -47,6 +47,13 @@ struct PlotFixture {
     }
 
     QImage grab() { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    void printToPdf(const QString &pdf)
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        view->printTo(printer);
+    }
     int deviceX(double absoluteX) const
     {
         return static_cast<int>(std::lround(view->state().ScreenMapping().deviceX(absoluteX - view->state().m_nXMin)));
@@ -248,10 +255,7 @@ private slots:
 
         TempDir dir;
         const QString pdf = QString::fromStdString(dir.file("plot.pdf").string());
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        f.view->printTo(printer);
+        f.printToPdf(pdf);
         QProcess pdftotext;
         pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(pdftotext.waitForFinished(30000));
@@ -262,6 +266,39 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
         QVERIFY(text.contains(QStringLiteral("2.00")));   // the top Y label
         QVERIFY(text.contains(QStringLiteral("100")));    // the last X label, whole keV
+    }
+
+    void printedKevCaptionStaysAboveTheFooterLine()
+    {
+        PlotFixture f({std::vector<float>(4000, 2.0f)});
+        TempDir dir;
+        const QString pdf = QString::fromStdString(dir.file("plot.pdf").string());
+        f.printToPdf(pdf);
+        const QString stem = QString::fromStdString(dir.file("page").string());
+        QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                   QStringLiteral("-singlefile"), pdf, stem}) == 0);
+        const QImage page(stem + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        // In the bottom quarter of the page: the footer line, the lowest row that is mostly
+        // black, and the caption, the lowest red.
+        int footerRow = -1, lowestRed = -1;
+        for (int y = page.height() * 3 / 4; y < page.height(); ++y) {
+            int black = 0;
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() < 80 && c.green() < 80 && c.blue() < 80)
+                    ++black;
+                else if (c.red() > 160 && c.green() < 110 && c.blue() < 110)
+                    lowestRed = y;
+            }
+            if (black > page.width() / 2)
+                footerRow = y;
+        }
+        QVERIFY(footerRow > 0 && lowestRed > 0);
+        QVERIFY2(lowestRed < footerRow, qPrintable(QStringLiteral("caption down to row %1, footer line at %2")
+                                                       .arg(lowestRed)
+                                                       .arg(footerRow)));
     }
 
     void colourCommandsAndSettingsOutliveTheWindow()

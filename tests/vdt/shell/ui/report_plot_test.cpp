@@ -8,6 +8,7 @@
 
 #include <QDockWidget>
 #include <QMdiSubWindow>
+#include <QPrinter>
 
 
 class ReportPlotTest : public QObject {
@@ -58,6 +59,31 @@ private slots:
         frame->workspace()->setActiveSubWindow(report);
         App::doubleClickCell(report->view(), 1, App::column(report->view(), QStringLiteral("Index")));
         QCOMPARE(plot->GetDocument()->m_spectra.size(), std::size_t(3));
+    }
+
+    void printingAPlotNamesTheJobAfterTheFile()
+    {
+        App a;
+        ReadingFileBuilder file(5.0f);
+        file.add(readingWithSpectrum(1));
+        QVERIFY(a.start({a.write(file)}));
+        CMainFrame *frame = a.vdt->mainFrame();
+        CChildFrame *report = a.vdt->reportFrames().front();
+        report->view()->selectRow(0);
+        QVERIFY(frame->runCommand(cmd::ID_VIEW_SPECTRA));
+        QCOMPARE(a.plots().size(), std::size_t(1));
+        CPlotView *plot = a.plots().front();
+        // The print dialog proposes its PDF file from the job's name: a path in it would
+        // name a folder that does not exist.
+        QString job;
+        plot->askPrinter = [&job](QPrinter &printer) {
+            job = printer.docName();
+            return false;
+        };
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(job, QStringLiteral("run.vdt"));
     }
 
     void versionOneReportsRefuseTheDoubleClick()
