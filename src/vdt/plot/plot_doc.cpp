@@ -77,6 +77,13 @@ bool readRawChannels(std::span<const std::uint8_t> body, std::size_t dataAt, std
     return n == wanted;
 }
 
+// The file a spectrum came from; a spectrum made in the plot (the difference) has none and
+// counts as the document's.
+const std::string &spectrumPath(const PLOT_SPECTRUM &s, const std::string &documentPath)
+{
+    return s.m_strPath.empty() ? documentPath : s.m_strPath;
+}
+
 // The readings of the spectra, each listed once, grouped by the file they came from in
 // the order the files first appear: "path: Reading No n, m", each further file joined as
 // "; path: Reading No n". Everything after the first "Reading No " is the reading list,
@@ -96,7 +103,7 @@ std::string readingTitle(const std::vector<std::shared_ptr<PLOT_SPECTRUM>> &spec
     for (const auto &s : spectra) {
         if (!s)
             continue;
-        const std::string &path = s->m_strPath.empty() ? documentPath : s->m_strPath;
+        const std::string &path = spectrumPath(*s, documentPath);
         const std::tuple<std::string, std::uint32_t, ReadingStamp> key{path, s->m_nReading, s->m_stamp};
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
@@ -137,6 +144,14 @@ CPlotDoc::CPlotDoc(Prompter &prompter, int activeSpectra, int osCode)
 std::string CPlotDoc::BuildTitle() const
 {
     return readingTitle(m_spectra, m_strPath);
+}
+
+std::string CPlotDoc::GetTitleFilePath() const
+{
+    for (const auto &s : m_spectra)
+        if (s)
+            return spectrumPath(*s, m_strPath);
+    return m_strPath;
 }
 
 CPlotDoc::FileVersion CPlotDoc::ReadFileVersion(const std::string &path)

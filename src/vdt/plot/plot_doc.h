@@ -53,6 +53,9 @@ public:
                      PLOT_READING_ID &id);
 
     std::string GetFilePath() const { return m_strPath; }
+    // The file the title names first: that of the first spectrum, or the document's path
+    // while no spectrum is loaded.
+    std::string GetTitleFilePath() const;
 
     // "%s: Reading No %s": the path and the readings shown, each listed once, as long as
     // the list stays within 100 characters. Readings of several files name each file with

@@ -716,11 +716,12 @@ void CPlotView::printTo(QPrinter &printer)
     p.end();
 }
 
-// The reading file's name: the window title starts with the file's whole path, and Qt's
-// print dialog proposes a PDF file named after the job, in a folder that does not exist.
+// The name of the reading file the title starts with. The whole title will not do: Qt's
+// print dialog proposes a PDF file named after the job, and the path in front of the title
+// would put it in a folder that does not exist.
 QString CPlotView::printJobName() const
 {
-    return m_doc ? QFileInfo(QFile::decodeName(m_doc->GetFilePath().c_str())).fileName() : QString();
+    return m_doc ? QFileInfo(QFile::decodeName(m_doc->GetTitleFilePath().c_str())).fileName() : QString();
 }
 
 void CPlotView::print(bool withDialog)

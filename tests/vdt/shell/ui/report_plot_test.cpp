@@ -64,8 +64,10 @@ private slots:
     void printingAPlotNamesTheJobAfterTheFile()
     {
         App a;
-        ReadingFileBuilder file(5.0f);
+        ReadingFileBuilder file(5.0f), other(5.0f);
         file.add(readingWithSpectrum(1));
+        other.add(readingWithSpectrum(2));
+        const QString otherPath = a.write(other, "other.vdt");
         QVERIFY(a.start({a.write(file)}));
         CMainFrame *frame = a.vdt->mainFrame();
         CChildFrame *report = a.vdt->reportFrames().front();
@@ -73,8 +75,15 @@ private slots:
         QVERIFY(frame->runCommand(cmd::ID_VIEW_SPECTRA));
         QCOMPARE(a.plots().size(), std::size_t(1));
         CPlotView *plot = a.plots().front();
-        // The print dialog proposes its PDF file from the job's name: a path in it would
-        // name a folder that does not exist.
+        // A reading of another file joins the plot; the title still starts with run.vdt.
+        QVERIFY(a.vdt->app().OpenFileByType(otherPath.toStdString()));
+        CReportView *otherView = a.vdt->reportFrames().back()->view();
+        App::doubleClickCell(otherView, 0, App::column(otherView, QStringLiteral("Index")));
+        QCOMPARE(plot->GetDocument()->m_spectra.size(), std::size_t(2));
+        frame->workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(plot->parentWidget()));
+
+        // The print dialog proposes its PDF file from the job's name: the path in front of
+        // the title would name a folder that does not exist.
         QString job;
         plot->askPrinter = [&job](QPrinter &printer) {
             job = printer.docName();
