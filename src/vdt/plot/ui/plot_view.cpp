@@ -93,7 +93,7 @@ void CPlotView::OnInitialUpdate()
 {
     if (m_doc) {
         markShownSpectra();
-        setWindowTitle(toQString(m_doc->m_strTitle));
+        setWindowTitle(titleText());
         emit titleChanged(windowTitle());
     }
     if (m_bars)
@@ -149,7 +149,7 @@ void CPlotView::renewTitle()
 {
     if (!m_doc)
         return;
-    setWindowTitle(toQString(m_doc->m_strTitle));
+    setWindowTitle(titleText());
     emit titleChanged(windowTitle());
 }
 
@@ -680,7 +680,7 @@ void CPlotView::printTo(QPrinter &printer)
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(70 * s))));
     p.setFont(font);
     p.setPen(Qt::black);
-    const QString title = m_doc ? toQString(m_doc->m_strTitle) : windowTitle();
+    const QString title = m_doc ? titleText() : windowTitle();
     p.drawText(QRectF(100 * s, 0, fullW, q), Qt::AlignCenter | Qt::TextSingleLine, title);
     p.drawLine(QPointF(100 * s, q), QPointF(100 * s + fullW, q));
     p.fillRect(QRectF(100 * s, g + q, fullW, h + 2 * t), colorFromRef(m_state.m_crBack));
@@ -714,6 +714,13 @@ void CPlotView::printTo(QPrinter &printer)
                QString::fromLocal8Bit(date));
     p.drawLine(QPointF(100 * s, footerY), QPointF(100 * s + fullW, footerY));
     p.end();
+}
+
+// The title names files by their paths, which are in the file system's encoding rather
+// than in the 8-bit texts of the readings.
+QString CPlotView::titleText() const
+{
+    return QFile::decodeName(m_doc->m_strTitle.c_str());
 }
 
 // The name of the reading file the title starts with. The whole title will not do: Qt's

@@ -61,6 +61,16 @@ struct PlotFixture {
     int deviceY(double y) const { return static_cast<int>(std::lround(view->state().ScreenMapping().deviceY(y))); }
 };
 
+// The text of a PDF file as pdftotext lays it out; empty when it could not be read.
+QString pdfText(const QString &pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
 // Whether a pixel of the colour lies within a pixel of the point.
 bool colourNear(const QImage &image, int x, int y, const QColor &colour)
 {
@@ -256,16 +266,31 @@ private slots:
         TempDir dir;
         const QString pdf = QString::fromStdString(dir.file("plot.pdf").string());
         f.printToPdf(pdf);
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(pdftotext.waitForFinished(30000));
-        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("/data/plot.vdt: Reading No 1")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Counts/Sec")));
         QVERIFY(text.contains(QStringLiteral("<----- keV ---->")));
         QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
         QVERIFY(text.contains(QStringLiteral("2.00")));   // the top Y label
         QVERIFY(text.contains(QStringLiteral("100")));    // the last X label, whole keV
+    }
+
+    void titleShowsAPathWithAccentsOnScreenAndPaper()
+    {
+        PlotFixture f({std::vector<float>(4000, 2.0f)});
+        // The file system's names are UTF-8.
+        const std::string path = "/data/Pr\xC3\xBC" "fung 1.vdt";
+        f.doc->m_spectra[0]->m_strPath = path;
+        f.doc->m_strTitle = f.doc->BuildTitle();
+        f.view->refresh();
+        const QString expected = QStringLiteral("/data/Pr\u00FCfung 1.vdt: Reading No 1");
+        QCOMPARE(f.view->windowTitle(), expected);
+
+        TempDir dir;
+        const QString pdf = QString::fromStdString(dir.file("plot.pdf").string());
+        f.printToPdf(pdf);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(expected), qPrintable(text));
     }
 
     void printedKevCaptionStaysAboveTheFooterLine()
