@@ -13,6 +13,7 @@
 #include "vdt/calib/messages.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_list_model.h"
+#include "vdt/report/report_row.h"
 
 #include <filesystem>
 
@@ -145,7 +146,7 @@ int CAveragesModel::ComputeCalfactors(CalfactorResult &result)
             input.R[std::size_t(s)][std::size_t(k)] = value;
             const std::string &cell = row[std::size_t(L)];
             if (found == 0 && cell.find(separator) != std::string::npos)
-                input.M[std::size_t(s)][std::size_t(k)] = static_cast<float>(textToDouble(cell));
+                input.M[std::size_t(s)][std::size_t(k)] = static_cast<float>(readMeasuredValue(cell));
         }
     }
 

@@ -4,6 +4,7 @@
 #include "common/prompter.h"
 #include "common/text.h"
 #include "readings/reading_layout.h"
+#include "readings/reading_walk.h"
 #include "readings/spectrum_codec.h"
 #include "vdt/plot/messages.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <tuple>
 
 const PlotPalette kDefaultPlotPalette = {0x7B6500, 0x361F84, 0x603207, 0x404040, 0x0080FF, 0xC080FF,
@@ -75,38 +77,52 @@ bool readRawChannels(std::span<const std::uint8_t> body, std::size_t dataAt, std
     return n == wanted;
 }
 
+// The file a spectrum came from; a spectrum made in the plot (the difference) has none and
+// counts as the document's.
+const std::string &spectrumPath(const PLOT_SPECTRUM &s, const std::string &documentPath)
+{
+    return s.m_strPath.empty() ? documentPath : s.m_strPath;
+}
+
 // The readings of the spectra, each listed once, grouped by the file they came from in
-// the order the files first appear: one "path: Reading No n, m" part per file. Numbers
-// are added while all the lists together stay within 100 characters.
+// the order the files first appear: "path: Reading No n, m", each further file joined as
+// "; path: Reading No n". Everything after the first "Reading No " is the reading list,
+// further files' names included; a reading joins it only while the list stays within
+// 100 characters, so the numbers stop where a single file's would.
 std::string readingTitle(const std::vector<std::shared_ptr<PLOT_SPECTRUM>> &spectra, const std::string &documentPath)
 {
+    constexpr std::size_t kMaxListLength = 100;
     struct FileReadings {
         std::string path;
         std::string numbers;
     };
     std::vector<FileReadings> files;
     std::vector<std::tuple<std::string, std::uint32_t, ReadingStamp>> seen;
+    const std::size_t partOverhead = formatText(msg::kPlotTitle, "", "").size() + 2; // "; " in front
     std::size_t listed = 0;
     for (const auto &s : spectra) {
         if (!s)
             continue;
-        const std::string &path = s->m_strPath.empty() ? documentPath : s->m_strPath;
+        const std::string &path = spectrumPath(*s, documentPath);
         const std::tuple<std::string, std::uint32_t, ReadingStamp> key{path, s->m_nReading, s->m_stamp};
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             continue;
         seen.push_back(key);
-        if (listed >= 100)
-            break;
+        const std::string number = formatText("%u", s->m_nReading);
         auto file = std::find_if(files.begin(), files.end(), [&](const FileReadings &f) { return f.path == path; });
+        std::size_t added = number.size();
+        if (file != files.end())
+            added += 2; // ", "
+        else if (!files.empty())
+            added += partOverhead + path.size();
+        if (listed + added > kMaxListLength)
+            break;
+        listed += added;
         if (file == files.end())
             file = files.insert(files.end(), FileReadings{path, {}});
-        const std::string number = formatText("%u", s->m_nReading);
-        if (!file->numbers.empty()) {
+        else
             file->numbers += ", ";
-            listed += 2;
-        }
         file->numbers += number;
-        listed += number.size();
     }
     if (files.empty())
         return formatText(msg::kPlotTitle, documentPath.c_str(), "");
@@ -128,6 +144,14 @@ CPlotDoc::CPlotDoc(Prompter &prompter, int activeSpectra, int osCode)
 std::string CPlotDoc::BuildTitle() const
 {
     return readingTitle(m_spectra, m_strPath);
+}
+
+std::string CPlotDoc::GetTitleFilePath() const
+{
+    for (const auto &s : m_spectra)
+        if (s)
+            return spectrumPath(*s, m_strPath);
+    return m_strPath;
 }
 
 CPlotDoc::FileVersion CPlotDoc::ReadFileVersion(const std::string &path)
@@ -221,47 +245,47 @@ int CPlotDoc::LoadReading(PLOT_READING_ID &id)
         return PLOT_LOAD_NOT_FOUND;
     }
     const std::uint16_t compressed = static_cast<std::uint16_t>(header[6] | header[7] << 8);
+    in.close();
 
-    std::uint32_t value = 0;
-    std::vector<std::uint8_t> body;
-    while (peekU32(in, value) && value == READING_FILE_MARKER) {
-        in.seekg(static_cast<std::streamoff>(READING_HEAD_SIZE), std::ios::cur);
-        std::uint32_t length = 0;
-        if (!peekU32(in, length))
-            break;
-        if (length > kPlotMaxBodyLength) {
-            m_prompter.show(PromptIcon::Error, msg::kTooLargeForBuffer);
-            return PLOT_LOAD_TOO_LARGE;
-        }
-        // A body shorter than its own header, or cut off by the end of the file, ends
-        // the scan: nothing after it can be found reliably.
-        if (length < READING_BODY_HEADER_SIZE)
-            break;
-        body.resize(length);
-        if (!readExactly(in, body.data(), body.size()))
-            break;
+    // Records are passed by their length whatever they hold, so a large reading (one of
+    // many spectra) stands in the way of none after it; only the format's own bound on a
+    // body ends the scan.
+    std::optional<int> loaded;
+    const WalkResult walk = walkRecordsInFile(m_strPath, [&](const WalkedRecord &record) {
         ReadingStamp stamp{};
-        if (!isRequestedReading(body, id, stamp))
-            continue;
-        std::uint32_t dir = 0;
-        readU32At(body, kBodySpectraOffsetField, dir);
-        if (dir >= body.size()) {
-            // The reading was found but its spectra cannot be: said like any bad spectrum.
-            m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
-            return PLOT_LOAD_BAD_DATA;
-        }
-        const std::uint8_t count = body[dir];
-        for (std::uint8_t s = 0; s < count; ++s) {
-            id.spectrumIndex = s;
-            const int result = LoadSpectrum(body, s, compressed, id);
-            if (result != PLOT_LOAD_OK)
-                return result;
-        }
-        return PLOT_LOAD_OK;
+        if (!isRequestedReading(record.body, id, stamp))
+            return true;
+        loaded = LoadSpectra(record.body, compressed, id);
+        return false;
+    });
+    if (loaded)
+        return *loaded;
+    if (walk.stop == WalkStop::LengthTooLarge) {
+        m_prompter.show(PromptIcon::Error, msg::kTooLargeForBuffer);
+        return PLOT_LOAD_TOO_LARGE;
     }
-    // The scan ended on the name table, on something that is not a record, or at the end
-    // of the file: the reading is not there.
+    // The scan ended on the name table, on something that is not a record, on a body too
+    // short for its header, or at the end of the file: the reading is not there.
     return ReportNotFound(id.number);
+}
+
+int CPlotDoc::LoadSpectra(std::span<const std::uint8_t> body, std::uint16_t compressed, PLOT_READING_ID &id)
+{
+    std::uint32_t dir = 0;
+    readU32At(body, kBodySpectraOffsetField, dir);
+    if (dir >= body.size()) {
+        // The reading was found but its spectra cannot be: said like any bad spectrum.
+        m_prompter.show(PromptIcon::Error, msg::kCheckReceivedData);
+        return PLOT_LOAD_BAD_DATA;
+    }
+    const std::uint8_t count = body[dir];
+    for (std::uint8_t s = 0; s < count; ++s) {
+        id.spectrumIndex = s;
+        const int result = LoadSpectrum(body, s, compressed, id);
+        if (result != PLOT_LOAD_OK)
+            return result;
+    }
+    return PLOT_LOAD_OK;
 }
 
 std::shared_ptr<PLOT_SPECTRUM> CPlotDoc::NewSpectrum() const
@@ -346,7 +370,7 @@ int CPlotDoc::LoadReadingV1(PLOT_READING_ID id)
     std::uint32_t length = 0;
     std::vector<std::uint8_t> body;
     while (peekU32(in, length) && length != vdth) {
-        if (length >= kPlotMaxBodyLength) {
+        if (length >= kPlotMaxBodyLengthV1) {
             m_prompter.show(PromptIcon::Error, msg::kTooLargeForBufferV1);
             return PLOT_LOAD_TOO_LARGE;
         }

@@ -28,9 +28,9 @@ enum PlotLoadResult : int {
     PLOT_LOAD_NOT_FOUND = 201,   // reading not found, previous version, no spectrum
 };
 
-// A record body of a version 4.0/5.0 file is read whole when it is at most this long;
-// version-1.0 bodies must stay below it.
-inline constexpr std::uint32_t kPlotMaxBodyLength = 20000;
+// A version-1.0 body must stay below this length. Bodies of version 4.0/5.0 files are
+// bounded by the format's kMaxReadingBodyLength.
+inline constexpr std::uint32_t kPlotMaxBodyLengthV1 = 20000;
 
 class CPlotDoc {
 public:
@@ -53,10 +53,14 @@ public:
                      PLOT_READING_ID &id);
 
     std::string GetFilePath() const { return m_strPath; }
+    // The file the title names first: that of the first spectrum, or the document's path
+    // while no spectrum is loaded.
+    std::string GetTitleFilePath() const;
 
     // "%s: Reading No %s": the path and the readings shown, each listed once, as long as
     // the list stays within 100 characters. Readings of several files name each file with
-    // its own readings, the parts joined by "; ".
+    // its own readings, the parts joined by "; "; everything after the first path's
+    // "Reading No " counts as the list.
     std::string BuildTitle() const;
 
     const PlotPalette *m_palette = &kDefaultPlotPalette;   // the view's palette
@@ -83,6 +87,8 @@ private:
     FileVersion ReadFileVersion(const std::string &path);
     int LoadByVersion(PLOT_READING_ID &id, FileVersion version);
     std::shared_ptr<PLOT_SPECTRUM> NewSpectrum() const;
+    // Every spectrum of the body of the requested reading, in directory order.
+    int LoadSpectra(std::span<const std::uint8_t> body, std::uint16_t compressed, PLOT_READING_ID &id);
     void FinishExtents(PLOT_SPECTRUM &s, double channelWidth);
     // The channels of a spectrum whose header was read: decoded when the file holds
     // compressed spectra, else raw floats from rawDataAt. Then its extents.

@@ -15,15 +15,15 @@ struct ValueAndError {
 };
 
 // Value cells are "value separator error" with blanks around the separator; numbers read
-// as the C library's atof does, so a text such as "*12.50" (a marked result) reads 0.
+// as the C library's atof does, the value behind the "*" of a flagged result.
 std::optional<ValueAndError> splitValueCell(const std::string &cell, const std::string &separator)
 {
     const auto at = cell.find(separator);
     if (at == std::string::npos)
         return std::nullopt;
-    const auto valueText = trim(std::string_view(cell).substr(0, at));
+    const auto valueText = std::string_view(cell).substr(0, at);
     const auto errorText = trim(std::string_view(cell).substr(at + separator.size()));
-    return ValueAndError{static_cast<float>(textToDouble(valueText)), static_cast<float>(textToDouble(errorText))};
+    return ValueAndError{static_cast<float>(readMeasuredValue(valueText)), static_cast<float>(textToDouble(errorText))};
 }
 
 // "%.2f" of a float, without going through the locale.
@@ -39,6 +39,16 @@ std::string formatValueCell(const ValueAndError &v, const std::string &separator
     return formatFixed2(v.value) + blanks + separator + blanks + formatFixed2(v.error);
 }
 } // namespace
+
+double readMeasuredValue(std::string_view valueText)
+{
+    std::string_view text = valueText;
+    while (!text.empty() && isSpaceByte(text.front()))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == kFlaggedValueMark)
+        text.remove_prefix(1);
+    return textToDouble(text);
+}
 
 std::string GetValueSeparator(const Profile &profile)
 {

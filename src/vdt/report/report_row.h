@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Profile;
@@ -17,6 +18,13 @@ inline constexpr std::uint8_t kPaintResultPositive = 1;
 inline constexpr std::uint8_t kPaintResultNull = 0;
 inline constexpr std::uint8_t kPaintResultNegative = 0xFF;
 inline constexpr std::uint8_t kPaintResultNone = 100; // rows of readings without an outcome
+
+// The mark a report cell puts in front of a flagged result (the reading's flag bits).
+inline constexpr char kFlaggedValueMark = '*';
+
+// The number a value cell starts with, read as atof does, behind the mark of a flagged
+// result: a flagged value is still a measured one. Text such as "< LOD" reads 0.
+double readMeasuredValue(std::string_view valueText);
 
 // The text between a value and its error in a value cell: the byte 0xB1 when
 // General/Language is 0 (the default), "+/-" otherwise. Read at each use, so a changed

@@ -119,6 +119,40 @@ TEST_F(AveragesFixture, RowsAreAveragedRunByRunOfOneSample)
     EXPECT_EQ(lines[0], (std::pair<std::string, std::string>{columns()[0], "Average"}));
 }
 
+TEST_F(AveragesFixture, FlaggedResultsCountByTheirValue)
+{
+    // The flag mask in "Alloy3" marks the first result (Fe): its cell reads "*68.00 ...".
+    ReadingFileBuilder file(5.0f);
+    const struct {
+        const char *sample;
+        float fe;
+        const char *flags;
+    } readings[] = {{"A", 68.0f, "1"}, {"A", 70.0f, "0"}, {"B", 50.0f, "1"}};
+    std::uint32_t number = 1;
+    for (const auto &reading : readings) {
+        SyntheticReading r;
+        r.number = number++;
+        r.userFields = {{"Sample", reading.sample}, {"Alloy3", reading.flags}};
+        r.results = {{"Fe", reading.fe, 0.2f, 0.0f}, {"Ni", 10.0f, 0.1f, 0.0f}};
+        file.add(r);
+    }
+    ASSERT_TRUE(open(write(file)));
+    std::ofstream(startup.file("VDTCalfactors.txt")) << "A,Fe=70,Ni=10,\nB,Fe=50,Ni=10,\n";
+    makeModel();
+    ASSERT_EQ(cell(0, "Fe"), "*" + valueCell("68.00", "0.20"));
+
+    ASSERT_TRUE(model->Open());
+    model->ComputeAverages();
+    ASSERT_EQ(model->averageRows().size(), 2u);
+    EXPECT_EQ(average(0, "Fe"), valueCell("69.00", "0.20"));
+    EXPECT_EQ(average(1, "Fe"), valueCell("50.00", "0.20")); // its only reading is flagged
+    // Both samples take part in the Fe group: (70 x 69 + 50 x 50) / (69 x 69 + 50 x 50).
+    CalfactorResult result;
+    ASSERT_EQ(model->ComputeCalfactors(result), 0);
+    EXPECT_NEAR(result.f1(0, 0), 7330.0 / 7261.0, 1e-4);
+    EXPECT_TRUE(prompter.texts().empty());
+}
+
 TEST_F(AveragesFixture, WithoutASampleColumnNothingIsAveraged)
 {
     ReadingFileBuilder file(5.0f);

@@ -2,6 +2,7 @@
 
 #include "common/scripted_prompter.h"
 #include "common/text.h"
+#include "readings/reading_layout.h"
 #include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
 #include "vdt/plot/messages.h"
@@ -177,18 +178,24 @@ TEST_F(PlotDocTest, BodySizeLimits)
         return record;
     };
     const SyntheticReading r = readingWith(9, {rampSpectrum(100)});
-    for (std::uint32_t length : {20000u, 20001u}) {
-        prompter.clear();
+    const SyntheticReading after = readingWith(10, {rampSpectrum(100)});
+    for (std::uint32_t length : {kMaxReadingBodyLength, kMaxReadingBodyLength + 1}) {
+        SCOPED_TRACE(length);
         ReadingFileBuilder file = compressedFile();
-        file.addRaw(paddedRecord(r, length));
-        CPlotDoc doc(prompter, 0);
-        doc.OnOpenDocument(requestFor(write(file), r));
-        if (length == 20000) {
-            EXPECT_TRUE(prompter.texts().empty());
-            EXPECT_EQ(doc.m_spectra.size(), 1u);
-        } else {
-            EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTooLargeForBuffer});
-            EXPECT_TRUE(doc.m_spectra.empty());
+        file.addRaw(paddedRecord(r, length)).add(after);
+        const auto path = write(file);
+        for (const SyntheticReading &wanted : {r, after}) {
+            prompter.clear();
+            CPlotDoc doc(prompter, 0);
+            doc.OnOpenDocument(requestFor(path, wanted));
+            if (length == kMaxReadingBodyLength) {
+                EXPECT_TRUE(prompter.texts().empty());
+                EXPECT_EQ(doc.m_spectra.size(), 1u);
+            } else {
+                // Past a body longer than the format allows nothing can be found.
+                EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTooLargeForBuffer});
+                EXPECT_TRUE(doc.m_spectra.empty());
+            }
         }
     }
 
@@ -203,6 +210,32 @@ TEST_F(PlotDocTest, BodySizeLimits)
     CPlotDoc doc(prompter, 0);
     doc.OnOpenDocument(requestFor(write(file, "v1.vdt"), r));
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTooLargeForBufferV1});
+}
+
+TEST_F(PlotDocTest, AReadingOfManySpectraBlocksNoReadingAfterIt)
+{
+    std::vector<SyntheticSpectrum> twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty.push_back(rampSpectrum(2048, FE55, i + 1));
+    const SyntheticReading first = readingWith(1, {rampSpectrum(100)});
+    const SyntheticReading large = readingWith(2, twenty);
+    const SyntheticReading last = readingWith(3, {rampSpectrum(100), rampSpectrum(100)});
+    ReadingFileBuilder file = compressedFile();
+    file.add(first).add(large).add(last);
+    const BuiltReadingFile built = file.build();
+    ASSERT_GT(built.bodyOffsets[2] - built.bodyOffsets[1] - READING_HEAD_SIZE, 20000u);
+    const auto path = write(file);
+
+    for (const auto &[wanted, spectra] : {std::pair{first, 1u}, std::pair{large, 20u}, std::pair{last, 2u}}) {
+        SCOPED_TRACE(wanted.number);
+        prompter.clear();
+        CPlotDoc doc(prompter, 0);
+        ASSERT_TRUE(doc.OnOpenDocument(requestFor(path, wanted)));
+        EXPECT_TRUE(prompter.texts().empty());
+        ASSERT_EQ(doc.m_spectra.size(), spectra);
+        EXPECT_EQ(doc.m_spectra.back()->m_nReading, wanted.number);
+        EXPECT_EQ(doc.m_spectra.back()->m_id.spectrumIndex, spectra - 1);
+    }
 }
 
 TEST_F(PlotDocTest, VersionOneReadingIsRebinnedOntoTheCodecGrid)
@@ -315,21 +348,39 @@ TEST_F(PlotDocTest, AddingReadingsOfAnyVersion)
     SyntheticReading ghost = readingWith(99, {});
     EXPECT_EQ(doc.AddReading(requestFor(path, ghost).id, path.string()), 1);
     EXPECT_EQ(doc.m_strTitle, twoFiles);
-    prompter.clear();
+}
 
-    // The numbers stop once all lists together reach 100 characters.
-    CPlotDoc many(prompter, 0);
-    for (std::uint32_t n = 1; n <= 40; ++n) {
-        auto s = std::make_shared<PLOT_SPECTRUM>();
-        s->m_nReading = 1000 + n;
-        s->m_strPath = n % 2 ? "/a.vdt" : "/b.vdt";
-        many.m_spectra.push_back(s);
+TEST_F(PlotDocTest, TitleListStopsAt100Characters)
+{
+    // Everything after the first "Reading No " is the list, further files' names included;
+    // it takes whole readings while it stays within 100 characters.
+    struct Case {
+        const char *what;
+        std::vector<const char *> paths; // reading 1000 + n comes from paths[n % size]
+        std::string expected;
+    } cases[] = {
+        {"one file",
+         {"/a.vdt"},
+         "/a.vdt: Reading No 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, "
+         "1014, 1015, 1016, 1017"},
+        {"three files",
+         {"/a.vdt", "/b.vdt", "/c.vdt"},
+         "/b.vdt: Reading No 1001, 1004, 1007, 1010; /c.vdt: Reading No 1002, 1005, 1008; "
+         "/a.vdt: Reading No 1003, 1006, 1009"},
+    };
+    for (const Case &c : cases) {
+        CPlotDoc doc(prompter, 0);
+        for (std::uint32_t n = 1; n <= 40; ++n) {
+            auto s = std::make_shared<PLOT_SPECTRUM>();
+            s->m_nReading = 1000 + n;
+            s->m_strPath = c.paths[n % c.paths.size()];
+            doc.m_spectra.push_back(s);
+        }
+        const std::string title = doc.BuildTitle();
+        EXPECT_EQ(title, c.expected) << c.what;
+        const std::string prefix = std::string(c.paths[1 % c.paths.size()]) + ": Reading No ";
+        EXPECT_LE(title.size() - prefix.size(), 100u) << c.what;
     }
-    const std::string title = many.BuildTitle();
-    EXPECT_EQ(title.rfind("/a.vdt: Reading No 1001, 1003, ", 0), 0u) << title;
-    EXPECT_NE(title.find("; /b.vdt: Reading No 1002, 1004, "), std::string::npos) << title;
-    EXPECT_EQ(title.find("1023"), std::string::npos) << title;
-    EXPECT_NE(title.find("1018"), std::string::npos) << title;
 }
 
 TEST(PlotRecords, ReadingKeyAndPlotIdRoundTrip)

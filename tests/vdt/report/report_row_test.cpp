@@ -54,6 +54,12 @@ TEST(ReportRow, AddAndDivideWorkOnValueCellsOnly)
         {"quotient, 0xB1", 0, "7 " + PM + " 1", "", 4, "1.75   " + PM + "   0.25"},
         {"quotient of text", 0, "Sample A", "", 3, ""},
         {"quotient of the other language", 1, "12.50 " + PM + " 0.30", "", 2, ""},
+        // A flagged result is marked with "*" and still measured; "< LOD" is text.
+        {"flagged mine", 0, "*68.00  " + PM + "  0.30", "70.00  " + PM + "  0.30", 0, "138.00  " + PM + "  0.60"},
+        {"flagged other", 1, "1 +/- 1", " *2.50  +/-  1", 0, "3.50  +/-  2.00"},
+        {"quotient of flagged", 0, "*7 " + PM + " 1", "", 4, "1.75   " + PM + "   0.25"},
+        {"mine below LOD counts as 0", 0, "< LOD : 0.30", "3 " + PM + " 1", 0, "3.00  " + PM + "  1.00"},
+        {"other below LOD", 0, "3 " + PM + " 1", "< LOD : 0.30", 0, ""},
     };
     for (const auto &c : cases) {
         const auto profile = withLanguage(c.language);

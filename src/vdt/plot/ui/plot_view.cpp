@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
@@ -91,7 +93,7 @@ void CPlotView::OnInitialUpdate()
 {
     if (m_doc) {
         markShownSpectra();
-        setWindowTitle(toQString(m_doc->m_strTitle));
+        setWindowTitle(titleText());
         emit titleChanged(windowTitle());
     }
     if (m_bars)
@@ -147,7 +149,7 @@ void CPlotView::renewTitle()
 {
     if (!m_doc)
         return;
-    setWindowTitle(toQString(m_doc->m_strTitle));
+    setWindowTitle(titleText());
     emit titleChanged(windowTitle());
 }
 
@@ -678,7 +680,7 @@ void CPlotView::printTo(QPrinter &printer)
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(70 * s))));
     p.setFont(font);
     p.setPen(Qt::black);
-    const QString title = m_doc ? toQString(m_doc->m_strTitle) : windowTitle();
+    const QString title = m_doc ? titleText() : windowTitle();
     p.drawText(QRectF(100 * s, 0, fullW, q), Qt::AlignCenter | Qt::TextSingleLine, title);
     p.drawLine(QPointF(100 * s, q), QPointF(100 * s + fullW, q));
     p.fillRect(QRectF(100 * s, g + q, fullW, h + 2 * t), colorFromRef(m_state.m_crBack));
@@ -690,14 +692,17 @@ void CPlotView::printTo(QPrinter &printer)
     m.height = h;
     m.range = static_cast<std::int64_t>(m_state.m_nXMax) - m_state.m_nXMin;
     m.yMax = m_state.m_nYMax;
+    // The tick labels and the "keV" caption keep above the footer line, as they keep to
+    // the bottom margin on the screen.
+    const double footerY = pageH - 100 * s;
     PlotDrawOptions o;
     o.printing = true;
     o.fontPixels = 70 * s;
+    o.bottomMarginPx = footerY - (m.top + m.height);
     drawPlot(p, m, o);
 
     p.setPen(Qt::black);
     p.setFont(font);
-    const double footerY = pageH - 100 * s;
     p.drawText(QRectF(100 * s, footerY, fullW, q), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QString::fromStdString(formatText(msg::kPageOf, 1, 1)));
     char date[128] = {};
@@ -711,10 +716,25 @@ void CPlotView::printTo(QPrinter &printer)
     p.end();
 }
 
+// The title names files by their paths, which are in the file system's encoding rather
+// than in the 8-bit texts of the readings.
+QString CPlotView::titleText() const
+{
+    return QFile::decodeName(m_doc->m_strTitle.c_str());
+}
+
+// The name of the reading file the title starts with. The whole title will not do: Qt's
+// print dialog proposes a PDF file named after the job, and the path in front of the title
+// would put it in a folder that does not exist.
+QString CPlotView::printJobName() const
+{
+    return m_doc ? QFileInfo(QFile::decodeName(m_doc->GetTitleFilePath().c_str())).fileName() : QString();
+}
+
 void CPlotView::print(bool withDialog)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle());
+    printer.setDocName(printJobName());
     if (withDialog && askPrinter && !askPrinter(printer))
         return;
     printTo(printer);
@@ -723,6 +743,7 @@ void CPlotView::print(bool withDialog)
 void CPlotView::printPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(printJobName());
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *pr) { printTo(*pr); });
     preview.exec();

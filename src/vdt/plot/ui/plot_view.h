@@ -97,6 +97,7 @@ private:
     // The spectra the active-spectra choice shows are marked shown, before the next drawing.
     void markShownSpectra();
     void renewTitle();
+    QString titleText() const;   // the document's title; m_doc must be set
     void drawSpectrum(QPainter &p, const PlotMapping &m, const PLOT_SPECTRUM &s);
     void drawLegend(QPainter &p, const QFont &font);
     void drawLabels(QPainter &p, const PlotMapping &m);
@@ -107,6 +108,7 @@ private:
     void runResolutionDialog();
     void runPropertiesDialog();
     void copyToClipboard();
+    QString printJobName() const;
     void print(bool withDialog);
     void printPreview();
 

@@ -47,12 +47,29 @@ struct PlotFixture {
     }
 
     QImage grab() { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    void printToPdf(const QString &pdf)
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        view->printTo(printer);
+    }
     int deviceX(double absoluteX) const
     {
         return static_cast<int>(std::lround(view->state().ScreenMapping().deviceX(absoluteX - view->state().m_nXMin)));
     }
     int deviceY(double y) const { return static_cast<int>(std::lround(view->state().ScreenMapping().deviceY(y))); }
 };
+
+// The text of a PDF file as pdftotext lays it out; empty when it could not be read.
+QString pdfText(const QString &pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
 
 // Whether a pixel of the colour lies within a pixel of the point.
 bool colourNear(const QImage &image, int x, int y, const QColor &colour)
@@ -248,20 +265,65 @@ private slots:
 
         TempDir dir;
         const QString pdf = QString::fromStdString(dir.file("plot.pdf").string());
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        f.view->printTo(printer);
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(pdftotext.waitForFinished(30000));
-        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        f.printToPdf(pdf);
+        const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("/data/plot.vdt: Reading No 1")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Counts/Sec")));
         QVERIFY(text.contains(QStringLiteral("<----- keV ---->")));
         QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
         QVERIFY(text.contains(QStringLiteral("2.00")));   // the top Y label
         QVERIFY(text.contains(QStringLiteral("100")));    // the last X label, whole keV
+    }
+
+    void titleShowsAPathWithAccentsOnScreenAndPaper()
+    {
+        PlotFixture f({std::vector<float>(4000, 2.0f)});
+        // The file system's names are UTF-8.
+        const std::string path = "/data/Pr\xC3\xBC" "fung 1.vdt";
+        f.doc->m_spectra[0]->m_strPath = path;
+        f.doc->m_strTitle = f.doc->BuildTitle();
+        f.view->refresh();
+        const QString expected = QStringLiteral("/data/Pr\u00FCfung 1.vdt: Reading No 1");
+        QCOMPARE(f.view->windowTitle(), expected);
+
+        TempDir dir;
+        const QString pdf = QString::fromStdString(dir.file("plot.pdf").string());
+        f.printToPdf(pdf);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(expected), qPrintable(text));
+    }
+
+    void printedKevCaptionStaysAboveTheFooterLine()
+    {
+        PlotFixture f({std::vector<float>(4000, 2.0f)});
+        TempDir dir;
+        const QString pdf = QString::fromStdString(dir.file("plot.pdf").string());
+        f.printToPdf(pdf);
+        const QString stem = QString::fromStdString(dir.file("page").string());
+        QVERIFY(QProcess::execute(QStringLiteral("pdftoppm"),
+                                  {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                   QStringLiteral("-singlefile"), pdf, stem}) == 0);
+        const QImage page(stem + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        // In the bottom quarter of the page: the footer line, the lowest row that is mostly
+        // black, and the caption, the lowest red.
+        int footerRow = -1, lowestRed = -1;
+        for (int y = page.height() * 3 / 4; y < page.height(); ++y) {
+            int black = 0;
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() < 80 && c.green() < 80 && c.blue() < 80)
+                    ++black;
+                else if (c.red() > 160 && c.green() < 110 && c.blue() < 110)
+                    lowestRed = y;
+            }
+            if (black > page.width() / 2)
+                footerRow = y;
+        }
+        QVERIFY(footerRow > 0 && lowestRed > 0);
+        QVERIFY2(lowestRed < footerRow, qPrintable(QStringLiteral("caption down to row %1, footer line at %2")
+                                                       .arg(lowestRed)
+                                                       .arg(footerRow)));
     }
 
     void colourCommandsAndSettingsOutliveTheWindow()

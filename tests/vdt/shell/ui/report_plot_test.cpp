@@ -8,6 +8,7 @@
 
 #include <QDockWidget>
 #include <QMdiSubWindow>
+#include <QPrinter>
 
 
 class ReportPlotTest : public QObject {
@@ -58,6 +59,40 @@ private slots:
         frame->workspace()->setActiveSubWindow(report);
         App::doubleClickCell(report->view(), 1, App::column(report->view(), QStringLiteral("Index")));
         QCOMPARE(plot->GetDocument()->m_spectra.size(), std::size_t(3));
+    }
+
+    void printingAPlotNamesTheJobAfterTheFile()
+    {
+        App a;
+        ReadingFileBuilder file(5.0f), other(5.0f);
+        file.add(readingWithSpectrum(1));
+        other.add(readingWithSpectrum(2));
+        const QString otherPath = a.write(other, "other.vdt");
+        QVERIFY(a.start({a.write(file)}));
+        CMainFrame *frame = a.vdt->mainFrame();
+        CChildFrame *report = a.vdt->reportFrames().front();
+        report->view()->selectRow(0);
+        QVERIFY(frame->runCommand(cmd::ID_VIEW_SPECTRA));
+        QCOMPARE(a.plots().size(), std::size_t(1));
+        CPlotView *plot = a.plots().front();
+        // A reading of another file joins the plot; the title still starts with run.vdt.
+        QVERIFY(a.vdt->app().OpenFileByType(otherPath.toStdString()));
+        CReportView *otherView = a.vdt->reportFrames().back()->view();
+        App::doubleClickCell(otherView, 0, App::column(otherView, QStringLiteral("Index")));
+        QCOMPARE(plot->GetDocument()->m_spectra.size(), std::size_t(2));
+        frame->workspace()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(plot->parentWidget()));
+
+        // The print dialog proposes its PDF file from the job's name: the path in front of
+        // the title would name a folder that does not exist.
+        QString job;
+        plot->askPrinter = [&job](QPrinter &printer) {
+            job = printer.docName();
+            return false;
+        };
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(job, QStringLiteral("run.vdt"));
     }
 
     void versionOneReportsRefuseTheDoubleClick()
