@@ -62,10 +62,12 @@ QRect rectOf(const SkinRect &r)
     return {r.x, r.y, r.width, r.height};
 }
 
+// The printers and the PDF file that the preview's own print button offers; one page, so
+// no page numbers and no selection.
 bool runPrintDialog(QPrinter &printer, QWidget *parent)
 {
     QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     return dialog.exec() == QDialog::Accepted;
@@ -730,9 +732,17 @@ void CVDTrDlg::OnPrintScreen()
     const bool chosen = choosePrinter ? choosePrinter(printer) : runPrintDialog(printer, this);
     if (!chosen)
         return;
-    QPainter painter;
-    if (!painter.begin(&printer))
+    if (!printer.isValid()) {
+        m_prompter.show(PromptIcon::Warning, msg::kPrinterNotFound);
         return;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        m_prompter.show(PromptIcon::Warning,
+                        formatText(msg::kPrintNotStarted, pathForMessage(target.toStdString()).c_str()));
+        return;
+    }
     OnPrint(painter, QRect(0, 0, printer.width(), printer.height()));
     painter.end();
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -333,22 +334,52 @@ private slots:
         QVERIFY(agree > 0.97 * 240 * 320);
         QCOMPARE(qGray(page.pixel(300, 900)), 255); // nothing below the picture
 
+        // The print dialog offers a PDF file as the preview's does, printers or none.
         TempDir dir;
         const QString pdf = QString::fromStdString(dir.file("screen.pdf").string());
-        rig.dialog->choosePrinter = [&](QPrinter &printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
+        const auto printTo = [&](const QString &file, bool print) {
+            bool offered = false;
+            QTimer::singleShot(0, [&offered, file, print] {
+                auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+                const int pdfEntry = printers ? printers->findText(QStringLiteral("Print to File (PDF)")) : -1;
+                if (pdfEntry < 0 || !name) {
+                    dialog->reject();
+                    return;
+                }
+                offered = true;
+                printers->setCurrentIndex(pdfEntry);
+                name->setText(file);
+                QTest::keyClick(dialog, print ? Qt::Key_Return : Qt::Key_Escape);
+            });
+            rig.dialog->OnPrintScreen();
+            return offered;
         };
-        rig.dialog->OnPrintScreen();
+        QVERIFY2(printTo(pdf, true), "the print dialog offers no PDF file");
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY(info.waitForFinished());
         QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
-        rig.dialog->choosePrinter = [](QPrinter &) { return false; };
+        QVERIFY(rig.prompter.prompts().empty());
         QFile::remove(pdf);
-        rig.dialog->OnPrintScreen();
+        QVERIFY(printTo(pdf, false));
         QVERIFY(!QFile::exists(pdf)); // a cancelled print dialog prints nothing
+        QVERIFY(rig.prompter.prompts().empty());
+
+        // Printing that cannot start says so.
+        const std::string nowhere = dir.file("no-such-folder/screen.pdf").string();
+        rig.dialog->choosePrinter = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(nowhere));
+            return true;
+        };
+        rig.dialog->OnPrintScreen();
+        QCOMPARE(rig.prompter.texts(),
+                 std::vector<std::string>{"The screen could not be printed on " + nowhere + "."});
+        rig.prompter.clear();
 
         rig.dialog->OnPrintPreview();
         QPointer<QPrintPreviewDialog> preview = rig.dialog->preview();
