@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "vdtl/messages.h"
 
+#include <QDir>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
@@ -153,6 +154,30 @@ private slots:
         QVERIFY(out.contains(QStringLiteral("Misc")));
         QVERIFY(out.contains(QStringLiteral("Page 1 of ")));
         QVERIFY(out.contains(QString::fromStdString(e.dir.file("Steels.alb").string())));
+    }
+
+    // Started in the library's folder with its bare name, as a user starts it from a shell.
+    void aLibraryNamedOnTheCommandLineIsSavedInPlace()
+    {
+        TempDir folder;
+        std::string error;
+        QVERIFY(!writeDemoLibraries(folder.path(), error).empty());
+        const std::string path = folder.file("Steels.alb").string();
+        const QString startedIn = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(folder.path().string()));
+        Editor e({QStringLiteral("Steels.alb")});
+        QDir::setCurrent(startedIn);
+
+        QCOMPARE(e.app().GetLibraryPath(), path);
+        QCOMPARE(e.frame()->action(CMainFrame::RecentFile1)->text(), QStringLiteral("&1 ") + QString::fromStdString(path));
+        e.library().AddAlloy(makeAlloy("Added"));
+        e.frame()->runCommand(CMainFrame::SaveLibrary);
+        QVERIFY(e.files.requests().empty()); // no Save As
+        QVERIFY(e.prompter.prompts().empty());
+        ScriptedPrompter quiet;
+        CVDTlAlloyLibrary saved(quiet);
+        QVERIFY(saved.OpenLibrary(path, "alb", {}));
+        QCOMPARE(saved.GetAlloyCount(), 13);
     }
 
     void helpSaysWhenTheBookIsMissing()
