@@ -6,6 +6,7 @@
 #include "vdtl/messages.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 SearchResult message(const char *text)
@@ -43,7 +44,7 @@ SearchResult found(std::vector<SearchEntry> entries)
 
 int boundOfTyped(const std::string &text)
 {
-    return saturateToInt(textToDouble(text) * 100.0);
+    return saturateToInt(std::round(textToDouble(text) * 100.0));
 }
 
 SearchResult searchByName(const CVDTlAlloyLibrary *library, const std::string &text)

@@ -31,5 +31,6 @@ struct SearchResult {
 SearchResult searchByName(const CVDTlAlloyLibrary *library, const std::string &text);
 SearchResult searchByComposition(const CVDTlAlloyLibrary *library, const SEARCH_CRITERIA &criteria);
 
-// A typed bound in hundredths of a percent, the fraction dropped (0.29 counts as 28).
+// A typed bound in hundredths of a percent, rounded to the nearest as the stored values
+// are: 0.29 is 29, although 0.29 times 100 is a little less than 29 in binary.
 int boundOfTyped(const std::string &text);

@@ -147,6 +147,9 @@ constexpr const char *kUploadStopped = "Upload Stopped!";
 constexpr const char *kDownloadStopped = "Download Stopped!";
 constexpr const char *kPressConnectAgain = "Press Connect Button Again!";
 constexpr const char *kDone = "Done";
+// The bar of a transfer that failed: where it stopped, and that it will not go on (the
+// status line says why).
+constexpr const char *kTransferFailedBar = "%p% - failed";
 
 // --- printing ---
 // A page too small for one element column or one row of alloys cannot be printed.

@@ -14,11 +14,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
 constexpr const char *kFixedColumns[] = {"Index", "Time", "Reading No", "Duration", "Type", "Units", "Sequence"};
-constexpr const char *kCellSeparator = ", ";
+constexpr std::string_view kCellSeparator = ", ";
 constexpr const char *kLineEnd = "\n";
 constexpr const char *kErrorSuffix = " Error";
 // A result the reading lacks: both fields empty, so that the columns after it stay put.
@@ -64,6 +65,27 @@ std::string alloyFieldText(const std::string &value)
         return value;
     std::replace(number.begin(), number.end(), '-', '*');
     return value.substr(0, colon + 1) + number;
+}
+
+// A text holding the separator, a double quote or a line break would shift the columns
+// after it or split its line: it is written quoted, its quotes doubled (RFC 4180). Readers
+// take a field as quoted only when the quote opens it, so the blank of the separator
+// before such a cell is left out. Every other cell is written as it is.
+void appendCell(std::string &line, std::string_view cell)
+{
+    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+        line += cell;
+        return;
+    }
+    if (line.ends_with(kCellSeparator))
+        line.pop_back();
+    line += '"';
+    for (const char c : cell) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
 }
 
 std::ptrdiff_t indexOf(const NameList &list, const std::string &name)
@@ -123,11 +145,15 @@ bool CCsvExport::isResultColumn(std::size_t column) const
 void CCsvExport::WriteHeaderLine()
 {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        m_text += m_columns[i] + kCellSeparator;
-        if (isResultColumn(i))
-            m_text += m_columns[i] + kErrorSuffix + kCellSeparator;
+        appendCell(m_text, m_columns[i]);
+        m_text += kCellSeparator;
+        if (isResultColumn(i)) {
+            appendCell(m_text, m_columns[i] + kErrorSuffix);
+            m_text += kCellSeparator;
+        }
     }
-    m_text += m_analyzerName + kLineEnd;
+    appendCell(m_text, m_analyzerName);
+    m_text += kLineEnd;
 }
 
 bool CCsvExport::Export()
@@ -225,11 +251,18 @@ void CCsvExport::FormatRow(const ReadingBodyView &body, Row &row)
 void CCsvExport::WriteRow(const Row &row)
 {
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        std::string cell = row.cells[i];
-        // A result column takes two fields whatever filled it.
-        if (isResultColumn(i) && !row.holdsResult[i])
-            cell = cell.empty() ? kEmptyResultCell : cell + kCellSeparator;
-        m_text += cell + kCellSeparator;
+        const std::string &cell = row.cells[i];
+        if (row.holdsResult[i]) {
+            m_text += cell;   // a value and its error: two fields of numbers
+        } else if (isResultColumn(i) && cell.empty()) {
+            m_text += kEmptyResultCell;
+        } else {
+            appendCell(m_text, cell);
+            // A result column takes two fields whatever filled it.
+            if (isResultColumn(i))
+                m_text += kCellSeparator;
+        }
+        m_text += kCellSeparator;
     }
     m_text += kLineEnd;
 }

@@ -3,7 +3,8 @@
 // names (seven fixed ones, then the data fields, then the results, each result with an
 // " Error" column beside it, and the analyzer's name last), then one line per reading.
 // It is rewritten in full from the reading file, and replaces the old copy only once it is
-// complete: a copy that cannot be made leaves the old one as it was.
+// complete: a copy that cannot be made leaves the old one as it was. A text that holds a
+// comma, a double quote or a line break is quoted, so that it stays in its column.
 //
 //   Index, Time, Reading No, Duration, Type, Units, Sequence, Sample, Fe, Fe Error, XR-42
 //   0, 2006-05-24 09:12, 11, 10.00, ALLOY, %, Final, 304 : 1.00, 71.250 ,  0.330,

@@ -10,6 +10,9 @@ constexpr char kUnknownAnalyzer[] = "Unknown";
 constexpr char kWhileCreatingCommandThread[] = "While Creating Command Thread";
 constexpr char kWhileCreatingThread[] = "While Creating Thread";
 constexpr char kPreviewTitle[] = "TavloSimulation Print Preview";
+// Print Screen that cannot start; the system printed nothing and said nothing.
+constexpr char kPrinterNotFound[] = "Printer not found!";
+constexpr char kPrintNotStarted[] = "The screen could not be printed on %s.";
 
 // --- commands: the tool bar's button texts and the commands' own strings ---
 constexpr char kStartButton[] = "Start";

@@ -55,7 +55,9 @@ TEST(AlloySearch, ByComposition)
     };
     const Case cases[] = {
         {0, {SEARCH_RANGE, "Cu", "0", "0.5"}, {"At029", "Inside"}},
-        {0, {SEARCH_RANGE, "cu", "0", "0.29"}, {}},   // 0.29 counts as 28 hundredths
+        {0, {SEARCH_RANGE, "cu", "0", "0.29"}, {"At029"}},   // the bound is 29 hundredths, not 28.999...
+        {0, {SEARCH_RANGE, "Cu", "0", "0.28"}, {}},
+        {0, {SEARCH_VALUE, "Cu", "0.29", ""}, {"At029"}},
         {0, {SEARCH_RANGE, "Cu", "0", "0.3"}, {"At029"}},
         {0, {SEARCH_VALUE, "Cu", "1.5", "0"}, {"At150"}},
         {0, {SEARCH_VALUE, "Cu", "0.6", "99"}, {"Outside"}},
@@ -72,6 +74,8 @@ TEST(AlloySearch, ByComposition)
         const bool message = !r.entries.empty() && r.entries[0].alloy < 0;
         EXPECT_EQ(r.count, message ? 0 : static_cast<int>(c.found.size()));
     }
-    EXPECT_EQ(boundOfTyped("0.29"), 28);
-    EXPECT_EQ(boundOfTyped(""), 0);
+    const std::pair<const char *, int> bounds[] = {{"0.29", 29}, {"0.57", 57}, {"1.005", 100}, {"0.126", 13},
+                                                   {"-0.29", -29}, {"", 0}, {"abc", 0}, {"1e300", 2147483647}};
+    for (const auto &[typed, hundredths] : bounds)
+        EXPECT_EQ(boundOfTyped(typed), hundredths) << typed;
 }

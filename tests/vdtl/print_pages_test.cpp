@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 std::vector<std::pair<int, int>> columnBlocks(const std::vector<PRINT_PAGE> &pages)
 {
@@ -47,4 +49,39 @@ TEST(PrintPages, GeometryAndPagesTooSmall)
     EXPECT_FALSE(computePrintGeometry(10, 20, 370, 1000, g));   // one column: no element fits
     EXPECT_FALSE(computePrintGeometry(10, 20, 1000, 250, g));   // no row fits
     EXPECT_FALSE(computePrintGeometry(0, 0, 1000, 1000, g));
+}
+
+// No line runs through a cell: the Min/Max split stops under the symbol, the Reserv/Sources
+// split under "Misc", and nothing crosses the Sources cell or the name cell's two lines.
+TEST(PrintPages, GridLinesEdgeEachCell)
+{
+    PrintGeometry g;
+    ASSERT_TRUE(computePrintGeometry(10, 20, 2000, 2000, g));   // NW 200, EW 60, LH 40; table at (40, 80)
+    const auto sorted = [](std::vector<GridLine> lines) {
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    const struct {
+        const char *what;
+        PRINT_PAGE page;
+        std::vector<GridLine> lines;
+    } cases[] = {
+        {"two elements and the extra group, two alloys",
+         {1, 0, 2, 30, 33},
+         {// the head's top, the top of its second line, under the head and under each alloy
+          {40, 80, 720, 80}, {240, 120, 720, 120}, {40, 160, 720, 160}, {40, 200, 720, 200}, {40, 240, 720, 240},
+          // the name's left edge, each symbol's edges, each Min/Max split, Reserv/Sources, the right edge
+          {40, 80, 40, 240}, {240, 80, 240, 240}, {360, 80, 360, 240}, {480, 80, 480, 240}, {300, 120, 300, 240},
+          {420, 120, 420, 240}, {540, 120, 540, 240}, {720, 80, 720, 240}}},
+        {"only the extra group, one alloy",
+         {5, 3, 4, 32, 33},
+         {{40, 80, 480, 80}, {240, 120, 480, 120}, {40, 160, 480, 160}, {40, 200, 480, 200}, {40, 80, 40, 200},
+          {240, 80, 240, 200}, {300, 120, 300, 200}, {480, 80, 480, 200}}},
+        {"one element without the extra group",
+         {1, 0, 1, 0, 1},
+         {{40, 80, 360, 80}, {240, 120, 360, 120}, {40, 160, 360, 160}, {40, 200, 360, 200}, {40, 80, 40, 200},
+          {240, 80, 240, 200}, {360, 80, 360, 200}, {300, 120, 300, 200}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sorted(pageGridLines(c.page, g)), sorted(c.lines)) << c.what;
 }

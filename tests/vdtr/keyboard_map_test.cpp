@@ -1,5 +1,6 @@
-// The PC keyboard as the analyzer's keys.
+// The PC keyboard as the analyzer's keys, and a held key as one press and one release.
 
+#include "vdtr/key_repeat_filter.h"
 #include "vdtr/keyboard_map.h"
 #include "vdtr/remote_state.h"
 
@@ -82,4 +83,67 @@ TEST(KeyboardMap, HoldingSpaceMeasuresUntilReleaseAndLongArrowPressesCarryTheirS
     const KeyAction held = map.KeyUp(VK_DOWN, false, t0 + std::chrono::milliseconds(301));
     EXPECT_EQ(held.mask, kKeyDown);
     EXPECT_EQ(held.state, kKeyDown);
+}
+
+// Key events as X delivers them while keys are held, some flagged as repeats by the
+// toolkit and some not: the analyzer gets each key's first press and last release.
+TEST(KeyRepeatFilter, AHeldKeyIsOnePressAndOneRelease)
+{
+    struct Event {
+        int key;
+        bool pressed;
+        std::uint64_t timestamp;
+        bool flagged;
+    };
+    constexpr int A = 'A';
+    const struct {
+        const char *what;
+        std::vector<Event> events;
+        std::vector<KeyEdge> passed;   // after the last event, the held release is flushed
+    } cases[] = {
+        {"release/press pairs, none flagged",
+         {{VK_SPACE, true, 100, false}, {VK_SPACE, false, 600, false}, {VK_SPACE, true, 600, false},
+          {VK_SPACE, false, 633, false}, {VK_SPACE, true, 633, false}, {VK_SPACE, false, 1500, false}},
+         {{VK_SPACE, true, 100}, {VK_SPACE, false, 1500}}},
+        {"release/press pairs, half of them flagged",
+         {{VK_UP, true, 100, false}, {VK_UP, false, 600, true}, {VK_UP, true, 600, true},
+          {VK_UP, false, 633, false}, {VK_UP, true, 633, false}, {VK_UP, false, 666, true},
+          {VK_UP, true, 666, true}, {VK_UP, false, 1500, false}},
+         {{VK_UP, true, 100}, {VK_UP, false, 1500}}},
+        {"presses only (detectable auto-repeat)",
+         {{VK_RETURN, true, 100, false}, {VK_RETURN, true, 600, false}, {VK_RETURN, true, 633, true},
+          {VK_RETURN, false, 1500, false}},
+         {{VK_RETURN, true, 100}, {VK_RETURN, false, 1500}}},
+        {"a key pressed twice quickly",
+         {{A, true, 100, false}, {A, false, 140, false}, {A, true, 180, false}, {A, false, 220, false}},
+         {{A, true, 100}, {A, false, 140}, {A, true, 180}, {A, false, 220}}},
+        {"another key while one is held keeps the order",
+         {{VK_SHIFT, true, 100, false}, {VK_SHIFT, false, 600, false}, {VK_SHIFT, true, 600, false},
+          {A, true, 610, false}, {VK_SHIFT, false, 700, false}, {A, false, 720, false}},
+         {{VK_SHIFT, true, 100}, {A, true, 610}, {VK_SHIFT, false, 700}, {A, false, 720}}},
+        {"events without time stamps never pair",
+         {{A, true, 0, false}, {A, false, 0, false}, {A, true, 0, false}, {A, false, 0, false}},
+         {{A, true, 0}, {A, false, 0}, {A, true, 0}, {A, false, 0}}},
+        {"a key held since before the window had the keyboard",
+         {{VK_DOWN, true, 600, true}, {VK_DOWN, false, 633, false}},
+         {{VK_DOWN, false, 633}}},
+    };
+    for (const auto &c : cases) {
+        KeyRepeatFilter filter;
+        std::vector<KeyEdge> passed;
+        for (const Event &e : c.events) {
+            const auto out = filter.Take({e.key, e.pressed, e.timestamp}, e.flagged);
+            passed.insert(passed.end(), out.begin(), out.end());
+        }
+        if (const auto held = filter.Flush())
+            passed.push_back(*held);
+        EXPECT_EQ(passed, c.passed) << c.what;
+        EXPECT_FALSE(filter.holdsRelease()) << c.what;
+    }
+
+    // The window lost the keyboard while Space was down: its next press is a press again.
+    KeyRepeatFilter filter;
+    EXPECT_EQ(filter.Take({VK_SPACE, true, 100}, false).size(), 1u);
+    EXPECT_FALSE(filter.Reset());
+    EXPECT_EQ(filter.Take({VK_SPACE, true, 900}, false), (std::vector<KeyEdge>{{VK_SPACE, true, 900}}));
 }

@@ -4,6 +4,7 @@
 // file are refused.
 
 #include "analyzer_sim/analyzer_sim.h"
+#include "analyzer_sim/json.h"
 #include "common/scripted_prompter.h"
 #include "support/reading_file_builder.h"
 #include "vdtr/download_fixtures.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -89,8 +91,10 @@ constexpr const char *kScenario = R"({"serialNumber": "XR-5021", "readings": [
     {"id": 3, "number": 13, "mode": 6, "dataFields": [{"name": "Heat", "text": "H-1", "value": 2}],
      "results": [{"name": "Cu", "value": 3.5, "error": 0.2}]}]})";
 
-struct DownloadRig : ::testing::Test {
-    AnalyzerSim sim{*parseScenario(kScenario, nullptr)};
+struct DownloadRigOn : ::testing::Test {
+    explicit DownloadRigOn(const char *scenario) : sim(*parseScenario(scenario, nullptr)) {}
+
+    AnalyzerSim sim;
     TempDir dir;
     std::filesystem::path path = dir.file("remote.vdt");
     LockedPrompter prompter;
@@ -130,6 +134,41 @@ struct DownloadRig : ::testing::Test {
         return sim.withState([i](SimState &s) { return s.readings[i].body; });
     }
 };
+
+struct DownloadRig : DownloadRigOn {
+    DownloadRig() : DownloadRigOn(kScenario) {}
+};
+
+// Texts typed on the analyzer that hold the CSV's separator, quotes and line breaks.
+struct CsvTextsRig : DownloadRigOn {
+    CsvTextsRig()
+        : DownloadRigOn(R"({"serialNumber": "XR-5021, \"Lab\"", "readings": [
+              {"id": 1, "number": 11, "mode": 13, "results": [{"name": "Fe", "value": 70.5, "error": 0.25}],
+               "dataFields": [{"name": "Heat", "text": "H,1", "value": 2}],
+               "userFields": [{"name": "Operator", "value": "Smith, J."}, {"name": "Note", "value": "a \"good\" one"},
+                              {"name": "Remark", "value": "line 1\nline 2"}]}]})")
+    {
+    }
+};
+
+// The lines of a CSV file as Python's csv module reads them.
+std::vector<std::vector<std::string>> readCsvWithPython(const std::filesystem::path &path)
+{
+    const std::string command = std::string(VDT_SYSTEM_PYTHON) +
+                                " -c 'import csv, json, sys; "
+                                "print(json.dumps(list(csv.reader(open(sys.argv[1], newline=\"\", encoding=\"cp1252\")))))' '" +
+                                path.string() + "'";
+    std::FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (::pclose(pipe) != 0)
+        return {};
+    return JsonValue::parse(out).get<std::vector<std::vector<std::string>>>();
+}
 
 } // namespace
 
@@ -251,4 +290,21 @@ TEST_F(DownloadRig, ReadingsAreWrittenOnlyWhileArmed)
     const auto file = readBack(path);
     ASSERT_EQ(readingFileProblem(file), "");
     EXPECT_EQ(file.bodies, (std::vector<std::vector<std::uint8_t>>{simBody(1)}));
+}
+
+TEST_F(CsvTextsRig, TextsWithCommasQuotesAndLineBreaksStayInTheirColumns)
+{
+    download.SetArmed(true);
+    download.SetSaveToCsv(true);
+    connect();
+    takeReadings(1);
+    const auto lines = readCsvWithPython(dir.file("remote.csv"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"Index", " Time", " Reading No", " Duration", " Type", " Units",
+                                                  " Sequence", " Operator", " Note", " Remark", " Heat", " Fe",
+                                                  " Fe Error", "XR-5021, \"Lab\""}));
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"0", " 2024-01-02 03:04", " 11", " 10.00", " ALLOY", " %", " Final",
+                                                  "Smith, J.", "a \"good\" one", "line 1\nline 2", "H,1 : 2.00",
+                                                  " 70.500 ", "  0.250", " "}));
+    EXPECT_TRUE(prompter.texts().empty());
 }

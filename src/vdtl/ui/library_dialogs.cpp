@@ -53,6 +53,9 @@ CSelectLibDlg::CSelectLibDlg(bool newLibrary, QWidget *parent) : QDialog(parent)
     layout->addWidget(m_nameEdit);
     nameLabel->setVisible(newLibrary);
     m_nameEdit->setVisible(newLibrary);
+    // A new library's name is typed first; the type keeps its default more often than not.
+    if (newLibrary)
+        m_nameEdit->setFocus();
     auto *buttons = new QHBoxLayout;
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);

@@ -37,11 +37,11 @@ void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGe
     const int lastSlot = std::min(page.endColumn, kElementSlots);
     const bool extra = page.endColumn == kExtraGroupColumn;
     const bool super = library.IsSuperAlloy();
-    const int top = 4 * ch;
-    const int left = 4 * cw;
+    const int top = g.gridTop;
+    const int left = g.gridLeft;
 
     // Head: the name cell, a symbol over each Min/Max pair, "Misc" over the extra group.
-    cellText(p, QRect(left, top, NW, LH), QStringLiteral("Alloy Name"), Qt::AlignLeft);
+    cellText(p, QRect(left, top, NW, 2 * LH), QStringLiteral("Alloy Name"), Qt::AlignLeft);
     int x = left + NW;
     for (int slot = page.firstColumn; slot < lastSlot; ++slot, x += 2 * EW) {
         cellText(p, QRect(x, top, 2 * EW, LH), toQString(library.GetElementSymbol(slot)), Qt::AlignHCenter);
@@ -52,9 +52,7 @@ void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGe
         cellText(p, QRect(x, top, 4 * EW, LH), QStringLiteral("Misc"), Qt::AlignHCenter);
         cellText(p, QRect(x, top + LH, EW, LH), QStringLiteral("Reserv"), Qt::AlignLeft);
         cellText(p, QRect(x + EW, top + LH, 3 * EW, LH), QStringLiteral("Sources"), Qt::AlignLeft);
-        x += 4 * EW;
     }
-    const int right = x;
 
     int y = top + 2 * LH;
     for (int a = page.firstAlloy; a < page.endAlloy; ++a, y += LH) {
@@ -76,16 +74,10 @@ void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGe
                      Qt::AlignLeft);
         }
     }
-    const int bottom = y;
 
-    // The grid: rows, the column edges of the head's cells, and the outer frame.
     p.setPen(gridPen);
-    for (int ly = top; ly <= bottom; ly += LH)
-        p.drawLine(left, ly, right, ly);
-    p.drawLine(left, top, left, bottom);
-    for (int cx = left + NW; cx < right; cx += EW)
-        p.drawLine(cx, (cx - left - NW) % (2 * EW) == 0 ? top : top + LH, cx, bottom);
-    p.drawLine(right, top, right, bottom);
+    for (const GridLine &line : pageGridLines(page, g))
+        p.drawLine(line.x1, line.y1, line.x2, line.y2);
 
     p.setPen(defaultPen);
     p.drawLine(4 * cw, PH - 2 * ch, PW - 4 * cw, PH - 2 * ch);
@@ -102,22 +94,29 @@ bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const std
         prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNotLoadedN, 12));
         return false;
     }
-    QPainter p;
+    // The page is laid out in layout units, whatever the printer's resolution; the font is
+    // sized in pixels so that it keeps its size in them.
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(50);
     font.setWeight(QFont::Normal);
     const QFontMetrics metrics(font, &printer);
     const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ").left(52);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect page = printer.pageLayout().paintRectPixels(kPrintLayoutDpi);
     PrintGeometry g;
     if (!computePrintGeometry(metrics.horizontalAdvance(sample) / 52, metrics.height(), page.width(), page.height(),
                               g)) {
         prompter.show(PromptIcon::Warning, msg::kPageTooSmall);
         return false;
     }
+    // A library without alloys has no page to print.
     const auto pages = paginateLibrary(library.GetAlloyCount(), g.elementsPerPage, g.rowsPerPage);
+    if (pages.empty())
+        return true;
+    QPainter p;
     if (!p.begin(&printer))
         return false;
+    const double scale = static_cast<double>(printer.resolution()) / kPrintLayoutDpi;
+    p.scale(scale, scale);
     p.setFont(font);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)

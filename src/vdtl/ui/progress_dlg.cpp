@@ -29,6 +29,11 @@ CTVProgressDlg::CTVProgressDlg(CCommMgr &mgr, Prompter &prompter, const std::str
     m_progress->setTextVisible(true);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
+    // The bar's colour holds from the start, so that a transfer that fails before it moved
+    // data does not leave a bar that looks untouched.
+    QPalette palette = m_progress->palette();
+    palette.setColor(QPalette::Highlight, kBarColour);
+    m_progress->setPalette(palette);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusLine"));
     m_status->setMinimumWidth(420);
@@ -93,12 +98,8 @@ void CTVProgressDlg::OnTimer()
         // Everything the transfer shows reaches the widgets on the GUI thread, in order.
         TransferView view;
         view.setRange = [this](int lower, int upper) {
-            QMetaObject::invokeMethod(this, [this, lower, upper] {
-                QPalette palette = m_progress->palette();
-                palette.setColor(QPalette::Highlight, kBarColour);
-                m_progress->setPalette(palette);
-                m_progress->setRange(lower, upper);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, lower, upper] { m_progress->setRange(lower, upper); },
+                                      Qt::QueuedConnection);
         };
         view.setPosition = [this](int position) {
             QMetaObject::invokeMethod(this, [this, position] { m_progress->setValue(position); }, Qt::QueuedConnection);
@@ -132,6 +133,8 @@ void CTVProgressDlg::OnTransferEnded(int result)
         QDialog::reject();
         return;
     }
+    if (result != CCommMgr::kTransferDone)
+        m_progress->setFormat(QString::fromLatin1(msg::kTransferFailedBar));
     m_doneButton->setEnabled(true);
     m_doneButton->setFocus();
     m_bDone = true;

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 VdtlApplication::VdtlApplication()
     : m_ownProfile(std::make_unique<QSettingsProfile>(QString::fromLatin1(msg::kProgramName))),
@@ -56,7 +57,10 @@ bool VdtlApplication::InitInstance(const QStringList &arguments)
         }
         if (argument.startsWith(QLatin1Char('-')))
             continue;
-        if (m_app->OpenLibrary(QFile::encodeName(argument).toStdString()))
+        // The path is kept whole: Save writes back to it and the recent list offers it
+        // again, whatever folder VDTl runs in then.
+        const QString path = QFileInfo(argument).absoluteFilePath();
+        if (m_app->OpenLibrary(QFile::encodeName(path).toStdString()))
             m_frame->librariesChanged();
     }
     m_frame->afterCommandLine();

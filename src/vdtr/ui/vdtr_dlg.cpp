@@ -46,6 +46,9 @@ namespace {
 
 constexpr int kRemoteControlPeriodMs = 1000;
 constexpr int kBlinkPeriodMs = 200;
+// How long a release waits for the press of a repeat pair; X sends the two together, and
+// the analyzer polls its input every 50 ms.
+constexpr int kRepeatPressWaitMs = 30;
 constexpr const char *kGeneralSection = "General";
 constexpr const char *kDownloadButtonState = "DownloadBtnState";
 
@@ -59,10 +62,12 @@ QRect rectOf(const SkinRect &r)
     return {r.x, r.y, r.width, r.height};
 }
 
+// The printers and the PDF file that the preview's own print button offers; one page, so
+// no page numbers and no selection.
 bool runPrintDialog(QPrinter &printer, QWidget *parent)
 {
     QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     return dialog.exec() == QDialog::Accepted;
@@ -193,6 +198,9 @@ CVDTrDlg::CVDTrDlg(Profile &profile, Profile &vdtProfile, Prompter &prompter, QW
     connect(&m_remoteTimer, &QTimer::timeout, this, [this] { m_link->SendRemoteRequest(); });
     m_blinkTimer.setInterval(kBlinkPeriodMs);
     connect(&m_blinkTimer, &QTimer::timeout, this, &CVDTrDlg::onBlinkTick);
+    m_repeatPressTimer.setSingleShot(true);
+    m_repeatPressTimer.setInterval(kRepeatPressWaitMs);
+    connect(&m_repeatPressTimer, &QTimer::timeout, this, [this] { applyKeyEdge(m_keyRepeats.Flush()); });
 
     qApp->installEventFilter(this);
     updateCommands();
@@ -385,6 +393,11 @@ void CVDTrDlg::placeSecondSkinLayout()
 void CVDTrDlg::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        m_repeatPressTimer.stop();
+        applyKeyEdge(m_keyRepeats.Reset());
+        return;
+    }
     if (event->type() != QEvent::WindowStateChange || !m_initialised)
         return;
     if (windowState() & Qt::WindowMinimized) {
@@ -615,16 +628,26 @@ bool CVDTrDlg::eventFilter(QObject *watched, QEvent *event)
     if ((key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt)
         return false;
     // The keyboard repeats a held key; the analyzer hears one press and one release.
-    if (!key->isAutoRepeat())
-        onPcKey(event->type() == QEvent::KeyPress, virtualKeyOf(*key));
+    const KeyEdge edge{virtualKeyOf(*key), event->type() == QEvent::KeyPress, key->timestamp()};
+    const auto now = CKeyboardMap::Clock::now();
+    m_repeatPressTimer.stop();
+    for (const KeyEdge &e : m_keyRepeats.Take(edge, key->isAutoRepeat()))
+        applyKeyEdge(e);
+    if (m_keyRepeats.holdsRelease()) {
+        m_heldReleaseTime = now;
+        m_repeatPressTimer.start();
+    }
     return true;
 }
 
-void CVDTrDlg::onPcKey(bool pressed, int virtualKey)
+void CVDTrDlg::applyKeyEdge(const std::optional<KeyEdge> &edge)
 {
-    const auto now = CKeyboardMap::Clock::now();
-    applyKeyAction(pressed ? m_keyboard.KeyDown(virtualKey, m_textEntry, now)
-                           : m_keyboard.KeyUp(virtualKey, m_textEntry, now));
+    if (!edge)
+        return;
+    // A release that waited for a repeat's press counts from when it came, for long presses.
+    const auto at = edge->pressed ? CKeyboardMap::Clock::now() : m_heldReleaseTime;
+    applyKeyAction(edge->pressed ? m_keyboard.KeyDown(edge->key, m_textEntry, at)
+                                 : m_keyboard.KeyUp(edge->key, m_textEntry, at));
 }
 
 void CVDTrDlg::applyKeyAction(const KeyAction &action)
@@ -709,9 +732,17 @@ void CVDTrDlg::OnPrintScreen()
     const bool chosen = choosePrinter ? choosePrinter(printer) : runPrintDialog(printer, this);
     if (!chosen)
         return;
-    QPainter painter;
-    if (!painter.begin(&printer))
+    if (!printer.isValid()) {
+        m_prompter.show(PromptIcon::Warning, msg::kPrinterNotFound);
         return;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        m_prompter.show(PromptIcon::Warning,
+                        formatText(msg::kPrintNotStarted, pathForMessage(target.toStdString()).c_str()));
+        return;
+    }
     OnPrint(painter, QRect(0, 0, printer.width(), printer.height()));
     painter.end();
 }

@@ -9,6 +9,7 @@
 // window goes to the analyzer (Alt keeps the menus).
 
 #include "vdtr/analyzer_identity.h"
+#include "vdtr/key_repeat_filter.h"
 #include "vdtr/keyboard_map.h"
 #include "vdtr/remote_download.h"
 #include "vdtr/remote_link.h"
@@ -161,7 +162,8 @@ private:
     void updateCommands();
     void updateTitle();
     void onKeyButton(CKeyButton *button);
-    void onPcKey(bool pressed, int virtualKey);
+    // A press or release of a PC key that is not a repeat.
+    void applyKeyEdge(const std::optional<KeyEdge> &edge);
     void applyKeyAction(const KeyAction &action);
     void onTouch(ScreenPoint touch);
     void onBlinkTick();
@@ -189,6 +191,9 @@ private:
     std::unique_ptr<Relay> m_relay;
     std::unique_ptr<CRemoteLink> m_link;
     CKeyboardMap m_keyboard;
+    KeyRepeatFilter m_keyRepeats;
+    QTimer m_repeatPressTimer;   // hands over a held release when no repeat's press came
+    CKeyboardMap::Clock::time_point m_heldReleaseTime{};
 
     QToolBar *m_toolBar = nullptr;
     QStatusBar *m_statusBar = nullptr;

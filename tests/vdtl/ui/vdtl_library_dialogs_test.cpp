@@ -29,9 +29,11 @@ private slots:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         {
+            // The name is typed at once, without a click into its field first.
             CSelectLibDlg dialog(true);
             dialog.show();
-            QTest::keyClicks(dialog.nameEdit(), QStringLiteral("steels"));
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("steels"));
             QTest::mouseClick(dialog.typeButton(kLibraryTypeSuperAlloy), Qt::LeftButton);
             QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
             QCOMPARE(dialog.name(), std::string("steels.slb"));

@@ -3,10 +3,22 @@
 #include "common/text.h"
 #include "vdtl/messages.h"
 
+#include <QDir>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QToolBar>
+
+namespace {
+QString pdfText(const QString &pdf, const QString &option)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {option, pdf, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+} // namespace
 
 class MainFrameTest : public QObject {
     Q_OBJECT
@@ -135,24 +147,75 @@ private slots:
     {
         Editor e;
         e.open({"Steels.alb"});
+        // The print font is 12 points at any printer resolution (Qt's own printers have 1200 dpi).
+        for (const int dpi : {1200, 600}) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setResolution(dpi);
+            const QString pdf = QString::fromStdString(e.dir.file("steels.pdf").string());
+            printer.setOutputFileName(pdf);
+            e.frame()->printer = [&printer] { return &printer; };
+            e.frame()->runCommand(CMainFrame::PrintLibrary);
+            const QString out = pdfText(pdf, QStringLiteral("-layout"));
+            QVERIFY2(out.contains(QStringLiteral("Library Version = 4.00")), qPrintable(out.left(400)));
+            QVERIFY(out.contains(QStringLiteral("Total Alloys = 12")));
+            QVERIFY(out.contains(QStringLiteral("Duplex 2205")));
+            QVERIFY(out.contains(QStringLiteral("FE55|AM241")));
+            QVERIFY(out.contains(QStringLiteral("Misc")));
+            QVERIFY(out.contains(QStringLiteral("Page 1 of ")));
+            QVERIFY(out.contains(QString::fromStdString(e.dir.file("Steels.alb").string())));
+
+            // Word boxes of pdftotext are as high as the font's line: 13.3 points for 12 points.
+            static const QRegularExpression box(QStringLiteral(R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)")re"));
+            int words = 0;
+            auto matches = box.globalMatch(pdfText(pdf, QStringLiteral("-bbox")));
+            while (matches.hasNext()) {
+                const auto m = matches.next();
+                const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
+                QVERIFY2(height > 12.0 && height < 15.0, qPrintable(QStringLiteral("%1 dpi: a word %2 points high")
+                                                                        .arg(dpi)
+                                                                        .arg(height)));
+                ++words;
+            }
+            QVERIFY(words > 100);
+        }
+
+        // A library without alloys prints no page.
+        e.frame()->askNewLibrary = [] { return CMainFrame::NewLibraryChoice{kLibraryTypeNormal, "empty.alb"}; };
+        e.frame()->runCommand(CMainFrame::NewLibrary);
+        QCOMPARE(e.library().GetAlloyCount(), 0);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setResolution(600);
-        const QString pdf = QString::fromStdString(e.dir.file("steels.pdf").string());
+        const QString pdf = QString::fromStdString(e.dir.file("empty.pdf").string());
         printer.setOutputFileName(pdf);
         e.frame()->printer = [&printer] { return &printer; };
         e.frame()->runCommand(CMainFrame::PrintLibrary);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString out = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(out.contains(QStringLiteral("Library Version = 4.00")), qPrintable(out.left(400)));
-        QVERIFY(out.contains(QStringLiteral("Total Alloys = 12")));
-        QVERIFY(out.contains(QStringLiteral("Duplex 2205")));
-        QVERIFY(out.contains(QStringLiteral("FE55|AM241")));
-        QVERIFY(out.contains(QStringLiteral("Misc")));
-        QVERIFY(out.contains(QStringLiteral("Page 1 of ")));
-        QVERIFY(out.contains(QString::fromStdString(e.dir.file("Steels.alb").string())));
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(e.prompter.prompts().empty());
+    }
+
+    // Started in the library's folder with its bare name, as a user starts it from a shell.
+    void aLibraryNamedOnTheCommandLineIsSavedInPlace()
+    {
+        TempDir folder;
+        std::string error;
+        QVERIFY(!writeDemoLibraries(folder.path(), error).empty());
+        const std::string path = folder.file("Steels.alb").string();
+        const QString startedIn = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(folder.path().string()));
+        Editor e({QStringLiteral("Steels.alb")});
+        QDir::setCurrent(startedIn);
+
+        QCOMPARE(e.app().GetLibraryPath(), path);
+        QCOMPARE(e.frame()->action(CMainFrame::RecentFile1)->text(), QStringLiteral("&1 ") + QString::fromStdString(path));
+        e.library().AddAlloy(makeAlloy("Added"));
+        e.frame()->runCommand(CMainFrame::SaveLibrary);
+        QVERIFY(e.files.requests().empty()); // no Save As
+        QVERIFY(e.prompter.prompts().empty());
+        ScriptedPrompter quiet;
+        CVDTlAlloyLibrary saved(quiet);
+        QVERIFY(saved.OpenLibrary(path, "alb", {}));
+        QCOMPARE(saved.GetAlloyCount(), 13);
     }
 
     void helpSaysWhenTheBookIsMissing()

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolBar>
 
 namespace {
@@ -186,17 +187,40 @@ private slots:
         Bench b(labAnalyzer());
         b.e().open({"Superalloys.slb"});
         QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
-        // The second block of records comes with a length it cannot have.
-        b.sim.injectFault({SimFaultKind::BadLength, 1, 0, R_READ_MEMORY, 0x7FFFFFF0, 3});
-        whenModal<CSelectLibDlg>([](CSelectLibDlg *dialog) { QTest::mouseClick(dialog->okButton(), Qt::LeftButton); });
-        QString status;
-        whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) { pressDoneWhenEnded(dialog, &status); });
-        QVERIFY(b.e().frame()->runCommand(CMainFrame::DownloadFromInstrument));
-        QCOMPARE(status, QString::fromLatin1(msg::kAbortingDownload));
-        QCOMPARE(b.e().tree()->topLevelItemCount(), 1);
-        QCOMPARE(b.e().library().LibraryCount(), 1);
-        QVERIFY2(b.e().library().IsSuperAlloy(), "the kind chosen for the download is put back");
-        QCOMPARE(b.e().library().GetRecordSize(), 152);
+        // The kind the analyzer does not hold; then its library, whose second block of
+        // records comes with a length it cannot have.
+        const struct {
+            int kind;
+            const char *status;
+            QString bar;
+        } failures[] = {
+            {kLibraryTypeSuperAlloy, msg::kNoLibraryOfThisType, QStringLiteral("0% - failed")},
+            {kLibraryTypeNormal, msg::kAbortingDownload, QStringLiteral("76% - failed")},
+        };
+        for (const auto &failure : failures) {
+            if (failure.kind == kLibraryTypeNormal)
+                b.sim.injectFault({SimFaultKind::BadLength, 1, 0, R_READ_MEMORY, 0x7FFFFFF0, 3});
+            whenModal<CSelectLibDlg>([&](CSelectLibDlg *dialog) {
+                QTest::mouseClick(dialog->typeButton(failure.kind), Qt::LeftButton);
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            });
+            QString status;
+            QString bar;
+            QColor barColour;
+            whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
+                pressDoneWhenEnded(dialog, &status);
+                bar = dialog->progressBar()->text();
+                barColour = dialog->progressBar()->palette().color(QPalette::Highlight);
+            });
+            QVERIFY(b.e().frame()->runCommand(CMainFrame::DownloadFromInstrument));
+            QCOMPARE(status, QString::fromLatin1(failure.status));
+            QCOMPARE(bar, failure.bar);
+            QCOMPARE(barColour, QColor(100, 0, 0));
+            QCOMPARE(b.e().tree()->topLevelItemCount(), 1);
+            QCOMPARE(b.e().library().LibraryCount(), 1);
+            QVERIFY2(b.e().library().IsSuperAlloy(), "the kind chosen for the download is put back");
+            QCOMPARE(b.e().library().GetRecordSize(), 152);
+        }
     }
 
     void closingTheWindowWhileAReplyIsPendingStopsTheUpload()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -28,10 +29,31 @@
 
 namespace {
 
-void sendKey(QWidget *to, QEvent::Type type, Qt::Key key, const QString &text, bool autoRepeat = false)
+// A key event as the window system delivers it, with its time stamp in milliseconds.
+void sendKey(QWidget *to, QEvent::Type type, Qt::Key key, const QString &text, quint64 timestamp,
+             bool autoRepeat = false)
 {
     QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    event.setTimestamp(timestamp);
     QApplication::sendEvent(to, &event);
+}
+
+// A key pressed and held as X repeats it: the press, then a release and a press with the
+// same time stamp for every repeat, only some of them flagged as repeats.
+void pressAndHoldKey(QWidget *to, Qt::Key key, const QString &text, quint64 from)
+{
+    sendKey(to, QEvent::KeyPress, key, text, from);
+    for (int i = 0; i < 6; ++i) {
+        const quint64 at = from + 500 + 33 * quint64(i);
+        sendKey(to, QEvent::KeyRelease, key, text, at, i % 2 == 1);
+        sendKey(to, QEvent::KeyPress, key, text, at, i % 2 == 1);
+    }
+}
+
+void holdKey(QWidget *to, Qt::Key key, const QString &text, quint64 from)
+{
+    pressAndHoldKey(to, key, text, from);
+    sendKey(to, QEvent::KeyRelease, key, text, from + 1500);
 }
 
 } // namespace
@@ -124,28 +146,34 @@ private slots:
         QCOMPARE(rig.requestsOf(R_START_MEASUREMENT), 0);
     }
 
-    void holdingSpaceMeasuresOnceUntilReleased()
+    void aHeldKeyIsOnePressAndOneRelease()
     {
         Rig rig;
         QVERIFY(rig.start());
         QWidget *screen = rig.dialog->firstScreen();
-        sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "));
-        // The keyboard's repeats while the key is held.
-        for (int i = 0; i < 3; ++i) {
-            sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), true);
-            sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), true);
-        }
+        pressAndHoldKey(screen, Qt::Key_Space, QStringLiteral(" "), 1000);
         QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
         QCOMPARE(rig.state([](SimState &s) { return s.remote.lastStartParameter; }), std::uint8_t(6));
         QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->blinking(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->indicator(SkinIndicator::PortraitLeft)->isVisible(), kWaitMs);
         QVERIFY(!rig.dialog->indicator(SkinIndicator::SecondLeft)->isVisible());
-        sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "));
+        sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 2500);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.dialog->blinking(), kWaitMs);
         QVERIFY(!rig.dialog->indicator(SkinIndicator::PortraitLeft)->isVisible());
         QCOMPARE(rig.requestsOf(R_START_MEASUREMENT), 1);
         QCOMPARE(rig.requestsOf(R_STOP_MEASUREMENT), 1);
+
+        // In text entry a held letter types once, and a letter typed twice twice.
+        QTest::keyClick(screen, Qt::Key_Down);
+        QVERIFY(rig.waitForLine(2, "> TEXT ENTRY"));
+        QTest::keyClick(screen, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->textEntry(), kWaitMs);
+        holdKey(screen, Qt::Key_X, QStringLiteral("x"), 3000);
+        holdKey(screen, Qt::Key_Y, QStringLiteral("y"), 5000);
+        holdKey(screen, Qt::Key_Y, QStringLiteral("y"), 7000);
+        QVERIFY(rig.waitForLine(1, "[xyy_]"));
+        QCOMPARE(rig.state([](SimState &s) { return s.remote.typed; }), std::string("XYY"));
     }
 
     void touchesCountOnlyOnceTheAnalyzerAccepted()
@@ -306,22 +334,52 @@ private slots:
         QVERIFY(agree > 0.97 * 240 * 320);
         QCOMPARE(qGray(page.pixel(300, 900)), 255); // nothing below the picture
 
+        // The print dialog offers a PDF file as the preview's does, printers or none.
         TempDir dir;
         const QString pdf = QString::fromStdString(dir.file("screen.pdf").string());
-        rig.dialog->choosePrinter = [&](QPrinter &printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
+        const auto printTo = [&](const QString &file, bool print) {
+            bool offered = false;
+            QTimer::singleShot(0, [&offered, file, print] {
+                auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+                const int pdfEntry = printers ? printers->findText(QStringLiteral("Print to File (PDF)")) : -1;
+                if (pdfEntry < 0 || !name) {
+                    dialog->reject();
+                    return;
+                }
+                offered = true;
+                printers->setCurrentIndex(pdfEntry);
+                name->setText(file);
+                QTest::keyClick(dialog, print ? Qt::Key_Return : Qt::Key_Escape);
+            });
+            rig.dialog->OnPrintScreen();
+            return offered;
         };
-        rig.dialog->OnPrintScreen();
+        QVERIFY2(printTo(pdf, true), "the print dialog offers no PDF file");
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY(info.waitForFinished());
         QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
-        rig.dialog->choosePrinter = [](QPrinter &) { return false; };
+        QVERIFY(rig.prompter.prompts().empty());
         QFile::remove(pdf);
-        rig.dialog->OnPrintScreen();
+        QVERIFY(printTo(pdf, false));
         QVERIFY(!QFile::exists(pdf)); // a cancelled print dialog prints nothing
+        QVERIFY(rig.prompter.prompts().empty());
+
+        // Printing that cannot start says so.
+        const std::string nowhere = dir.file("no-such-folder/screen.pdf").string();
+        rig.dialog->choosePrinter = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(nowhere));
+            return true;
+        };
+        rig.dialog->OnPrintScreen();
+        QCOMPARE(rig.prompter.texts(),
+                 std::vector<std::string>{"The screen could not be printed on " + nowhere + "."});
+        rig.prompter.clear();
 
         rig.dialog->OnPrintPreview();
         QPointer<QPrintPreviewDialog> preview = rig.dialog->preview();

@@ -1,0 +1,44 @@
+#pragma once
+// A held PC key is one press and one release for the analyzer. The window system repeats a
+// held key in two ways: X without detectable auto-repeat sends a release and a press with
+// the same time stamp for every repeat, and with it only further presses. The toolkit
+// flags some of these as repeats, but not all of them: it recognises a release as a repeat
+// only when the press behind it has already arrived. So this filter keeps the keys that
+// are down and holds a release back until it knows what follows it:
+//   - a press of a key already down is a repeat;
+//   - a release directly followed by a press of the same key with the same time stamp is a
+//     repeat pair, and both go;
+//   - anything else hands the held release over first, so the order of keys is kept.
+// A release is held until the next key event, or until the caller flushes it (the window
+// does so after a short time: the pair's press comes at once or not at all).
+// Time stamps are milliseconds of the window system; 0 is none (events made by programs)
+// and never pairs.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+struct KeyEdge {
+    int key = 0;             // virtual-key code
+    bool pressed = false;
+    std::uint64_t timestamp = 0;
+    bool operator==(const KeyEdge &) const = default;
+};
+
+class KeyRepeatFilter {
+public:
+    // A key event as delivered, and whether the toolkit flagged it as a repeat. Returns
+    // the edges that go to the analyzer now, in order (none, one or two).
+    std::vector<KeyEdge> Take(const KeyEdge &edge, bool flaggedRepeat);
+    // The held release, if any, now that no press of a repeat pair came.
+    std::optional<KeyEdge> Flush();
+    bool holdsRelease() const { return m_heldRelease.has_value(); }
+    // The window lost the keyboard: the held release is handed over and every key counts
+    // as up, since their releases go elsewhere.
+    std::optional<KeyEdge> Reset();
+
+private:
+    std::set<int> m_down;
+    std::optional<KeyEdge> m_heldRelease;
+};
