@@ -37,10 +37,12 @@ inline int runUnprivileged(const std::function<int()> &work)
 }
 
 // Lets everyone into a folder (a test's temporary folder is its owner's alone), so that the
-// unprivileged piece reaches what the test put there.
+// unprivileged piece reaches what the test put there. Only adds the read and search bits.
 inline void openToEveryone(const std::filesystem::path &folder)
 {
-    ::chmod(folder.c_str(), 0755);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        ::chmod(folder.c_str(), (st.st_mode & 07777) | 0055);
 }
 
 // Makes the unprivileged account the owner of a file or device (a pseudo-terminal opened by
