@@ -189,6 +189,33 @@ TEST(ExportData, AFolderThatCannotBeWrittenIsReportedAndLeavesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+TEST(ExportData, AReadOnlyFileInTheUsersOwnFolderIsNotReplaced)
+{
+    ExportFixture f;
+    ASSERT_TRUE(f.open(f.write(twoAlloyReadings())));
+    openToEveryone(f.dir.path());
+    const auto mine = f.dir.file("mine");
+    std::filesystem::create_directory(mine);
+    ASSERT_TRUE(handToUnprivileged(mine));
+    const auto target = mine / "run.csv";
+    writeFileBytes(target, {'o', 'l', 'd'});
+    ASSERT_TRUE(handToUnprivileged(target));
+    ::chmod(target.c_str(), 0444);
+    f.prompter.answer(PromptAnswer::Yes);
+    const int result = runUnprivileged([&] {
+        // The program's result for a file it was told to replace and could not.
+        if (f.doc->ExportData(target.string(), everything(), *f.list, f.allColumns(), {}) != kExportDeclined)
+            return 1;
+        const auto texts = f.prompter.texts();
+        if (texts.size() != 2 || !texts[1].starts_with("The file '" + target.string() + "' couldn't be opened."))
+            return 2;
+        return texts[1].find("Error Code = 13") != std::string::npos ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(fileText(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), {}), 1);
+}
+
 TEST(ExportData, AFailedWriteLeavesNoHalfWrittenFile)
 {
     ExportFixture f;
