@@ -211,3 +211,19 @@ TEST(ProgrammerPort, ConnectDisconnectAndAClosedPort)
     EXPECT_EQ(rig.prompter.prompts()[0].caption, "Port Settings");
     EXPECT_EQ(rig.port.Connect(rig.prompter), 1);
 }
+
+TEST(ProgrammerPort, APortWhoseDeviceWentAwayCountsAsClosedAndConnectsAgain)
+{
+    PeerRig rig;
+    rig.peer.closeMaster();
+    ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+    EXPECT_EQ(rig.loop.reportTexts(), std::vector<std::string>{"WaitCommEvent failed: Error Code = 5"});
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_EQ(rig.port.Disconnect(rig.prompter), 1) << "let go of, not ignored";
+    EXPECT_EQ(rig.port.Disconnect(rig.prompter), -1);
+
+    PtyPeer again;
+    rig.port.setPortName(again.slavePath());
+    EXPECT_EQ(rig.port.Connect(rig.prompter), 1);
+    EXPECT_TRUE(rig.prompter.prompts().empty());
+}
