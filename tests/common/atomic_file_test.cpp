@@ -150,14 +150,10 @@ TEST(AtomicFile, WritableFileInAFolderClosedToNewFilesIsRewrittenInPlace)
 TEST(AtomicFile, AReadOnlyFileInTheUsersOwnFolderIsNotReplaced)
 {
     TempDir dir;
-    openToEveryone(dir.path());
-    const auto mine = dir.file("mine");
-    std::filesystem::create_directory(mine);
-    ASSERT_TRUE(handToUnprivileged(mine));
+    const auto mine = makeUnprivilegedFolder(dir.path(), "mine");
     const auto path = mine / "run.vdt";
     writeFileBytes(path, {1, 2, 3});
-    ASSERT_TRUE(handToUnprivileged(path));
-    ::chmod(path.c_str(), 0444);
+    ASSERT_TRUE(makeUnprivilegedReadOnly(path));
 
     const int result = runUnprivileged([&] {
         AtomicFile file(path);

@@ -51,3 +51,21 @@ inline bool handToUnprivileged(const std::filesystem::path &path)
 {
     return ::chown(path.c_str(), kUnprivilegedId, static_cast<gid_t>(-1)) == 0;
 }
+
+// A folder of the unprivileged user's own, made in `parent` (which everyone may then enter):
+// the user may make files in it, and a file of the user's there is theirs to rename over.
+inline std::filesystem::path makeUnprivilegedFolder(const std::filesystem::path &parent, const std::string &name)
+{
+    openToEveryone(parent);
+    const auto folder = parent / name;
+    std::filesystem::create_directory(folder);
+    handToUnprivileged(folder);
+    return folder;
+}
+
+// Makes a file the unprivileged user's own and read-only: the user may not write it, only
+// change that.
+inline bool makeUnprivilegedReadOnly(const std::filesystem::path &file)
+{
+    return handToUnprivileged(file) && ::chmod(file.c_str(), 0444) == 0;
+}

@@ -239,15 +239,11 @@ TEST(UsersFile, SavedFilesAreReadableByTheirOwnerOnly)
 TEST(UsersFile, ReadOnlyFilesAndFoldersAreRefused)
 {
     DocFixture f;
-    openToEveryone(f.dir.path());
-    const auto mine = f.dir.file("mine");
-    std::filesystem::create_directory(mine);
-    ASSERT_TRUE(handToUnprivileged(mine));
+    const auto mine = makeUnprivilegedFolder(f.dir.path(), "mine");
     const auto path = mine / "lab.vdu";
     const Bytes before{1, 2, 3};
     writeFileBytes(path, before);
-    ASSERT_TRUE(handToUnprivileged(path));
-    ::chmod(path.c_str(), 0444);
+    ASSERT_TRUE(makeUnprivilegedReadOnly(path));
     ReadOnlyFolder locked(f.dir.file("locked"));
     f.doc.OnNewDocument({"Lab-Key7", false});
     f.doc.AddUser(user("ann", "1234"));

@@ -207,18 +207,13 @@ TEST(ReportSave, SavesThroughLinksAndInFoldersClosedToNewFiles)
 TEST(ReportSave, ReadOnlyFilesAndFoldersAreRefused)
 {
     DocFixture f;
-    openToEveryone(f.dir.path());
-    const auto mine = f.dir.file("mine");
-    std::filesystem::create_directory(mine);
-    ASSERT_TRUE(handToUnprivileged(mine));
+    const auto mine = makeUnprivilegedFolder(f.dir.path(), "mine");
     ReadingFileBuilder file(5.0f);
     file.add(sampleReading(1)).add(sampleReading(2));
     const auto path = file.writeTo(mine / "run.vdt");
     const auto other = file.writeTo(mine / "other.vdt");
-    for (const auto &p : {path, other}) {
-        ASSERT_TRUE(handToUnprivileged(p));
-        ::chmod(p.c_str(), 0444);
-    }
+    ASSERT_TRUE(makeUnprivilegedReadOnly(path));
+    ASSERT_TRUE(makeUnprivilegedReadOnly(other));
     const auto before = readFileBytes(path);
     ASSERT_TRUE(f.open(path));
     f.list->HideRow(1);

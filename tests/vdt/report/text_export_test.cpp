@@ -193,14 +193,10 @@ TEST(ExportData, AReadOnlyFileInTheUsersOwnFolderIsNotReplaced)
 {
     ExportFixture f;
     ASSERT_TRUE(f.open(f.write(twoAlloyReadings())));
-    openToEveryone(f.dir.path());
-    const auto mine = f.dir.file("mine");
-    std::filesystem::create_directory(mine);
-    ASSERT_TRUE(handToUnprivileged(mine));
+    const auto mine = makeUnprivilegedFolder(f.dir.path(), "mine");
     const auto target = mine / "run.csv";
     writeFileBytes(target, {'o', 'l', 'd'});
-    ASSERT_TRUE(handToUnprivileged(target));
-    ::chmod(target.c_str(), 0444);
+    ASSERT_TRUE(makeUnprivilegedReadOnly(target));
     f.prompter.answer(PromptAnswer::Yes);
     const int result = runUnprivileged([&] {
         // The program's result for a file it was told to replace and could not.

@@ -43,14 +43,10 @@ TEST(DownloadFile, CreateRefusesExistingFilesAndMissingFolders)
 TEST(DownloadFile, ReadOnlyFilesAndFoldersAreAccessDenied)
 {
     TempDir dir;
-    openToEveryone(dir.path());
-    const auto mine = dir.file("mine");
-    std::filesystem::create_directory(mine);
-    ASSERT_TRUE(handToUnprivileged(mine));
+    const auto mine = makeUnprivilegedFolder(dir.path(), "mine");
     const auto old = mine / "old.vdt";
     writeFileBytes(old, bytesOf({'O', 'L', 'D'}));
-    ASSERT_TRUE(handToUnprivileged(old));
-    ::chmod(old.c_str(), 0444);
+    ASSERT_TRUE(makeUnprivilegedReadOnly(old));
     ReadOnlyFolder locked(dir.file("locked"));
 
     const int result = runUnprivileged([&] {
