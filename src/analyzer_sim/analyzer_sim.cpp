@@ -59,6 +59,8 @@ const char *faultName(SimFaultKind kind)
         return "R_FAIL status";
     case SimFaultKind::WrongEcho:
         return "wrong command echo";
+    case SimFaultKind::OtherSequence:
+        return "other sequence byte";
     case SimFaultKind::Truncated:
         return "truncated frame";
     case SimFaultKind::BadLength:
@@ -97,6 +99,10 @@ std::string applyFault(const SimFault &fault, std::vector<std::uint8_t> &reply)
         break;
     case SimFaultKind::WrongEcho:
         reply[0] = fault.value ? std::uint8_t(fault.value) : std::uint8_t(reply[0] + 1);
+        resealFrame(reply);
+        break;
+    case SimFaultKind::OtherSequence:
+        reply[kFrameSequenceOffset] = fault.value ? std::uint8_t(fault.value) : std::uint8_t(reply[kFrameSequenceOffset] + 1);
         resealFrame(reply);
         break;
     case SimFaultKind::BadLength:

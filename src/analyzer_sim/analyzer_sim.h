@@ -34,6 +34,8 @@ enum class SimFaultKind {
     Fail,         // R_FAIL instead of acting on the request
     FailStatus,   // the reply in its full length, acted on, but with the status R_FAIL
     WrongEcho,    // byte 0 of the reply is another code (value, default the request's + 1)
+    OtherSequence, // byte 5 of the reply is another sequence byte than the request's (value,
+                   // default the request's + 1)
     Truncated,    // only the first bytes of the reply are sent (value, default half)
     BadLength,    // the length field disagrees with the frame (value, default length + 1)
     Padded,       // the whole reply, followed by `value` bytes of 0x00 (default 1)

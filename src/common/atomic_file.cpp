@@ -13,6 +13,13 @@ namespace {
 // Links followed one after the other before the path is taken as it is (the system's
 // own limit for a path lookup).
 constexpr int kMaxLinksFollowed = 40;
+
+// This process may write the file (its effective ids, as open() would judge); errno says
+// why not.
+bool mayWrite(const std::filesystem::path &path)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
 } // namespace
 
 std::filesystem::path followSymlinks(const std::filesystem::path &path)
@@ -53,6 +60,13 @@ bool AtomicFile::open()
     m_size = 0;
     struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    // A file the user may not write stays as it is, even where the folder would let a new
+    // file take its name.
+    if (exists && S_ISREG(existing.st_mode) && !mayWrite(m_target)) {
+        m_errorCode = errno;
+        m_error = std::strerror(errno);
+        return false;
+    }
     if (exists && existing.st_nlink > 1) {
         m_inPlace = true;
         m_open = true;
@@ -65,7 +79,7 @@ bool AtomicFile::open()
     m_fd = ::mkstemp(name.data());
     if (m_fd < 0) {
         const int error = errno;
-        if (exists && S_ISREG(existing.st_mode) && ::access(m_target.c_str(), W_OK) == 0) {
+        if (exists && S_ISREG(existing.st_mode)) {
             m_inPlace = true;
             m_open = true;
             return true;

@@ -8,7 +8,8 @@
 // a file with further hard links (the rename would leave them on the old contents) and a
 // writable file in a folder where no new file may be made. Those are written in place at
 // commit, from a complete image of the new contents held in memory; only a failure while
-// the image itself is written can then leave the file incomplete.
+// the image itself is written can then leave the file incomplete. A file the user may not
+// write is refused at open(), also where the folder would take a new file in its place.
 
 #include <cstdint>
 #include <filesystem>

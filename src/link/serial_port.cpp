@@ -56,7 +56,8 @@ int LinkTiming::scaled(int ms) const
 }
 
 CSerialPort::CSerialPort()
-    : m_portName(kDefaultPort), m_readBuffer(kMaxFrameLength), m_writeBuffer(kMaxFrameLength)
+    : m_portName(kDefaultPort), m_readBuffer(kMaxFrameLength), m_writeBuffer(kMaxFrameLength),
+      m_failureTexts{msg::kWaitCommEventFailed, msg::kGetOverlappedResultFailed}
 {
 }
 
@@ -355,7 +356,7 @@ CSerialPort::ReadOutcome CSerialPort::readPart(std::span<std::uint8_t> into, std
             // The reader stops here as it does for a device that went away.
             ++m_ioFailures;
             m_hungUp = true;
-            queueReport({0, result.error, formatText(msg::kGetOverlappedResultFailed, result.error)});
+            queueReport({0, result.error, formatText(m_failureTexts.readFailed, result.error)});
             return ReadOutcome::Failed;
         }
         if (result.status != LinkStatus::Cancelled)
@@ -385,7 +386,7 @@ void CSerialPort::readerLoop()
             // told so at once and Connect opens it again.
             ++m_ioFailures;
             m_hungUp = true;
-            queueReport({0, waited.error, formatText(msg::kWaitCommEventFailed, waited.error)});
+            queueReport({0, waited.error, formatText(m_failureTexts.waitFailed, waited.error)});
             return;
         }
         std::uint64_t generation = 0;

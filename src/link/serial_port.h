@@ -57,6 +57,14 @@ struct ReplyAcceptance {
     bool accepts(std::uint8_t command, std::size_t length) const;
 };
 
+// How the reader reports a failure of the device, each text with a %d for the system's error
+// code: the wait for the line failed (the device went away), or the read of a frame did. A
+// port starts with the main program's wording; a program with its own sets it.
+struct ReaderFailureTexts {
+    const char *waitFailed = nullptr;
+    const char *readFailed = nullptr;
+};
+
 // The rates the analyzer offers: 115200, 57600, 56000, 38400 and 19200.
 bool isAcceptedBaudRate(int baudRate);
 // The device a port name stands for: COMn is /dev/ttyS(n-1), a path is itself, any other
@@ -92,6 +100,9 @@ public:
     // False also once the device hung up (the reader saw it go away): nothing can be sent
     // on it, and Open opens it anew.
     bool isOpen() const { return m_open && !m_hungUp; }
+    // The device went away under the open port: it counts as closed, and still holds the
+    // device until Close or Open lets go of it.
+    bool deviceGone() const { return m_open && m_hungUp; }
 
     // 1 when open (also when it already was), 0 after a message. A port whose device hung
     // up is closed first and opened again.
@@ -124,6 +135,8 @@ public:
     void setReplyNotifier(std::function<void()> notify);
     // Set while the port is closed: which replies the reader takes.
     void setReplyAcceptance(ReplyAcceptance acceptance) { m_acceptance = std::move(acceptance); }
+    // Set while the port is closed: how the reader words its failures.
+    void setReaderFailureTexts(ReaderFailureTexts texts) { m_failureTexts = texts; }
     // Write and read failures of the device since the port was built (each also reported);
     // a sender that notes the count before it sends knows when its frame cannot arrive.
     std::uint64_t ioFailures() const { return m_ioFailures.load(); }
@@ -187,6 +200,7 @@ private:
     std::vector<std::uint8_t> m_writeBuffer;
 
     ReplyAcceptance m_acceptance;
+    ReaderFailureTexts m_failureTexts;
     std::atomic<std::uint64_t> m_ioFailures{0};
     std::mutex m_replyNotifyMutex; // never held together with m_mutex
     std::function<void()> m_notifyReply;

@@ -50,6 +50,15 @@ void closeQuietly(int fd)
         ::close(fd);
 }
 
+// The exclusive mode stays on the terminal after its last close for as long as the
+// terminal lives (a pseudo-terminal whose other end is open, an adapter still plugged in),
+// and keeps every normal user out, us included. It goes before the descriptor does.
+int releaseAndClose(int fd)
+{
+    ::ioctl(fd, TIOCNXCL);
+    return ::close(fd);
+}
+
 int pollTimeoutMs(Deadline until)
 {
     if (until == Deadline::max())
@@ -77,7 +86,7 @@ SerialTransport::OpenResult SerialTransport::open(const std::string &path, int b
         return result;
     }
     auto fail = [&](OpenError error, int code) {
-        ::close(fd);
+        releaseAndClose(fd);
         result.error = error;
         result.errorCode = code;
         return std::move(result);
@@ -168,7 +177,7 @@ std::vector<int> SerialTransport::settableBaudRates(std::span<const int> candida
 int SerialTransport::close()
 {
     int error = 0;
-    if (m_fd >= 0 && ::close(m_fd) != 0 && errno != EINTR)
+    if (m_fd >= 0 && releaseAndClose(m_fd) != 0 && errno != EINTR)
         error = errno;
     m_fd = -1;
     closeQuietly(m_wakeFd);

@@ -56,6 +56,7 @@ public:
 
     // Opens `path` for exclusive use (TIOCEXCL, and an advisory lock that holds for root as
     // well), sets raw 8N1 at `baudRate` without flow control, drops DTR and RTS, and purges.
+    // close() gives the exclusive use up again.
     static OpenResult open(const std::string &path, int baudRate);
     ~SerialTransport() override;
 

@@ -2,12 +2,24 @@
 
 #include "vdtp/reply_timer.h"
 
+#include <optional>
+
+namespace {
+
+// The sequence byte of the frame given up on last, until a frame with that byte is sent again.
+// Frames are sent on the GUI thread only.
+std::optional<std::uint8_t> g_givenUp;
+
+} // namespace
+
 void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter &prompter)
 {
     const auto frame = command.frame();
     m_command = frame.empty() ? 0 : frame[0];
     m_sequence = frame.size() > kFrameSequenceOffset ? frame[kFrameSequenceOffset] : 0;
     m_ioFailuresAtSend = m_port.ioFailures();
+    if (g_givenUp == m_sequence)
+        g_givenUp.reset();
     m_waiting = true;
     m_port.SendCommand(command, prompter);
     m_timer.start(m_port.timing().scaled(timeoutMs));
@@ -15,10 +27,18 @@ void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter
 
 void CFrameExchange::stop()
 {
+    endWait(false);
+}
+
+void CFrameExchange::endWait(bool answered)
+{
     // The timer may serve another exchange by now: only the waiting one stops it.
-    if (m_waiting)
-        m_timer.stop();
+    if (!m_waiting)
+        return;
+    m_timer.stop();
     m_waiting = false;
+    if (!answered)
+        g_givenUp = m_sequence;
 }
 
 bool CFrameExchange::counterMoved() const
@@ -32,10 +52,11 @@ CFrameExchange::Event CFrameExchange::onReplyReady(ReplySummary &reply, CRemoteC
         return Event::None;
     if (!m_port.takeReply(reply, record))
         return Event::None;
-    // A reply to another frame is passed over; the reader goes on to the next one.
-    if (reply.checksumGood && (reply.echo != m_command || reply.sequence != m_sequence))
+    // A reply to another command, or a late one to a frame given up on, is passed over; the
+    // reader goes on to the next one.
+    if (reply.checksumGood && (reply.echo != m_command || g_givenUp == reply.sequence))
         return Event::None;
-    stop();
+    endWait(true);
     return Event::Reply;
 }
 
@@ -43,7 +64,7 @@ CFrameExchange::Event CFrameExchange::onTimeout()
 {
     if (!m_waiting)
         return Event::None;
-    stop();
+    endWait(false);
     return linkFailed() ? Event::LinkFailed : Event::TimedOut;
 }
 
@@ -51,6 +72,6 @@ CFrameExchange::Event CFrameExchange::onPortReport()
 {
     if (!m_waiting || !linkFailed())
         return Event::None;
-    stop();
+    endWait(false);
     return Event::LinkFailed;
 }

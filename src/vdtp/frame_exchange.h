@@ -4,9 +4,13 @@
 // end, and gets back what happened. Nothing here prompts or retries; the machines built on
 // it (the connection test, the upload) decide that.
 //
-// Only a reply that answers the frame sent is taken: its command byte and sequence byte are
-// the frame's. The port drops unread input before every send, and a late reply to an earlier
-// frame carries another sequence byte, so it is passed over and the wait goes on.
+// Only a reply that may answer the frame sent is taken: its command byte is the frame's, and
+// its sequence byte is not that of a frame given up on. The analyzer need not echo the
+// sequence byte, so any other byte there is taken. The port drops unread input before every
+// send; a late reply to a frame that ran out of time (or was stopped) while the next frame
+// waits is known by that frame's sequence byte, passed over, and the wait goes on. One frame
+// is remembered for the whole program, as the sequence counter is one: sending a frame with
+// its byte again (a retry) forgets it.
 
 #include "link/serial_port.h"
 
@@ -29,7 +33,7 @@ public:
     // Sends the frame built last (the sequence counter holds its value) and waits up to
     // timeoutMs, scaled by the port's timing.
     void send(const CRemoteCommand &command, int timeoutMs, Prompter &prompter);
-    // Forgets the frame outstanding and stops the timer.
+    // Gives up on the frame outstanding and stops the timer.
     void stop();
     bool waiting() const { return m_waiting; }
 
@@ -45,6 +49,8 @@ public:
 
 private:
     bool linkFailed() const { return m_port.ioFailures() != m_ioFailuresAtSend; }
+    // Ends the wait for the frame outstanding: it was answered, or it is given up on.
+    void endWait(bool answered);
 
     CSerialPort &m_port;
     ReplyTimer &m_timer;

@@ -35,6 +35,10 @@ constexpr char kUploadFileCaption[] = "Upload File";
 constexpr char kCannotExitDuringTransfer[] = "Cann't Exit\nFile Transfer in Progress...";
 constexpr char kTavloApplicationCaption[] = "Tavlo Application";
 
+// --- the port's reader: the programmer words these failures its own way ---
+constexpr char kPortWaitFailed[] = "WaitCommEvent failed: Error Code = %d";
+constexpr char kPortReadFailed[] = "GetOverlappedResult Failed: Error Code = %d";
+
 // --- connection test ---
 constexpr char kHardwareNotResponding[] = "Hardware not responding";
 constexpr char kPartCommunicating[] = "%s successfully communicating%s";

@@ -13,6 +13,7 @@ CProgrammerPort::CProgrammerPort()
     acceptance.maxLength = kLongestReply;
     acceptance.dropIncomplete = true;
     m_port.setReplyAcceptance(std::move(acceptance));
+    m_port.setReaderFailureTexts({msg::kPortWaitFailed, msg::kPortReadFailed});
 }
 
 int CProgrammerPort::Connect(Prompter &prompter)
@@ -26,7 +27,8 @@ int CProgrammerPort::Connect(Prompter &prompter)
 
 int CProgrammerPort::Disconnect(Prompter &prompter)
 {
-    if (!m_port.isOpen())
+    // A port whose device went away counts as closed, and is let go of.
+    if (!m_port.isOpen() && !m_port.deviceGone())
         return -1;
     return m_port.Close(prompter);
 }

@@ -3,7 +3,8 @@
 // (/dev/ttyS0) unless another device is named, taking only the replies the programmer waits
 // for: R_REPROGRAM and R_CONNECTION_STATUS frames from the shortest reply up to the longest
 // the analyzer sends them. A reply cut short is dropped, and its sender times out.
-// Nothing of the port is kept in the settings.
+// Nothing of the port is kept in the settings. When the device goes away the port counts as
+// closed, and Connect opens it again.
 
 #include "link/serial_port.h"
 
@@ -30,7 +31,7 @@ public:
     // opening gives (1 open, 0 after the port's message).
     int Connect(Prompter &prompter);
     // Disconnect: -1 when the port is closed (nothing is done), otherwise what closing gives
-    // (1 closed, 0 failed after a message).
+    // (1 closed, 0 failed after a message). A port whose device went away is closed here.
     int Disconnect(Prompter &prompter);
 
 private:

@@ -41,6 +41,7 @@ TEST(SimFaults, EachKindDisturbsOnlyWhatItNames)
         std::uint8_t first;                // byte 0
         std::uint32_t lengthField;
         std::uint8_t last;
+        std::uint8_t sequence = 1; // byte 5; the request's is 1
     };
     const Case cases[] = {
         {{SimFaultKind::NoReply}, 0, false, 0, 0, 0},
@@ -50,6 +51,8 @@ TEST(SimFaults, EachKindDisturbsOnlyWhatItNames)
         {{SimFaultKind::Fail}, 10, true, R_CONNECTION_STATUS, 10, R_END_COMMAND},
         {{SimFaultKind::WrongEcho}, 18, true, 0xA1, 18, R_END_COMMAND},
         {{SimFaultKind::WrongEcho, 1, 0, 0, R_READ_MEMORY}, 18, true, R_READ_MEMORY, 18, R_END_COMMAND},
+        {{SimFaultKind::OtherSequence}, 18, true, R_CONNECTION_STATUS, 18, R_END_COMMAND, 2},
+        {{SimFaultKind::OtherSequence, 1, 0, 0, 0x40}, 18, true, R_CONNECTION_STATUS, 18, R_END_COMMAND, 0x40},
         {{SimFaultKind::Truncated}, 9, false, R_CONNECTION_STATUS, 18, 0x00},
         {{SimFaultKind::Truncated, 1, 0, 0, 17}, 17, false, R_CONNECTION_STATUS, 18, 0x01},
         {{SimFaultKind::BadLength}, 18, true, R_CONNECTION_STATUS, 19, R_END_COMMAND},
@@ -73,6 +76,9 @@ TEST(SimFaults, EachKindDisturbsOnlyWhatItNames)
             EXPECT_EQ(u32At(reply, 1), c.lengthField);
         }
         EXPECT_EQ(reply.back(), c.last);
+        if (c.size > 5) {
+            EXPECT_EQ(reply[5], c.sequence);
+        }
         if (c.fault.kind == SimFaultKind::Fail || c.fault.kind == SimFaultKind::FailStatus) {
             EXPECT_EQ(reply[6], R_FAIL);
         }

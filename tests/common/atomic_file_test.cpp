@@ -145,3 +145,23 @@ TEST(AtomicFile, WritableFileInAFolderClosedToNewFilesIsRewrittenInPlace)
     ::chmod(dir.file("shared").c_str(), 0755);
     EXPECT_EQ(refused, 0);
 }
+
+// In the user's own folder a new file could take the read-only one's name: it must not.
+TEST(AtomicFile, AReadOnlyFileInTheUsersOwnFolderIsNotReplaced)
+{
+    TempDir dir;
+    const auto mine = makeUnprivilegedFolder(dir.path(), "mine");
+    const auto path = mine / "run.vdt";
+    writeFileBytes(path, {1, 2, 3});
+    ASSERT_TRUE(makeUnprivilegedReadOnly(path));
+
+    const int result = runUnprivileged([&] {
+        AtomicFile file(path);
+        if (file.open())
+            return 1;
+        return file.errorCode() == EACCES && !file.error().empty() ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), {}), 1);
+}

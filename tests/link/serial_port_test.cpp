@@ -1,7 +1,9 @@
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "link/instrument_link.h"
+#include "link/serial.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include "pty_peer.h"
 
@@ -170,6 +172,40 @@ TEST(SerialPortOpen, ReplyTimeOutFollowsTheBaudRateAndAPortIsOpenedOnce)
         EXPECT_EQ(port.Close(prompter), 2);
         EXPECT_EQ(prompter.prompts().size(), 1u);
     }
+}
+
+// A normal user, unlike root, is kept out of a terminal that another has for exclusive
+// use. The terminal outlives the port here, as it does for the simulated analyzer and a USB
+// adapter: closing the port must let go of it, or every later Connect finds it in use.
+TEST(SerialPortOpen, ANormalUserOpensThePortAgainOnceClosed)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(handToUnprivileged(peer.slavePath()));
+    const int result = runUnprivileged([&] {
+        ScriptedPrompter prompter;
+        for (int round = 0; round < 2; ++round) {
+            CSerialPort port;
+            port.SetPortName(peer.slavePath());
+            if (port.Open(prompter) != 1)
+                return 1 + round;
+            CSerialPort other;
+            other.SetPortName(peer.slavePath());
+            if (other.Open(prompter) != 0)
+                return 3;
+            if (port.Close(prompter) != 1)
+                return 4;
+        }
+        // The editor's and the remote control's port on the same terminal after those.
+        for (int round = 0; round < 2; ++round) {
+            CSerial serial(prompter);
+            serial.SetPortName(peer.slavePath());
+            if (!serial.Open(false, false))
+                return 5 + round;
+            serial.Close();
+        }
+        return prompter.texts() == std::vector<std::string>(2, "The port " + peer.slavePath() + " is in use") ? 0 : 7;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(PortFixture, ControlBytesPassUnchangedBothWays)

@@ -80,6 +80,9 @@ TEST(ConnectionTest, TheTestNamesThePartAndItsResult)
          "SH4 successfully communicating\r\nResult: FAIL", "Remote Device Status"},
         {"any other status", [](std::uint8_t s) { return statusReply(s, 0x55, 1); },
          "TIX successfully communicating\r\nResult: NULL", "Remote Device Status"},
+        {"another sequence byte than the frame's",
+         [](std::uint8_t s) { return statusReply(std::uint8_t(s + 0x40), R_SUCCESS, 1); },
+         "TIX successfully communicating\r\nResult: SUCCESS", "Remote Device Status"},
         {"bad checksum",
          [](std::uint8_t s) {
              auto r = statusReply(s, R_SUCCESS, 1);
@@ -135,6 +138,33 @@ TEST(ConnectionTest, RepliesTheProgrammerDoesNotTakeRunIntoTheTimeOut)
     EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
 }
 
+TEST(ConnectionTest, ALateReplyToATestGivenUpOnIsPassedOver)
+{
+    PeerRig rig;
+    rig.port.port().timing().timeoutScale = 0.1;
+    std::uint8_t givenUp = 0;
+    rig.run(CConnectionTest::Mode::Test, [&](std::uint8_t s) {
+        givenUp = s;
+        return Bytes{};
+    });
+    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"Hardware not responding"});
+    rig.port.port().timing().timeoutScale = 1.0;
+    rig.prompter.clear();
+
+    std::optional<bool> outcome;
+    rig.test.Start(CConnectionTest::Mode::Test, [&](bool ok) { outcome = ok; });
+    const auto frame = rig.peer.readFrame();
+    ASSERT_TRUE(frame);
+    rig.peer.write(statusReply(givenUp, R_SUCCESS, 0));
+    ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(rig.test.running());
+    rig.peer.write(statusReply(std::uint8_t((*frame)[5] + 1), R_SUCCESS, 1));
+    ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+    EXPECT_EQ(outcome, true);
+    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"TIX successfully communicating\r\nResult: SUCCESS"});
+}
+
 TEST(ConnectionTest, TheCheckBeforeAnUploadIsSilentOnAnyReply)
 {
     PeerRig rig;
@@ -180,4 +210,20 @@ TEST(ProgrammerPort, ConnectDisconnectAndAClosedPort)
     EXPECT_EQ(rig.prompter.prompts()[0].text, "The Serial Port is not Open.\nPlease Open the Port");
     EXPECT_EQ(rig.prompter.prompts()[0].caption, "Port Settings");
     EXPECT_EQ(rig.port.Connect(rig.prompter), 1);
+}
+
+TEST(ProgrammerPort, APortWhoseDeviceWentAwayCountsAsClosedAndConnectsAgain)
+{
+    PeerRig rig;
+    rig.peer.closeMaster();
+    ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+    EXPECT_EQ(rig.loop.reportTexts(), std::vector<std::string>{"WaitCommEvent failed: Error Code = 5"});
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_EQ(rig.port.Disconnect(rig.prompter), 1) << "let go of, not ignored";
+    EXPECT_EQ(rig.port.Disconnect(rig.prompter), -1);
+
+    PtyPeer again;
+    rig.port.setPortName(again.slavePath());
+    EXPECT_EQ(rig.port.Connect(rig.prompter), 1);
+    EXPECT_TRUE(rig.prompter.prompts().empty());
 }

@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <vector>
 
 class TestEventLoop : public ReplyTimer {
 public:
@@ -37,6 +39,8 @@ public:
     }
     void stop() override { m_armed = false; }
     bool timerArmed() const { return m_armed; }
+    // The texts of the port's reports handed on so far.
+    const std::vector<std::string> &reportTexts() const { return m_reportTexts; }
     int timerStarts() const { return m_timerStarts; }
 
     // Waits for the next event and hands it to the machine; false when none came within
@@ -50,7 +54,8 @@ public:
             if (m_reports > 0) {
                 --m_reports;
                 lock.unlock();
-                m_port.takeReports();
+                for (auto &report : m_port.takeReports())
+                    m_reportTexts.push_back(std::move(report.text));
                 machine.OnPortReport();
                 return true;
             }
@@ -105,6 +110,7 @@ private:
     std::condition_variable m_posted;
     int m_replies = 0;
     int m_reports = 0;
+    std::vector<std::string> m_reportTexts;
     bool m_armed = false;
     int m_timerStarts = 0;
     Clock::time_point m_deadline;

@@ -317,10 +317,22 @@ TEST(FirmwareUpload, CancelIsSeenBeforeTheNextFrame)
     }
 }
 
-TEST(FirmwareUpload, AReplyToAnotherFrameIsPassedOver)
+TEST(FirmwareUpload, RepliesNeedNotEchoTheSequenceByte)
 {
-    // The far end is the test: late replies to an earlier frame, or with another command's
-    // code, arrive while a frame is outstanding, and neither acknowledges it.
+    UploadRig rig;
+    rig.sim.injectFault({SimFaultKind::OtherSequence, 100});
+    EXPECT_EQ(rig.run(rig.writeImage("tix.tvl", {"TIXV", "5.01", 0x10000, 500, 0x10000, 2})), UPLOAD_DONE);
+    EXPECT_TRUE(rig.prompter.prompts().empty()) << rig.prompter.texts().front();
+    EXPECT_TRUE(rig.part("TIX").finished);
+    EXPECT_EQ(rig.requests().size(), 6u) << "each frame once";
+}
+
+TEST(FirmwareUpload, ALateReplyToAFrameGivenUpOnIsPassedOver)
+{
+    // The far end is the test. A first upload gives up on its erase frame at a time-out. In
+    // the next one, that frame's late reply and a reply with another command's code arrive
+    // while the new erase frame is outstanding, and neither acknowledges it; a reply with any
+    // other sequence byte does.
     PtyPeer peer;
     ScriptedPrompter prompter;
     CProgrammerPort port;
@@ -328,40 +340,57 @@ TEST(FirmwareUpload, AReplyToAnotherFrameIsPassedOver)
     ASSERT_EQ(port.port().Open(prompter), 1);
     TestEventLoop loop(port.port());
     RecordingObserver observer;
-    CFirmwareUpload upload(port.port(), prompter, loop, observer);
     TempDir dir;
     const SimFirmwareImageSpec spec{"TIXV", "5.01", 0x10000, 300, 0x10000, 3};
-    writeFileBytes(dir.file("tix.tvl"), buildFirmwareImage(spec));
-    upload.Start(dir.file("tix.tvl").string(), 50000);
+    const auto path = dir.file("tix.tvl").string();
+    writeFileBytes(path, buildFirmwareImage(spec));
+    // Answers an upload's connection check; the erase frame that follows.
+    const auto checkedErase = [&](CFirmwareUpload &upload) -> std::optional<Bytes> {
+        const auto check = peer.readFrame();
+        if (!check)
+            return std::nullopt;
+        peer.write(encodeReply(R_CONNECTION_STATUS, (*check)[5], R_SUCCESS, Bytes(8, 0)));
+        if (!loop.dispatchNext(upload))
+            return std::nullopt;
+        return peer.readFrame();
+    };
 
-    const auto check = peer.readFrame();
-    ASSERT_TRUE(check);
-    peer.write(encodeReply(R_CONNECTION_STATUS, (*check)[5], R_SUCCESS, Bytes(8, 0)));
-    ASSERT_TRUE(loop.dispatchNext(upload));
-    const auto erase = peer.readFrame();
+    std::uint8_t givenUp = 0;
+    {
+        CFirmwareUpload first(port.port(), prompter, loop, observer);
+        first.Start(path, 50);
+        const auto erase = checkedErase(first);
+        ASSERT_TRUE(erase);
+        givenUp = (*erase)[5];
+        prompter.answer(PromptAnswer::Cancel);
+        ASSERT_TRUE(loop.dispatchNext(first));
+        EXPECT_EQ(first.result(), UPLOAD_TIMEOUT_CANCELLED);
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Hardware not ready"});
+    }
+    prompter.clear();
+
+    CFirmwareUpload upload(port.port(), prompter, loop, observer);
+    upload.Start(path, 50000);
+    const auto erase = checkedErase(upload);
     ASSERT_TRUE(erase);
     ASSERT_EQ((*erase)[6], R_REPROGRAM_ERASE);
-
-    const Bytes stale[] = {
-        encodeReply(R_REPROGRAM, (*check)[5], R_SUCCESS, {}),                  // the check's sequence byte
+    ASSERT_NE((*erase)[5], givenUp);
+    const Bytes passedOver[] = {
+        encodeReply(R_REPROGRAM, givenUp, R_SUCCESS, {}),                      // the late reply
         encodeReply(R_CONNECTION_STATUS, (*erase)[5], R_SUCCESS, Bytes(8, 0)), // another command's code
     };
-    for (const auto &reply : stale) {
+    for (const auto &reply : passedOver) {
         peer.write(reply);
         ASSERT_TRUE(loop.dispatchNext(upload));
         EXPECT_EQ(upload.progressCount(), 16u) << "the erase is still outstanding";
         EXPECT_TRUE(loop.timerArmed());
     }
-    peer.write(encodeReply(R_REPROGRAM, (*erase)[5], R_SUCCESS, {}));
+    peer.write(encodeReply(R_REPROGRAM, std::uint8_t((*erase)[5] + 0x40), R_SUCCESS, {}));
     ASSERT_TRUE(loop.dispatchNext(upload));
     EXPECT_EQ(upload.progressCount(), 16u + 230u);
 
-    auto frame = peer.readFrame();
-    ASSERT_TRUE(frame);
-    peer.write(encodeReply(R_REPROGRAM, (*erase)[5], R_SUCCESS, {}));
-    ASSERT_TRUE(loop.dispatchNext(upload));
-    EXPECT_EQ(upload.progressCount(), 16u + 230u) << "the first write is still outstanding";
     std::vector<std::uint8_t> steps{R_REPROGRAM_ERASE};
+    auto frame = peer.readFrame();
     while (frame) {
         steps.push_back((*frame)[6]);
         peer.write(encodeReply(R_REPROGRAM, (*frame)[5], R_SUCCESS, {}));

@@ -347,11 +347,26 @@ TEST_F(SessionRig, NothingIsWrittenBeforeTheStartOrWhereNoFileCanBeMade)
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(prompter.prompts().empty());
 
+    // As a user sees it: a file the user may not write, and a folder where no file may be made.
+    const auto before = writeExisting().bytes;
+    ::chmod(path.c_str(), 0444);
     const auto folder = dir.file("locked");
     ReadOnlyFolder locked(folder);
-    session.SetPath((folder / "run.vdt").string());
-    EXPECT_FALSE(session.Start());
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error opening the file"});
+    const int result = runUnprivileged([&] {
+        for (const auto &target : {path, folder / "run.vdt"}) {
+            prompter.clear();
+            session.SetPath(target.string());
+            if (session.Start() || session.started())
+                return 1;
+            if (prompter.texts() != std::vector<std::string>{"Error opening the file"})
+                return 2;
+            if (session.AddReading(bodyOf(sampleReading(9))))
+                return 3;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFileBytes(path), before);
     EXPECT_FALSE(std::filesystem::exists(folder / "run.vdt"));
 }
 

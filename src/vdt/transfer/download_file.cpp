@@ -64,6 +64,11 @@ DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &pat
             m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
             return CreateResult::Failed;
         }
+        // The replacement would take the name of a file the user may not write.
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+            m_error = errno;
+            return resultOfErrno(m_error);
+        }
         mode = existing.st_mode & 07777;
     }
     std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();

@@ -131,6 +131,8 @@ CVDTpDlg::CVDTpDlg(CProgrammerPort &port, Prompter &prompter, FileChooser &files
         // What waits for a reply learns first that none can come, then the user reads why.
         emit portReported();
         m_testRun->OnPortReport();
+        // The device may have gone: the port then shows closed, and Connect opens it again.
+        showPortState(false);
         if (!report.text.empty())
             m_prompter.show(PromptIcon::Error, report.text);
     });
@@ -230,6 +232,7 @@ void CVDTpDlg::OnUpload()
     }
     m_upload->setEnabled(true);
     m_bTransfer = false;
+    showPortState(false);
 }
 
 void CVDTpDlg::OnAbout()

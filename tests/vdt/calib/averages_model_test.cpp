@@ -259,9 +259,15 @@ TEST_F(AveragesFixture, AnOutputFileThatCannotBeCreatedIsNamed)
     ASSERT_TRUE(model->Open());
     model->ComputeAverages();
     ReadOnlyFolder readOnly(startup.path());
-    EXPECT_EQ(computeCalfactors(), 201);
-    ASSERT_EQ(prompter.prompts().size(), 1u);
-    EXPECT_EQ(prompter.texts()[0].rfind("The file '" + output() + "' could not be created.", 0), 0u);
+    openToEveryone(dir.path()); // the report's own file is read again
+    const int result = runUnprivileged([&] {
+        if (computeCalfactors() != 201)
+            return 1;
+        const auto texts = prompter.texts();
+        return texts.size() == 1 && texts[0].starts_with("The file '" + output() + "' could not be created.") ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
 TEST_F(AveragesFixture, WriteToFileWritesTheLastRow)
@@ -297,7 +303,11 @@ TEST_F(AveragesFixture, WriteToFileWritesTheLastRow)
     EXPECT_EQ(fileText(path), text);
 
     ReadOnlyFolder readOnly(dir.path() / "locked");
-    EXPECT_EQ(model->WriteToFile("x", readOnly.path().string()), 201);
-    EXPECT_EQ(prompter.texts().back().rfind("Error Creating File\n" + (readOnly.path() / "x.txt").string(), 0), 0u);
+    const int result = runUnprivileged([&] {
+        if (model->WriteToFile("x", readOnly.path().string()) != 201)
+            return 1;
+        return prompter.texts().back().starts_with("Error Creating File\n" + (readOnly.path() / "x.txt").string()) ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(prompter.unexpected().empty());
 }

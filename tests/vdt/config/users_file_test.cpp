@@ -6,7 +6,9 @@
 #include "common/byte_reader.h"
 #include "common/plain_text.h"
 #include "common/scripted_prompter.h"
+#include "support/read_only_folder.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "vdt/config/messages.h"
 #include "vdt/config/users_file.h"
 
@@ -230,6 +232,37 @@ TEST(UsersFile, SavedFilesAreReadableByTheirOwnerOnly)
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// As a user sees it: a read-only users file in the user's own folder is not replaced, and a
+// folder closed to new files takes none; the document keeps its path and its changes.
+TEST(UsersFile, ReadOnlyFilesAndFoldersAreRefused)
+{
+    DocFixture f;
+    const auto mine = makeUnprivilegedFolder(f.dir.path(), "mine");
+    const auto path = mine / "lab.vdu";
+    const Bytes before{1, 2, 3};
+    writeFileBytes(path, before);
+    ASSERT_TRUE(makeUnprivilegedReadOnly(path));
+    ReadOnlyFolder locked(f.dir.file("locked"));
+    f.doc.OnNewDocument({"Lab-Key7", false});
+    f.doc.AddUser(user("ann", "1234"));
+
+    const int result = runUnprivileged([&] {
+        for (const auto &target : {path, locked.path() / "lab.vdu"}) {
+            f.prompter.clear();
+            if (f.doc.OnSaveDocument(target.string()))
+                return 1;
+            if (f.prompter.texts() != std::vector<std::string>{"The file could not be written.\nPermission denied"})
+                return 2;
+            if (f.doc.GetPathName() != "" || !f.doc.IsModified())
+                return 3;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_TRUE(std::filesystem::is_empty(locked.path()));
 }
 
 TEST(UsersFile, UserLimitAndPrivilegeColumns)

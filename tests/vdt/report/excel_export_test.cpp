@@ -467,13 +467,15 @@ TEST(WorkbookFile, AFolderThatCannotBeWrittenIsReportedAndLeavesNothing)
     Fixture f;
     const std::string source = f.write(flaggedAlloy());
     ReadOnlyFolder folder(f.dir.file("locked"));
-    if (!folder.holds())
-        GTEST_SKIP() << "this process may write into any folder";
     CExcelExport workbook(CExcelExport::kDownloadLayout, f.profile, f.prompter);
-    EXPECT_FALSE(workbook.Export(source, (folder.path() / "out").string(), nullptr, {}));
-    EXPECT_THAT(f.prompter.texts(),
-                testing::ElementsAre("The workbook '" + (folder.path() / "out.xlsx").string() +
-                                     "' couldn't be written.\nPermission denied"));
+    const int result = runUnprivileged([&] {
+        if (workbook.Export(source, (folder.path() / "out").string(), nullptr, {}))
+            return 1;
+        const std::vector<std::string> expected{"The workbook '" + (folder.path() / "out.xlsx").string() +
+                                                "' couldn't be written.\nPermission denied"};
+        return f.prompter.texts() == expected ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 

@@ -1,5 +1,6 @@
 #include "report_doc_fixture.h"
 
+#include "support/read_only_folder.h"
 #include "support/unprivileged.h"
 
 #include "common/byte_reader.h"
@@ -199,6 +200,46 @@ TEST(ReportSave, SavesThroughLinksAndInFoldersClosedToNewFiles)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1][6], 1) << "the hidden reading reached the file behind the link";
     EXPECT_EQ(filesIn(f.dir.file("shared")), std::vector<std::string>{"run.vdt"});
+}
+
+// As a user sees it: a read-only reading file in the user's own folder is not replaced by
+// Save or Save As, and Save As finds no room in a folder closed to new files.
+TEST(ReportSave, ReadOnlyFilesAndFoldersAreRefused)
+{
+    DocFixture f;
+    const auto mine = makeUnprivilegedFolder(f.dir.path(), "mine");
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(sampleReading(2));
+    const auto path = file.writeTo(mine / "run.vdt");
+    const auto other = file.writeTo(mine / "other.vdt");
+    ASSERT_TRUE(makeUnprivilegedReadOnly(path));
+    ASSERT_TRUE(makeUnprivilegedReadOnly(other));
+    const auto before = readFileBytes(path);
+    ASSERT_TRUE(f.open(path));
+    f.list->HideRow(1);
+    f.doc->SetModifiedFlag();
+    ReadOnlyFolder locked(f.dir.file("locked"));
+
+    const int result = runUnprivileged([&] {
+        if (f.doc->OnFileSave({}, {}) != SaveResult::Failed || !f.doc->IsModified())
+            return 1;
+        if (f.prompter.texts() != std::vector<std::string>{"The file could not be written.\nPermission denied"})
+            return 2;
+        f.prompter.clear();
+        if (f.doc->SaveAs(other.string(), {}, {}) != SaveResult::Failed || f.doc->GetPathName() != path.string())
+            return 3;
+        f.prompter.clear();
+        const auto refused = (locked.path() / "copy.vdt").string();
+        if (f.doc->SaveAs(refused, {}, {}) != SaveResult::Failed)
+            return 4;
+        const std::vector<std::string> expected{formatText(msg::kErrorCreatingFile, refused.c_str(), 13)};
+        return f.prompter.texts() == expected ? 0 : 5;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_EQ(readFileBytes(other), before);
+    EXPECT_EQ(filesIn(mine), (std::vector<std::string>{"other.vdt", "run.vdt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(locked.path()));
 }
 
 TEST(ReportSaveAs, WritesACopyWithThisWindowsHiddenListAndTakesItsPath)

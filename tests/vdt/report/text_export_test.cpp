@@ -177,13 +177,39 @@ TEST(ExportData, AFolderThatCannotBeWrittenIsReportedAndLeavesNothing)
     ExportFixture f;
     ASSERT_TRUE(f.open(f.write(twoAlloyReadings())));
     ReadOnlyFolder folder(f.dir.file("locked"));
-    if (!folder.holds())
-        GTEST_SKIP() << "this process may write into any folder";
     const auto target = folder.path() / "run.csv";
-    EXPECT_EQ(f.doc->ExportData(target.string(), everything(), *f.list, f.allColumns(), {}), kExportFailed);
-    EXPECT_THAT(f.prompter.texts(),
-                testing::ElementsAre("An error occured while open the  file '" + target.string() + "'\nError code = 13"));
+    const int result = runUnprivileged([&] {
+        if (f.doc->ExportData(target.string(), everything(), *f.list, f.allColumns(), {}) != kExportFailed)
+            return 1;
+        const std::vector<std::string> expected{"An error occured while open the  file '" + target.string() +
+                                                "'\nError code = 13"};
+        return f.prompter.texts() == expected ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(ExportData, AReadOnlyFileInTheUsersOwnFolderIsNotReplaced)
+{
+    ExportFixture f;
+    ASSERT_TRUE(f.open(f.write(twoAlloyReadings())));
+    const auto mine = makeUnprivilegedFolder(f.dir.path(), "mine");
+    const auto target = mine / "run.csv";
+    writeFileBytes(target, {'o', 'l', 'd'});
+    ASSERT_TRUE(makeUnprivilegedReadOnly(target));
+    f.prompter.answer(PromptAnswer::Yes);
+    const int result = runUnprivileged([&] {
+        // The program's result for a file it was told to replace and could not.
+        if (f.doc->ExportData(target.string(), everything(), *f.list, f.allColumns(), {}) != kExportDeclined)
+            return 1;
+        const auto texts = f.prompter.texts();
+        if (texts.size() != 2 || !texts[1].starts_with("The file '" + target.string() + "' couldn't be opened."))
+            return 2;
+        return texts[1].find("Error Code = 13") != std::string::npos ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(fileText(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), {}), 1);
 }
 
 TEST(ExportData, AFailedWriteLeavesNoHalfWrittenFile)
@@ -336,12 +362,14 @@ TEST(ExportSpectra, AFolderThatCannotBeWrittenIsReported)
     ExportFixture f;
     ASSERT_TRUE(f.open(f.write(readingsWithSpectra())));
     ReadOnlyFolder folder(f.dir.file("locked"));
-    if (!folder.holds())
-        GTEST_SKIP() << "this process may write into any folder";
     const auto target = folder.path() / "s.csv";
-    EXPECT_EQ(f.doc->ExportSpectra(target.string(), everything(), {}), kExportNotCreated);
-    ASSERT_EQ(f.prompter.texts().size(), 1u);
-    EXPECT_THAT(f.prompter.texts()[0],
-                testing::StartsWith("The file '" + target.string() + "' couldn't be opened.\nError:  Error.\nError Code = 13"));
+    const int result = runUnprivileged([&] {
+        if (f.doc->ExportSpectra(target.string(), everything(), {}) != kExportNotCreated)
+            return 1;
+        const auto texts = f.prompter.texts();
+        const std::string expected = "The file '" + target.string() + "' couldn't be opened.\nError:  Error.\nError Code = 13";
+        return texts.size() == 1 && texts[0].starts_with(expected) ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

@@ -1,7 +1,9 @@
 #include "vdt/transfer/download_file.h"
 
 #include "support/file_size_limit.h"
+#include "support/read_only_folder.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,31 @@ TEST(DownloadFile, CreateRefusesExistingFilesAndMissingFolders)
     EXPECT_EQ(second.create(dir.path() / "plain" / "a.vdt", false), DownloadFile::CreateResult::PathNotFound);
     std::filesystem::create_directory(dir.file("folder.vdt"));
     EXPECT_EQ(second.create(dir.file("folder.vdt"), true), DownloadFile::CreateResult::Failed);
+}
+
+// As a user sees it: a read-only file in the user's own folder is not replaced, and no file
+// is made in a folder closed to new files.
+TEST(DownloadFile, ReadOnlyFilesAndFoldersAreAccessDenied)
+{
+    TempDir dir;
+    const auto mine = makeUnprivilegedFolder(dir.path(), "mine");
+    const auto old = mine / "old.vdt";
+    writeFileBytes(old, bytesOf({'O', 'L', 'D'}));
+    ASSERT_TRUE(makeUnprivilegedReadOnly(old));
+    ReadOnlyFolder locked(dir.file("locked"));
+
+    const int result = runUnprivileged([&] {
+        DownloadFile file;
+        if (file.create(old, true) != DownloadFile::CreateResult::AccessDenied || file.errorCode() != EACCES)
+            return 1;
+        if (file.create(locked.path() / "a.vdt", false) != DownloadFile::CreateResult::AccessDenied)
+            return 2;
+        return file.create(locked.path() / "a.vdt", true) == DownloadFile::CreateResult::AccessDenied ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFileBytes(old), bytesOf({'O', 'L', 'D'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), {}), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(locked.path()));
 }
 
 TEST(DownloadFile, EveryStepLeavesHeaderRecordsAndTable)

@@ -34,11 +34,13 @@ constexpr int kUploadWaitMs = 30000;
 
 // The dialog of the programmer's port on a running simulated analyzer.
 struct Rig {
-    explicit Rig(SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0)) : sim(std::move(scenario))
+    // With a link path in the options the port goes by that name, as a plugged-in adapter's does.
+    explicit Rig(SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0), SimOptions options = {})
+        : sim(std::move(scenario), options)
     {
         std::string error;
         started = sim.start(&error);
-        port.setPortName(sim.devicePath());
+        port.setPortName(options.linkPath.empty() ? sim.devicePath() : options.linkPath);
         started = started && port.port().Open(prompter) == 1;
         dialog = std::make_unique<CVDTpDlg>(port, prompter, files);
         dialog->setPortLister([] { return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}; });
@@ -285,6 +287,75 @@ private slots:
         QCOMPARE(requests, (std::vector<std::uint8_t>{R_CONNECTION_STATUS, R_REPROGRAM_ERASE, R_REPROGRAM_WRITE,
                                                       R_CONNECTION_STATUS}));
         QVERIFY(!rig.part("FPGA").finished);
+    }
+
+    void theAnalyzerGoingAwayShowsThePortClosedAndConnectOpensItAgain()
+    {
+        TempDir links;
+        SimOptions options;
+        options.linkPath = links.file("analyzer").string();
+        Rig rig(defaultScenario(AnalyzerGeneration::V5_0), options);
+        QVERIFY(rig.started);
+        const SimFirmwareImageSpec spec{"SH4V", "5.01", 0x00100000, 80000, 0x00100000, 2};
+        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("sh4.tvl", spec)));
+        // The cable is pulled while the first write frame waits for its late answer.
+        rig.sim.injectFault({SimFaultKind::LateReply, 1, 0, R_REPROGRAM});
+        rig.sim.injectFault({SimFaultKind::LateReply, 1, 30000, R_REPROGRAM});
+        QString status;
+        QTimer::singleShot(0, [&] {
+            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+            if (!upload)
+                return;
+            [&] {
+                QTRY_VERIFY_WITH_TIMEOUT(upload->upload().progressCount() > 16, kUploadWaitMs);
+                rig.sim.stop();
+                QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs);
+                status = upload->statusLabel()->text();
+            }();
+            upload->done(QDialog::Accepted);
+        });
+        click(rig.dialog->uploadButton());
+        QCOMPARE(status, QStringLiteral("    The Instrument is NOT Programmed"));
+        QCOMPARE(QString::fromStdString(rig.prompter.texts().empty() ? "" : rig.prompter.texts().front()),
+                 QStringLiteral("WaitCommEvent failed: Error Code = 5"));
+        QCOMPARE(rig.prompter.texts().size(), std::size_t(1));
+        QVERIFY(rig.dialog->connectButton()->isEnabled());
+        QVERIFY(!rig.dialog->disconnectButton()->isEnabled());
+        click(rig.dialog->testButton());
+        QCOMPARE(rig.prompter.texts().back(), std::string("The Serial Port is not Open.\nPlease Open the Port"));
+
+        // The analyzer is back under the same name: Connect opens it and the part is written.
+        AnalyzerSim again(defaultScenario(AnalyzerGeneration::V5_0), options);
+        std::string error;
+        QVERIFY2(again.start(&error), error.c_str());
+        rig.prompter.clear();
+        click(rig.dialog->connectButton());
+        QVERIFY(rig.port.isOpen());
+        QVERIFY(rig.dialog->disconnectButton()->isEnabled());
+        QTimer::singleShot(0, [&] {
+            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+            if (!upload)
+                return;
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs); }();
+            status = upload->statusLabel()->text();
+            upload->done(QDialog::Accepted);
+        });
+        click(rig.dialog->uploadButton());
+        QCOMPARE(status, QStringLiteral("Please RESTART the Instrument"));
+        QVERIFY(rig.prompter.prompts().empty());
+        QVERIFY(firmwarePart(again, "SH4").image == firmwareImageBytes(spec));
+
+        // Settings with OK lets go of a port whose device went away, as Disconnect does.
+        again.stop();
+        QTRY_VERIFY(rig.dialog->connectButton()->isEnabled());
+        QVERIFY(rig.port.port().deviceGone());
+        QTimer::singleShot(0, [] {
+            if (auto *settings = qobject_cast<CCommPortDlg *>(QApplication::activeModalWidget()))
+                click(settings->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+        });
+        click(rig.dialog->settingsButton());
+        QVERIFY(!rig.port.port().deviceGone());
+        QVERIFY(rig.dialog->connectButton()->isEnabled());
     }
 
     void aRefusedImageLeavesTheInstrumentNotProgrammed()

@@ -4,7 +4,6 @@
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "common/ui/folder_picker.h"
-#include "support/read_only_folder.h"
 #include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
@@ -201,15 +200,15 @@ private slots:
         QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
         QVERIFY(dialog->startButton()->isEnabled());
 
-        ReadOnlyFolder locked(report.dir.file("locked"));
-        if (!locked.holds())
-            QSKIP("this process may write into any folder");
+        // A destination no one can write into, root included: a file stands where the folder
+        // should be.
+        const auto notAFolder = report.dir.file("run.vdt");
         dialog->folderEdit()->selectAll();
-        QTest::keyClicks(dialog->folderEdit(), QString::fromStdString(locked.path().string()));
+        QTest::keyClicks(dialog->folderEdit(), QString::fromStdString(notAFolder.string()));
         chooseType(*dialog, 0);
         click(dialog->startButton());
         QCOMPARE(report.prompter.texts().size(), std::size_t(2));
-        QVERIFY(report.prompter.texts()[1].starts_with("The workbook '" + (locked.path() / "Test.xlsx").string()));
+        QVERIFY(report.prompter.texts()[1].starts_with("The workbook '" + (notAFolder / "Test.xlsx").string()));
         QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
         QVERIFY(dialog->startButton()->isEnabled());
         QVERIFY(report.shown.empty());
