@@ -90,6 +90,10 @@ CVDFTreeView::CVDFTreeView(CVDFChildFrame &frame) : m_frame(frame)
     useVdfSelectionColours(this);
     setIconSize(QSize(14, 14));
     setFrameShadow(QFrame::Sunken);
+    // A name wider than the pane is scrolled to, never cut short: the one column is as
+    // wide as its widest item.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { onCurrentChanged(current); });
 }

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -163,6 +164,20 @@ private slots:
         QCOMPARE(heat->foreground(0).color(), QColor(0, 0, 255));
         // The root is selected: the list shows the modes.
         QCOMPARE(rows(frame->list()), (QStringList{"Alloy", "Bulk"}));
+    }
+
+    // At the pane's default width a long file name shows whole, with a bar to scroll to it.
+    void aLongRootNameIsShownWhole()
+    {
+        CVDFChildFrame *frame = open(writePlant(*m_dir, "Northern Smelter Line 4 Quality Fields.vdf"));
+        QVERIFY(frame);
+        CVDFTreeView *tree = frame->tree();
+        QTreeWidgetItem *root = tree->rootItem();
+        const QRect shown = tree->visualItemRect(root);
+        const int textWidth = tree->fontMetrics().horizontalAdvance(root->text(0));
+        QVERIFY2(shown.width() > textWidth + tree->iconSize().width(), qPrintable(QString::number(shown.width())));
+        QVERIFY(tree->viewport()->width() < shown.right());
+        QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
     }
 
     void checkBoxAndPropertiesPaneChangeRequired()
