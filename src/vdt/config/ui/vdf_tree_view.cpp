@@ -214,8 +214,16 @@ void CVDFTreeView::UpdateRootText()
 {
     if (CVDFItem *root = vdfItem(rootItem())) {
         root->SetText(m_frame.document()->GetTitle());
-        viewport()->update();
+        OnTextsChanged();
     }
+}
+
+void CVDFTreeView::OnTextsChanged()
+{
+    // The items take their texts from the records as they are drawn, so the column does
+    // not learn of a change by itself.
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    viewport()->update();
 }
 
 void CVDFTreeView::announce(int hint, QTreeWidgetItem *item)

@@ -166,18 +166,27 @@ private slots:
         QCOMPARE(rows(frame->list()), (QStringList{"Alloy", "Bulk"}));
     }
 
-    // At the pane's default width a long file name shows whole, with a bar to scroll to it.
+    // At the pane's default width a long file name shows whole, with a bar to scroll to
+    // it, whether the file opens with it or takes it at Save As.
     void aLongRootNameIsShownWhole()
     {
+        const auto shownWhole = [](CVDFTreeView *tree) {
+            QTreeWidgetItem *root = tree->rootItem();
+            const int textWidth = tree->fontMetrics().horizontalAdvance(root->text(0));
+            return tree->visualItemRect(root).width() > textWidth + tree->iconSize().width() &&
+                   tree->horizontalScrollBar()->maximum() > 0;
+        };
         CVDFChildFrame *frame = open(writePlant(*m_dir, "Northern Smelter Line 4 Quality Fields.vdf"));
         QVERIFY(frame);
-        CVDFTreeView *tree = frame->tree();
-        QTreeWidgetItem *root = tree->rootItem();
-        const QRect shown = tree->visualItemRect(root);
-        const int textWidth = tree->fontMetrics().horizontalAdvance(root->text(0));
-        QVERIFY2(shown.width() > textWidth + tree->iconSize().width(), qPrintable(QString::number(shown.width())));
-        QVERIFY(tree->viewport()->width() < shown.right());
-        QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(shownWhole(frame->tree()));
+
+        CVDFChildFrame *untitled = open({});
+        QCoreApplication::processEvents();
+        m_shell->m_files.answer(m_dir->file("Southern Smelter Line 2 Quality Fields").string());
+        QVERIFY(untitled->runCommand(cmd::ID_FILE_SAVE_AS));
+        QCOMPARE(untitled->tree()->rootItem()->text(0), QStringLiteral("Southern Smelter Line 2 Quality Fields.vdf"));
+        QCoreApplication::processEvents();
+        QVERIFY(shownWhole(untitled->tree()));
     }
 
     void checkBoxAndPropertiesPaneChangeRequired()
