@@ -121,10 +121,19 @@ bool AtomicFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byt
 
 bool AtomicFile::commitInPlace()
 {
-    // The file keeps its inode, so its mode, owner and every hard link stay as they are.
+    // The file keeps its inode, so its owner and every hard link stay as they are. Its
+    // mode stays too, unless the contents are for the owner only: then the mode is
+    // narrowed before a byte is written, and a file whose mode cannot be narrowed (it
+    // belongs to someone else) is not written at all.
     const int fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return fail();
+    if (m_ownerOnly && ::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return fail();
+    }
     if (const int error = writeAllAt(fd, 0, m_image)) {
         ::close(fd);
         errno = error;

@@ -25,7 +25,9 @@ public:
     AtomicFile &operator=(const AtomicFile &) = delete;
 
     // The file is written readable and writable by its owner only (mode 0600), also when
-    // it replaces a file with a wider mode. Call before commit().
+    // it replaces a file with a wider mode and when it is rewritten in place; a file
+    // rewritten in place that the user may write but not change the mode of (another
+    // user's) is then refused. Call before commit().
     void setOwnerOnly() { m_ownerOnly = true; }
 
     bool open();

@@ -1,9 +1,12 @@
 #include "common/atomic_file.h"
+#include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -164,4 +167,81 @@ TEST(AtomicFile, AReadOnlyFileInTheUsersOwnFolderIsNotReplaced)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), {}), 1);
+}
+
+// Contents for the owner only (a users file) stay the owner's on every path a save can
+// take, the rewrite in place included. The save runs as a normal user: root could make a
+// new file in the closed folder and never take the path in place.
+TEST(AtomicFile, OwnerOnlyContentsAreOwnerOnlyAfterARewriteInPlace)
+{
+    const struct {
+        const char *what;
+        // Makes the file take the rewrite in place; what it returns lives until the save is done.
+        std::function<std::shared_ptr<void>(const std::filesystem::path &, const std::filesystem::path &)> prepare;
+    } cases[] = {
+        {"second hard link",
+         [](const std::filesystem::path &folder, const std::filesystem::path &path) {
+             std::filesystem::create_hard_link(path, folder / "other.vdu");
+             return std::shared_ptr<void>();
+         }},
+        {"folder closed to new files",
+         [](const std::filesystem::path &folder, const std::filesystem::path &) {
+             return std::shared_ptr<void>(std::make_shared<ReadOnlyFolder>(folder));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto folder = makeUnprivilegedFolder(dir.path(), "shared");
+        const auto path = folder / "staff.vdu";
+        writeFileBytes(path, {1, 2, 3});
+        ASSERT_TRUE(handToUnprivileged(path));
+        ::chmod(path.c_str(), 0644);
+        int result = -1;
+        {
+            const auto held = c.prepare(folder, path);
+            result = runUnprivileged([&] {
+                AtomicFile file(path);
+                file.setOwnerOnly();
+                if (!file.open())
+                    return 1;
+                if (!file.writesInPlace())
+                    return 2;
+                if (!file.write(std::vector<std::uint8_t>{7, 7}))
+                    return 3;
+                return file.commit() ? 0 : 4;
+            });
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{7, 7}));
+        EXPECT_EQ(modeOf(path), 0600u);
+    }
+}
+
+// Another user's file that this user may write but not narrow is left as it was: its
+// mode would show the new contents to everyone.
+TEST(AtomicFile, OwnerOnlyRewriteOfAnotherUsersFileIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a second user to own the file";
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    std::filesystem::create_directory(dir.file("shared"));
+    const auto path = dir.file("shared/staff.vdu");
+    writeFileBytes(path, {1, 2, 3});
+    ::chmod(path.c_str(), 0666);
+    ::chmod(dir.file("shared").c_str(), 0555);
+    const int result = runUnprivileged([&] {
+        AtomicFile file(path);
+        file.setOwnerOnly();
+        if (!file.open() || !file.writesInPlace() || !file.write(std::vector<std::uint8_t>{7, 7}))
+            return 1;
+        if (file.commit())
+            return 2;
+        return file.errorCode() == EPERM ? 0 : 3;
+    });
+    ::chmod(dir.file("shared").c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(modeOf(path), 0666u);
 }

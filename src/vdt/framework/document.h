@@ -14,6 +14,10 @@ public:
     void SetTitle(std::string title) { m_strTitle = std::move(title); }
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    // Whether this document stands for the file the path names: the same text, or another
+    // name of the same file on disk (a link, a relative or roundabout spelling). An
+    // untitled document stands for no file.
+    bool ShowsFile(const std::string &path) const;
 
 private:
     std::string m_strPathName;

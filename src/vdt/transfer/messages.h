@@ -71,6 +71,10 @@ constexpr char kFileStringNull[] = "File string NULL\nUsing default name '%s'";
 constexpr char kImageNameUnusable[] = "The file name in the analyzer cannot be used.\nUsing default name '%s'";
 constexpr char kPasswordIncorrect[] =
     "The password is incorrect.\r\nYou do not the have the permission to download the file";
+// A key a users file cannot hold as it is (too long, or with the scrambling byte): stored
+// shortened it would no longer match the analyzer's. The system had no text for it.
+constexpr char kImageKeyUnstorable[] =
+    "The key of the users image in the analyzer cannot be kept in a users file as it is.\nNothing was written.";
 constexpr char kUnableToOpenFile[] = "Unable to open '%s' file";
 // An image whose counts do not fit its bytes, or one too large for a single reply; the
 // system had no text for them.

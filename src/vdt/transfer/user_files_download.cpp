@@ -10,6 +10,7 @@
 #include "link/messages.h"
 #include "link/serial_port.h"
 #include "vdt/config/user_doc.h"
+#include "vdt/config/users_file.h"
 #include "vdt/transfer/messages.h"
 #include "vdt/transfer/user_files_images.h"
 
@@ -168,6 +169,10 @@ int CUserFilesDownload::DownloadUsers(const std::string &folder, const UserFiles
     const UsersImageHead image = ReadUsersImageHead(head);
     if (image.tag != kUsersTag) {
         m_Prompter.show(PromptIcon::None, msg::kNotProgrammedForVdu);
+        return kUserFilesAborted;
+    }
+    if (!CanStoreUsersFileKey(image.key)) {
+        m_Prompter.show(PromptIcon::None, msg::kImageKeyUnstorable);
         return kUserFilesAborted;
     }
     const std::string name = TargetName(image.name, ".vdu", msg::kDefaultVduName);

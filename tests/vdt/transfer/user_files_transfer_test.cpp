@@ -457,6 +457,40 @@ TEST_F(UserFilesTransferTest, UsersPasswordIsAskedOnlyForAKeyAndMustMatchExactly
     }
 }
 
+// Stored shortened, such a key would open the file with a key the analyzer does not hold.
+TEST_F(UserFilesTransferTest, AnAnalyzerKeyAUsersFileCannotHoldIsRefusedAndNothingIsWritten)
+{
+    const struct {
+        const char *what;
+        std::string key;
+    } cases[] = {
+        {"scrambling byte", std::string("AB") + char(kUsersFileScrambleKey) + "CD"},
+        {"32 characters", std::string(32, 'K')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SimScenario s = scenario();
+        Bytes image = buildUsersImage(shiftSpec("Key-1"));
+        // The key field as the analyzer holds it: up to 32 bytes, NUL-terminated only when shorter.
+        std::fill_n(image.begin() + 42, 32, 0);
+        std::copy(c.key.begin(), c.key.end(), image.begin() + 42);
+        place(s, 10, image);
+        start(std::move(s));
+        m_prompter.clear();
+        int asked = 0;
+        UserFilesDownloadHooks hooks;
+        hooks.askPassword = [&] {
+            ++asked;
+            return std::optional<std::string>(c.key);
+        };
+        EXPECT_EQ(m_download->DownloadUsers(m_dir.path().string(), hooks), kUserFilesAborted);
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{msg::kImageKeyUnstorable});
+        EXPECT_TRUE(std::filesystem::is_empty(m_dir.path()));
+        TearDown();
+    }
+}
+
 TEST_F(UserFilesTransferTest, UsersFileHoldsTheImageScrambledAndOwnerOnly)
 {
     SimScenario s = scenario();

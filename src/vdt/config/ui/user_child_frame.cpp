@@ -17,6 +17,7 @@
 #include "vdt/framework/ui/shell_services.h"
 
 #include <QMdiArea>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -42,11 +43,20 @@ CUserChildFrame *CUserChildFrame::open(ShellServices &shell, const std::string &
     frame->updateTitle();
     frame->m_view->OnInitialUpdate();
     addDocumentWindow(shell.workspace(), frame);
-    // The window is as wide as its columns; its place and height stay.
-    frame->resize(frame->m_view->preferredWidth(), frame->height());
     frame->show();
+    frame->fitWidthToColumns();
+    // A window opened before the workspace shows is placed once it does; it takes its
+    // width again then.
+    if (!shell.workspace().isVisible())
+        QTimer::singleShot(0, frame, [frame] { frame->fitWidthToColumns(); });
     shell.updateCommandStates();
     return frame;
+}
+
+void CUserChildFrame::fitWidthToColumns()
+{
+    const QMargins border = contentsMargins();
+    resize(m_view->preferredWidth() + border.left() + border.right(), height());
 }
 
 CUserChildFrame::CUserChildFrame(ShellServices &shell, std::unique_ptr<CUserDoc> document)

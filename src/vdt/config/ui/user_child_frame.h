@@ -32,6 +32,9 @@ public:
     bool OnFileSave() override;
     bool OnFileSaveAs() override;
     void OnViewProperties();
+    // The window becomes as wide as its list's columns with their frame and scroll bar;
+    // its place and height stay.
+    void fitWidthToColumns();
 
 private:
     CUserChildFrame(ShellServices &shell, std::unique_ptr<CUserDoc> document);

@@ -11,13 +11,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <qdrawutil.h>
 
 namespace {
 
 constexpr int kColumnWidth = 100;
-constexpr int kFrameAllowance = 20;
 const char *const kColumns[] = {"User Name",     "Delete Reading", "Delete Signature", "Calib Curves",
                                 "Source Config", "Change Modes",   "Store Signature"};
 
@@ -26,8 +26,10 @@ QColor rowBackground(int row)
     return row % 2 == 0 ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white);
 }
 
-// Draws a privilege cell as the list always showed it: a sunken square as high as the
-// cell, centred, with a check mark of seven short strokes when the privilege is set.
+// Draws a privilege cell as the list always showed it: a square of the window colour as
+// high as the cell, centred, in a sunken edge two lines wide (so that it shows on a white
+// row as on a grey one), with a check mark of seven short strokes when the privilege is
+// set.
 class PrivilegeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -45,7 +47,7 @@ public:
         QRect square(cell.left() + (cell.width() - side) / 2, cell.top(), side, side);
         painter->fillRect(square, option.palette.color(QPalette::Base));
         square.setLeft(square.left() + 1);
-        qDrawShadePanel(painter, square, option.palette, true, 1);
+        qDrawWinPanel(painter, square, option.palette, true);
         if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked) {
             painter->setPen(QPen(Qt::black, 1));
             const int x = square.left() + 9;
@@ -120,6 +122,9 @@ CUserView::CUserView(CUserDoc &document, Prompter &prompter, QWidget *parent)
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     setMouseTracking(true);
+    // The bar's room is always kept, so that a list that grows longer than the window
+    // never pushes the last column out of sight.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void CUserView::OnInitialUpdate()
@@ -139,7 +144,7 @@ int CUserView::preferredWidth() const
     int width = 0;
     for (int column = 0; column < m_model->columnCount(); ++column)
         width += columnWidth(column);
-    return width + kFrameAllowance;
+    return width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void CUserView::reload()

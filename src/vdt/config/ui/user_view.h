@@ -17,7 +17,8 @@ public:
 
     // The columns and one row per user, in the document's order.
     void OnInitialUpdate();
-    // The width the columns take, with room for the frame.
+    // The width the list needs to show every column whole: the columns, its frame and
+    // the vertical scroll bar.
     int preferredWidth() const;
     int selectedRow() const;
 

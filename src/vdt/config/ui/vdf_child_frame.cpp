@@ -118,7 +118,7 @@ void CVDFChildFrame::SetModified()
 
 void CVDFChildFrame::UpdateAllViews(QWidget *sender, int hint, CVDFItem *item)
 {
-    m_tree->viewport()->update();
+    m_tree->OnTextsChanged();
     if (sender != m_tree)
         return;
     m_list->OnUpdate(hint, item);

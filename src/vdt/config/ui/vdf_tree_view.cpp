@@ -90,6 +90,10 @@ CVDFTreeView::CVDFTreeView(CVDFChildFrame &frame) : m_frame(frame)
     useVdfSelectionColours(this);
     setIconSize(QSize(14, 14));
     setFrameShadow(QFrame::Sunken);
+    // A name wider than the pane is scrolled to, never cut short: the one column is as
+    // wide as its widest item.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { onCurrentChanged(current); });
 }
@@ -210,8 +214,16 @@ void CVDFTreeView::UpdateRootText()
 {
     if (CVDFItem *root = vdfItem(rootItem())) {
         root->SetText(m_frame.document()->GetTitle());
-        viewport()->update();
+        OnTextsChanged();
     }
+}
+
+void CVDFTreeView::OnTextsChanged()
+{
+    // The items take their texts from the records as they are drawn, so the column does
+    // not learn of a change by itself.
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    viewport()->update();
 }
 
 void CVDFTreeView::announce(int hint, QTreeWidgetItem *item)

@@ -38,6 +38,9 @@ public:
     void ShowRequired(const VDF_FIELD *field);
     // The root's text follows the document's title (after a save).
     void UpdateRootText();
+    // Items' texts changed (renamed here or in the list): the tree is drawn again and its
+    // column takes the width of the widest text.
+    void OnTextsChanged();
 
     // The pop-up menu for an item (null: empty space), with its commands' states.
     QMenu *BuildMenu(QTreeWidgetItem *item, QWidget *parent);

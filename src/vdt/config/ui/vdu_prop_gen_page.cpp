@@ -107,6 +107,9 @@ bool CVDUPropGenPage::OnApply()
 CVDUPropertySheet::CVDUPropertySheet(CUserDoc &document, Prompter &prompter, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CVDUPropertySheet"));
+    // The sheet has no caption. An empty title would not do: the desktop would show the
+    // program's name in its place.
+    setWindowTitle(QStringLiteral(" "));
     auto *layout = new QVBoxLayout(this);
     auto *tabs = new QTabWidget(this);
     m_pPage = new CVDUPropGenPage(document, prompter, tabs);

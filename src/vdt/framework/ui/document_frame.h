@@ -15,6 +15,8 @@ class DocumentFrame : public QMdiSubWindow, public CommandTarget {
     Q_OBJECT
 public:
     ShellServices &shell() const { return m_shell; }
+    // The document the window stands for, whatever its kind.
+    CDocument &fileDocument() const { return m_fileDocument; }
 
     // File > Close, Save and Save As.
     bool updateCommand(int id, CommandState &state) override;

@@ -18,6 +18,7 @@
 #include "vdt/config/user_doc.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/framework/messages.h"
+#include "vdt/framework/ui/document_frame.h"
 #include "vdt/plot/ui/plot_windows.h"
 #include "vdt/report/excel_export.h"
 #include "vdt/report/export_file.h"
@@ -201,10 +202,13 @@ void VdtApplication::registerDataFieldAndUsersFiles()
         return dialog.m_strKey;
     };
     // Download > Download Userfields and Download > Download Password Data: the file the
-    // download wrote opens in a window of its kind, without a second key question.
+    // download wrote opens in a window of its kind, without a second key question; a
+    // window that shows it already comes to the front instead.
     auto download = [this](int kind) {
         CDownloadUserFilesDlg dialog(kind, m_link, m_profile, m_prompter, m_frame.get());
         dialog.setFileOpener([this](int fileKind, const std::string &path) {
+            if (activateOpenDocument(path))
+                return;
             if (fileKind == 0)
                 openDataFieldFile(path);
             else
@@ -361,15 +365,17 @@ CDocument *VdtApplication::activateOpenDocument(const std::string &path)
 {
     if (!m_frame)
         return nullptr;
-    for (CChildFrame *frame : reportFrames()) {
+    // One rule for every kind of document window: two windows with their own copies of
+    // one file would each save over the other's changes.
+    for (QMdiSubWindow *sub : m_frame->workspace()->subWindowList(QMdiArea::CreationOrder)) {
+        auto *frame = qobject_cast<DocumentFrame *>(sub);
         // A window closing after its work is hidden and no longer counts.
-        if (frame->isHidden())
+        if (!frame || frame->isHidden() || !frame->fileDocument().ShowsFile(path))
             continue;
-        const std::string &shown = frame->document()->GetPathName();
-        if (shown == path || isSameFile(shown, path)) {
-            m_frame->workspace()->setActiveSubWindow(frame);
-            return frame->document();
-        }
+        if (frame->isMinimized())
+            frame->showNormal();
+        m_frame->workspace()->setActiveSubWindow(frame);
+        return &frame->fileDocument();
     }
     return nullptr;
 }

@@ -164,6 +164,8 @@ void CDownloadUserFilesDlg::OnDownload()
         m_bDone = true;
     } else if (result == kUserFilesAborted) {
         m_pStatus->setText(QString::fromLatin1(msg::kDownloadAbortedStatus));
+        // A full bar beside "Download Aborted" would read as a file written.
+        m_pProgress->setValue(m_pProgress->minimum());
         m_bDone = false;
     } else if (result != kUserFilesPortClosed) {
         m_bDone = false;

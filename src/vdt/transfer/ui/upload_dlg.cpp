@@ -84,6 +84,9 @@ void CUploadDlg::OnUpload()
     m_bBusy = false;
     setControlsEnabled(true);
     m_pStatus->setText(QString::fromLatin1(result == kUploadDone ? msg::kUploadCompleted : msg::kUploadAborted));
+    // A full bar beside the abort would read as an analyzer programmed.
+    if (result != kUploadDone)
+        m_pProgress->setValue(m_pProgress->minimum());
 }
 
 void CUploadDlg::reject()

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -155,12 +156,8 @@ private slots:
         CUserChildFrame *frame = open(writeUsers(*m_dir, "", {user("ann", "1234"), user("bob", "5678")}));
         QVERIFY(frame);
         CUserView *view = frame->view();
-        int columns = 0;
-        for (int column = 0; column < 7; ++column) {
+        for (int column = 0; column < 7; ++column)
             QVERIFY(view->columnWidth(column) >= 100);
-            columns += view->columnWidth(column);
-        }
-        QCOMPARE(frame->width(), columns + 20);
         QCOMPARE(view->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Calib Curves"));
         QCOMPARE(view->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF0, 0xF0, 0xF0));
         QCOMPARE(view->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
@@ -173,6 +170,22 @@ private slots:
         QCOMPARE(frame->document()->users()[1].GetPrivilege(3), 1);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCenter(view, 1, 3));
         QCOMPARE(frame->document()->users()[1].GetPrivilege(3), 0);
+    }
+
+    // A list longer than the window scrolls up and down only: the window is as wide as
+    // the columns with the vertical bar beside them, "Store Signature" whole.
+    void aLongListShowsEveryColumnWhole()
+    {
+        std::vector<USER_INFO> many;
+        for (int i = 0; i < 60; ++i)
+            many.push_back(user("u" + std::to_string(i), std::to_string(1000 + i)));
+        CUserChildFrame *frame = open(writeUsers(*m_dir, "", many));
+        QVERIFY(frame);
+        CUserView *view = frame->view();
+        QCoreApplication::processEvents();
+        QVERIFY(view->verticalScrollBar()->isVisible());
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        QVERIFY(view->columnViewportPosition(6) + view->columnWidth(6) <= view->viewport()->width());
     }
 
     void newUserThroughUserConfiguration()

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -163,6 +164,29 @@ private slots:
         QCOMPARE(heat->foreground(0).color(), QColor(0, 0, 255));
         // The root is selected: the list shows the modes.
         QCOMPARE(rows(frame->list()), (QStringList{"Alloy", "Bulk"}));
+    }
+
+    // At the pane's default width a long file name shows whole, with a bar to scroll to
+    // it, whether the file opens with it or takes it at Save As.
+    void aLongRootNameIsShownWhole()
+    {
+        const auto shownWhole = [](CVDFTreeView *tree) {
+            QTreeWidgetItem *root = tree->rootItem();
+            const int textWidth = tree->fontMetrics().horizontalAdvance(root->text(0));
+            return tree->visualItemRect(root).width() > textWidth + tree->iconSize().width() &&
+                   tree->horizontalScrollBar()->maximum() > 0;
+        };
+        CVDFChildFrame *frame = open(writePlant(*m_dir, "Northern Smelter Line 4 Quality Fields.vdf"));
+        QVERIFY(frame);
+        QVERIFY(shownWhole(frame->tree()));
+
+        CVDFChildFrame *untitled = open({});
+        QCoreApplication::processEvents();
+        m_shell->m_files.answer(m_dir->file("Southern Smelter Line 2 Quality Fields").string());
+        QVERIFY(untitled->runCommand(cmd::ID_FILE_SAVE_AS));
+        QCOMPARE(untitled->tree()->rootItem()->text(0), QStringLiteral("Southern Smelter Line 2 Quality Fields.vdf"));
+        QCoreApplication::processEvents();
+        QVERIFY(shownWhole(untitled->tree()));
     }
 
     void checkBoxAndPropertiesPaneChangeRequired()

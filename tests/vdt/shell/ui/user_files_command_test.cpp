@@ -1,16 +1,19 @@
 // The data-field and users files as a user meets them in VDT: started with its port on
 // the demo analyzer, the two downloads open their files in windows of their kind, a
-// guarded users file asks for its key at File > Open, File > New makes both kinds, and
-// Tools > Upload programs the analyzer.
+// guarded users file asks for its key at File > Open, File > New makes both kinds,
+// Tools > Upload programs the analyzer, and a file of any kind that a window shows
+// already comes to the front rather than opening in a second window.
 
 #include "analyzer_sim/analyzer_sim.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "common/ui/folder_picker.h"
+#include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/scripted_file_chooser.h"
+#include "vdt/calib/empirical_doc.h"
 #include "vdt/config/ui/key_dialogs.h"
 #include "vdt/config/ui/user_child_frame.h"
 #include "vdt/config/ui/vdf_child_frame.h"
@@ -50,6 +53,10 @@ class UserFilesCommandTest : public QObject {
                 out.push_back(frame);
         return out;
     }
+
+    int windowCount() const { return static_cast<int>(m_vdt->mainFrame()->workspace()->subWindowList().size()); }
+    QMdiSubWindow *activeWindow() const { return m_vdt->mainFrame()->workspace()->activeSubWindow(); }
+    void activate(QMdiSubWindow *window) { m_vdt->mainFrame()->workspace()->setActiveSubWindow(window); }
 
     // Runs a download command: the folder chosen, Download clicked, OK clicked.
     void download(int command, std::function<void()> whileDownloading = {})
@@ -150,10 +157,105 @@ private slots:
         QVERIFY(m_vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN));
         QCOMPARE(windows<CUserChildFrame>().size(), std::size_t(1));
 
+        // While its window is open the file comes to the front without a second question;
+        // once it is closed the key is asked again, and Cancel opens nothing.
+        int asked = 0;
+        whenModal<CFileKeyDlg>([&asked](CFileKeyDlg *dialog) {
+            ++asked;
+            dialog->reject();
+        });
         m_files.answer(path);
-        whenModal<CFileKeyDlg>([](CFileKeyDlg *dialog) { dialog->reject(); });
         QVERIFY(m_vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN));
         QCOMPARE(windows<CUserChildFrame>().size(), std::size_t(1));
+        QCOMPARE(asked, 0);
+        QVERIFY(windows<CUserChildFrame>()[0]->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_files.answer(path);
+        QVERIFY(m_vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN));
+        QCOMPARE(asked, 1);
+        QVERIFY(windows<CUserChildFrame>().empty());
+        QVERIFY(m_prompter.texts().empty());
+    }
+
+    void downloadingAFileThatIsOpenBringsItsWindowToTheFront()
+    {
+        const auto typeKey = [] {
+            whenModal<CDownloadPasswordDlg>([](CDownloadPasswordDlg *password) {
+                QTest::keyClicks(password->passwordEdit(), QStringLiteral("Demo-Key"));
+                QTest::keyClick(password->passwordEdit(), Qt::Key_Return);
+            });
+        };
+        download(cmd::ID_DOWNLOAD_USERFIELDS);
+        download(cmd::ID_DOWNLOAD_PASSWORD_DATA, typeKey);
+        QCOMPARE(windowCount(), 2);
+        CVDFChildFrame *fields = windows<CVDFChildFrame>().at(0);
+        CUserChildFrame *users = windows<CUserChildFrame>().at(0);
+        // An edit not yet saved stays in the window that comes to the front.
+        fields->document()->SetModifiedFlag();
+
+        download(cmd::ID_DOWNLOAD_USERFIELDS);
+        QCOMPARE(windowCount(), 2);
+        QCOMPARE(activeWindow(), static_cast<QMdiSubWindow *>(fields));
+        QVERIFY(fields->document()->IsModified());
+
+        download(cmd::ID_DOWNLOAD_PASSWORD_DATA, typeKey);
+        QCOMPARE(windowCount(), 2);
+        QCOMPARE(activeWindow(), static_cast<QMdiSubWindow *>(users));
+    }
+
+    // File > Open and the recent files bring the window of a file that is open to the
+    // front, for every kind of document, also when the file is named by another path (a
+    // hard link) and when its window is minimized.
+    void openingAnOpenFileAgainBringsItsWindowToTheFront()
+    {
+        std::filesystem::copy_file(ELEMENT_NAMES_FILE, m_dir->file("elementNames.h"));
+        m_vdt->app().setProgramFolder(m_dir->path().string());
+        ScriptedPrompter quiet;
+        CVDFDoc fields(quiet);
+        fields.OnNewDocument();
+        QVERIFY(fields.OnSaveDocument(m_dir->file("plant.vdf").string()));
+        CUserDoc users(quiet);
+        users.OnNewDocument({"", true});
+        QVERIFY(users.OnSaveDocument(m_dir->file("shift.vdu").string()));
+        CEmpiricalDoc equations(quiet, m_dir->path().string());
+        QVERIFY(equations.OnNewDocument());
+        QVERIFY(equations.OnSaveDocument(m_dir->file("brass.vde").string()));
+        ReadingFileBuilder readings(5.0f);
+        readings.add(sampleReading(1));
+        readings.writeTo(m_dir->file("run.vdt"));
+
+        CMainFrame *main = m_vdt->mainFrame();
+        QVERIFY(main->runCommand(cmd::ID_FILE_NEW_VDF));
+        QMdiSubWindow *other = activeWindow();
+        for (const char *name : {"plant.vdf", "shift.vdu", "brass.vde", "run.vdt"}) {
+            const std::string path = m_dir->file(name).string();
+            const std::string alias = m_dir->file(std::string("alias-") + name).string();
+            std::filesystem::create_hard_link(path, alias);
+
+            m_files.answer(path);
+            QVERIFY(main->runCommand(cmd::ID_FILE_OPEN));
+            QMdiSubWindow *window = activeWindow();
+            QVERIFY2(window != other, name);
+            const int count = windowCount();
+
+            activate(other);
+            m_files.answer(alias);
+            QVERIFY(main->runCommand(cmd::ID_FILE_OPEN));
+            QVERIFY2(windowCount() == count, name);
+            QVERIFY2(activeWindow() == window, name);
+
+            activate(other);
+            window->showMinimized();
+            const auto &recent = m_vdt->app().recentFiles();
+            int entry = 0;
+            while (entry < recent.GetSize() && recent[entry] != path)
+                ++entry;
+            QVERIFY2(entry < recent.GetSize(), name);
+            main->commandAction(cmd::ID_FILE_MRU_FILE1 + entry)->trigger();
+            QVERIFY2(windowCount() == count, name);
+            QVERIFY2(activeWindow() == window, name);
+            QVERIFY2(!window->isMinimized(), name);
+        }
         QVERIFY(m_prompter.texts().empty());
     }
 

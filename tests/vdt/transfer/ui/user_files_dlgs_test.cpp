@@ -5,6 +5,7 @@
 #include "analyzer_sim/sim_images.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
+#include "link/command_codes.h"
 #include "common/ui/folder_picker.h"
 #include "link/instrument_link.h"
 #include "support/temp_dir.h"
@@ -133,6 +134,40 @@ private slots:
         QTest::mouseClick(dialog.button("ok"), Qt::LeftButton);
         QVERIFY(!openedAny);
         setFolderDialog({});
+    }
+
+    // A transfer that fails once all its bytes have moved leaves the bar empty beside its
+    // abort: the download's image does not hold what it announces, the upload's last
+    // command is refused.
+    void anAbortedTransferLeavesItsProgressBarEmpty()
+    {
+        m_profile.setString("Settings", "BarcodeFolder", m_dir->path().string());
+        m_sim->withState([](SimState &s) { s.findAreaByType(5)->bytes[8] = 9; });
+        CDownloadUserFilesDlg download(0, *m_link, m_profile, m_prompter);
+        download.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&download));
+        QTest::mouseClick(download.button("download"), Qt::LeftButton);
+        QCOMPARE(download.statusLine()->text(), QString::fromLatin1(msg::kDownloadAbortedStatus));
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{msg::kImageDamaged});
+        QCOMPARE(download.progress()->value(), download.progress()->minimum());
+        download.close();
+
+        ScriptedPrompter quiet;
+        CVDFDoc doc(quiet);
+        doc.OnNewDocument();
+        doc.AddMode("Bulk", 1, 0);
+        doc.SetTitle("Site.vdf");
+        const int finish = 3;   // after the erase, the mode table and the one block of records
+        m_sim->injectFault({SimFaultKind::Fail, 5, 0, R_REPROGRAM, 0, finish});
+        m_prompter.clear();
+        m_prompter.answer(PromptAnswer::Cancel);
+        CUploadDlg upload(0, &doc, *m_link, m_profile, m_prompter);
+        upload.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&upload));
+        QTest::mouseClick(upload.button("upload"), Qt::LeftButton);
+        QCOMPARE(upload.statusLine()->text(), QString::fromLatin1(msg::kUploadAborted));
+        QCOMPARE(m_prompter.texts().size(), std::size_t(1));
+        QCOMPARE(upload.progress()->value(), upload.progress()->minimum());
     }
 
     void uploadProgramsTheDocumentAndSaysSo()
