@@ -524,11 +524,14 @@ SaveResult CReportDoc::ConvertFileV1(const std::string &sourcePath, const std::s
     std::vector<std::uint8_t> record;
     bool failed = false;
     std::uint32_t converted = 0;
+    UserFieldLosses losses;
     const WalkResult walk = walkBodiesV1InFile(sourcePath, [&](const WalkedRecord &walked) {
-        const auto number = static_cast<std::uint16_t>(walked.body.size() >= 8 ? walked.body[4] | (walked.body[5] << 8) : 0);
-        const bool hidden = m_list && m_list->hiddenContainsReading(number);
+        std::uint32_t number = 0;
+        readU32At(walked.body, 4, number);
+        const bool hidden = m_list && m_list->hiddenContainsReading(static_cast<std::uint16_t>(number));
         record.clear();
-        if (convertBodyV1(walked.body, hidden ? 1 : 0, m_prompter, record) != BodyStatus::Ok) {
+        int userFieldsLeftOut = 0;
+        if (convertBodyV1(walked.body, hidden ? 1 : 0, m_prompter, record, &userFieldsLeftOut) != BodyStatus::Ok) {
             m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
             failed = true;
             return false;
@@ -540,6 +543,7 @@ SaveResult CReportDoc::ConvertFileV1(const std::string &sourcePath, const std::s
             return false;
         }
         ++converted;
+        losses.note(number, userFieldsLeftOut);
         return true;
     });
     if (failed)
@@ -597,6 +601,8 @@ SaveResult CReportDoc::ConvertFileV1(const std::string &sourcePath, const std::s
     putU32(header, kReadingCountFileOffset, converted);
     if (!file.writeAt(0, header) || !finishFile(file, w.bytes(), m_prompter))
         return SaveResult::Failed;
+    if (!losses.empty())
+        m_prompter.show(PromptIcon::Warning, losses.message());
 
     SetModifiedFlag(false);
     if (closeWindow)

@@ -463,6 +463,34 @@ TEST(ReportConvert, ZeroLengthBeforeFurtherReadingsLeavesTheSource)
     EXPECT_EQ(recordsOf(readFileBytes(f.dir.file("new.vdt"))).size(), 1u);
 }
 
+// Old bodies count their user fields in an unsigned byte. The converted file keeps the 127
+// that its own report shows, and one message names the readings that lost the rest.
+TEST(ReportConvert, UserFieldsPastWhatTheReportShowsAreLeftOutWithOneMessage)
+{
+    DocFixture f;
+    ReadingFileBuilder file(1.0f);
+    for (const auto &[number, count] : {std::pair{1u, 130}, std::pair{2u, 20}, std::pair{3u, 128}}) {
+        SyntheticReading r = sampleReading(number);
+        r.userFields.clear();
+        for (int i = 0; i < count; ++i)
+            r.userFields.push_back({"Field" + std::to_string(i), "v" + std::to_string(i)});
+        file.add(r);
+    }
+    const auto path = f.write(file, "old.vdt");
+    ASSERT_TRUE(f.open(path));
+    EXPECT_EQ(f.doc->ConvertFileV1(path.string(), f.dir.file("new.vdt").string(), {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"A reading of the current file version holds at most 127 "
+                                                           "user fields.\nThe user fields after them were left out of "
+                                                           "these readings:\nReading 1: 3 left out\nReading 3: 1 left out"});
+    f.reset();
+    f.prompter.clear();
+    ASSERT_TRUE(f.open(f.dir.file("new.vdt")));
+    ASSERT_EQ(f.list->itemCount(), 3);
+    for (const auto &[row, count] : {std::pair{0, 127u}, std::pair{1, 20u}, std::pair{2, 127u}})
+        EXPECT_EQ(f.list->row(row).m_UserFieldNames.size(), count) << "row " << row;
+    EXPECT_EQ(f.cell(0, "Field126"), "v126");
+}
+
 TEST(ReportConvert, MissingTableStillGivesAReadableFile)
 {
     DocFixture f;
