@@ -141,11 +141,16 @@ void CReportDoc::StoreUserFields(std::span<std::uint8_t> record) const
         return;
     const std::size_t section = READING_HEAD_SIZE + view->body.header().userFieldOffset + kUserFieldSectionHeaderSize;
     const int count = std::min<int>(view->body.userFieldCount(), static_cast<int>(row->m_UserFieldNames.size()));
-    // Each text goes in with its NUL; a text of more than 31 characters is cut to fit.
+    // A changed text fills its 32 bytes: the text (cut to 31 characters), then zeros, so
+    // nothing of the old text stays behind its NUL. A field that already holds the text
+    // keeps its bytes.
     auto store = [&record](std::size_t at, const std::string &text) {
         const std::size_t n = std::min<std::size_t>(text.size(), kUserFieldTextSize - 1);
-        std::memcpy(record.data() + at, text.data(), n);
-        record[at + n] = 0;
+        std::uint8_t *field = record.data() + at;
+        if (field[n] == 0 && std::memcmp(field, text.data(), n) == 0)
+            return;
+        std::memcpy(field, text.data(), n);
+        std::memset(field + n, 0, kUserFieldTextSize - n);
     };
     for (int i = 0; i < count; ++i) {
         const std::size_t entry = section + static_cast<std::size_t>(i) * USER_FIELD_ENTRY_SIZE;

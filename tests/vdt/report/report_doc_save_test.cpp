@@ -89,6 +89,40 @@ TEST(ReportSave, HiddenReadingsAndEditedUserFieldsReachTheFile)
     EXPECT_EQ(readFileBytes(path), expected.bytes());
 }
 
+// An edited value fills its whole 32-byte field: nothing of the old text stays behind its
+// NUL, whichever save writes it.
+TEST(ReportSave, AnEditedValueLeavesNothingOfTheOldText)
+{
+    const struct {
+        const char *edit;
+        std::string stored;
+    } cases[] = {
+        {"B-12", "B-12"},
+        {"Smith, J", "Smith, J"},
+        {"A much longer operator name than fits", "A much longer operator name tha"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit);
+        DocFixture f;
+        SyntheticReading one = sampleReading(1);
+        one.userFields[0].value = "Smith, J";
+        ReadingFileBuilder file(5.0f);
+        file.add(one).add(sampleReading(2));
+        const auto path = f.write(file);
+        ASSERT_TRUE(f.open(path));
+        f.list->row(0).m_UserFieldValues[0] = c.edit;
+        f.doc->SetModifiedFlag();
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+        EXPECT_EQ(f.doc->SaveAs(f.dir.file("copy.vdt").string(), {}, {}), SaveResult::Saved);
+
+        one.userFields[0].value = c.stored;
+        ReadingFileBuilder expected(5.0f);
+        expected.add(one).add(sampleReading(2));
+        EXPECT_EQ(readFileBytes(path), expected.bytes());
+        EXPECT_EQ(readFileBytes(f.dir.file("copy.vdt")), expected.bytes());
+    }
+}
+
 TEST(ReportSave, SingleTypeWindowDecidesItsOwnReadingsAndHiddenList)
 {
     DocFixture f;
