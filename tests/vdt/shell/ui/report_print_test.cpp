@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -104,6 +105,40 @@ private slots:
         const QString all = texts.join(QString());
         for (int n : {1, 45, 90})
             QCOMPARE(all.count(QStringLiteral("S-%1 ").arg(n)), 1);
+    }
+
+    // A header and footer of the file's full 127 characters and long company lines are cut
+    // at the edges of the drawing box: the paper's outer strips stay blank.
+    void longHeaderFooterAndCompanyLinesStayInsideTheMargins()
+    {
+        App app;
+        const std::string longText(127, 'W');
+        for (const char *line : {"Line1", "Line2", "Line3"})
+            app.profile.setString(kReportPrintSection, line, longText);
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).printHeader(longText).printFooter(longText);
+        QVERIFY(app.start({app.write(file)}));
+        Printing p(app);
+        QVERIFY(p.run(cmd::ID_FILE_PRINT));
+        QVERIFY(app.prompter.texts().empty());
+        QVERIFY(pdfPageTexts(p.pdf).value(0).contains(QStringLiteral("WWWWWWWWWW")));
+
+        const QString png = QString::fromStdString(app.dir.file("page").string());
+        runPdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-singlefile"),
+                                               QStringLiteral("-png"), p.pdf, png});
+        const QImage page(png + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        auto inkedPixels = [&page](int fromX, int toX) {
+            int inked = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = fromX; x < toX; ++x)
+                    inked += qGray(page.pixel(x, y)) < 160 ? 1 : 0;
+            return inked;
+        };
+        const int strip = page.width() / 20;
+        QVERIFY(inkedPixels(strip, page.width() - strip) > 0);
+        QCOMPARE(inkedPixels(0, strip), 0);
+        QCOMPARE(inkedPixels(page.width() - strip, page.width()), 0);
     }
 
     void wideReportPrintsColumnGroupsAcrossEachBand()
