@@ -17,6 +17,8 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
 
 const QString kPlusMinus = QString::fromUtf8("\xC2\xB1");
@@ -64,6 +66,16 @@ struct Printing {
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 };
+
+// The names of the files in a folder, sorted.
+QStringList filesIn(const std::filesystem::path &folder)
+{
+    QStringList names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names << QString::fromStdString(entry.path().filename().string());
+    names.sort();
+    return names;
+}
 
 } // namespace
 
@@ -232,6 +244,11 @@ private slots:
     {
         App app;
         QVERIFY(app.start({writeReport(app, 90)}));
+        // The printer still names the PDF of an earlier printout: the preview leaves it.
+        const auto earlier = app.dir.file("earlier.pdf");
+        writeFileBytes(earlier, {'o', 'l', 'd'});
+        app.vdt->printer().setOutputFormat(QPrinter::PdfFormat);
+        app.vdt->printer().setOutputFileName(QString::fromStdString(earlier.string()));
         int previewPages = 0;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
@@ -244,6 +261,8 @@ private slots:
         QVERIFY(app.vdt->mainFrame()->runCommand(cmd::ID_FILE_PRINT_PREVIEW));
         QVERIFY(previewPages >= 2);
         QVERIFY(app.prompter.texts().empty());
+        QCOMPARE(readFileBytes(earlier), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        QCOMPARE(filesIn(app.dir.path()), (QStringList{"earlier.pdf", "run.vdt"}));
     }
 
     void versionOneFilesAreNotPrinted()
@@ -268,6 +287,38 @@ private slots:
         app.vdt->printer().setOutputFileName(QString::fromStdString(app.dir.file("no/such/folder/out.pdf").string()));
         QVERIFY(p.run(cmd::ID_FILE_PRINT));
         QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kPrintoutCancelled});
+    }
+
+    // A printout into a PDF that stops after its first page keeps the earlier PDF of that
+    // name as it was; a finished one replaces it. No temporary file stays behind.
+    void anAbortedPrintoutKeepsTheEarlierPdf()
+    {
+        App app;
+        std::vector<std::uint8_t> tooLong(READING_HEAD_SIZE + 8, 0);
+        const std::uint32_t marker = READING_FILE_MARKER;
+        const std::uint32_t length = 150000;
+        std::memcpy(tooLong.data(), &marker, 4);
+        std::memcpy(tooLong.data() + READING_HEAD_SIZE, &length, 4);
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).add(sampleReading(2)).addRaw(tooLong);
+        QVERIFY(app.start({app.write(file)}));
+        app.prompter.clear(); // the loading has told about the record too long to read
+        Printing p(app);
+        const std::vector<std::uint8_t> earlier = {'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+        writeFileBytes(app.dir.file("out.pdf"), earlier);
+        p.select({0});
+        QVERIFY(p.run(cmd::ID_FILE_PRINT_CERTIFICATE));
+        QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kTooLargeForPrintBuffer});
+        QCOMPARE(readFileBytes(app.dir.file("out.pdf")), earlier);
+        QCOMPARE(filesIn(app.dir.path()), (QStringList{"out.pdf", "run.vdt"}));
+        QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
+
+        app.prompter.clear();
+        QVERIFY(p.run(cmd::ID_FILE_PRINT));
+        QVERIFY(app.prompter.texts().empty());
+        QVERIFY(pdfPageTexts(p.pdf).join(QString()).contains(QStringLiteral("S-2 ")));
+        QCOMPARE(filesIn(app.dir.path()), (QStringList{"out.pdf", "run.vdt"}));
+        QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
     }
 
     void certificatesPrintOnePagePerSelectedReading()
