@@ -48,7 +48,7 @@ constexpr char kDownloadedMany[] = "%u readings downloaded into %s";
 constexpr char kDownloadAbortedWith[] = "Download aborted: %u readings kept in %s";
 constexpr char kDownloadNotFinished[] = "The download could not be finished.";
 // Second line while "Simultaneous Download to MS Excel" is checked.
-constexpr char kWorkbookOnDone[] = "Done also saves them as the workbook %s";
+constexpr char kWorkbookOnDone[] = "Done also saves the workbook %s";
 
 // --- download of data-field and users images ---
 constexpr char kDownloadUserfieldsCaption[] = "Download Userfields";

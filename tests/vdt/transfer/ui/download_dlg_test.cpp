@@ -215,7 +215,7 @@ private slots:
         QTest::mouseClick(dialog->excelBox(), Qt::LeftButton, {}, box);
         QVERIFY(dialog->excelBox()->isChecked());
         QCOMPARE(dialog->downloadStatus()->text(),
-                 one + QStringLiteral("\nDone also saves them as the workbook %1")
+                 one + QStringLiteral("\nDone also saves the workbook %1")
                            .arg(QString::fromStdString(m_dir->file("one.xlsx").string())));
         QTest::mouseClick(dialog->excelBox(), Qt::LeftButton, {}, box);
         QCOMPARE(dialog->downloadStatus()->text(), one);
