@@ -37,8 +37,8 @@ QString jobNameOf(const CReportDoc &document)
 // leaves no empty job (or empty PDF) behind, and that is aborted unless it was finished.
 //
 // A printout into a file is written beside it under a temporary name, which the file
-// takes only when the job finished: an aborted job (QPrinter::abort leaves an empty
-// file) or a failed one keeps an earlier file of that name as it was. The printer's own
+// takes only when the job finished: an aborted job (QPrinter::abort leaves an empty or
+// cut-off file) or a failed one keeps an earlier file of that name as it was. The printer's own
 // output name is given back when the job ends. The preview paints on its own engine and
 // writes no file, so its jobs are not redirected.
 class PrintJob {
