@@ -14,4 +14,11 @@ constexpr const char *kNoModesAvailable = "No Modes Available";
 constexpr const char *kEnterTextCaption = "Enter Text";
 constexpr const char *kPleaseEnterText = "Please enter text";
 
+// --- readings converted from the version-1.0 layout ---
+constexpr const char *kUserFieldsLeftOut =
+    "A reading of the current file version holds at most %d user fields.\n"
+    "The user fields after them were left out of these readings:";
+constexpr const char *kUserFieldsLeftOutOfReading = "\nReading %u: %d left out";
+constexpr const char *kUserFieldsLeftOutOfMore = "\n... and %zu more readings";
+
 } // namespace msg

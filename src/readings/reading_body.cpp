@@ -1,5 +1,6 @@
 #include "readings/reading_body.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -180,6 +181,21 @@ std::optional<ReadingBodyView> ReadingBodyView::open(std::span<const std::uint8_
         }
     }
     return view;
+}
+
+std::optional<ReadingStamp> readBodyStamp(std::span<const std::uint8_t> body)
+{
+    std::uint32_t length = 0;
+    if (checkLength(body, READING_BODY_HEADER_SIZE, length) != BodyStatus::Ok)
+        return std::nullopt;
+    ByteReader r(body.first(length));
+    const READING_BODY_HEADER header = readReadingBodyHeader(r);
+    const auto field = fieldAt(body.first(length), header.infoOffset, READING_STAMP_SIZE);
+    if (field.empty())
+        return std::nullopt;
+    ReadingStamp stamp{};
+    std::copy(field.begin(), field.end(), stamp.begin());
+    return stamp;
 }
 
 std::span<const std::uint8_t, READING_STAMP_SIZE> ReadingBodyView::stamp() const

@@ -46,6 +46,11 @@ struct UserFieldView {
     std::string value;
 };
 
+// The reading stamp of a current body, read only through the body header's information
+// block offset: a body damaged elsewhere still tells which reading it is. Nothing when
+// the body is too short for its header or the stamp lies outside the body's length.
+std::optional<ReadingStamp> readBodyStamp(std::span<const std::uint8_t> body);
+
 // A body of the current layout (files of version 4.0 and 5.0).
 class ReadingBodyView {
 public:

@@ -1,5 +1,7 @@
 #include "readings/reading_conversion.h"
 
+#include "common/text.h"
+#include "readings/messages.h"
 #include "readings/mode_names.h"
 
 #include <algorithm>
@@ -19,7 +21,7 @@ void copyUpToNul(std::span<const std::uint8_t> from, std::span<std::uint8_t> to)
 } // namespace
 
 BodyStatus convertBodyV1(std::span<const std::uint8_t> oldBody, std::uint8_t hiddenFlag, Prompter &prompter,
-                         std::vector<std::uint8_t> &record)
+                         std::vector<std::uint8_t> &record, int *userFieldsLeftOut)
 {
     BodyStatus status = BodyStatus::Ok;
     const auto old = ReadingBodyV1View::open(oldBody, &status);
@@ -30,7 +32,8 @@ BodyStatus convertBodyV1(std::span<const std::uint8_t> oldBody, std::uint8_t hid
         return BodyStatus::SpectraOutside;
 
     const std::size_t resultCount = static_cast<std::size_t>(old->resultCount());
-    const std::size_t userFieldCount = static_cast<std::size_t>(old->userFieldCount());
+    const int userFieldsKept = std::min(old->userFieldCount(), kMaxCurrentUserFields);
+    const std::size_t userFieldCount = static_cast<std::size_t>(userFieldsKept);
     const std::size_t resultsSize = READING_BODY_HEADER::ResultsHeaderSize(kConvertedLayout)
         + resultCount * READING_BODY_HEADER::ResultEntrySize(kConvertedLayout);
     const std::size_t spectraOffset = kConvertedResultsOffset + resultsSize;
@@ -109,5 +112,24 @@ BodyStatus convertBodyV1(std::span<const std::uint8_t> oldBody, std::uint8_t hid
     if (w.size() != READING_HEAD_SIZE + length)
         return BodyStatus::Truncated; // cannot happen: the sizes above are the parts written
     record = w.take();
+    if (userFieldsLeftOut)
+        *userFieldsLeftOut = old->userFieldCount() - userFieldsKept;
     return BodyStatus::Ok;
+}
+
+void UserFieldLosses::note(std::uint32_t readingNumber, int leftOut)
+{
+    if (leftOut > 0)
+        m_losses.emplace_back(readingNumber, leftOut);
+}
+
+std::string UserFieldLosses::message() const
+{
+    constexpr std::size_t kReadingsNamed = 20;
+    std::string text = formatText(msg::kUserFieldsLeftOut, kMaxCurrentUserFields);
+    for (std::size_t i = 0; i < m_losses.size() && i < kReadingsNamed; ++i)
+        text += formatText(msg::kUserFieldsLeftOutOfReading, m_losses[i].first, m_losses[i].second);
+    if (m_losses.size() > kReadingsNamed)
+        text += formatText(msg::kUserFieldsLeftOutOfMore, m_losses.size() - kReadingsNamed);
+    return text;
 }

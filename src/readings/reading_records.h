@@ -276,6 +276,8 @@ void writeResultEntry(ByteWriter &w, const RESULT_ENTRY &e, std::size_t entrySiz
 // then the entries.
 inline constexpr std::size_t kUserFieldSectionHeaderSize = 4;
 inline constexpr std::size_t kUserFieldTextSize = 32;
+// The most user fields a current body can hold so that its readers see them all.
+inline constexpr int kMaxCurrentUserFields = 127;
 
 struct USER_FIELD_ENTRY {
     std::array<char, kUserFieldTextSize> name{};

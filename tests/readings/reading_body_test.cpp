@@ -180,6 +180,32 @@ TEST(ReadingBodyView, RefusesBodiesThatReachOutside)
     EXPECT_EQ(ReadingBodyView::check(good), BodyStatus::Ok);
 }
 
+// The stamp names a reading even when the rest of its body is damaged, but is never read
+// from outside the body.
+TEST(ReadingBodyView, StampIsReadThroughItsOwnOffsetOnly)
+{
+    const SyntheticReading reading = fullReading(5);
+    auto body = buildReadingBody(reading);
+    const std::uint32_t length = static_cast<std::uint32_t>(body.size());
+    EXPECT_EQ(readBodyStamp(body), reading.stamp);
+    setU32(body, 24, 0xFFFFFF00); // results far outside
+    EXPECT_FALSE(ReadingBodyView::open(body));
+    EXPECT_EQ(readBodyStamp(body), reading.stamp);
+
+    const std::pair<const char *, std::function<void(std::vector<std::uint8_t> &)>> outside[] = {
+        {"stamp runs past the length", [&](auto &b) { setU32(b, 12, length - 7); }},
+        {"info offset wraps", [](auto &b) { setU32(b, 12, 0xFFFFFFFC); }},
+        {"length below the header", [](auto &b) { setU32(b, 0, 43); }},
+        {"bytes cut short", [](auto &b) { b.resize(40); }},
+    };
+    for (const auto &[what, damage] : outside) {
+        SCOPED_TRACE(what);
+        auto damaged = buildReadingBody(reading);
+        damage(damaged);
+        EXPECT_EQ(readBodyStamp(damaged), std::nullopt);
+    }
+}
+
 TEST(ReadingBodyView, RecordNeedsItsMarker)
 {
     auto record = buildReadingRecord(fullReading(5));

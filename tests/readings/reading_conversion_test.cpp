@@ -145,30 +145,47 @@ TEST(VersionOneConversion, UserFieldsAreCopiedUpToTheirNul)
     EXPECT_TRUE(std::all_of(entry.begin() + 38, entry.end(), [](auto b) { return b == 0; }));
 }
 
-TEST(VersionOneConversion, UserFieldCountIsAnUnsignedByte)
+// An old body counts its user fields in an unsigned byte; the record keeps as many as its
+// own readers, which take the count as a signed byte, can see.
+TEST(VersionOneConversion, UserFieldsPastWhatTheCurrentLayoutShowsAreLeftOutAndCounted)
 {
-    auto reading = oldReading();
-    reading.userFields.clear();
-    for (int i = 0; i < 130; ++i)
-        reading.userFields.push_back({"Field" + std::to_string(i), "v" + std::to_string(i)});
-    const auto old = buildReadingBodyV1(reading);
-    const auto oldView = ReadingBodyV1View::open(old);
-    ASSERT_TRUE(oldView);
-    EXPECT_EQ(oldView->userFieldCount(), 130);
+    for (const int count : {127, 130, 255}) {
+        SCOPED_TRACE(count);
+        auto reading = oldReading();
+        reading.userFields.clear();
+        for (int i = 0; i < count; ++i)
+            reading.userFields.push_back({"Field" + std::to_string(i), "v" + std::to_string(i)});
+        const auto old = buildReadingBodyV1(reading);
+        ASSERT_EQ(ReadingBodyV1View::open(old)->userFieldCount(), count);
 
-    ScriptedPrompter prompter;
-    std::vector<std::uint8_t> record;
-    ASSERT_EQ(convertBodyV1(old, 0, prompter, record), BodyStatus::Ok);
-    const auto view = ReadingRecordView::open(record);
-    ASSERT_TRUE(view);
-    const std::size_t section = view->body.header().userFieldOffset;
-    EXPECT_EQ(u32(view->body.bytes(), section), 130u);
-    const auto last = view->body.bytes().subspan(section + 4 + 129 * 64, 64);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(last.data())), "Field129");
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(last.data() + 32)), "v129");
-    EXPECT_EQ(view->body.length(), section + 4 + 130 * 64);
-    // Current bodies keep their signed count: the converted record's own readers see none.
-    EXPECT_EQ(view->body.userFieldCount(), 0);
+        ScriptedPrompter prompter;
+        std::vector<std::uint8_t> record;
+        int leftOut = -1;
+        ASSERT_EQ(convertBodyV1(old, 0, prompter, record, &leftOut), BodyStatus::Ok);
+        EXPECT_EQ(leftOut, count - 127);
+        const auto view = ReadingRecordView::open(record);
+        ASSERT_TRUE(view);
+        const std::size_t section = view->body.header().userFieldOffset;
+        EXPECT_EQ(u32(view->body.bytes(), section), 127u);
+        EXPECT_EQ(view->body.length(), section + 4 + 127 * 64);
+        ASSERT_EQ(view->body.userFieldCount(), 127);
+        EXPECT_EQ(view->body.userField(126).name, "Field126");
+        EXPECT_EQ(view->body.userField(126).value, "v126");
+    }
+}
+
+TEST(VersionOneConversion, LossesAreToldOnceNamingTheFirstReadings)
+{
+    UserFieldLosses losses;
+    losses.note(12, 0);
+    EXPECT_TRUE(losses.empty());
+    for (std::uint32_t n = 1; n <= 22; ++n)
+        losses.note(n, n == 1 ? 3 : 1);
+    std::string expected = "A reading of the current file version holds at most 127 user fields.\n"
+                           "The user fields after them were left out of these readings:\nReading 1: 3 left out";
+    for (int n = 2; n <= 20; ++n)
+        expected += "\nReading " + std::to_string(n) + ": 1 left out";
+    EXPECT_EQ(losses.message(), expected + "\n... and 2 more readings");
 }
 
 TEST(VersionOneConversion, UnknownModeIsReportedAndTypedFF)

@@ -99,11 +99,6 @@ bool keyMatches(const std::vector<READING_KEY> &keys, std::uint16_t number,
         return key.number == number && std::equal(key.stamp.begin(), key.stamp.end(), stamp.begin());
     });
 }
-
-bool numberSelected(const std::vector<READING_KEY> &keys, std::uint16_t number)
-{
-    return std::any_of(keys.begin(), keys.end(), [&](const READING_KEY &key) { return key.number == number; });
-}
 } // namespace
 
 bool CReportPrinter::BeginCertificates(const CertificateRequest &request, PrintDevice &device,
@@ -270,15 +265,16 @@ CertificateResult CReportPrinter::PrintCertificates(const CertificateRequest &re
     bool corrupt = false;
     bool pageFailed = false;
     const WalkResult walk = walkRecordsInFile(request.path, [&](const WalkedRecord &walked) {
-        if (!numberSelected(request.keys, walked.head.readingNumber))
+        // Only the stamp is read to pick the records: a damaged record of another reading
+        // with the same number is passed over, not taken for the selected one.
+        const auto stamp = readBodyStamp(walked.body);
+        if (!stamp || !keyMatches(request.keys, walked.head.readingNumber, *stamp))
             return true;
         const auto record = ReadingRecordView::open(walked.record);
         if (!record) {
             corrupt = true;
             return false;
         }
-        if (!keyMatches(request.keys, walked.head.readingNumber, record->body.stamp()))
-            return true;
         if (!output.printPage(PrintCertificatePage(*record, analyzerText))) {
             pageFailed = true;
             return false;

@@ -159,5 +159,6 @@ constexpr const char *kTooLargeForPrintBuffer = "Too large data for read buffer!
 constexpr const char *kReviewedBy = "Reviewed by:";
 // A printout that could not be finished is cancelled as a whole.
 constexpr const char *kPrintoutCancelled = "The printout could not be finished and was cancelled.";
+constexpr const char *kPrintoutNotWritten = "The printout '%s' couldn't be written.\n%s";
 
 } // namespace msg

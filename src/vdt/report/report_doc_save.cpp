@@ -141,11 +141,16 @@ void CReportDoc::StoreUserFields(std::span<std::uint8_t> record) const
         return;
     const std::size_t section = READING_HEAD_SIZE + view->body.header().userFieldOffset + kUserFieldSectionHeaderSize;
     const int count = std::min<int>(view->body.userFieldCount(), static_cast<int>(row->m_UserFieldNames.size()));
-    // Each text goes in with its NUL; a text of more than 31 characters is cut to fit.
+    // A changed text fills its 32 bytes: the text (cut to 31 characters), then zeros, so
+    // nothing of the old text stays behind its NUL. A field that already holds the text
+    // keeps its bytes.
     auto store = [&record](std::size_t at, const std::string &text) {
         const std::size_t n = std::min<std::size_t>(text.size(), kUserFieldTextSize - 1);
-        std::memcpy(record.data() + at, text.data(), n);
-        record[at + n] = 0;
+        std::uint8_t *field = record.data() + at;
+        if (field[n] == 0 && std::memcmp(field, text.data(), n) == 0)
+            return;
+        std::memcpy(field, text.data(), n);
+        std::memset(field + n, 0, kUserFieldTextSize - n);
     };
     for (int i = 0; i < count; ++i) {
         const std::size_t entry = section + static_cast<std::size_t>(i) * USER_FIELD_ENTRY_SIZE;
@@ -524,11 +529,14 @@ SaveResult CReportDoc::ConvertFileV1(const std::string &sourcePath, const std::s
     std::vector<std::uint8_t> record;
     bool failed = false;
     std::uint32_t converted = 0;
+    UserFieldLosses losses;
     const WalkResult walk = walkBodiesV1InFile(sourcePath, [&](const WalkedRecord &walked) {
-        const auto number = static_cast<std::uint16_t>(walked.body.size() >= 8 ? walked.body[4] | (walked.body[5] << 8) : 0);
-        const bool hidden = m_list && m_list->hiddenContainsReading(number);
+        std::uint32_t number = 0;
+        readU32At(walked.body, 4, number);
+        const bool hidden = m_list && m_list->hiddenContainsReading(static_cast<std::uint16_t>(number));
         record.clear();
-        if (convertBodyV1(walked.body, hidden ? 1 : 0, m_prompter, record) != BodyStatus::Ok) {
+        int userFieldsLeftOut = 0;
+        if (convertBodyV1(walked.body, hidden ? 1 : 0, m_prompter, record, &userFieldsLeftOut) != BodyStatus::Ok) {
             m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
             failed = true;
             return false;
@@ -540,6 +548,7 @@ SaveResult CReportDoc::ConvertFileV1(const std::string &sourcePath, const std::s
             return false;
         }
         ++converted;
+        losses.note(number, userFieldsLeftOut);
         return true;
     });
     if (failed)
@@ -597,6 +606,8 @@ SaveResult CReportDoc::ConvertFileV1(const std::string &sourcePath, const std::s
     putU32(header, kReadingCountFileOffset, converted);
     if (!file.writeAt(0, header) || !finishFile(file, w.bytes(), m_prompter))
         return SaveResult::Failed;
+    if (!losses.empty())
+        m_prompter.show(PromptIcon::Warning, losses.message());
 
     SetModifiedFlag(false);
     if (closeWindow)

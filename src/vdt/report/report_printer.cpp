@@ -43,6 +43,14 @@ PrintText textIn(int left, int top, int right, int bottom, PrintFontRole font, s
     return t;
 }
 
+// Texts of any length (the header and footer stored in the file, the company lines of the
+// settings) show only inside their box, never in the margins or off the paper.
+PrintText clipped(PrintText text)
+{
+    text.clip = true;
+    return text;
+}
+
 PrintLine gridLine(int x1, int y1, int x2, int y2)
 {
     return {x1, y1, x2, y2, kGridColor, kGridPenWidth};
@@ -214,8 +222,9 @@ int CReportPrinter::DrawTopBlock(PrintPage &page, int x0, int y0, int width) con
     if (m_settings.printCompanyInfo) {
         const int line = m_companyChar.height;
         for (int i = 0; i < 3; ++i)
-            page.texts.push_back(textIn(x0, y0 + i * line, x0 + width, y0 + (i + 1) * line, PrintFontRole::Company,
-                                        kAlignRight | kAlignTop, m_settings.lines[static_cast<std::size_t>(i)]));
+            page.texts.push_back(clipped(textIn(x0, y0 + i * line, x0 + width, y0 + (i + 1) * line,
+                                                PrintFontRole::Company, kAlignRight | kAlignTop,
+                                                m_settings.lines[static_cast<std::size_t>(i)])));
         companyHeight = 3 * line;
     }
     return std::max(logoHeight, companyHeight) + m_bodyChar.height;
@@ -236,8 +245,8 @@ PrintPage CReportPrinter::OnPrint(int pageNumber) const
 
     y += DrawTopBlock(page, x0, y, drawWidth);
     if (m_settings.printHeader) {
-        page.texts.push_back(textIn(x0, y, x0 + drawWidth, y + lh, PrintFontRole::Header,
-                                    kAlignHCenter | kAlignVCenter, m_texts.header));
+        page.texts.push_back(clipped(textIn(x0, y, x0 + drawWidth, y + lh, PrintFontRole::Header,
+                                            kAlignHCenter | kAlignVCenter, m_texts.header)));
         y += lh + ch;
     }
     y += 2 * ch;
@@ -252,8 +261,8 @@ PrintPage CReportPrinter::OnPrint(int pageNumber) const
                                 kAlignRight | kAlignVCenter, dateTimeText ? dateTimeText() : std::string()));
     if (m_settings.printFooter) {
         yb += 2 * ch;
-        page.texts.push_back(textIn(x0, yb, x0 + drawWidth, yb + lh, PrintFontRole::Header,
-                                    kAlignHCenter | kAlignVCenter, m_texts.footer));
+        page.texts.push_back(clipped(textIn(x0, yb, x0 + drawWidth, yb + lh, PrintFontRole::Header,
+                                            kAlignHCenter | kAlignVCenter, m_texts.footer)));
     }
     return page;
 }

@@ -33,9 +33,12 @@ void writeGlobalHiddenColumns(Profile &profile, const CStringArrayEx &names)
 
 void appendGlobalHiddenColumn(Profile &profile, const std::string &name)
 {
-    const int count = profile.getInt(kSection, kCount, 0);
-    profile.setInt(kSection, kCount, count + 1);
+    // After the entries a reader finds, with the count that names them: a stored count
+    // larger than its entries, negative or at the integer limit would leave the new
+    // entry where no reader looks.
+    const int count = static_cast<int>(readGlobalHiddenColumns(profile).size());
     profile.setString(kSection, entryName(count), name);
+    profile.setInt(kSection, kCount, count + 1);
 }
 
 int exportTypeEntry(std::string_view exportType)

@@ -16,7 +16,8 @@ class Profile;
 CStringArrayEx readGlobalHiddenColumns(const Profile &profile);
 // Writes "Count" and one "Header%d" per name from 0; entries beyond stay in place.
 void writeGlobalHiddenColumns(Profile &profile, const CStringArrayEx &names);
-// One more entry at the end, without looking for the same name.
+// One more entry after those readGlobalHiddenColumns finds, without looking for the same
+// name; "Count" becomes the number of entries then found.
 void appendGlobalHiddenColumn(Profile &profile, const std::string &name);
 
 // The entries of the export file type boxes, of the export window and of the options.

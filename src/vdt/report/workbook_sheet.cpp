@@ -1,5 +1,7 @@
 #include "vdt/report/workbook_sheet.h"
 
+#include "common/text.h"
+
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -118,7 +120,7 @@ void XlsxWorksheet::writeHeader(int column, std::string_view name)
 {
     if (!m_sheet || column < 0 || column >= LXW_COL_MAX)
         return;
-    m_cellText.assign(name);
+    m_cellText = cp1252ToUtf8(name);
     worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(column), m_cellText.c_str(), m_impl->header);
     noteWidth(column, name.size() + (name.size() + 9) / 10);
 }
@@ -152,7 +154,7 @@ void XlsxWorksheet::writeCell(int row, int column, std::string_view text, CellRu
     if (isNumber) {
         worksheet_write_number(m_sheet, r, c, number, format);
     } else {
-        m_cellText.assign(text);
+        m_cellText = cp1252ToUtf8(text);
         worksheet_write_string(m_sheet, r, c, m_cellText.c_str(), format);
     }
     noteWidth(column, text.size());

@@ -3,6 +3,10 @@
 // cell given as the text the user sees. XlsxWorksheet writes a real .xlsx file with
 // libxlsxwriter; tests and the benchmark put other writers in its place.
 //
+// Texts come as the system keeps them (Windows-1252) and go into the workbook as UTF-8,
+// the only encoding its XML takes: one byte such as 0xB5 unconverted makes the sheet
+// unreadable.
+//
 // Cell types are explicit: a text that is wholly a number becomes a number cell shown
 // with the text's own number of decimals; every other text (limits, "2/3", "*1.23",
 // dates, "Invalid") is a string cell, never a formula and never a date.
@@ -68,5 +72,5 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     std::unique_ptr<Impl> m_impl;
     std::vector<std::size_t> m_widths; // characters of the longest text per column
-    std::string m_cellText;            // the text as the library wants it: NUL-terminated
+    std::string m_cellText;            // the text as the library wants it: UTF-8, NUL-terminated
 };

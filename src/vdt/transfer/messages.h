@@ -47,6 +47,8 @@ constexpr char kDownloadedOne[] = "1 reading downloaded into %s";
 constexpr char kDownloadedMany[] = "%u readings downloaded into %s";
 constexpr char kDownloadAbortedWith[] = "Download aborted: %u readings kept in %s";
 constexpr char kDownloadNotFinished[] = "The download could not be finished.";
+// Second line while "Simultaneous Download to MS Excel" is checked.
+constexpr char kWorkbookOnDone[] = "Done also saves the workbook %s";
 
 // --- download of data-field and users images ---
 constexpr char kDownloadUserfieldsCaption[] = "Download Userfields";

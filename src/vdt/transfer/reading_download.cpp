@@ -330,6 +330,7 @@ DownloadFocus CReadingDownload::CheckDownloadRequest(const DownloadRequest &requ
 void CReadingDownload::ResetNames()
 {
     m_TypeNames = CDataFieldTable();
+    m_UserFieldLosses = UserFieldLosses();
     m_nWritten = 0;
     m_bWriteFailed = false;
 }
@@ -385,6 +386,8 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
     result.complete = FinishFile();
     if (!result.complete)
         result.path.clear();
+    if (!m_UserFieldLosses.empty())
+        m_Prompter.show(PromptIcon::Warning, m_UserFieldLosses.message());
     return result;
 }
 
@@ -584,7 +587,8 @@ void CReadingDownload::GatherNamesV1(std::span<const std::uint8_t> body)
     };
     for (int i = 0; i < view->resultCount(); ++i)
         addTo(all.results, view->result(i).name);
-    for (int i = 0; i < view->userFieldCount(); ++i)
+    // Only the user fields the converted record keeps.
+    for (int i = 0; i < std::min(view->userFieldCount(), kMaxCurrentUserFields); ++i)
         addTo(all.dataFields, view->userField(i).name);
 }
 
@@ -601,12 +605,14 @@ int CReadingDownload::ProcessReply(std::span<const std::uint8_t> payload)
     const CDataFieldTable typeNames = m_TypeNames;
 
     std::vector<std::uint8_t> record;
+    int userFieldsLeftOut = 0;
     if (oldBody) {
-        const BodyStatus converted = convertBodyV1(body, 0, m_Prompter, record);
+        const BodyStatus converted = convertBodyV1(body, 0, m_Prompter, record, &userFieldsLeftOut);
         if (converted != BodyStatus::Ok)
             return ReportBoundary(boundaryCodeOf(converted), body);
         // The file's lists take the old body's names as it counts them (its user-field
-        // count is unsigned); the per-type names come from the converted record.
+        // count is unsigned, up to the fields the record keeps); the per-type names come
+        // from the converted record.
         GatherNamesV1(body);
         m_TypeNames.AddReading(record);
     } else {
@@ -627,6 +633,8 @@ int CReadingDownload::ProcessReply(std::span<const std::uint8_t> payload)
     const int written = WriteReading(record);
     if (written != kReadingTaken)
         m_TypeNames = typeNames;
+    else
+        m_UserFieldLosses.note(static_cast<std::uint32_t>(bodyReadingNumber(body)), userFieldsLeftOut);
     return written;
 }
 

@@ -10,6 +10,7 @@
 
 #include "link/reading_list.h"
 #include "readings/data_field_table.h"
+#include "readings/reading_conversion.h"
 #include "readings/reading_records.h"
 #include "vdt/transfer/download_file.h"
 #include "vdt/transfer/reading_list_rows.h"
@@ -170,6 +171,7 @@ public:
     AnalyzerStateBlock m_StateBlock{};
     // Names gathered during one download: over all types (allTypes()) and per type.
     CDataFieldTable m_TypeNames;
+    UserFieldLosses m_UserFieldLosses;
     // Reply time-out per try, ms.
     std::uint16_t m_nTimeout = 9000;
     // Set by Abort and by a Cancel in the time-out question; read by the send-and-wait.

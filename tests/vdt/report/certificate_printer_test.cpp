@@ -126,6 +126,28 @@ TEST(Certificates, EveryRecordOfASelectedKeyGetsItsPageInFileOrder)
     EXPECT_EQ(f.pages.pumps, 2);
 }
 
+// Records are picked by their stamp alone: a damaged record of another reading with the
+// same number is passed over; only a selected record that is damaged stops the printout.
+TEST(Certificates, ADamagedRecordIsCorruptOnlyWhenItIsSelected)
+{
+    SyntheticReading good = sampleReading(5);
+    SyntheticReading damaged = sampleReading(5);
+    damaged.stamp = stampAt(50);
+    ReadingFileBuilder file(5.0f);
+    file.add(damaged).add(good);
+    file.patchBodyU32(0, 24, 0x00FFFFFF); // its results section lies far outside the body
+
+    CertificateFixture f;
+    ASSERT_EQ(f.print(file, {keyOf(good)}), CertificateResult::Printed);
+    EXPECT_EQ(f.pages.printed.size(), 1u);
+    EXPECT_TRUE(f.prompter.texts().empty());
+
+    CertificateFixture g;
+    EXPECT_EQ(g.print(file, {keyOf(good), keyOf(damaged)}), CertificateResult::Failed);
+    EXPECT_TRUE(g.pages.printed.empty());
+    EXPECT_EQ(g.prompter.texts(), std::vector<std::string>{msg::kInvalidOrCorruptReading});
+}
+
 TEST(Certificates, AlloyFieldsFlagsAndMarks)
 {
     SyntheticReading r = sampleReading(7);

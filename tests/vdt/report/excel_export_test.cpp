@@ -7,6 +7,7 @@
 #include "support/read_only_folder.h"
 #include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
+#include "support/workbook_readers.h"
 #include "vdt/report/excel_export.h"
 #include "vdt/report/export_choice.h"
 #include "vdt/report/export_file.h"
@@ -15,7 +16,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -382,49 +382,12 @@ TEST(WorkbookExport, CellTextsBecomeNumbersOnlyWhenWhollyNumeric)
 
 namespace {
 
-// Runs a command and gives what it printed; nothing when it failed.
-std::optional<std::string> run(const std::string &command)
-{
-    std::FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    return ::pclose(pipe) == 0 ? std::optional<std::string>(out) : std::nullopt;
-}
-
-std::string quoted(const std::string &text)
-{
-    std::string q = "'";
-    for (const char c : text)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Every cell of the first sheet as openpyxl reads it, one line each:
-// address, type, value, number format, bold, fill colour.
+// Every cell of the first sheet as openpyxl reads it (see openpyxlCells).
 std::vector<std::string> readBack(const std::filesystem::path &workbook)
 {
-    const std::string script = R"(
-import sys, openpyxl
-ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-for row in ws.iter_rows():
-    for c in row:
-        if c.value is None:
-            continue
-        fill = c.fill.fgColor.rgb if c.fill.fill_type == 'solid' else '-'
-        print('|'.join([c.coordinate, c.data_type, str(c.value), c.number_format, 'bold' if c.font.b else '-', str(fill)]))
-print('width A', ws.column_dimensions['A'].width > 8)
-)";
-    const auto out = run(std::string(VDT_SYSTEM_PYTHON) + " -c " + quoted(script) + " " + quoted(workbook.string()));
-    EXPECT_TRUE(out.has_value()) << "openpyxl could not read " << workbook;
-    std::vector<std::string> lines;
-    std::istringstream in(out.value_or(""));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    const auto cells = openpyxlCells(workbook);
+    EXPECT_TRUE(cells.has_value()) << "openpyxl could not read " << workbook;
+    return cells.value_or(std::vector<std::string>{});
 }
 
 ReadingFileBuilder flaggedAlloy()
@@ -492,16 +455,39 @@ TEST(WorkbookFile, TheSpreadsheetProgramShowsTheCells)
     CExcelExport workbook(CExcelExport::kDownloadLayout, f.profile, f.prompter);
     ASSERT_TRUE(workbook.Export(source, f.dir.file("sheet.xlsx").string(), nullptr, {}));
 
-    const auto out = f.dir.file("csv");
-    const std::string command = "HOME=" + quoted(f.dir.path().string()) + " timeout 180 " + VDT_SOFFICE +
-                                " --headless --norestore --nolockcheck -env:UserInstallation=file://" +
-                                f.dir.file("office-profile").string() +
-                                " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,false,true'"
-                                " --outdir " + quoted(out.string()) + " " + quoted(f.dir.file("sheet.xlsx").string()) +
-                                " >/dev/null 2>&1";
-    ASSERT_TRUE(run(command).has_value()) << command;
-    const auto bytes = readFileBytes(out / "sheet.csv");
-    std::string csv(bytes.begin(), bytes.end());
-    EXPECT_EQ(csv, "Reading No,Time,Type,Duration,Units,Sequence,Sample,Heat,Fe,Fe Error,Ni,Ni Error\n"
+    const auto csv = spreadsheetCsv(f.dir.file("sheet.xlsx"), f.dir.path());
+    ASSERT_TRUE(csv.has_value());
+    EXPECT_EQ(*csv, "Reading No,Time,Type,Duration,Units,Sequence,Sample,Heat,Fe,Fe Error,Ni,Ni Error\n"
                    "3,2006-05-24 09:12,ALLOY,10.00,%,Final,S-3 : 1.000000,12,70.50,0.25,< LOD,0.60\n");
+}
+
+// Names, texts and values of the reading file are Windows-1252; the workbook holds them
+// as the characters they stand for, in the header and in the cells, for both readers.
+TEST(WorkbookFile, AccentedTextsReadBackAsTheirCharacters)
+{
+    Fixture f;
+    SyntheticReading r = sampleReading(7);
+    r.dataFields[0] = {"Temp \xB0" "C", "N\xE4he", 21.5f};
+    r.results = {{"F\xE9", 70.5f, 0.25f, 3}};
+    r.userFields = {{"Op\xE9rateur", "M\xFCller \xB1" "2 \xB5m"}, {"Lot", "\x80 5 \xFF"}};
+    const std::string source = f.write(ReadingFileBuilder(5.0f).add(r));
+    CExcelExport workbook(CExcelExport::kDownloadLayout, f.profile, f.prompter);
+    ASSERT_TRUE(workbook.Export(source, f.dir.file("accents").string(), nullptr, {}));
+    const auto target = f.dir.file("accents.xlsx");
+    EXPECT_THAT(readBack(target),
+                testing::ElementsAre("A1|s|Reading No|General|bold|FF99CCFF", "B1|s|Time|General|bold|FF99CCFF",
+                                     "C1|s|Type|General|bold|FF99CCFF", "D1|s|Duration|General|bold|FF99CCFF",
+                                     "E1|s|Units|General|bold|FF99CCFF", "F1|s|Sequence|General|bold|FF99CCFF",
+                                     "G1|s|Temp °C|General|bold|FF99CCFF", "H1|s|Opérateur|General|bold|FF99CCFF",
+                                     "I1|s|Lot|General|bold|FF99CCFF", "J1|s|Fé|General|bold|FF99CCFF",
+                                     "K1|s|Fé Error|General|bold|FF99CCFF", "A2|n|7|General|-|-",
+                                     "B2|s|2006-05-24 09:12|General|-|-", "C2|s|ALLOY|General|-|-",
+                                     "D2|n|10|0.00|-|-", "E2|s|%|General|-|-", "F2|s|Final|General|-|-",
+                                     "G2|s|Nähe : 21.500000|General|-|-", "H2|s|Müller ±2 µm|General|-|-",
+                                     "I2|s|€ 5 ÿ|General|-|-", "J2|n|70.5|0.00|-|-", "K2|n|0.25|0.00|-|-",
+                                     "width A True"));
+    const auto csv = spreadsheetCsv(target, f.dir.path());
+    ASSERT_TRUE(csv.has_value());
+    EXPECT_EQ(*csv, "Reading No,Time,Type,Duration,Units,Sequence,Temp °C,Opérateur,Lot,Fé,Fé Error\n"
+                    "7,2006-05-24 09:12,ALLOY,10.00,%,Final,Nähe : 21.500000,Müller ±2 µm,€ 5 ÿ,70.50,0.25\n");
 }

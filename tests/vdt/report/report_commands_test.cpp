@@ -129,6 +129,35 @@ TEST(ReportCommands, HideGlobalTwiceWritesTwoEntries)
     EXPECT_EQ(f.list->FindColumn("Operator"), -1);
 }
 
+// The new entry goes after the entries that are really stored, with a count that names
+// them, whatever count the settings held.
+TEST(ReportCommands, HideGlobalAppendsAfterTheEntriesReadWhateverTheStoredCount)
+{
+    const struct {
+        const char *what;
+        int storedCount;
+        int storedEntries;
+        CStringArrayEx expected;
+    } cases[] = {
+        {"count matches", 2, 2, {"Kept0", "Kept1", "Operator"}},
+        {"count above its entries", 5, 2, {"Kept0", "Kept1", "Operator"}},
+        {"count below its entries", 1, 2, {"Kept0", "Operator"}},
+        {"negative count", -3, 2, {"Operator"}},
+        {"largest count", 2147483647, 2, {"Kept0", "Kept1", "Operator"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        ASSERT_TRUE(f.open(tenReadings(f, 2)));
+        f.profile.setInt("Headers", "Count", c.storedCount);
+        for (int i = 0; i < c.storedEntries; ++i)
+            f.profile.setString("Headers", "Header" + std::to_string(i), "Kept" + std::to_string(i));
+        ASSERT_TRUE(HideGlobal(*f.list, *f.doc, f.list->FindColumn("Operator"), f.profile, f.prompter));
+        EXPECT_EQ(readGlobalHiddenColumns(f.profile), c.expected);
+        EXPECT_EQ(f.profile.getInt("Headers", "Count", 0), static_cast<int>(c.expected.size()));
+    }
+}
+
 TEST(ReportCommands, UnhideColumnBringsItBackWithItsCells)
 {
     DocFixture f;

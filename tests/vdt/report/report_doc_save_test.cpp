@@ -90,6 +90,40 @@ TEST(ReportSave, HiddenReadingsAndEditedUserFieldsReachTheFile)
     EXPECT_EQ(readFileBytes(path), expected.bytes());
 }
 
+// An edited value fills its whole 32-byte field: nothing of the old text stays behind its
+// NUL, whichever save writes it.
+TEST(ReportSave, AnEditedValueLeavesNothingOfTheOldText)
+{
+    const struct {
+        const char *edit;
+        std::string stored;
+    } cases[] = {
+        {"B-12", "B-12"},
+        {"Smith, J", "Smith, J"},
+        {"A much longer operator name than fits", "A much longer operator name tha"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit);
+        DocFixture f;
+        SyntheticReading one = sampleReading(1);
+        one.userFields[0].value = "Smith, J";
+        ReadingFileBuilder file(5.0f);
+        file.add(one).add(sampleReading(2));
+        const auto path = f.write(file);
+        ASSERT_TRUE(f.open(path));
+        f.list->row(0).m_UserFieldValues[0] = c.edit;
+        f.doc->SetModifiedFlag();
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+        EXPECT_EQ(f.doc->SaveAs(f.dir.file("copy.vdt").string(), {}, {}), SaveResult::Saved);
+
+        one.userFields[0].value = c.stored;
+        ReadingFileBuilder expected(5.0f);
+        expected.add(one).add(sampleReading(2));
+        EXPECT_EQ(readFileBytes(path), expected.bytes());
+        EXPECT_EQ(readFileBytes(f.dir.file("copy.vdt")), expected.bytes());
+    }
+}
+
 TEST(ReportSave, SingleTypeWindowDecidesItsOwnReadingsAndHiddenList)
 {
     DocFixture f;
@@ -502,6 +536,34 @@ TEST(ReportConvert, ZeroLengthBeforeFurtherReadingsLeavesTheSource)
     EXPECT_EQ(f.doc->ConvertFileV1(paddedPath.string(), f.dir.file("new.vdt").string(), {}), SaveResult::Saved);
     EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"Unexpected Header"});
     EXPECT_EQ(recordsOf(readFileBytes(f.dir.file("new.vdt"))).size(), 1u);
+}
+
+// Old bodies count their user fields in an unsigned byte. The converted file keeps the 127
+// that its own report shows, and one message names the readings that lost the rest.
+TEST(ReportConvert, UserFieldsPastWhatTheReportShowsAreLeftOutWithOneMessage)
+{
+    DocFixture f;
+    ReadingFileBuilder file(1.0f);
+    for (const auto &[number, count] : {std::pair{1u, 130}, std::pair{2u, 20}, std::pair{3u, 128}}) {
+        SyntheticReading r = sampleReading(number);
+        r.userFields.clear();
+        for (int i = 0; i < count; ++i)
+            r.userFields.push_back({"Field" + std::to_string(i), "v" + std::to_string(i)});
+        file.add(r);
+    }
+    const auto path = f.write(file, "old.vdt");
+    ASSERT_TRUE(f.open(path));
+    EXPECT_EQ(f.doc->ConvertFileV1(path.string(), f.dir.file("new.vdt").string(), {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"A reading of the current file version holds at most 127 "
+                                                           "user fields.\nThe user fields after them were left out of "
+                                                           "these readings:\nReading 1: 3 left out\nReading 3: 1 left out"});
+    f.reset();
+    f.prompter.clear();
+    ASSERT_TRUE(f.open(f.dir.file("new.vdt")));
+    ASSERT_EQ(f.list->itemCount(), 3);
+    for (const auto &[row, count] : {std::pair{0, 127u}, std::pair{1, 20u}, std::pair{2, 127u}})
+        EXPECT_EQ(f.list->row(row).m_UserFieldNames.size(), count) << "row " << row;
+    EXPECT_EQ(f.cell(0, "Field126"), "v126");
 }
 
 TEST(ReportConvert, MissingTableStillGivesAReadableFile)

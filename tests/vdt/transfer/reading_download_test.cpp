@@ -556,29 +556,40 @@ TEST_F(ReadingDownloadTest, TooManySpectraIsSaidBeforeABrokenDirectory)
     EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{formatText(msg::kTooManySpectra, 12)});
 }
 
-TEST_F(ReadingDownloadTest, OldReadingsKeepUserFieldsPastAHundredAndTwentySeven)
+// Old readings count their user fields in an unsigned byte; the records keep the 127 their
+// readers see, and one message at the end names the readings that lost the rest.
+TEST_F(ReadingDownloadTest, OldReadingsKeep127UserFieldsAndOneMessageNamesTheLosses)
 {
     auto readings = threeReadings();
-    readings[1].userFields.clear();
-    for (int i = 0; i < 130; ++i)
-        readings[1].userFields.push_back({"UserField" + std::to_string(i), "x"});
+    for (const auto &[index, count] : {std::pair{0, 128}, std::pair{1, 130}}) {
+        readings[index].userFields.clear();
+        for (int i = 0; i < count; ++i)
+            readings[index].userFields.push_back({"UserField" + std::to_string(i), "x"});
+    }
     start(scenarioOf(AnalyzerGeneration::V3_5, readings));
     ASSERT_TRUE(query());
     const DownloadResult result = download("many");
     ASSERT_TRUE(result.complete);
     EXPECT_EQ(result.written, 3u);
-    EXPECT_TRUE(m_prompter.prompts().empty());
+    UserFieldLosses expected;
+    expected.note(readings[0].number, 1);
+    expected.note(readings[1].number, 3);
+    EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{expected.message()});
     const FileCheck file = checkValidFile(result.path);
     ASSERT_EQ(file.records.size(), 3u);
-    const auto view = ReadingRecordView::open(file.records[1]);
-    ASSERT_TRUE(view);
-    std::uint32_t count = 0;
-    readU32At(view->body.bytes(), view->body.header().userFieldOffset, count);
-    EXPECT_EQ(count, 130u);
-    // The file's lists name every one of them, and hide them as user fields.
-    ASSERT_GE(file.table.dataFields.size(), 130u);
-    EXPECT_NE(std::find(file.table.dataFields.begin(), file.table.dataFields.end(), "UserField129"), file.table.dataFields.end());
-    EXPECT_EQ(std::count(file.table.hidden.begin(), file.table.hidden.end(), "UserField129"), 1);
+    for (const std::size_t r : {0u, 1u}) {
+        const auto view = ReadingRecordView::open(file.records[r]);
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->body.userFieldCount(), 127);
+        EXPECT_EQ(view->body.userField(126).name, "UserField126");
+    }
+    // The file's lists name the fields the records hold, and hide them as user fields.
+    const auto named = [&](const NameList &list, const std::string &name) {
+        return std::count(list.begin(), list.end(), name);
+    };
+    EXPECT_EQ(named(file.table.dataFields, "UserField126"), 1);
+    EXPECT_EQ(named(file.table.hidden, "UserField126"), 1);
+    EXPECT_EQ(named(file.table.dataFields, "UserField127"), 0);
 }
 
 TEST_F(ReadingDownloadTest, OldReadingWhoseChannelCountRunsPastAnyBodyIsSkipped)

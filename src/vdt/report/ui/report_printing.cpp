@@ -1,6 +1,9 @@
 #include "vdt/report/ui/report_printing.h"
 
+#include "common/atomic_file.h"
+#include "common/paths.h"
 #include "common/prompter.h"
+#include "common/text.h"
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -31,9 +35,19 @@ QString jobNameOf(const CReportDoc &document)
 
 // A job on the printer that is started with its first page, so a printout without pages
 // leaves no empty job (or empty PDF) behind, and that is aborted unless it was finished.
+//
+// A printout into a file is written beside it under a temporary name, which the file
+// takes only when the job finished: an aborted job (QPrinter::abort leaves an empty or
+// cut-off file) or a failed one keeps an earlier file of that name as it was. The printer's own
+// output name is given back when the job ends. The preview paints on its own engine and
+// writes no file, so its jobs are not redirected.
 class PrintJob {
 public:
-    explicit PrintJob(QPrinter &printer) : m_printer(printer) {}
+    PrintJob(QPrinter &printer, Prompter &prompter)
+        : m_printer(printer), m_prompter(prompter), m_outputName(printer.outputFileName()),
+          m_outputFormat(printer.outputFormat())
+    {
+    }
     ~PrintJob() { abort(); }
 
     // The painter for the next page; null when the job could not start or the page could
@@ -41,28 +55,73 @@ public:
     QPainter *nextPage()
     {
         if (!m_painter.isActive()) {
-            if (m_started || !m_painter.begin(&m_printer))
+            if (m_started)
                 return nullptr;
             m_started = true;
+            writeBesideTheFile();
+            if (!m_painter.begin(&m_printer)) {
+                giveBackTheName();
+                return nullptr;
+            }
             return &m_painter;
         }
         return m_printer.newPage() ? &m_painter : nullptr;
     }
-    void finish()
+    // False when the finished printout could not take the file's name (the user has
+    // been told).
+    bool finish()
     {
         if (m_painter.isActive())
             m_painter.end();
+        giveBackTheName();
+        if (m_file && !m_file->commit()) {
+            m_prompter.show(PromptIcon::Error,
+                            formatText(msg::kPrintoutNotWritten, pathForMessage(m_file->target().string()).c_str(),
+                                       m_file->error().c_str()));
+            m_file.reset();
+            return false;
+        }
+        m_file.reset();
+        return true;
     }
     void abort()
     {
-        if (!m_painter.isActive())
-            return;
-        m_printer.abort();
-        m_painter.end();
+        if (m_painter.isActive()) {
+            m_printer.abort();
+            m_painter.end();
+        }
+        giveBackTheName();
+        m_file.reset();
     }
 
 private:
+    void writeBesideTheFile()
+    {
+        const QPaintEngine *engine = m_printer.paintEngine();
+        if (m_outputName.isEmpty() || !engine || engine->type() != QPaintEngine::Pdf)
+            return;
+        m_file.emplace(std::filesystem::path(QFile::encodeName(m_outputName).toStdString()));
+        // A file that cannot be replaced by a rename is printed into directly, as before.
+        if (!m_file->open() || m_file->temporaryPath().empty()) {
+            m_file.reset();
+            return;
+        }
+        m_printer.setOutputFileName(QFile::decodeName(m_file->temporaryPath().c_str()));
+    }
+    // Setting a name ending in ".pdf" also sets the PDF format: the format goes back too.
+    void giveBackTheName()
+    {
+        if (m_printer.outputFileName() != m_outputName)
+            m_printer.setOutputFileName(m_outputName);
+        if (m_printer.outputFormat() != m_outputFormat)
+            m_printer.setOutputFormat(m_outputFormat);
+    }
+
     QPrinter &m_printer;
+    Prompter &m_prompter;
+    const QString m_outputName;
+    const QPrinter::OutputFormat m_outputFormat;
+    std::optional<AtomicFile> m_file;
     QPainter m_painter;
     bool m_started = false;
 };
@@ -177,7 +236,7 @@ bool ReportPrinting::printReport(QPrinter &printer, PrintRange range)
         last = std::min(pageCount, printer.toPage() > 0 ? printer.toPage() : pageCount);
     }
     PrintPagePainter painter(layout.fonts(), layout.geometry(), device.logo());
-    PrintJob job(printer);
+    PrintJob job(printer, prompter);
     for (int page = first; page <= last; ++page) {
         QPainter *p = job.nextPage();
         if (!p) {
@@ -187,9 +246,8 @@ bool ReportPrinting::printReport(QPrinter &printer, PrintRange range)
         }
         painter.paint(*p, layout.OnPrint(page));
     }
-    job.finish();
     layout.OnEndPrinting();
-    return true;
+    return job.finish();
 }
 
 void ReportPrinting::OnPrintCertificate()
@@ -232,7 +290,7 @@ bool ReportPrinting::printCertificates(QPrinter &printer)
 
     QtPrintDevice device(printer);
     CReportPrinter layout(m_shell.profile(), prompter);
-    PrintJob job(printer);
+    PrintJob job(printer, prompter);
     std::optional<PrintPagePainter> painter;
     struct Output : CertificateOutput {
         std::function<bool(const PrintPage &)> print;
@@ -258,6 +316,5 @@ bool ReportPrinting::printCertificates(QPrinter &printer)
             prompter.show(PromptIcon::Error, msg::kPrintoutCancelled);
         return false;
     }
-    job.finish();
-    return true;
+    return job.finish();
 }

@@ -7,7 +7,8 @@
 
 class Prompter;
 
-// Shows the file; false when no program could be started. Tests put their own in place.
+// Shows the file; false when the desktop has no program for it or none could be
+// started. Tests put their own in place.
 using WorkbookViewer = std::function<bool(const std::string &path)>;
 void setWorkbookViewer(WorkbookViewer viewer);
 

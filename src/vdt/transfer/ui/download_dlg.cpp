@@ -205,6 +205,7 @@ void CDownloadDlg::buildControls()
 
     m_pExcel = new QCheckBox(QString::fromLatin1(msg::kDownloadToExcel), this);
     m_pExcel->setObjectName(QStringLiteral("downloadToExcel"));
+    connect(m_pExcel, &QCheckBox::toggled, this, [this] { showDownloadEnd(); });
     layout->addWidget(m_pExcel);
 
     m_pProgress = new QProgressBar(this);
@@ -480,6 +481,7 @@ void CDownloadDlg::OnDownload()
     request.identifiers = checkedIdentifiers();
 
     m_pProgress->setValue(0);
+    m_lastDownload.reset();
     m_pDownloadStatus->clear();
     const bool doneWasEnabled = m_pDone->isEnabled();
     m_bBusy = true;
@@ -515,6 +517,15 @@ void CDownloadDlg::OnDownload()
 
 void CDownloadDlg::showDownloadEnd(const DownloadResult &result)
 {
+    m_lastDownload = result;
+    showDownloadEnd();
+}
+
+void CDownloadDlg::showDownloadEnd()
+{
+    if (!m_lastDownload)
+        return;
+    const DownloadResult &result = *m_lastDownload;
     if (!result.complete) {
         m_pDownloadStatus->setText(QString::fromLatin1(msg::kDownloadNotFinished));
         m_pDownloadStatus->setToolTip({});
@@ -528,7 +539,10 @@ void CDownloadDlg::showDownloadEnd(const DownloadResult &result)
         text = formatText(msg::kDownloadedOne, shown.c_str());
     else
         text = formatText(msg::kDownloadedMany, result.written, shown.c_str());
-    // The path is the file system's bytes; the rest of the text is plain ASCII.
+    if (m_pExcel->isChecked())
+        text += "\n" + formatText(msg::kWorkbookOnDone,
+                                  pathForMessage(makeDownloadExportRequest(result.path).workbook).c_str());
+    // The paths are the file system's bytes; the rest of the text is plain ASCII.
     m_pDownloadStatus->setText(QFile::decodeName(text.c_str()));
     m_pDownloadStatus->setToolTip(m_pDownloadStatus->text());
 }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CSerialPort;
@@ -85,6 +86,8 @@ private:
     void showStatus();
     void showConnectionState();
     void showDownloadEnd(const DownloadResult &result);
+    // The end of the last download, naming its workbook while the box is checked.
+    void showDownloadEnd();
     void fillList();
     void onFilter(int filter, bool state);
     void onItemChanged(QTreeWidgetItem *item, int column);
@@ -124,6 +127,7 @@ private:
     bool m_bBusy = false;
     bool m_bChangingChecks = false;
     std::string m_strDownloaded;
+    std::optional<DownloadResult> m_lastDownload;
     std::function<void(const std::string &)> m_openFile;
     DownloadExporter m_exportWorkbook;
     std::function<void()> m_stepObserver;

@@ -7,6 +7,7 @@
 #include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
+#include "support/workbook_readers.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/ui/export_dlg.h"
@@ -29,8 +30,19 @@ std::string fileText(const std::filesystem::path &path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// A report window's document and view over a file of three readings, the second with
-// two spectra.
+// Three readings, the second with two spectra.
+ReadingFileBuilder threeReadings(float version)
+{
+    ReadingFileBuilder file(version);
+    SyntheticReading second = sampleReading(2);
+    SyntheticSpectrum spectrum;
+    spectrum.channels = {0, 10, 20};
+    second.spectra = {spectrum, spectrum};
+    file.add(sampleReading(1)).add(second).add(sampleReading(3));
+    return file;
+}
+
+// A report window's document and view over a reading file (by default threeReadings).
 struct Report {
     MemoryProfile profile;
     ScriptedPrompter prompter;
@@ -39,14 +51,9 @@ struct Report {
     std::unique_ptr<CReportView> view;
     std::vector<std::string> shown; // workbooks handed to the desktop
 
-    explicit Report(float version = 5.0f)
+    explicit Report(float version = 5.0f) : Report(threeReadings(version)) {}
+    explicit Report(const ReadingFileBuilder &file)
     {
-        ReadingFileBuilder file(version);
-        SyntheticReading second = sampleReading(2);
-        SyntheticSpectrum spectrum;
-        spectrum.channels = {0, 10, 20};
-        second.spectra = {spectrum, spectrum};
-        file.add(sampleReading(1)).add(second).add(sampleReading(3));
         const auto path = file.writeTo(dir.file("run.vdt"));
         doc = std::make_unique<CReportDoc>(profile, prompter);
         view = std::make_unique<CReportView>(*doc, profile);
@@ -187,6 +194,31 @@ private slots:
         QCOMPARE(report.shown, std::vector<std::string>{workbook.string()});
         QCOMPARE(dialog->startButton()->text(), QStringLiteral("Done"));
         QCOMPARE(dialog->progress()->value(), 3);
+    }
+
+    // Accented Windows-1252 names and texts reach the workbook as their characters: both
+    // readers take the file and show the same cells.
+    void theWorkbookHoldsAccentedTextsAsTheirCharacters()
+    {
+        SyntheticReading r = sampleReading(7);
+        r.dataFields[0] = {"Temp \xB0" "C", "N\xE4he", 21.5f};
+        r.results = {{"F\xE9", 70.5f, 0.25f, 3}};
+        r.userFields = {{"Op\xE9rateur", "M\xFCller \xB1" "2 \xB5m"}};
+        Report report(ReadingFileBuilder(5.0f).add(r));
+        auto dialog = report.open(CExportDlg::kData);
+        chooseType(*dialog, 0);
+        typeName(*dialog, QStringLiteral("accents"));
+        click(dialog->startButton());
+        QCOMPARE(report.prompter.texts(), std::vector<std::string>{});
+        const auto workbook = report.dir.file("accents.xlsx");
+        const auto cells = openpyxlCells(workbook);
+        QVERIFY2(cells.has_value(), "openpyxl refused the workbook");
+        QCOMPARE(cellValues(*cells), std::string("Index,Reading No,Time,Type,Duration,Units,Sequence,Temp °C,Opérateur,Fé,Fé Error,"
+                                     "1,7,2006-05-24 09:12,ALLOY,10,%,Final,Nähe : 21.500000,Müller ±2 µm,70.5,0.25,"));
+        const auto csv = spreadsheetCsv(workbook, report.dir.path());
+        QVERIFY2(csv.has_value(), "the spreadsheet program could not convert the workbook");
+        QCOMPARE(*csv, std::string("Index,Reading No,Time,Type,Duration,Units,Sequence,Temp °C,Opérateur,Fé,Fé Error\n"
+                                   "1,7,2006-05-24 09:12,ALLOY,10.00,%,Final,Nähe : 21.500000,Müller ±2 µm,70.50,0.25\n"));
     }
 
     void failuresGoBackToStart()

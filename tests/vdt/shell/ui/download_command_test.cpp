@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/scripted_file_chooser.h"
+#include "support/workbook_readers.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/report/ui/child_frame.h"
 #include "vdt/report/ui/workbook_viewer.h"
@@ -30,20 +31,21 @@
 
 namespace {
 
-// VDT started with its port on the simulated demo analyzer, with the test's settings,
+// VDT started with its port on a simulated analyzer, with the test's settings,
 // answers and files; reports open one window per reading type.
 struct DemoSession {
     std::string error;
-    std::unique_ptr<AnalyzerSim> analyzer =
-        startAnalyzerSim(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", error);
+    std::unique_ptr<AnalyzerSim> analyzer;
     MemoryProfile profile;
     ScriptedPrompter prompter;
     ScriptedFileChooser files;
     TempDir dir;
     std::unique_ptr<VdtApplication> vdt;
 
-    bool start()
+    // The demo analyzer's readings, or those of another scenario file.
+    bool start(const std::string &scenario = std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json")
     {
+        analyzer = startAnalyzerSim(scenario, error);
         if (!analyzer)
             return false;
         profile.setInt("General", "LoadRptInMultiWnds", 1);
@@ -126,6 +128,40 @@ private slots:
         sim.stop();
     }
 
+
+    // The analyzer's accented Windows-1252 names and texts reach the download's workbook
+    // as their characters: both readers take the file and show the same cells.
+    void theWorkbookHoldsAccentedTextsAsTheirCharacters()
+    {
+        DemoSession session;
+        const auto scenario = session.dir.file("accents.json");
+        const std::string json = R"({"generation": "5.0", "readings": [{"id": 1, "number": 7, "mode": 13,
+            "stamp": "2006-05-24 09:12:30", "duration": 10.0, "unit": 2,
+            "dataFields": [{"name": "Temp °C", "text": "Nähe", "value": 21.5}],
+            "results": [{"name": "Fé", "value": 70.5, "error": 0.25, "lod": 3}],
+            "userFields": [{"name": "Opérateur", "value": "Müller ±2 µm"}]}]})";
+        writeFileBytes(scenario, {json.begin(), json.end()});
+        QVERIFY2(session.start(scenario.string()), session.error.c_str());
+        setWorkbookViewer([](const std::string &) { return true; });
+        bool driven = false;
+        driveDownload(session.dir.path().string(), driven);
+        QVERIFY(session.vdt->mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        setWorkbookViewer({});
+        QVERIFY(driven);
+        session.analyzer->stop();
+        QCOMPARE(session.prompter.texts(), std::vector<std::string>{});
+
+        const auto workbook = session.dir.file("demo.xlsx");
+        const auto cells = openpyxlCells(workbook);
+        QVERIFY2(cells.has_value(), "openpyxl refused the workbook");
+        QCOMPARE(cellValues(*cells),
+                 std::string("Reading No,Time,Type,Duration,Units,Sequence,Opérateur,Temp °C,Fé,Fé Error,"
+                             "7,2006-05-24 09:12,ALLOY,10,%,Final,Müller ±2 µm,Nähe : 21.500000,70.5,0.25,"));
+        const auto csv = spreadsheetCsv(workbook, session.dir.path());
+        QVERIFY2(csv.has_value(), "the spreadsheet program could not convert the workbook");
+        QCOMPARE(*csv, std::string("Reading No,Time,Type,Duration,Units,Sequence,Opérateur,Temp °C,Fé,Fé Error\n"
+                                   "7,2006-05-24 09:12,ALLOY,10.00,%,Final,Müller ±2 µm,Nähe : 21.500000,70.50,0.25\n"));
+    }
 
     void reportCommandsWorkOnADownloadedFile()
     {

@@ -10,11 +10,14 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -64,6 +67,16 @@ struct Printing {
     }
 };
 
+// The names of the files in a folder, sorted.
+QStringList filesIn(const std::filesystem::path &folder)
+{
+    QStringList names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names << QString::fromStdString(entry.path().filename().string());
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 class ReportPrintTest : public QObject {
@@ -104,6 +117,40 @@ private slots:
         const QString all = texts.join(QString());
         for (int n : {1, 45, 90})
             QCOMPARE(all.count(QStringLiteral("S-%1 ").arg(n)), 1);
+    }
+
+    // A header and footer of the file's full 127 characters and long company lines are cut
+    // at the edges of the drawing box: the paper's outer strips stay blank.
+    void longHeaderFooterAndCompanyLinesStayInsideTheMargins()
+    {
+        App app;
+        const std::string longText(127, 'W');
+        for (const char *line : {"Line1", "Line2", "Line3"})
+            app.profile.setString(kReportPrintSection, line, longText);
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).printHeader(longText).printFooter(longText);
+        QVERIFY(app.start({app.write(file)}));
+        Printing p(app);
+        QVERIFY(p.run(cmd::ID_FILE_PRINT));
+        QVERIFY(app.prompter.texts().empty());
+        QVERIFY(pdfPageTexts(p.pdf).value(0).contains(QStringLiteral("WWWWWWWWWW")));
+
+        const QString png = QString::fromStdString(app.dir.file("page").string());
+        runPdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-singlefile"),
+                                               QStringLiteral("-png"), p.pdf, png});
+        const QImage page(png + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        auto inkedPixels = [&page](int fromX, int toX) {
+            int inked = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = fromX; x < toX; ++x)
+                    inked += qGray(page.pixel(x, y)) < 160 ? 1 : 0;
+            return inked;
+        };
+        const int strip = page.width() / 20;
+        QVERIFY(inkedPixels(strip, page.width() - strip) > 0);
+        QCOMPARE(inkedPixels(0, strip), 0);
+        QCOMPARE(inkedPixels(page.width() - strip, page.width()), 0);
     }
 
     void wideReportPrintsColumnGroupsAcrossEachBand()
@@ -197,6 +244,11 @@ private slots:
     {
         App app;
         QVERIFY(app.start({writeReport(app, 90)}));
+        // The printer still names the PDF of an earlier printout: the preview leaves it.
+        const auto earlier = app.dir.file("earlier.pdf");
+        writeFileBytes(earlier, {'o', 'l', 'd'});
+        app.vdt->printer().setOutputFormat(QPrinter::PdfFormat);
+        app.vdt->printer().setOutputFileName(QString::fromStdString(earlier.string()));
         int previewPages = 0;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
@@ -209,6 +261,8 @@ private slots:
         QVERIFY(app.vdt->mainFrame()->runCommand(cmd::ID_FILE_PRINT_PREVIEW));
         QVERIFY(previewPages >= 2);
         QVERIFY(app.prompter.texts().empty());
+        QCOMPARE(readFileBytes(earlier), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+        QCOMPARE(filesIn(app.dir.path()), (QStringList{"earlier.pdf", "run.vdt"}));
     }
 
     void versionOneFilesAreNotPrinted()
@@ -233,6 +287,38 @@ private slots:
         app.vdt->printer().setOutputFileName(QString::fromStdString(app.dir.file("no/such/folder/out.pdf").string()));
         QVERIFY(p.run(cmd::ID_FILE_PRINT));
         QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kPrintoutCancelled});
+    }
+
+    // A printout into a PDF that stops after its first page keeps the earlier PDF of that
+    // name as it was; a finished one replaces it. No temporary file stays behind.
+    void anAbortedPrintoutKeepsTheEarlierPdf()
+    {
+        App app;
+        std::vector<std::uint8_t> tooLong(READING_HEAD_SIZE + 8, 0);
+        const std::uint32_t marker = READING_FILE_MARKER;
+        const std::uint32_t length = 150000;
+        std::memcpy(tooLong.data(), &marker, 4);
+        std::memcpy(tooLong.data() + READING_HEAD_SIZE, &length, 4);
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).add(sampleReading(2)).addRaw(tooLong);
+        QVERIFY(app.start({app.write(file)}));
+        app.prompter.clear(); // the loading has told about the record too long to read
+        Printing p(app);
+        const std::vector<std::uint8_t> earlier = {'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+        writeFileBytes(app.dir.file("out.pdf"), earlier);
+        p.select({0});
+        QVERIFY(p.run(cmd::ID_FILE_PRINT_CERTIFICATE));
+        QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kTooLargeForPrintBuffer});
+        QCOMPARE(readFileBytes(app.dir.file("out.pdf")), earlier);
+        QCOMPARE(filesIn(app.dir.path()), (QStringList{"out.pdf", "run.vdt"}));
+        QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
+
+        app.prompter.clear();
+        QVERIFY(p.run(cmd::ID_FILE_PRINT));
+        QVERIFY(app.prompter.texts().empty());
+        QVERIFY(pdfPageTexts(p.pdf).join(QString()).contains(QStringLiteral("S-2 ")));
+        QCOMPARE(filesIn(app.dir.path()), (QStringList{"out.pdf", "run.vdt"}));
+        QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
     }
 
     void certificatesPrintOnePagePerSelectedReading()

@@ -207,8 +207,18 @@ private slots:
         dialog->list()->topLevelItem(1)->setCheckState(0, Qt::Checked);
         dialog->fileNameEdit()->setText(QStringLiteral("one"));
         QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+        const QString one = QStringLiteral("1 reading downloaded into %1").arg(QString::fromStdString(m_dir->file("one.vdt").string()));
+        QCOMPARE(dialog->downloadStatus()->text(), one);
+
+        // While the workbook box is checked the line also names the workbook Done saves.
+        const QPoint box(6, dialog->excelBox()->height() / 2);
+        QTest::mouseClick(dialog->excelBox(), Qt::LeftButton, {}, box);
+        QVERIFY(dialog->excelBox()->isChecked());
         QCOMPARE(dialog->downloadStatus()->text(),
-                 QStringLiteral("1 reading downloaded into %1").arg(QString::fromStdString(m_dir->file("one.vdt").string())));
+                 one + QStringLiteral("\nDone also saves the workbook %1")
+                           .arg(QString::fromStdString(m_dir->file("one.xlsx").string())));
+        QTest::mouseClick(dialog->excelBox(), Qt::LeftButton, {}, box);
+        QCOMPARE(dialog->downloadStatus()->text(), one);
     }
 
     void analyzerThatHungUpCanBeConnectedAgain()
