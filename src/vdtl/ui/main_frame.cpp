@@ -525,6 +525,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         librariesChanged();
         return;
     }
-    m_app.recentLibraries().WriteList();
+    // The recent-library list was stored at each change; writing this instance's copy now
+    // would drop what another instance stored since.
     event->accept();
 }

@@ -3,6 +3,7 @@
 #include "vdt/plot/ui/plot_bars.h"
 
 #include "common/profile.h"
+#include "common/ui/mdi_placement.h"
 #include "common/ui/qt_text.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/framework/messages.h"
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
@@ -222,6 +224,7 @@ void CMainFrame::buildMenus()
     add(tools, cmd::ID_TOOLS_FULL_SPECTRA, "Full Spectra");
     add(tools, cmd::ID_TOOLS_BEST_FIT, "Best Fit");
     add(tools, cmd::ID_TOOLS_RESOLUTION, "Resolution");
+    add(tools, cmd::ID_TOOLS_SPECTRAL_DIFFERENCE, "Spectral Difference");
     tools->addSeparator();
     add(tools, cmd::ID_EXPORT_SPECTRA, "Export Spectra...");
     add(tools, cmd::ID_EXPORT_DATA, "Export Data...");
@@ -232,23 +235,16 @@ void CMainFrame::buildMenus()
     add(window, cmd::ID_WINDOW_ARRANGE, "&Arrange Icons");
     QAction *windowListStart = window->addSeparator();
     connect(window, &QMenu::aboutToShow, this, [this, window, windowListStart] {
-        const auto actions = window->actions();
-        bool after = false;
-        for (QAction *a : actions) {
-            if (after)
-                window->removeAction(a), a->deleteLater();
-            if (a == windowListStart)
-                after = true;
-        }
-        int n = 1;
-        for (QMdiSubWindow *sub : m_workspace->subWindowList()) {
-            QAction *a = window->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sub->windowTitle()));
-            a->setCheckable(true);
-            a->setChecked(sub == m_workspace->currentSubWindow());
-            connect(a, &QAction::triggered, this, [this, sub] { m_workspace->setActiveSubWindow(sub); });
-        }
-        windowListStart->setVisible(n > 1);
+        fillWindowList(window, windowListStart);
     });
+    // Ctrl+F4 closes the active document window, asking what its File > Close asks.
+    auto *closeWindow = new QAction(this);
+    closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    connect(closeWindow, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow *sub = m_workspace->currentSubWindow())
+            sub->close();
+    });
+    addAction(closeWindow);
 
     QMenu *help = addMenu(QStringLiteral("&Help"));
     add(help, cmd::ID_HELP, "Help");
@@ -279,6 +275,39 @@ void CMainFrame::buildMenus()
     m_popups[QStringLiteral("Spectra Num")] = spectra;
     for (QMenu *popup : {download, energy, spectra, colors})
         connect(popup, &QMenu::aboutToShow, this, &CMainFrame::updateCommandStates);
+}
+
+void CMainFrame::fillWindowList(QMenu *window, QAction *listStart)
+{
+    bool after = false;
+    for (QAction *a : window->actions()) {
+        if (after) {
+            window->removeAction(a);
+            a->deleteLater();
+        }
+        if (a == listStart)
+            after = true;
+    }
+    // The first nine are chosen by their number; only the active window carries a mark.
+    int n = 0;
+    for (QMdiSubWindow *sub : m_workspace->subWindowList()) {
+        if (sub->isHidden())
+            continue;
+        ++n;
+        QString title = sub->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *a = window->addAction(n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title)
+                                              : QStringLiteral("%1 %2").arg(n).arg(title));
+        if (sub == m_workspace->currentSubWindow()) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                m_workspace->setActiveSubWindow(sub);
+        });
+    }
+    listStart->setVisible(n > 0);
 }
 
 void CMainFrame::buildToolBar()
@@ -390,9 +419,9 @@ void CMainFrame::registerFrameCommands()
     }
     m_handlers[cmd::ID_SPECTRA_CHOICE] = {[] {}, {}};
     m_handlers[cmd::ID_HELP] = {[this] { OnHelp(); }, {}};
-    m_handlers[cmd::ID_WINDOW_CASCADE] = {[this] { m_workspace->cascadeSubWindows(); }, {}};
+    m_handlers[cmd::ID_WINDOW_CASCADE] = {[this] { cascadeDocumentWindows(*m_workspace); }, {}};
     m_handlers[cmd::ID_WINDOW_TILE_HORZ] = {[this] { m_workspace->tileSubWindows(); }, {}};
-    m_handlers[cmd::ID_WINDOW_ARRANGE] = {[this] { m_workspace->tileSubWindows(); }, {}};
+    m_handlers[cmd::ID_WINDOW_ARRANGE] = {[this] { arrangeMinimizedWindows(*m_workspace); }, {}};
 }
 
 void CMainFrame::registerCommand(int id, CommandRun run, CommandUpdate update)
@@ -477,8 +506,18 @@ void CMainFrame::updateCommandStates()
             action->setCheckable(true);
             action->setChecked(handled && state.checked);
         }
-        if (state.text && m_menuActions[id] == action)
-            action->setText(toQString(*state.text));
+        // An entry whose text the active window changes (Spectral Difference, which turns
+        // into its Undo) takes its own text back when another window or none is active.
+        if (m_menuActions[id] == action) {
+            const QVariant ownText = action->property("ownText");
+            if (state.text) {
+                if (!ownText.isValid())
+                    action->setProperty("ownText", action->text());
+                action->setText(toQString(*state.text));
+            } else if (ownText.isValid()) {
+                action->setText(ownText.toString());
+            }
+        }
     }
 }
 

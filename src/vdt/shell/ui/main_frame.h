@@ -121,6 +121,8 @@ private:
 
     QAction *makeAction(int id, const QString &text, const QKeySequence &shortcut = {});
     void buildMenus();
+    // The Window menu's list of the open document windows, after listStart.
+    void fillWindowList(QMenu *window, QAction *listStart);
     void buildToolBar();
     void buildStatusBar();
     void buildDockingBars();

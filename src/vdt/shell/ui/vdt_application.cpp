@@ -18,6 +18,7 @@
 #include "vdt/config/user_doc.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/framework/messages.h"
+#include "vdt/framework/ui/document_frame.h"
 #include "vdt/plot/ui/plot_windows.h"
 #include "vdt/report/excel_export.h"
 #include "vdt/report/export_file.h"
@@ -42,6 +43,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QVBoxLayout>
 
@@ -141,6 +143,7 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
     // has been stored; `make run` points it at the demo's stand-in library.
     QString portForThisRun;
     // Without a file named VDT starts with no document at all.
+    std::optional<std::string> fileToOpen;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
         if (arg == QLatin1String("--port") && i + 1 < arguments.size()) {
@@ -161,8 +164,7 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         }
         if (arg.startsWith(QLatin1Char('-')))
             continue;
-        if (!m_app->OpenDocumentFile(std::string(QFile::encodeName(arg).constData())))
-            return false;
+        fileToOpen = std::string(QFile::encodeName(arg).constData());
         break;
     }
 
@@ -180,6 +182,11 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         else
             m_prompter.show(PromptIcon::Error, report.text);
     });
+
+    // The file opens into the main window as it is shown: a message its load shows would
+    // otherwise find a workspace without a size, and its window would come up collapsed.
+    if (fileToOpen && !m_app->OpenDocumentFile(*fileToOpen))
+        return false;
     return true;
 }
 
@@ -444,13 +451,8 @@ bool VdtApplication::runCommand(int id)
             return true;
         const std::string path = recent[index];
         // An entry that no longer opens leaves the list, as it always did.
-        if (!m_app->OpenDocumentFile(path)) {
-            for (int i = 0; i < recent.GetSize(); ++i)
-                if (recent[i] == path) {
-                    recent.Remove(i);
-                    break;
-                }
-        }
+        if (!m_app->OpenDocumentFile(path))
+            recent.Remove(path);
         return true;
     }
     return false;
@@ -489,18 +491,41 @@ void VdtApplication::OnAppAbout()
 
 bool VdtApplication::closeAllDocuments()
 {
-    // Closing everything asks to save changes, never about a file's other windows.
-    for (QMdiSubWindow *sub : m_frame->workspace()->subWindowList(QMdiArea::CreationOrder)) {
-        auto *frame = qobject_cast<CChildFrame *>(sub);
-        const bool closed = frame ? frame->closeWithoutAskingSiblings() : sub->close();
-        if (!closed) {
-            // A window busy with its file closes when the work has stopped; the exit
-            // follows then.
-            m_exitPending = frame && frame->isHidden();
+    // Every window with changes is asked first and none closes until every answer is in,
+    // so that Cancel at any question keeps every window as it was. Closing everything
+    // never asks about a file's other windows.
+    const auto windows = m_frame->workspace()->subWindowList(QMdiArea::CreationOrder);
+    std::vector<QPointer<DocumentFrame>> answered;
+    const auto forgetAnswers = [&answered] {
+        for (const auto &document : answered)
+            if (document)
+                document->forgetSaveAnswer();
+    };
+    for (QMdiSubWindow *sub : windows) {
+        auto *document = qobject_cast<DocumentFrame *>(sub);
+        if (!document)
+            continue;
+        answered.emplace_back(document);
+        if (!document->answerSaveQuestion()) {
+            forgetAnswers();
             return false;
         }
     }
-    return true;
+    bool allClosed = true;
+    for (const QPointer<QMdiSubWindow> sub : windows) {
+        if (!sub)
+            continue;
+        auto *frame = qobject_cast<CChildFrame *>(sub.data());
+        const bool closed = frame ? frame->closeWithoutAskingSiblings() : sub->close();
+        // A window busy with its file closes when the work has stopped; the exit follows then.
+        if (!closed) {
+            allClosed = false;
+            m_exitPending = m_exitPending || (frame && frame->isHidden());
+        }
+    }
+    if (!allClosed)
+        forgetAnswers();
+    return allClosed;
 }
 
 void VdtApplication::windowClosedAfterWork()
