@@ -56,6 +56,7 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QString::fromLatin1(msg::kProgramTitle));
     setCentralWidget(m_workspace);
+    m_workspace->viewport()->installEventFilter(this);
     m_workspace->setActivationOrder(QMdiArea::ActivationHistoryOrder);
 
     helpFolder = [] { return fromQString(QDir::currentPath()); };
@@ -76,6 +77,19 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
         updateCommandStates();
     });
     updateCommandStates();
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every window's system menu carries Close with Ctrl+F4; with two windows open the key
+    // would be ambiguous and close none. The frame's own Ctrl+F4 closes the active one.
+    if (event->type() == QEvent::ChildAdded && watched == m_workspace->viewport())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
+            if (QMenu *system = sub->systemMenu())
+                for (QAction *a : system->actions())
+                    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                        a->setShortcutContext(Qt::WidgetShortcut);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::followSubWindow(QMdiSubWindow *sub)
@@ -119,6 +133,7 @@ CMainFrame::~CMainFrame()
 {
     // The bars, menus and workspace go after this part of the object: their last
     // signals must not reach it.
+    m_workspace->viewport()->removeEventFilter(this);
     for (QObject *child : findChildren<QObject *>())
         QObject::disconnect(child, nullptr, this, nullptr);
 }

@@ -108,6 +108,7 @@ protected:
     // A maximized sub-window writes its own title into the frame's; the frame takes its
     // title back.
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
     // Asked before the window closes; false keeps it open (a document refused to close).

@@ -6,6 +6,7 @@
 #include "common/ui/message_box_prompter.h"
 #include "common/ui/qsettings_profile.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/window_caption.h"
 #include "link/ui/link_gui.h"
 #include "vdt/calib/ui/calibration_dialogs.h"
 #include "vdt/calib/ui/empirical_frame.h"
@@ -45,6 +46,7 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 VdtApplication::VdtApplication()
@@ -168,6 +170,11 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         break;
     }
 
+    // The window starts at the size it takes maximized: a window manager maximizes it only
+    // after it is shown, and the windows of a file named on the command line take their
+    // size from the workspace they open into.
+    if (const QScreen *screen = m_frame->screen())
+        m_frame->resize(screen->availableGeometry().size());
     m_frame->showMaximized();
     m_frame->pruneViewMenu();
     m_frame->updateCommandStates();
@@ -486,6 +493,7 @@ void VdtApplication::OnAppAbout()
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
     connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
     layout->addWidget(buttons);
+    fitCaption(about);
     about.exec();
 }
 
