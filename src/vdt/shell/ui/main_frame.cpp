@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 
@@ -69,7 +70,8 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     buildStatusBar();
     buildDockingBars();
     registerFrameCommands();
-    loadBarState();
+    // A restored layout keeps the read-out where the user left it.
+    m_cursorInfoBarPlaced = loadBarState();
 
     connect(m_workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         followSubWindow(sub);
@@ -79,8 +81,25 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     updateCommandStates();
 }
 
+void CMainFrame::placeCursorInfoBar()
+{
+    // In the workspace's top right corner, where neither a document window's title bar
+    // (they cascade from the top left) nor the frame's own bars lie.
+    QDockWidget *bar = cursorInfoBar();
+    const QWidget *area = m_workspace->viewport();
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutRightMargin);
+    const int x = std::max(0, area->width() - bar->frameGeometry().width() - margin);
+    bar->move(area->mapToGlobal(QPoint(x, margin)));
+}
+
 bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    // The floating read-out takes its first place as it shows, once the workspace has its size.
+    if (watched == cursorInfoBar() && event->type() == QEvent::Show && !m_cursorInfoBarPlaced &&
+        cursorInfoBar()->isFloating() && m_workspace->isVisible()) {
+        m_cursorInfoBarPlaced = true;
+        placeCursorInfoBar();
+    }
     // Every window's system menu carries Close with Ctrl+F4; with two windows open the key
     // would be ambiguous and close none. The frame's own Ctrl+F4 closes the active one.
     if (event->type() == QEvent::ChildAdded && watched == m_workspace->viewport())
@@ -134,6 +153,7 @@ CMainFrame::~CMainFrame()
     // The bars, menus and workspace go after this part of the object: their last
     // signals must not reach it.
     m_workspace->viewport()->removeEventFilter(this);
+    cursorInfoBar()->removeEventFilter(this);
     for (QObject *child : findChildren<QObject *>())
         QObject::disconnect(child, nullptr, this, nullptr);
 }
@@ -400,7 +420,7 @@ void CMainFrame::buildDockingBars()
     cursorInfoBar()->setAttribute(Qt::WA_ShowWithoutActivating);
     cursorInfoBar()->hide();
     cursorInfoBar()->setFloating(true);
-    cursorInfoBar()->move(600, 70);
+    cursorInfoBar()->installEventFilter(this);
     m_plotBars->cursorInfoBar()->OnFitAll();
     for (QDockWidget *bar : m_bars)
         bar->hide();

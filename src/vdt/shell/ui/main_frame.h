@@ -127,6 +127,7 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void buildDockingBars();
+    void placeCursorInfoBar();
     void registerFrameCommands();
     bool routeUpdate(int id, CommandState &state);
     void onSpectraNum(int choice, const QString &caption);
@@ -155,4 +156,5 @@ private:
     QDockWidget *m_bars[4] = {};
     CPlotBars *m_plotBars = nullptr;
     bool m_settingTitle = false;
+    bool m_cursorInfoBarPlaced = false;
 };

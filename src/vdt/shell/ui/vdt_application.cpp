@@ -3,6 +3,7 @@
 #include "common/atomic_file.h"
 #include "common/prompter.h"
 #include "common/ui/color_ref.h"
+#include "common/ui/dialog_frame.h"
 #include "common/ui/message_box_prompter.h"
 #include "common/ui/qsettings_profile.h"
 #include "common/ui/qt_text.h"
@@ -494,6 +495,7 @@ void VdtApplication::OnAppAbout()
     connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
     layout->addWidget(buttons);
     fitCaption(about);
+    setDialogFrame(about);
     about.exec();
 }
 
