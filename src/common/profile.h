@@ -24,6 +24,9 @@ public:
     virtual void remove(std::string_view section, std::string_view name) = 0;
     // Whether a value of that name is stored in the section.
     virtual bool contains(std::string_view section, std::string_view name) const = 0;
+    // Writes out what this program changed and reads in what another program running at
+    // the same time stored since, for values that several instances share.
+    virtual void sync() {}
 };
 
 // A list kept as a count and one string value per entry, named prefix0, prefix1...

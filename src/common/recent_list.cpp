@@ -20,10 +20,12 @@ std::string CRecentList::entryName(int index) const
 
 void CRecentList::ReadList()
 {
+    m_profile.sync();
     m_paths.clear();
     for (int i = 0; i < m_size; ++i) {
         const auto path = m_profile.getString(m_section, entryName(i), "");
-        if (!path.empty())
+        // A list that two instances wrote in turns may hold a path twice: the first stays.
+        if (!path.empty() && std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
             m_paths.push_back(path);
     }
 }
@@ -36,27 +38,31 @@ void CRecentList::WriteList() const
         else
             m_profile.remove(m_section, entryName(i));
     }
+    m_profile.sync();
+}
+
+void CRecentList::changed()
+{
+    WriteList();
+    if (onChanged)
+        onChanged();
 }
 
 void CRecentList::Add(const std::string &path)
 {
     if (path.empty())
         return;
+    ReadList();
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
     m_paths.insert(m_paths.begin(), path);
     if (m_paths.size() > static_cast<std::size_t>(m_size))
         m_paths.resize(static_cast<std::size_t>(m_size));
-    WriteList();
-    if (onChanged)
-        onChanged();
+    changed();
 }
 
-void CRecentList::Remove(int index)
+void CRecentList::Remove(const std::string &path)
 {
-    if (index < 0 || index >= GetSize())
-        return;
-    m_paths.erase(m_paths.begin() + index);
-    WriteList();
-    if (onChanged)
-        onChanged();
+    ReadList();
+    m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
+    changed();
 }

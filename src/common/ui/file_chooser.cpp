@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 
 namespace {
 QString startPath(const FileDialogRequest &request)
@@ -22,26 +26,47 @@ std::optional<std::string> result(const QString &path)
         return std::nullopt;
     return std::string(QFile::encodeName(path).constData());
 }
-} // namespace
 
-std::optional<std::string> QtFileChooser::openFile(QWidget *parent, const FileDialogRequest &request)
+// Room in the list for a name of this many characters, with its size, type and date
+// beside it; at Qt's own size a dialog cuts the date and most of the size off.
+constexpr int kNameColumnChars = 60;
+constexpr int kDialogChars = 140;
+constexpr int kDialogLines = 30;
+
+void sizeFileDialog(QFileDialog &dialog)
 {
-    const QString filters = request.filters.join(QStringLiteral(";;"));
-    if (request.mustExist)
-        return result(QFileDialog::getOpenFileName(parent, request.title, startPath(request), filters));
-    QFileDialog dialog(parent, request.title, startPath(request), filters);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    const QFontMetrics metrics(dialog.font());
+    QSize size(metrics.averageCharWidth() * kDialogChars, metrics.height() * kDialogLines);
+    if (const QScreen *screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size.expandedTo(dialog.sizeHint()));
+    // The detail list of Qt's own dialog.
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        list->header()->resizeSection(0, metrics.averageCharWidth() * kNameColumnChars);
+}
+
+std::optional<std::string> runFileDialog(QFileDialog &dialog)
+{
+    sizeFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return result(dialog.selectedFiles().constFirst());
 }
+} // namespace
+
+std::optional<std::string> QtFileChooser::openFile(QWidget *parent, const FileDialogRequest &request)
+{
+    QFileDialog dialog(parent, request.title, startPath(request), request.filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    return runFileDialog(dialog);
+}
 
 std::optional<std::string> QtFileChooser::saveFile(QWidget *parent, const FileDialogRequest &request)
 {
-    QFileDialog::Options options;
-    if (!request.confirmOverwrite)
-        options |= QFileDialog::DontConfirmOverwrite;
-    return result(QFileDialog::getSaveFileName(parent, request.title, startPath(request),
-                                               request.filters.join(QStringLiteral(";;")), nullptr, options));
+    QFileDialog dialog(parent, request.title, startPath(request), request.filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    return runFileDialog(dialog);
 }

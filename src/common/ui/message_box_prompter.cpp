@@ -1,6 +1,7 @@
 #include "common/ui/message_box_prompter.h"
 
 #include "common/ui/qt_text.h"
+#include "common/ui/window_caption.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -63,5 +64,6 @@ PromptAnswer MessageBoxPrompter::ask(const Prompt &prompt)
                                                    : toQString(prompt.caption);
     QMessageBox box(iconOf(prompt.icon), caption, toQString(prompt.text), buttonsOf(prompt.buttons),
                     QApplication::activeWindow());
+    fitCaption(box);
     return answerOf(box.exec());
 }

@@ -64,3 +64,8 @@ bool QSettingsProfile::contains(std::string_view section, std::string_view name)
 {
     return m_settings.contains(key(section, name));
 }
+
+void QSettingsProfile::sync()
+{
+    m_settings.sync();
+}

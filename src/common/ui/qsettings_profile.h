@@ -21,6 +21,7 @@ public:
                    const std::vector<std::uint8_t> &value) override;
     void remove(std::string_view section, std::string_view name) override;
     bool contains(std::string_view section, std::string_view name) const override;
+    void sync() override;
 
     QSettings &settings() { return m_settings; }
 

@@ -73,6 +73,8 @@ inline constexpr int ID_TOOLS_HIGH_ENERGY = 32792;
 inline constexpr int ID_TOOLS_FULL_SPECTRA = 32793;
 inline constexpr int ID_TOOLS_BEST_FIT = 32789;
 inline constexpr int ID_TOOLS_RESOLUTION = 32818;
+// Becomes Undo Spectral Difference (32882) while a plot shows the difference.
+inline constexpr int ID_TOOLS_SPECTRAL_DIFFERENCE = 32879;
 
 // Tool-bar commands of the plot
 inline constexpr int ID_PEN_COLOR = 32783;

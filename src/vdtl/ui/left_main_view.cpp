@@ -1,5 +1,6 @@
 #include "vdtl/ui/left_main_view.h"
 
+#include "common/ui/tool_icons.h"
 #include "vdtl/ui/alloy_page.h"
 #include "vdtl/ui/search_page.h"
 
@@ -12,8 +13,8 @@ CVDTlLeftMainView::CVDTlLeftMainView(CVDTlApp &app, Prompter &prompter, QWidget 
     m_searchPage = new CVDTlSearchPage(app, this);
     m_alloyPage->setAttribute(Qt::WA_StyledBackground);
     m_searchPage->setAttribute(Qt::WA_StyledBackground);
-    addTab(m_alloyPage, QStringLiteral("Alloy"));
-    addTab(m_searchPage, QStringLiteral("Search"));
+    addTab(m_alloyPage, toolIcon(QStringLiteral("alloy")), QStringLiteral("Alloy"));
+    addTab(m_searchPage, toolIcon(QStringLiteral("search")), QStringLiteral("Search"));
     // A result chosen on the Search page is selected in the tree without turning the page.
     connect(m_searchPage, &CVDTlSearchPage::locateAlloy, m_alloyPage, &CVDTlAlloyPage::LocateAlloy);
 }

@@ -5,6 +5,8 @@
 #include "common/text.h"
 #include "common/ui/file_chooser.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/tool_icons.h"
+#include "common/ui/window_caption.h"
 #include "link/ui/tv_mode_dlg.h"
 #include "vdtl/comm_mgr.h"
 #include "vdtl/messages.h"
@@ -179,7 +181,8 @@ void CMainFrame::buildToolBar()
 {
     m_toolBar = addToolBar(QStringLiteral("Tool Bar"));
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(kToolIconSize, kToolIconSize));
     const struct {
         Command command;
         const char *caption;
@@ -199,6 +202,8 @@ void CMainFrame::buildToolBar()
         auto *proxy = new QAction(QString::fromLatin1(b.caption), m_toolBar);
         proxy->setToolTip(m_actions[b.command]->text().remove(QLatin1Char('&')).trimmed());
         proxy->setObjectName(QStringLiteral("ToolBar") + QString::fromLatin1(b.caption));
+        // Each button's image is named after its caption.
+        proxy->setIcon(toolIcon(QString::fromLatin1(b.caption).toLower()));
         const Command command = b.command;
         connect(proxy, &QAction::triggered, this, [this, command] { runCommand(command); });
         connect(m_actions[command], &QAction::changed, proxy,
@@ -515,6 +520,7 @@ void CMainFrame::onAbout()
 {
     QMessageBox about(QMessageBox::Information, QStringLiteral("About VDTl"), QString::fromLatin1(msg::kAboutText),
                       QMessageBox::Ok, this);
+    fitCaption(about);
     about.exec();
 }
 
@@ -525,6 +531,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         librariesChanged();
         return;
     }
-    m_app.recentLibraries().WriteList();
+    // The recent-library list was stored at each change; writing this instance's copy now
+    // would drop what another instance stored since.
     event->accept();
 }

@@ -1,6 +1,7 @@
 #include "vdtl/ui/search_page.h"
 
 #include "common/ui/qt_text.h"
+#include "common/ui/tool_icons.h"
 #include "vdtl/vdtl_app.h"
 
 #include <QButtonGroup>
@@ -131,7 +132,7 @@ CVDTlSearchPage::CVDTlSearchPage(CVDTlApp &app, QWidget *parent) : QWidget(paren
     links->addStretch();
     layout->addLayout(links);
 
-    m_search = new QPushButton(QStringLiteral("Search"), this);
+    m_search = new QPushButton(toolIcon(QStringLiteral("search")), QStringLiteral("Search"), this);
     m_search->setObjectName(QStringLiteral("SearchButton"));
     m_search->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 4px 24px; }"
                                            "QPushButton:hover { background: rgb(158, 30, 30); }")

@@ -1,5 +1,6 @@
 #include "vdtp/ui/about_dlg.h"
 
+#include "common/ui/window_caption.h"
 #include "vdtp/messages.h"
 #include "vdtp/ui/vdtp_icon.h"
 
@@ -27,6 +28,5 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     layout->addLayout(row);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    // Wide enough for the caption as well as the text.
-    setMinimumWidth(260);
+    fitCaption(*this);
 }

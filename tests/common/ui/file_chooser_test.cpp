@@ -2,6 +2,8 @@
 #include "support/ui/gui_test.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,6 +47,40 @@ private slots:
             QCOMPARE(QString::fromStdString(*path), dir.filePath(name));
         }
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("new.vdt"))));
+    }
+
+    // Open and save dialogs show a long file name with its size, type and date in full.
+    void dialogsAreWideEnoughForEveryColumn()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("Alloy survey of the north yard, second shift.vdt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        FileDialogRequest request;
+        request.folder = QFile::encodeName(dir.path()).toStdString();
+        QtFileChooser chooser;
+        for (bool save : {false, true}) {
+            int shown = 0;
+            QTimer::singleShot(0, [&shown] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
+                auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+                QVERIFY(list);
+                QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
+                QHeaderView *header = list->header();
+                for (int column = 0; column < header->count(); ++column) {
+                    const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+                    QVERIFY2(right <= header->viewport()->width(), qPrintable(QString::number(column)));
+                    ++shown;
+                }
+                const QModelIndex name = list->model()->index(0, 0, list->rootIndex());
+                QVERIFY(list->visualRect(name).width() >=
+                        list->fontMetrics().horizontalAdvance(name.data().toString()));
+                dialog->reject();
+            });
+            QVERIFY(!(save ? chooser.saveFile(nullptr, request) : chooser.openFile(nullptr, request)));
+            QCOMPARE(shown, 4);
+        }
     }
 };
 

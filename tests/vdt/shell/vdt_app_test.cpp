@@ -335,7 +335,7 @@ TEST(RecentFiles, KeepsEightLatestFirstWithoutDuplicates)
     again.ReadList();
     EXPECT_EQ(again.paths(), list.paths());
     EXPECT_EQ(profile.getString("Recent File List", "File1", ""), "/f/5.vdt");
-    again.Remove(0);
+    again.Remove("/f/5.vdt");
     EXPECT_EQ(profile.getString("Recent File List", "File8", "gone"), "gone");
 }
 

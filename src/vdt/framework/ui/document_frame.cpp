@@ -51,9 +51,16 @@ bool DocumentFrame::runCommand(int id)
     }
 }
 
+bool DocumentFrame::answerSaveQuestion()
+{
+    // A window busy with its file asks nothing: it closes once the work has stopped.
+    m_saveAnswered = !fileCommandsEnabled() || saveModified();
+    return m_saveAnswered;
+}
+
 bool DocumentFrame::saveModified()
 {
-    if (!m_fileDocument.IsModified())
+    if (m_saveAnswered || !m_fileDocument.IsModified())
         return true;
     Prompt prompt;
     prompt.icon = PromptIcon::Warning;

@@ -26,6 +26,15 @@ public:
     virtual bool OnFileSave() = 0;
     virtual bool OnFileSaveAs() = 0;
 
+    // Quitting asks every window about its changes before it closes any, so that a Cancel
+    // at the last question still keeps every window. This asks this window's question and
+    // keeps the window open: true when it may close (saved, nothing to save, or its
+    // changes are to be dropped), which it then does without asking again; false for
+    // Cancel or a save that failed.
+    bool answerSaveQuestion();
+    // The quit was cancelled at another window: a later close asks again.
+    void forgetSaveAnswer() { m_saveAnswered = false; }
+
 protected:
     // Asks "Save changes to %s?" on close, or `saveChangesText` (with %s for the document's
     // title) for a window that has its own text.
@@ -49,4 +58,5 @@ protected:
 private:
     CDocument &m_fileDocument;
     const char *m_saveChangesText;
+    bool m_saveAnswered = false;
 };

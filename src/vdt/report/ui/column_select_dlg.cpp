@@ -1,6 +1,7 @@
 #include "vdt/report/ui/column_select_dlg.h"
 
 #include "common/ui/dialog_buttons.h"
+#include "common/ui/dialog_frame.h"
 #include "common/ui/qt_text.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
@@ -74,6 +75,7 @@ CColumnSelectDlg::CColumnSelectDlg(const std::vector<std::string> &reportColumns
     layout->addWidget(m_list, 1);
     layout->addLayout(side);
     resize(420, 380);
+    setDialogFrame(*this);
 
     ColumnSelectNames names;
     if (document)

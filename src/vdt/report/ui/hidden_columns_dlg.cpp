@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "common/ui/dialog_buttons.h"
+#include "common/ui/dialog_frame.h"
 #include "common/ui/qt_text.h"
 #include "vdt/report/messages.h"
 
@@ -22,6 +23,7 @@ CHiddenColumnsDlg::CHiddenColumnsDlg(const CStringArrayEx &names, Prompter &prom
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addWidget(buttons);
+    setDialogFrame(*this);
 }
 
 void CHiddenColumnsDlg::accept()

@@ -3,6 +3,7 @@
 #include "vdt/plot/ui/plot_bars.h"
 
 #include "common/profile.h"
+#include "common/ui/mdi_placement.h"
 #include "common/ui/qt_text.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/framework/messages.h"
@@ -23,8 +24,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 
@@ -54,6 +57,7 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QString::fromLatin1(msg::kProgramTitle));
     setCentralWidget(m_workspace);
+    m_workspace->viewport()->installEventFilter(this);
     m_workspace->setActivationOrder(QMdiArea::ActivationHistoryOrder);
 
     helpFolder = [] { return fromQString(QDir::currentPath()); };
@@ -66,7 +70,8 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     buildStatusBar();
     buildDockingBars();
     registerFrameCommands();
-    loadBarState();
+    // A restored layout keeps the read-out where the user left it.
+    m_cursorInfoBarPlaced = loadBarState();
 
     connect(m_workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         followSubWindow(sub);
@@ -74,6 +79,36 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
         updateCommandStates();
     });
     updateCommandStates();
+}
+
+void CMainFrame::placeCursorInfoBar()
+{
+    // In the workspace's top right corner, where neither a document window's title bar
+    // (they cascade from the top left) nor the frame's own bars lie.
+    QDockWidget *bar = cursorInfoBar();
+    const QWidget *area = m_workspace->viewport();
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutRightMargin);
+    const int x = std::max(0, area->width() - bar->frameGeometry().width() - margin);
+    bar->move(area->mapToGlobal(QPoint(x, margin)));
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // The floating read-out takes its first place as it shows, once the workspace has its size.
+    if (watched == cursorInfoBar() && event->type() == QEvent::Show && !m_cursorInfoBarPlaced &&
+        cursorInfoBar()->isFloating() && m_workspace->isVisible()) {
+        m_cursorInfoBarPlaced = true;
+        placeCursorInfoBar();
+    }
+    // Every window's system menu carries Close with Ctrl+F4; with two windows open the key
+    // would be ambiguous and close none. The frame's own Ctrl+F4 closes the active one.
+    if (event->type() == QEvent::ChildAdded && watched == m_workspace->viewport())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
+            if (QMenu *system = sub->systemMenu())
+                for (QAction *a : system->actions())
+                    if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                        a->setShortcutContext(Qt::WidgetShortcut);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::followSubWindow(QMdiSubWindow *sub)
@@ -117,6 +152,8 @@ CMainFrame::~CMainFrame()
 {
     // The bars, menus and workspace go after this part of the object: their last
     // signals must not reach it.
+    m_workspace->viewport()->removeEventFilter(this);
+    cursorInfoBar()->removeEventFilter(this);
     for (QObject *child : findChildren<QObject *>())
         QObject::disconnect(child, nullptr, this, nullptr);
 }
@@ -222,6 +259,7 @@ void CMainFrame::buildMenus()
     add(tools, cmd::ID_TOOLS_FULL_SPECTRA, "Full Spectra");
     add(tools, cmd::ID_TOOLS_BEST_FIT, "Best Fit");
     add(tools, cmd::ID_TOOLS_RESOLUTION, "Resolution");
+    add(tools, cmd::ID_TOOLS_SPECTRAL_DIFFERENCE, "Spectral Difference");
     tools->addSeparator();
     add(tools, cmd::ID_EXPORT_SPECTRA, "Export Spectra...");
     add(tools, cmd::ID_EXPORT_DATA, "Export Data...");
@@ -232,23 +270,16 @@ void CMainFrame::buildMenus()
     add(window, cmd::ID_WINDOW_ARRANGE, "&Arrange Icons");
     QAction *windowListStart = window->addSeparator();
     connect(window, &QMenu::aboutToShow, this, [this, window, windowListStart] {
-        const auto actions = window->actions();
-        bool after = false;
-        for (QAction *a : actions) {
-            if (after)
-                window->removeAction(a), a->deleteLater();
-            if (a == windowListStart)
-                after = true;
-        }
-        int n = 1;
-        for (QMdiSubWindow *sub : m_workspace->subWindowList()) {
-            QAction *a = window->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sub->windowTitle()));
-            a->setCheckable(true);
-            a->setChecked(sub == m_workspace->currentSubWindow());
-            connect(a, &QAction::triggered, this, [this, sub] { m_workspace->setActiveSubWindow(sub); });
-        }
-        windowListStart->setVisible(n > 1);
+        fillWindowList(window, windowListStart);
     });
+    // Ctrl+F4 closes the active document window, asking what its File > Close asks.
+    auto *closeWindow = new QAction(this);
+    closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    connect(closeWindow, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow *sub = m_workspace->currentSubWindow())
+            sub->close();
+    });
+    addAction(closeWindow);
 
     QMenu *help = addMenu(QStringLiteral("&Help"));
     add(help, cmd::ID_HELP, "Help");
@@ -279,6 +310,39 @@ void CMainFrame::buildMenus()
     m_popups[QStringLiteral("Spectra Num")] = spectra;
     for (QMenu *popup : {download, energy, spectra, colors})
         connect(popup, &QMenu::aboutToShow, this, &CMainFrame::updateCommandStates);
+}
+
+void CMainFrame::fillWindowList(QMenu *window, QAction *listStart)
+{
+    bool after = false;
+    for (QAction *a : window->actions()) {
+        if (after) {
+            window->removeAction(a);
+            a->deleteLater();
+        }
+        if (a == listStart)
+            after = true;
+    }
+    // The first nine are chosen by their number; only the active window carries a mark.
+    int n = 0;
+    for (QMdiSubWindow *sub : m_workspace->subWindowList()) {
+        if (sub->isHidden())
+            continue;
+        ++n;
+        QString title = sub->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *a = window->addAction(n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title)
+                                              : QStringLiteral("%1 %2").arg(n).arg(title));
+        if (sub == m_workspace->currentSubWindow()) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                m_workspace->setActiveSubWindow(sub);
+        });
+    }
+    listStart->setVisible(n > 0);
 }
 
 void CMainFrame::buildToolBar()
@@ -356,7 +420,7 @@ void CMainFrame::buildDockingBars()
     cursorInfoBar()->setAttribute(Qt::WA_ShowWithoutActivating);
     cursorInfoBar()->hide();
     cursorInfoBar()->setFloating(true);
-    cursorInfoBar()->move(600, 70);
+    cursorInfoBar()->installEventFilter(this);
     m_plotBars->cursorInfoBar()->OnFitAll();
     for (QDockWidget *bar : m_bars)
         bar->hide();
@@ -390,9 +454,9 @@ void CMainFrame::registerFrameCommands()
     }
     m_handlers[cmd::ID_SPECTRA_CHOICE] = {[] {}, {}};
     m_handlers[cmd::ID_HELP] = {[this] { OnHelp(); }, {}};
-    m_handlers[cmd::ID_WINDOW_CASCADE] = {[this] { m_workspace->cascadeSubWindows(); }, {}};
+    m_handlers[cmd::ID_WINDOW_CASCADE] = {[this] { cascadeDocumentWindows(*m_workspace); }, {}};
     m_handlers[cmd::ID_WINDOW_TILE_HORZ] = {[this] { m_workspace->tileSubWindows(); }, {}};
-    m_handlers[cmd::ID_WINDOW_ARRANGE] = {[this] { m_workspace->tileSubWindows(); }, {}};
+    m_handlers[cmd::ID_WINDOW_ARRANGE] = {[this] { arrangeMinimizedWindows(*m_workspace); }, {}};
 }
 
 void CMainFrame::registerCommand(int id, CommandRun run, CommandUpdate update)
@@ -477,8 +541,18 @@ void CMainFrame::updateCommandStates()
             action->setCheckable(true);
             action->setChecked(handled && state.checked);
         }
-        if (state.text && m_menuActions[id] == action)
-            action->setText(toQString(*state.text));
+        // An entry whose text the active window changes (Spectral Difference, which turns
+        // into its Undo) takes its own text back when another window or none is active.
+        if (m_menuActions[id] == action) {
+            const QVariant ownText = action->property("ownText");
+            if (state.text) {
+                if (!ownText.isValid())
+                    action->setProperty("ownText", action->text());
+                action->setText(toQString(*state.text));
+            } else if (ownText.isValid()) {
+                action->setText(ownText.toString());
+            }
+        }
     }
 }
 

@@ -108,6 +108,7 @@ protected:
     // A maximized sub-window writes its own title into the frame's; the frame takes its
     // title back.
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
     // Asked before the window closes; false keeps it open (a document refused to close).
@@ -121,9 +122,12 @@ private:
 
     QAction *makeAction(int id, const QString &text, const QKeySequence &shortcut = {});
     void buildMenus();
+    // The Window menu's list of the open document windows, after listStart.
+    void fillWindowList(QMenu *window, QAction *listStart);
     void buildToolBar();
     void buildStatusBar();
     void buildDockingBars();
+    void placeCursorInfoBar();
     void registerFrameCommands();
     bool routeUpdate(int id, CommandState &state);
     void onSpectraNum(int choice, const QString &caption);
@@ -152,4 +156,5 @@ private:
     QDockWidget *m_bars[4] = {};
     CPlotBars *m_plotBars = nullptr;
     bool m_settingTitle = false;
+    bool m_cursorInfoBarPlaced = false;
 };

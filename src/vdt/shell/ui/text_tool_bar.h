@@ -1,6 +1,6 @@
 #pragma once
-// The main tool bar: buttons that show their caption as text, some with a drop-down
-// menu, between 50 and 150 pixels wide.
+// The main tool bar: buttons that show their image above their caption, some with a
+// drop-down menu, between 50 and 150 pixels wide.
 
 #include <QToolBar>
 #include <functional>

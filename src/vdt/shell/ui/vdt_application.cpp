@@ -3,9 +3,11 @@
 #include "common/atomic_file.h"
 #include "common/prompter.h"
 #include "common/ui/color_ref.h"
+#include "common/ui/dialog_frame.h"
 #include "common/ui/message_box_prompter.h"
 #include "common/ui/qsettings_profile.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/window_caption.h"
 #include "link/ui/link_gui.h"
 #include "vdt/calib/ui/calibration_dialogs.h"
 #include "vdt/calib/ui/empirical_frame.h"
@@ -43,7 +45,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 VdtApplication::VdtApplication()
@@ -142,6 +146,7 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
     // has been stored; `make run` points it at the demo's stand-in library.
     QString portForThisRun;
     // Without a file named VDT starts with no document at all.
+    std::optional<std::string> fileToOpen;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
         if (arg == QLatin1String("--port") && i + 1 < arguments.size()) {
@@ -162,11 +167,15 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         }
         if (arg.startsWith(QLatin1Char('-')))
             continue;
-        if (!m_app->OpenDocumentFile(std::string(QFile::encodeName(arg).constData())))
-            return false;
+        fileToOpen = std::string(QFile::encodeName(arg).constData());
         break;
     }
 
+    // The window starts at the size it takes maximized: a window manager maximizes it only
+    // after it is shown, and the windows of a file named on the command line take their
+    // size from the workspace they open into.
+    if (const QScreen *screen = m_frame->screen())
+        m_frame->resize(screen->availableGeometry().size());
     m_frame->showMaximized();
     m_frame->pruneViewMenu();
     m_frame->updateCommandStates();
@@ -181,6 +190,11 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         else
             m_prompter.show(PromptIcon::Error, report.text);
     });
+
+    // The file opens into the main window as it is shown: a message its load shows would
+    // otherwise find a workspace without a size, and its window would come up collapsed.
+    if (fileToOpen && !m_app->OpenDocumentFile(*fileToOpen))
+        return false;
     return true;
 }
 
@@ -450,13 +464,8 @@ bool VdtApplication::runCommand(int id)
             return true;
         const std::string path = recent[index];
         // An entry that no longer opens leaves the list, as it always did.
-        if (!m_app->OpenDocumentFile(path)) {
-            for (int i = 0; i < recent.GetSize(); ++i)
-                if (recent[i] == path) {
-                    recent.Remove(i);
-                    break;
-                }
-        }
+        if (!m_app->OpenDocumentFile(path))
+            recent.Remove(path);
         return true;
     }
     return false;
@@ -490,23 +499,48 @@ void VdtApplication::OnAppAbout()
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
     connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
     layout->addWidget(buttons);
+    fitCaption(about);
+    setDialogFrame(about);
     about.exec();
 }
 
 bool VdtApplication::closeAllDocuments()
 {
-    // Closing everything asks to save changes, never about a file's other windows.
-    for (QMdiSubWindow *sub : m_frame->workspace()->subWindowList(QMdiArea::CreationOrder)) {
-        auto *frame = qobject_cast<CChildFrame *>(sub);
-        const bool closed = frame ? frame->closeWithoutAskingSiblings() : sub->close();
-        if (!closed) {
-            // A window busy with its file closes when the work has stopped; the exit
-            // follows then.
-            m_exitPending = frame && frame->isHidden();
+    // Every window with changes is asked first and none closes until every answer is in,
+    // so that Cancel at any question keeps every window as it was. Closing everything
+    // never asks about a file's other windows.
+    const auto windows = m_frame->workspace()->subWindowList(QMdiArea::CreationOrder);
+    std::vector<QPointer<DocumentFrame>> answered;
+    const auto forgetAnswers = [&answered] {
+        for (const auto &document : answered)
+            if (document)
+                document->forgetSaveAnswer();
+    };
+    for (QMdiSubWindow *sub : windows) {
+        auto *document = qobject_cast<DocumentFrame *>(sub);
+        if (!document)
+            continue;
+        answered.emplace_back(document);
+        if (!document->answerSaveQuestion()) {
+            forgetAnswers();
             return false;
         }
     }
-    return true;
+    bool allClosed = true;
+    for (const QPointer<QMdiSubWindow> sub : windows) {
+        if (!sub)
+            continue;
+        auto *frame = qobject_cast<CChildFrame *>(sub.data());
+        const bool closed = frame ? frame->closeWithoutAskingSiblings() : sub->close();
+        // A window busy with its file closes when the work has stopped; the exit follows then.
+        if (!closed) {
+            allClosed = false;
+            m_exitPending = m_exitPending || (frame && frame->isHidden());
+        }
+    }
+    if (!allClosed)
+        forgetAnswers();
+    return allClosed;
 }
 
 void VdtApplication::windowClosedAfterWork()

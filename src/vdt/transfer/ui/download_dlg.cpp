@@ -4,6 +4,7 @@
 #include "common/profile.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/dialog_frame.h"
 #include "common/ui/file_chooser.h"
 #include "common/ui/folder_picker.h"
 #include "common/ui/qt_text.h"
@@ -118,6 +119,7 @@ CDownloadDlg::CDownloadDlg(InstrumentLink &link, Profile &profile, Prompter &pro
     setWindowTitle(QString::fromLatin1(msg::kDownloadCaption));
     setObjectName(QStringLiteral("CDownloadDlg"));
     buildControls();
+    setDialogFrame(*this);
     // Waits for the analyzer keep the window alive; Abort is handled inside them.
     m_Port.setPump([this] { pump(); });
 
