@@ -54,6 +54,7 @@ private slots:
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("Alloy survey of the north yard, second shift.vdt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(200000));   // "195.31 KiB"
         file.close();
         FileDialogRequest request;
         request.folder = QFile::encodeName(dir.path()).toStdString();

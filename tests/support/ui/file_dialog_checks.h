@@ -1,6 +1,6 @@
 #pragma once
 // What a user sees of a file dialog's detail list: every column, and the first file's
-// name in full.
+// name, size, type and date in full.
 
 #include <QApplication>
 #include <QFileDialog>
@@ -19,12 +19,23 @@ inline int checkFileListInSight(QFileDialog *dialog, int files)
         QVERIFY(list);
         QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), files);
         QHeaderView *header = list->header();
+        // The texts of the first row that their columns cut; the list may fit its columns
+        // to the folder a moment after the rows came.
+        auto cutTexts = [list, header] {
+            QStringList cut;
+            for (int column = 0; column < header->count(); ++column) {
+                const QModelIndex cell = list->model()->index(0, column, list->rootIndex());
+                const QString text = cell.data().toString();
+                if (list->visualRect(cell).width() < list->fontMetrics().horizontalAdvance(text))
+                    cut << text;
+            }
+            return cut;
+        };
+        QTRY_COMPARE(cutTexts(), QStringList());
         for (int column = 0; column < header->count(); ++column) {
             const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
             QVERIFY2(right <= header->viewport()->width(), qPrintable(QString::number(column)));
         }
-        const QModelIndex name = list->model()->index(0, 0, list->rootIndex());
-        QVERIFY(list->visualRect(name).width() >= list->fontMetrics().horizontalAdvance(name.data().toString()));
         seen = header->count();
     }();
     return seen;
