@@ -8,6 +8,7 @@
 #include "common/ui/folder_picker.h"
 #include "common/ui/periodic_table_ctrl.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/window_caption.h"
 #include "vdtl/custom_element_lists.h"
 #include "vdtl/messages.h"
 #include "vdtl/vdtl_app.h"
@@ -64,6 +65,8 @@ CSelectLibDlg::CSelectLibDlg(bool newLibrary, QWidget *parent) : QDialog(parent)
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
+    // The few short lines of a new library make the box narrower than its caption.
+    fitCaption(*this);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         takeName();
         QDialog::accept();

@@ -6,6 +6,7 @@
 
 #include "common/ui/file_chooser.h"
 #include "common/ui/periodic_table_ctrl.h"
+#include "common/ui/window_caption.h"
 #include "vdtl/custom_element_lists.h"
 #include "vdtl/messages.h"
 #include "vdtl/ui/library_dialogs.h"
@@ -84,6 +85,17 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.name(), std::string("myNewLib.clb"));
         QCOMPARE(dialog.mode(), int(kAlloy));
+    }
+
+    // A window manager shows the whole caption, for a new library and for a download.
+    void selectLibraryTypeShowsItsWholeCaption()
+    {
+        for (bool newLibrary : {true, false}) {
+            CSelectLibDlg dialog(newLibrary);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY2(dialog.width() >= captionWidth(dialog.windowTitle()), qPrintable(QString::number(dialog.width())));
+        }
     }
 
     // Browse opens a file dialog that shows a long name with its size, type and date.
