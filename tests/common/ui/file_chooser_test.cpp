@@ -52,10 +52,8 @@ private slots:
     void dialogsAreWideEnoughForEveryColumn()
     {
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("Alloy survey of the north yard, second shift.vdt")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(200000));   // "195.31 KiB"
-        file.close();
+        makeListedFile(dir.path(), QStringLiteral("Alloy survey of the north yard, second shift.vdt"),
+                       200000); // "195.31 KiB"
         FileDialogRequest request;
         request.folder = QFile::encodeName(dir.path()).toStdString();
         QtFileChooser chooser;

@@ -1,12 +1,22 @@
 #pragma once
-// What a user sees of a file dialog's detail list: every column, and the first file's
-// name, size, type and date in full.
+// What a user sees of a file dialog's detail list (every column, and the first file's
+// name, size, type and date in full), and the files for it to list.
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QtTest>
+
+// Makes a file of `size` bytes in `folder` for a dialog to list.
+inline void makeListedFile(const QString &folder, const QString &name, qint64 size = 0)
+{
+    QFile file(QDir(folder).filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));
+}
 
 // Checks the list of `dialog` once it lists `files` files; returns the columns it saw
 // (0 when a check failed).

@@ -102,9 +102,7 @@ private slots:
     void browsingForTheListShowsEveryColumn()
     {
         QTemporaryDir dir;
-        QFile library(dir.filePath(QStringLiteral("Custom element list for the north yard survey.so")));
-        QVERIFY(library.open(QIODevice::WriteOnly));
-        library.close();
+        makeListedFile(dir.path(), QStringLiteral("Custom element list for the north yard survey.so"));
         ScriptedPrompter prompter;
         CCustomElementLists lists;
         QtFileChooser files;
