@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 QString startPath(const FileDialogRequest &request)
@@ -30,6 +33,7 @@ std::optional<std::string> result(const QString &path)
 // Room in the list for a name of this many characters, with its size, type and date
 // beside it; at Qt's own size a dialog cuts the date and most of the size off.
 constexpr int kNameColumnChars = 60;
+constexpr int kNameColumnMinChars = 20;
 constexpr int kDialogChars = 140;
 constexpr int kDialogLines = 30;
 
@@ -41,8 +45,24 @@ void sizeFileDialog(QFileDialog &dialog)
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     dialog.resize(size.expandedTo(dialog.sizeHint()));
     // The detail list of Qt's own dialog.
-    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
-        list->header()->resizeSection(0, metrics.averageCharWidth() * kNameColumnChars);
+    auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView *header = list->header();
+    header->resizeSection(0, metrics.averageCharWidth() * kNameColumnChars);
+    // Once a folder is read, the size, type and date take the room their texts need (Qt's
+    // own widths cut "195.50 KiB" and the date's time) and the name takes the rest.
+    if (auto *files = dialog.findChild<QFileSystemModel *>()) {
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [list, header, metrics] {
+            int details = 0;
+            for (int column = 1; column < header->count(); ++column) {
+                list->resizeColumnToContents(column);
+                details += header->sectionSize(column);
+            }
+            const int rest = list->viewport()->width() - details;
+            header->resizeSection(0, std::max(rest, metrics.averageCharWidth() * kNameColumnMinChars));
+        });
+    }
 }
 
 std::optional<std::string> runFileDialog(QFileDialog &dialog)

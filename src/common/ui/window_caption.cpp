@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 
@@ -28,7 +29,10 @@ int captionWidth(const QString &caption)
 
 void fitCaption(QDialog &dialog)
 {
-    const int width = captionWidth(dialog.windowTitle());
+    // A caption with a long path widens the dialog only as far as the screen has room.
+    int width = captionWidth(dialog.windowTitle());
+    if (const QScreen *screen = dialog.screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
     QLayout *layout = dialog.layout();
     if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
         // A fixed-size layout would set the dialog to its own width each time it shows.

@@ -11,8 +11,9 @@ class QString;
 // title bars use, with room for the window's icon and its title-bar buttons.
 int captionWidth(const QString &caption);
 
-// Widens the dialog to its caption's width when it is narrower. A dialog laid out at a
-// fixed size keeps its height and becomes fixed at the wider width.
+// Widens the dialog to its caption's width when it is narrower, but not beyond nine tenths
+// of its screen. A dialog laid out at a fixed size keeps its height and becomes fixed at the
+// wider width.
 void fitCaption(QDialog &dialog);
 // The same for a message box, which sets its own size from its layout each time it shows.
 void fitCaption(QMessageBox &box);

@@ -4,9 +4,11 @@
 #include "common/prompter.h"
 #include "common/text.h"
 #include "common/ui/dialog_buttons.h"
+#include "common/ui/file_chooser.h"
 #include "common/ui/folder_picker.h"
 #include "common/ui/periodic_table_ctrl.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/window_caption.h"
 #include "vdtl/custom_element_lists.h"
 #include "vdtl/messages.h"
 #include "vdtl/vdtl_app.h"
@@ -14,7 +16,6 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,6 +65,8 @@ CSelectLibDlg::CSelectLibDlg(bool newLibrary, QWidget *parent) : QDialog(parent)
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
+    // The few short lines of a new library make the box narrower than its caption.
+    fitCaption(*this);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         takeName();
         QDialog::accept();
@@ -145,8 +148,9 @@ void CTVExportDlg::accept()
 
 // --- Create Library from custom element list ---
 
-CCustomElementListDlg::CCustomElementListDlg(CCustomElementLists &lists, Prompter &prompter, QWidget *parent)
-    : QDialog(parent), m_lists(lists), m_prompter(prompter)
+CCustomElementListDlg::CCustomElementListDlg(CCustomElementLists &lists, Prompter &prompter, FileChooser &files,
+                                             QWidget *parent)
+    : QDialog(parent), m_lists(lists), m_prompter(prompter), m_files(files)
 {
     setObjectName(QStringLiteral("CustomElementListDlg"));
     setWindowTitle(QStringLiteral("Create Library from custom element list"));
@@ -167,14 +171,16 @@ CCustomElementListDlg::CCustomElementListDlg(CCustomElementLists &lists, Prompte
     auto *fileLayout = new QHBoxLayout(fileGroup);
     m_path = new QLineEdit(fileGroup);
     auto *browse = new QPushButton(QStringLiteral("Browse..."), fileGroup);
+    browse->setObjectName(QStringLiteral("BrowseButton"));
     fileLayout->addWidget(m_path, 1);
     fileLayout->addWidget(browse);
     layout->addWidget(fileGroup);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QString(), m_path->text(), QStringLiteral("DLL files (*.dll *.so);;All Files (*)"));
-        if (!path.isEmpty())
-            m_path->setText(path);
+        FileDialogRequest request;
+        request.fileName = QFile::encodeName(m_path->text()).toStdString();
+        request.filters = {QStringLiteral("DLL files (*.dll *.so)"), QStringLiteral("All Files (*)")};
+        if (const auto path = m_files.openFile(this, request))
+            m_path->setText(QFile::decodeName(path->c_str()));
     });
 
     m_getList = new QPushButton(QStringLiteral("Get Element List"), this);

@@ -10,6 +10,7 @@
 
 class CCustomElementLists;
 class CPeriodicTableCtrl;
+class FileChooser;
 class Prompter;
 class QButtonGroup;
 class QGroupBox;
@@ -69,7 +70,7 @@ private:
 class CCustomElementListDlg : public QDialog {
     Q_OBJECT
 public:
-    CCustomElementListDlg(CCustomElementLists &lists, Prompter &prompter, QWidget *parent = nullptr);
+    CCustomElementListDlg(CCustomElementLists &lists, Prompter &prompter, FileChooser &files, QWidget *parent = nullptr);
     int mode() const;
     const std::string &name() const { return m_name; }
     QLineEdit *pathEdit() const { return m_path; }
@@ -85,6 +86,7 @@ private:
     void getElementList();
     CCustomElementLists &m_lists;
     Prompter &m_prompter;
+    FileChooser &m_files;
     QButtonGroup *m_modes;
     QLineEdit *m_path;
     QPushButton *m_getList;

@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/window_caption.h"
 #include "vdtl/comm_mgr.h"
 #include "vdtl/messages.h"
 
@@ -81,6 +82,8 @@ void CTVProgressDlg::OnInitDialog()
         setWindowTitle(QString::fromLatin1(msg::kUploadingTitle) + toQString(m_libraryName));
     else
         setWindowTitle(QString::fromLatin1(msg::kDownloadingTitle));
+    // The caption names the library by its whole path.
+    fitCaption(*this);
     raise();
     activateWindow();
     QTimer::singleShot(kStartDelayMs, this, &CTVProgressDlg::OnTimer);

@@ -1,5 +1,6 @@
 #include "vdtp/ui/firmware_upload_dlg.h"
 
+#include "common/ui/window_caption.h"
 #include "link/ui/link_gui.h"
 #include "vdtp/messages.h"
 #include "vdtp/ui/qt_reply_timer.h"
@@ -63,6 +64,8 @@ CFirmwareUploadDlg::CFirmwareUploadDlg(CVDTpDlg &parent, const std::string &path
     layout->addLayout(grid);
     layout->addSpacing(6);
     layout->addLayout(bottom);
+    // The caption names the image by its whole path, mostly longer than the rows below.
+    fitCaption(*this);
 
     m_timer = new QtReplyTimer(this);
     UploadObserver &observer = *this;

@@ -1,9 +1,8 @@
 #include "common/ui/file_chooser.h"
+#include "support/ui/file_dialog_checks.h"
 #include "support/ui/gui_test.h"
 
 #include <QFileDialog>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -53,9 +52,8 @@ private slots:
     void dialogsAreWideEnoughForEveryColumn()
     {
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("Alloy survey of the north yard, second shift.vdt")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        makeListedFile(dir.path(), QStringLiteral("Alloy survey of the north yard, second shift.vdt"),
+                       200000); // "195.31 KiB"
         FileDialogRequest request;
         request.folder = QFile::encodeName(dir.path()).toStdString();
         QtFileChooser chooser;
@@ -63,20 +61,9 @@ private slots:
             int shown = 0;
             QTimer::singleShot(0, [&shown] {
                 auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
-                auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-                QVERIFY(list);
-                QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
-                QHeaderView *header = list->header();
-                for (int column = 0; column < header->count(); ++column) {
-                    const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
-                    QVERIFY2(right <= header->viewport()->width(), qPrintable(QString::number(column)));
-                    ++shown;
-                }
-                const QModelIndex name = list->model()->index(0, 0, list->rootIndex());
-                QVERIFY(list->visualRect(name).width() >=
-                        list->fontMetrics().horizontalAdvance(name.data().toString()));
-                dialog->reject();
+                shown = checkFileListInSight(dialog, 1);
+                if (dialog)
+                    dialog->reject();
             });
             QVERIFY(!(save ? chooser.saveFile(nullptr, request) : chooser.openFile(nullptr, request)));
             QCOMPARE(shown, 4);

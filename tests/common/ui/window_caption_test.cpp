@@ -5,7 +5,9 @@
 #include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 
+#include <QDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStyle>
 
 class WindowCaptionTest : public QObject {
@@ -42,6 +44,23 @@ private slots:
         QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(caption) + 4 * titleBar,
                  qPrintable(QString::number(width)));
         QVERIFY(width >= captionWidth(caption));
+    }
+
+    // A dialog widens to its caption, but a caption with a long path takes it no further
+    // than its screen.
+    void dialogsWidenToTheirCaptionWithinTheScreen()
+    {
+        for (int repeat : {1, 40}) {
+            QDialog dialog;
+            dialog.setWindowTitle(QStringLiteral("Uploading ") + QStringLiteral("/firmware").repeated(repeat));
+            fitCaption(dialog);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const int screen = dialog.screen()->availableGeometry().width();
+            QVERIFY2(dialog.width() >= std::min(captionWidth(dialog.windowTitle()), screen * 9 / 10),
+                     qPrintable(QString::number(dialog.width())));
+            QVERIFY2(dialog.frameGeometry().width() <= screen, qPrintable(QString::number(dialog.width())));
+        }
     }
 };
 

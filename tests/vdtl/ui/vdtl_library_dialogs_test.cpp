@@ -1,14 +1,22 @@
 #include "vdtl_gui_test.h"
 
+#include "support/ui/file_dialog_checks.h"
+#include "support/ui/gui_steps.h"
+#include "support/ui/scripted_file_chooser.h"
+
+#include "common/ui/file_chooser.h"
 #include "common/ui/periodic_table_ctrl.h"
+#include "common/ui/window_caption.h"
 #include "vdtl/custom_element_lists.h"
 #include "vdtl/messages.h"
 #include "vdtl/ui/library_dialogs.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #ifndef VDTL_STANDIN_DIR
 #define VDTL_STANDIN_DIR ""
@@ -62,7 +70,8 @@ private slots:
     {
         ScriptedPrompter prompter;
         CCustomElementLists lists;
-        CCustomElementListDlg dialog(lists, prompter);
+        ScriptedFileChooser files;
+        CCustomElementListDlg dialog(lists, prompter, files);
         dialog.show();
         QTest::mouseClick(dialog.getListButton(), Qt::LeftButton);
         QCOMPARE(prompter.texts(), (std::vector<std::string>{msg::kNoFilenameSpecified}));
@@ -76,6 +85,34 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.name(), std::string("myNewLib.clb"));
         QCOMPARE(dialog.mode(), int(kAlloy));
+    }
+
+    // A window manager shows the whole caption, for a new library and for a download.
+    void selectLibraryTypeShowsItsWholeCaption()
+    {
+        for (bool newLibrary : {true, false}) {
+            CSelectLibDlg dialog(newLibrary);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY2(dialog.width() >= captionWidth(dialog.windowTitle()), qPrintable(QString::number(dialog.width())));
+        }
+    }
+
+    // Browse opens a file dialog that shows a long name with its size, type and date.
+    void browsingForTheListShowsEveryColumn()
+    {
+        QTemporaryDir dir;
+        makeListedFile(dir.path(), QStringLiteral("Custom element list for the north yard survey.so"));
+        ScriptedPrompter prompter;
+        CCustomElementLists lists;
+        QtFileChooser files;
+        CCustomElementListDlg dialog(lists, prompter, files);
+        dialog.pathEdit()->setText(dir.path() + QLatin1Char('/'));
+        dialog.show();
+        int shown = 0;
+        whenModal<QFileDialog>([&shown](QFileDialog *files) { shown = checkFileListInSight(files, 1); });
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("BrowseButton")), Qt::LeftButton);
+        QCOMPARE(shown, 4);
     }
 
     void changeElementListWithThePicker()

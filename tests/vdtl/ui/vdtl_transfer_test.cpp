@@ -6,6 +6,7 @@
 
 #include "analyzer_sim/analyzer_sim.h"
 #include "common/text.h"
+#include "common/ui/window_caption.h"
 #include "link/command_codes.h"
 #include "link/ui/tv_mode_dlg.h"
 #include "support/ui/gui_steps.h"
@@ -134,17 +135,21 @@ private slots:
         QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
         const int alloys = b.e().library().GetAlloyCount();
         QString title;
+        int width = 0;
         QString status;
         int maximum = 0;
         int value = 0;
         whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
             title = dialog->windowTitle();
+            width = dialog->width();
             pressDoneWhenEnded(dialog, &status);
             maximum = dialog->progressBar()->maximum();
             value = dialog->progressBar()->value();
         });
         QVERIFY(b.e().frame()->runCommand(CMainFrame::UploadToInstrument));
         QCOMPARE(title, QStringLiteral("Uploading ") + QString::fromStdString(b.e().dir.file("Steels.alb").string()));
+        // The library's whole path shows in the caption.
+        QVERIFY2(width >= captionWidth(title), qPrintable(QString::number(width)));
         QCOMPARE(status, QString::fromLatin1(msg::kProgrammedSuccessfully));
         QCOMPARE(maximum, alloys * 216 + 10);
         QCOMPARE(value, maximum);

@@ -5,6 +5,7 @@
 #include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/sim_firmware_image.h"
 #include "common/scripted_prompter.h"
+#include "common/ui/window_caption.h"
 #include "link/ui/comm_port_dlg.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
@@ -75,6 +76,8 @@ bool checkUploadWhileModal(CFirmwareUploadDlg &upload, Rig &rig)
 {
     [&] {
         QVERIFY(upload.windowTitle().startsWith(QStringLiteral("Uploading /")));
+        // The path in the caption shows whole.
+        QVERIFY2(upload.width() >= captionWidth(upload.windowTitle()), qPrintable(QString::number(upload.width())));
         QVERIFY(rig.dialog->transferring());
         QTRY_COMPARE_WITH_TIMEOUT(upload.button()->text(), QStringLiteral("Close"), kUploadWaitMs);
         QCOMPARE(upload.statusLabel()->text(), QStringLiteral("Please RESTART the Instrument"));

@@ -11,6 +11,7 @@
 #include "vdt/config/ui/vdf_info_view.h"
 #include "vdt/config/ui/vdf_list_view.h"
 #include "vdt/config/ui/vdf_tree_view.h"
+#include "vdt/config/ui/vdf_ui_support.h"
 #include "vdt/config/vdf_doc.h"
 #include "vdt/config/vdf_items.h"
 #include "vdt/framework/command_ids.h"
@@ -199,6 +200,9 @@ bool CVDFChildFrame::OnFileSaveAs()
     m_shell.addRecentFile(*target);
     updateTitle();
     m_tree->UpdateRootText();
+    // The properties pane names the root only while the root is the item selected.
+    if (m_tree->currentItem() == m_tree->rootItem())
+        m_info->OnUpdate(kHintTextChanged, nullptr, toQString(m_document->GetTitle()));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "common/ui/dialog_buttons.h"
 #include "common/ui/qt_text.h"
+#include "common/ui/window_caption.h"
 #include "vdt/report/messages.h"
 
 #include <QDialogButtonBox>
@@ -62,6 +63,8 @@ CReportPropertiesSheet::CReportPropertiesSheet(const ReportPropertiesInfo &info,
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(buttons);
+    // A file with a short path makes the sheet narrower than its caption.
+    fitCaption(*this);
 }
 
 void ShowReportProperties(QWidget *owner, const std::string &path, Prompter &prompter)

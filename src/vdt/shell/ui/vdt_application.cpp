@@ -40,6 +40,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
@@ -167,7 +168,9 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
         }
         if (arg.startsWith(QLatin1Char('-')))
             continue;
-        fileToOpen = std::string(QFile::encodeName(arg).constData());
+        // The path is kept whole: the window saves back to it and the recent list offers
+        // it again, whatever folder VDT runs in then.
+        fileToOpen = std::string(QFile::encodeName(QFileInfo(arg).absoluteFilePath()).constData());
         break;
     }
 

@@ -533,7 +533,8 @@ void CDownloadDlg::showDownloadEnd()
         m_pDownloadStatus->setToolTip({});
         return;
     }
-    const std::string shown = pathForMessage(result.path);
+    // The line is no message box: it shows the paths as the file system spells them.
+    const std::string &shown = result.path;
     std::string text;
     if (result.aborted)
         text = formatText(msg::kDownloadAbortedWith, result.written, shown.c_str());
@@ -542,8 +543,7 @@ void CDownloadDlg::showDownloadEnd()
     else
         text = formatText(msg::kDownloadedMany, result.written, shown.c_str());
     if (m_pExcel->isChecked())
-        text += "\n" + formatText(msg::kWorkbookOnDone,
-                                  pathForMessage(makeDownloadExportRequest(result.path).workbook).c_str());
+        text += "\n" + formatText(msg::kWorkbookOnDone, makeDownloadExportRequest(result.path).workbook.c_str());
     // The paths are the file system's bytes; the rest of the text is plain ASCII.
     m_pDownloadStatus->setText(QFile::decodeName(text.c_str()));
     m_pDownloadStatus->setToolTip(m_pDownloadStatus->text());

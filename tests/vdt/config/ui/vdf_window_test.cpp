@@ -402,6 +402,35 @@ private slots:
         QCOMPARE(again->innerSplitter()->sizes().value(1), inner.value(1));
     }
 
+    // The properties pane names the root by the file's new name once it is saved, and
+    // keeps showing another item that is selected.
+    void savingUnderANameRenamesTheRootInThePropertiesPane()
+    {
+        CVDFChildFrame *frame = open({});
+        CVDFTreeView *tree = frame->tree();
+        QLineEdit *shown = frame->info()->itemText();
+        QCOMPARE(shown->text(), QStringLiteral("Untitled"));
+        m_shell->m_files.answer(m_dir->file("first").string());
+        QVERIFY(frame->runCommand(cmd::ID_FILE_SAVE_AS));
+        QCOMPARE(shown->text(), QStringLiteral("first.vdf"));
+
+        whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<CSelectModeDlg *>(modal);
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        QVERIFY(chooseFromMenu(tree->viewport(), centerOf(tree, tree->rootItem()), QStringLiteral("New Mode")));
+        QTreeWidgetItem *mode = tree->rootItem()->child(0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centerOf(tree, mode));
+        QCOMPARE(shown->text(), mode->text(0));
+        m_shell->m_files.answer(m_dir->file("second").string());
+        QVERIFY(frame->runCommand(cmd::ID_FILE_SAVE_AS));
+        QCOMPARE(tree->rootItem()->text(0), QStringLiteral("second.vdf"));
+        QCOMPARE(shown->text(), mode->text(0));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centerOf(tree, tree->rootItem()));
+        QCOMPARE(shown->text(), QStringLiteral("second.vdf"));
+    }
+
     void uploadChecksTheTitleFirst()
     {
         CVDFChildFrame *frame = open(writePlant(*m_dir, std::string(25, 'p') + ".vdf"));

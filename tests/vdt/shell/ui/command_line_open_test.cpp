@@ -12,6 +12,7 @@
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/vdt_application.h"
 
+#include <QDir>
 #include <QMdiArea>
 #include <QMessageBox>
 
@@ -50,6 +51,30 @@ private slots:
         // Every reading's row is in sight.
         CReportView *view = report->view();
         QVERIFY(view->visualRect(view->model()->index(5, 0)).bottom() < view->viewport()->height());
+    }
+
+    // Started in the file's folder with its bare name, as a user starts it from a shell:
+    // the window and the recent list hold the whole path, which opens from any folder.
+    void aBareNameOpensByItsWholePath()
+    {
+        MemoryProfile profile;
+        MessageBoxPrompter prompter;
+        ScriptedFileChooser files;
+        TempDir dir;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1));
+        const std::string path = file.writeTo(dir.file("run.vdt")).string();
+
+        VdtApplication vdt(profile, prompter, files);
+        const QString startedIn = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir.path().string()));
+        const bool started = vdt.InitInstance({QStringLiteral("vdt"), QStringLiteral("run.vdt")});
+        QDir::setCurrent(startedIn);
+        QVERIFY(started);
+
+        QCOMPARE(vdt.app().recentFiles().paths(), std::vector<std::string>{path});
+        QCOMPARE(vdt.reportFrames().size(), std::size_t(1));
+        QCOMPARE(vdt.reportFrames()[0]->document()->GetPathName(), path);
     }
 };
 

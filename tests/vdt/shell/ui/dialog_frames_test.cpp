@@ -1,14 +1,16 @@
 // How VDT's dialogs and its floating read-out come up on a desktop: dialogs without
-// minimize or maximize buttons at a fixed size, the read-out clear of the windows' title
-// bars.
+// minimize or maximize buttons at a fixed size and wide enough for their caption, the
+// read-out clear of the windows' title bars.
 
 #include "app_fixture.h"
 
+#include "common/ui/window_caption.h"
 #include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/report/ui/column_select_dlg.h"
 #include "vdt/report/ui/hidden_columns_dlg.h"
+#include "vdt/report/ui/report_properties_dlg.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -64,6 +66,17 @@ private slots:
         whenModal<QDialog>(check(QStringLiteral("About")));
         QVERIFY(app.vdt->mainFrame()->runCommand(cmd::ID_APP_ABOUT));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // The properties of a file with a short path make a sheet narrower than its caption.
+    void reportPropertiesShowTheirWholeCaption()
+    {
+        ReportPropertiesInfo info;
+        info.readingCount = 1;
+        CReportPropertiesSheet sheet(info, "/a.vdt");
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY2(sheet.width() >= captionWidth(sheet.windowTitle()), qPrintable(QString::number(sheet.width())));
     }
 
     void cursorInformationOpensClearOfTheWindowsTitleBars()

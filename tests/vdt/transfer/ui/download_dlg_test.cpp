@@ -205,9 +205,10 @@ private slots:
         // One reading, and a new download clears the line first.
         QTest::mouseClick(dialog->filterBox(kFilterAll), Qt::LeftButton);
         dialog->list()->topLevelItem(1)->setCheckState(0, Qt::Checked);
-        dialog->fileNameEdit()->setText(QStringLiteral("one"));
+        // An accented name shows as the file system spells it.
+        dialog->fileNameEdit()->setText(QStringLiteral("un café"));
         QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
-        const QString one = QStringLiteral("1 reading downloaded into %1").arg(QString::fromStdString(m_dir->file("one.vdt").string()));
+        const QString one = QStringLiteral("1 reading downloaded into %1").arg(QString::fromStdString(m_dir->file("un café.vdt").string()));
         QCOMPARE(dialog->downloadStatus()->text(), one);
 
         // While the workbook box is checked the line also names the workbook Done saves.
@@ -216,7 +217,7 @@ private slots:
         QVERIFY(dialog->excelBox()->isChecked());
         QCOMPARE(dialog->downloadStatus()->text(),
                  one + QStringLiteral("\nDone also saves the workbook %1")
-                           .arg(QString::fromStdString(m_dir->file("one.xlsx").string())));
+                           .arg(QString::fromStdString(m_dir->file("un café.xlsx").string())));
         QTest::mouseClick(dialog->excelBox(), Qt::LeftButton, {}, box);
         QCOMPARE(dialog->downloadStatus()->text(), one);
     }
