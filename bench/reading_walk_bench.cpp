@@ -4,6 +4,7 @@
 
 #include "bench_support.h"
 #include "readings/reading_body.h"
+#include "readings/parallel_walk.h"
 #include "readings/reading_walk.h"
 #include "readings/spectrum_codec.h"
 #include "support/reading_file_builder.h"
@@ -60,22 +61,34 @@ int main()
             failed = true;
         return seconds(Clock::now() - start);
     };
+    // What the walk hands back for a record: one channel of each spectrum, or why it
+    // could not be expanded.
+    struct Decoded {
+        bool ok = false;
+        std::vector<float> channel300;
+    };
     const auto timeWalk = [&] {
         const auto start = Clock::now();
         std::size_t decoded = 0;
-        SpectrumRates rates;
-        const auto result = walkRecordsInFile(path, [&](const WalkedRecord &record) {
-            const auto view = ReadingRecordView::open(record.record);
-            if (!view)
-                return false;
-            for (int n = 0; n < view->body.spectraCount(); ++n) {
-                if (CSpectrumCodec().DecodeSpectrum(view->body.bytes(), static_cast<std::uint8_t>(n), rates) != SpectrumStatus::Ok)
-                    return false;
-                checksum += rates[300];
-                ++decoded;
-            }
-            return true;
-        });
+        const auto result = walkRecordsInParallel<Decoded>(
+            path,
+            [](const WalkedRecord &record, Decoded &out) {
+                thread_local SpectrumRates rates;
+                out.channel300.clear();
+                const auto view = ReadingRecordView::open(record.record);
+                out.ok = view.has_value();
+                for (int n = 0; out.ok && n < view->body.spectraCount(); ++n) {
+                    out.ok = CSpectrumCodec().DecodeSpectrum(view->body.bytes(), static_cast<std::uint8_t>(n), rates) ==
+                        SpectrumStatus::Ok;
+                    out.channel300.push_back(rates[300]);
+                }
+            },
+            [&](const WalkedRecord &, Decoded &in) {
+                for (const float v : in.channel300)
+                    checksum += v;
+                decoded += in.channel300.size();
+                return in.ok;
+            });
         const double elapsed = seconds(Clock::now() - start);
         if (result.stop != WalkStop::TableSignature || decoded != kReadings) {
             std::fprintf(stderr, "walk stopped early: %s after %zu records\n", describeWalkStop(result.stop), result.records);
