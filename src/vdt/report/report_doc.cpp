@@ -50,8 +50,8 @@ CReportDoc::CReportDoc(Profile &profile, Prompter &prompter) : m_profile(profile
     if (!g_ExcludedNames().Contains("Ezero"))
         g_ExcludedNames().push_back("Ezero");
     m_GlobalHidden = readGlobalHiddenColumns(m_profile);
-    m_strSeparator = m_profile.getInt("General", "Language", 0) == 0 ? std::string(" ") + kPlusMinusByte + " "
-                                                                      : std::string("+/-");
+    const std::string sign = GetValueSeparator(m_profile);
+    m_strSeparator = sign.size() == 1 ? " " + sign + " " : sign;
     m_nShowLOD = m_profile.getInt("General", "ShowLOD", 0);
 }
 

@@ -16,7 +16,7 @@ struct ValueAndError {
 
 // Value cells are "value separator error" with blanks around the separator; numbers read
 // as the C library's atof does, so a text such as "*12.50" (a marked result) reads 0.
-std::optional<ValueAndError> splitValueCell(const std::string &cell, const std::string &separator)
+std::optional<ValueAndError> splitValueCell(const std::string &cell, std::string_view separator)
 {
     const auto at = cell.find(separator);
     if (at == std::string::npos)
@@ -34,9 +34,19 @@ std::string formatFixed2(float number)
     return ec == std::errc{} ? std::string(buffer, end) : std::string();
 }
 
-std::string formatValueCell(const ValueAndError &v, const std::string &separator, const char *blanks)
+std::string formatValueCell(const ValueAndError &v, std::string_view separator, const char *blanks)
 {
-    return formatFixed2(v.value) + blanks + separator + blanks + formatFixed2(v.error);
+    return formatFixed2(v.value) + blanks + std::string(separator) + blanks + formatFixed2(v.error);
+}
+
+// The sign itself: the document keeps the single byte with a blank on either side.
+std::string_view signOf(std::string_view separator)
+{
+    while (!separator.empty() && separator.front() == ' ')
+        separator.remove_prefix(1);
+    while (!separator.empty() && separator.back() == ' ')
+        separator.remove_suffix(1);
+    return separator;
 }
 } // namespace
 
@@ -47,9 +57,9 @@ std::string GetValueSeparator(const Profile &profile)
 
 CReportRow::CReportRow(std::size_t cellCount) : m_Cells(cellCount) {}
 
-CReportRow CReportRow::Add(const CReportRow &other, const Profile &profile) const
+CReportRow CReportRow::Add(const CReportRow &other, std::string_view documentSeparator) const
 {
-    const auto separator = GetValueSeparator(profile);
+    const std::string_view separator = signOf(documentSeparator);
     CReportRow sum(std::max(m_Cells.size(), other.m_Cells.size()));
     for (std::size_t i = 0; i < other.m_Cells.size(); ++i) {
         const auto theirs = splitValueCell(other.m_Cells[i], separator);
@@ -64,9 +74,9 @@ CReportRow CReportRow::Add(const CReportRow &other, const Profile &profile) cons
     return sum;
 }
 
-CReportRow CReportRow::Divide(std::int32_t n, const Profile &profile) const
+CReportRow CReportRow::Divide(std::int32_t n, std::string_view documentSeparator) const
 {
-    const auto separator = GetValueSeparator(profile);
+    const std::string_view separator = signOf(documentSeparator);
     const auto count = static_cast<float>(n);
     CReportRow quotient(m_Cells.size());
     for (std::size_t i = 0; i < m_Cells.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Profile;
@@ -18,9 +19,10 @@ inline constexpr std::uint8_t kPaintResultNull = 0;
 inline constexpr std::uint8_t kPaintResultNegative = 0xFF;
 inline constexpr std::uint8_t kPaintResultNone = 100; // rows of readings without an outcome
 
-// The text between a value and its error in a value cell: the byte 0xB1 when
-// General/Language is 0 (the default), "+/-" otherwise. Read at each use, so a changed
-// option applies to the next operation.
+// The sign between a value and its error in a value cell: the byte 0xB1 when
+// General/Language is 0 (the default), "+/-" otherwise. A report document takes it when
+// it is made (with blanks around the single byte) and builds every cell with it, so the
+// commands that split its cells use the document's, not today's setting.
 std::string GetValueSeparator(const Profile &profile);
 
 // A row is built with the number of columns of its report and keeps one cell per column;
@@ -33,11 +35,12 @@ public:
     // Sum of the value cells of this row and other, cell by cell; a cell of other that holds
     // no separator gives an empty cell, a cell of this row that holds none counts as 0 ± 0.
     // The result has as many cells as the longer operand: a cell that one row lacks counts
-    // as an empty text there.
-    CReportRow Add(const CReportRow &other, const Profile &profile) const;
+    // as an empty text there. separator is the one the cells were built with (the report
+    // document's; the blanks around it do not matter).
+    CReportRow Add(const CReportRow &other, std::string_view separator) const;
     // Each value cell divided by n (value and error); other cells come out empty. Callers
     // pass n >= 1.
-    CReportRow Divide(std::int32_t n, const Profile &profile) const;
+    CReportRow Divide(std::int32_t n, std::string_view separator) const;
 
     std::int32_t m_nIndex = 0;      // position in its report, from 1 when loaded
     std::int32_t m_nReadingNo = 0;  // the analyzer's reading number

@@ -119,6 +119,17 @@ TEST_F(AveragesFixture, RowsAreAveragedRunByRunOfOneSample)
     EXPECT_EQ(lines[0], (std::pair<std::string, std::string>{columns()[0], "Average"}));
 }
 
+TEST_F(AveragesFixture, AveragesFollowTheReportsSignWhateverTheLanguageIsNow)
+{
+    openReadings({{"A", 70.0f}, {"A", 71.0f}});
+    // The report was built with the 0xB1 sign; the language set since changes nothing.
+    profile.setInt("General", "Language", 1);
+    ASSERT_TRUE(model->Open());
+    model->ComputeAverages();
+    ASSERT_EQ(model->averageRows().size(), 1u);
+    EXPECT_EQ(average(0, "Fe"), valueCell("70.50", "0.20"));
+}
+
 TEST_F(AveragesFixture, WithoutASampleColumnNothingIsAveraged)
 {
     ReadingFileBuilder file(5.0f);
