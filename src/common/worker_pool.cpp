@@ -2,12 +2,40 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
-#include <unistd.h>
+#include <pthread.h>
 
 namespace {
 // More threads than this would wait for the file or for each other.
 constexpr std::size_t kMostThreads = 15;
+// How long a thread that ran out of jobs looks for the next before it sleeps: jobs of one
+// piece of work come in quick succession, and a sleep and a wake-up cost the system far
+// more than a short look.
+constexpr std::chrono::microseconds kLookBeforeSleeping{50};
+
+// Forks so far, counted in each child: a pool made before the last fork has no threads
+// in this process.
+std::atomic<unsigned> g_forks{0};
+
+unsigned forksSoFar()
+{
+    static const bool counted = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); });
+        return true;
+    }();
+    (void)counted;
+    return g_forks.load();
+}
+
+void pauseBriefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 } // namespace
 
 WorkerPool &WorkerPool::shared()
@@ -16,7 +44,7 @@ WorkerPool &WorkerPool::shared()
     return pool;
 }
 
-WorkerPool::WorkerPool(std::size_t threads) : m_process(::getpid())
+WorkerPool::WorkerPool(std::size_t threads) : m_forks(forksSoFar())
 {
     m_threads.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i)
@@ -43,7 +71,7 @@ WorkerPool::~WorkerPool()
 
 bool WorkerPool::threadsAreOurs() const
 {
-    return ::getpid() == m_process;
+    return g_forks.load(std::memory_order_relaxed) == m_forks;
 }
 
 void WorkerPool::run(Job &job)
@@ -53,12 +81,21 @@ void WorkerPool::run(Job &job)
     } catch (...) {
         job.error = std::current_exception();
     }
+    // What the work held (shared state among it) is let go as soon as it has run.
+    job.work = nullptr;
 }
 
 void WorkerPool::serve()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
+        if (m_queue.empty() && !m_stopping) {
+            lock.unlock();
+            const auto giveUp = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+            while (m_queued.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < giveUp)
+                pauseBriefly();
+            lock.lock();
+        }
         ++m_idle;
         m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
         --m_idle;
@@ -66,6 +103,7 @@ void WorkerPool::serve()
             return;
         const JobHandle job = std::move(m_queue.front());
         m_queue.pop_front();
+        m_queued.store(m_queue.size(), std::memory_order_relaxed);
         job->taken = true;
         lock.unlock();
         run(*job);
@@ -81,14 +119,17 @@ WorkerPool::JobHandle WorkerPool::start(std::function<void()> work)
     job->work = std::move(work);
     if (m_threads.empty() || !threadsAreOurs())
         return job; // wait() runs it
-    bool someoneIdle = false;
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(job);
-        someoneIdle = m_idle > m_queue.size() - 1;
+        m_queued.store(m_queue.size(), std::memory_order_relaxed);
+        // A busy thread takes the job when it is done with its own; an idle one is woken
+        // (which costs the system far more than handing over a job) only when the jobs
+        // waiting outnumber the threads at work.
+        wake = m_idle > 0 && m_queue.size() > m_threads.size() - m_idle;
     }
-    // A busy thread takes the job when it is done with its own.
-    if (someoneIdle)
+    if (wake)
         m_wake.notify_one();
     return job;
 }
@@ -116,6 +157,7 @@ void WorkerPool::wait(const JobHandle &job)
                 continue;
             }
             next->taken = true;
+            m_queued.store(m_queue.size(), std::memory_order_relaxed);
             lock.unlock();
             run(*next);
             lock.lock();
@@ -125,6 +167,21 @@ void WorkerPool::wait(const JobHandle &job)
     }
     if (job->error)
         std::rethrow_exception(job->error);
+}
+
+bool WorkerPool::withdraw(const JobHandle &job)
+{
+    if (m_threads.empty() || !threadsAreOurs())
+        return !job->done;
+    std::lock_guard lock(m_mutex);
+    if (job->taken)
+        return false;
+    m_queue.erase(std::find(m_queue.begin(), m_queue.end(), job));
+    m_queued.store(m_queue.size(), std::memory_order_relaxed);
+    job->taken = true;
+    job->done = true;
+    job->work = nullptr;
+    return true;
 }
 
 void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t)> &work)

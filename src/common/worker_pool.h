@@ -9,6 +9,7 @@
 // ends. A caller that waits for a piece no thread has taken yet runs it itself, so work
 // always finishes, also in a forked child (which has none of its parent's threads).
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -19,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/types.h>
 
 class WorkerPool {
 public:
@@ -41,6 +41,9 @@ public:
     // and other waiting jobs while a pool thread runs it. An exception the job threw is
     // thrown again here.
     void wait(const JobHandle &job);
+    // Takes a job back that no thread has taken yet (its work is no longer wanted): true
+    // when it will not run.
+    bool withdraw(const JobHandle &job);
 
     // Runs work(i) for every i below count, on the pool's threads and the calling one,
     // and returns when all have run (in no particular order).
@@ -57,9 +60,10 @@ private:
     std::condition_variable m_finished; // a job has run
     std::deque<JobHandle> m_queue;
     std::vector<std::thread> m_threads;
-    std::size_t m_idle = 0; // threads waiting for a job
+    std::atomic<std::size_t> m_queued{0}; // the queue's length, for threads looking for a job
+    std::size_t m_idle = 0;               // threads asleep until a job comes
     bool m_stopping = false;
-    pid_t m_process;
+    unsigned m_forks; // forks counted when the threads started
 };
 
 struct WorkerPool::Job {

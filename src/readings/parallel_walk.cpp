@@ -34,6 +34,7 @@ struct Block {
     std::size_t framed = 0;   // bytes of its whole records; the rest goes to the next block
     std::vector<WalkedRecord> records;
     std::size_t slot = 0;
+    WorkerPool::JobHandle job;        // a pool thread's turn at its records
     std::atomic<std::size_t> next{0}; // the next record to work on
     std::atomic<std::size_t> done{0}; // records worked on
     std::exception_ptr error;         // the first a record's work threw (under the walk's mutex)
@@ -45,21 +46,33 @@ struct WalkShared {
     const std::function<void(const RecordBlock &, std::size_t)> *work = nullptr;
     std::mutex mutex;
     std::condition_variable blockDone;
+    // Set when the walk ends early: it then waits for records already started, so each
+    // that ends is told, not only the last of a block.
+    std::atomic<bool> settling{false};
 };
+
+// Records taken at once by a thread: few enough that a thread the system sets aside holds
+// up little, enough that the threads do not queue for the counters when a record's work
+// is light.
+constexpr std::size_t kRecordsTakenAtOnce = 8;
 
 // Works on the block's records until none is left to start.
 void workOn(Block &block, WalkShared &shared)
 {
     const std::size_t count = block.records.size();
-    for (std::size_t i = block.next.fetch_add(1); i < count; i = block.next.fetch_add(1)) {
-        try {
-            (*shared.work)(RecordBlock{block.records, block.slot}, i);
-        } catch (...) {
-            std::lock_guard lock(shared.mutex);
-            if (!block.error)
-                block.error = std::current_exception();
+    for (std::size_t first = block.next.fetch_add(kRecordsTakenAtOnce); first < count;
+         first = block.next.fetch_add(kRecordsTakenAtOnce)) {
+        const std::size_t end = std::min(first + kRecordsTakenAtOnce, count);
+        for (std::size_t i = first; i < end; ++i) {
+            try {
+                (*shared.work)(RecordBlock{block.records, block.slot}, i);
+            } catch (...) {
+                std::lock_guard lock(shared.mutex);
+                if (!block.error)
+                    block.error = std::current_exception();
+            }
         }
-        if (block.done.fetch_add(1) + 1 == count) {
+        if (block.done.fetch_add(end - first) + (end - first) == count || shared.settling.load()) {
             std::lock_guard lock(shared.mutex);
             shared.blockDone.notify_all();
         }
@@ -159,17 +172,23 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
     // However the walk ends, no record of its blocks is started afterwards, and the ones
     // started have ended before it returns.
     struct Settle {
+        WorkerPool &pool;
         WalkShared &shared;
         std::deque<std::shared_ptr<Block>> &blocks;
         ~Settle()
         {
+            shared.settling = true;
+            for (const auto &block : blocks) {
+                pool.withdraw(block->job);
+                block->job.reset();
+            }
             std::unique_lock lock(shared.mutex);
             for (const auto &block : blocks) {
                 const std::size_t started = std::min(block->next.exchange(block->records.size()), block->records.size());
                 shared.blockDone.wait(lock, [&] { return block->done.load() >= started; });
             }
         }
-    } settle{*shared, blocks};
+    } settle{pool, *shared, blocks};
 
     WalkResult result;
     result.offset = start;
@@ -201,6 +220,9 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
             return false;
         }
         result.records += count;
+        // A turn no thread has taken yet would find nothing left: it is not wanted.
+        pool.withdraw(oldest.job);
+        oldest.job.reset();
         freeSlots.push_back(oldest.slot);
         blocks.pop_front();
         return true;
@@ -222,7 +244,8 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
             blocks.push_back(block);
             // Nobody waits for the job: a block nobody has started by the time it is
             // wanted is worked on by the caller.
-            pool.start([block, shared] { workOn(*block, *shared); });
+            // The job holds its block until it has run, however late that is.
+            block->job = pool.start([block, shared] { workOn(*block, *shared); });
         }
         while (blocks.size() >= inFlight)
             if (!takeOldest())

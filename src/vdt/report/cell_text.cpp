@@ -140,19 +140,32 @@ std::string fixedText(double v, int precision)
 std::string decimalText(std::uint32_t v)
 {
     char buffer[16];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, ec == std::errc{} ? end : buffer);
+    return std::string(buffer, writeDecimal(buffer, v));
+}
+
+char *writeDecimal(char *out, std::uint32_t v)
+{
+    const int digits = digitCount(v);
+    writeDigitsBackwards(out + digits, v, digits);
+    return out + digits;
+}
+
+std::string readingTimeText(std::span<const std::uint8_t, READING_STAMP_SIZE> stamp)
+{
+    char buffer[16];
+    return std::string(buffer, writeReadingTime(buffer, stamp));
 }
 
 // A valid date has a year of 100 to 9999 and every other field in two digits, so the
 // digits are written directly.
-std::string readingTimeText(std::span<const std::uint8_t, READING_STAMP_SIZE> stamp)
+char *writeReadingTime(char *out, std::span<const std::uint8_t, READING_STAMP_SIZE> stamp)
 {
     const CivilDateTime dt = decodeReadingStamp(stamp);
-    if (!isValidCivilDateTime(dt))
-        return "Invalid";
-    char buffer[16];
-    char *p = std::to_chars(buffer, buffer + 4, dt.year).ptr;
+    if (!isValidCivilDateTime(dt)) {
+        constexpr std::string_view kInvalid = "Invalid";
+        return std::copy(kInvalid.begin(), kInvalid.end(), out);
+    }
+    char *p = std::to_chars(out, out + 4, dt.year).ptr;
     const auto twoDigits = [&p](char before, int v) {
         *p++ = before;
         *p++ = static_cast<char>('0' + v / 10);
@@ -162,7 +175,7 @@ std::string readingTimeText(std::span<const std::uint8_t, READING_STAMP_SIZE> st
     twoDigits('-', dt.day);
     twoDigits(' ', dt.hour);
     twoDigits(':', dt.minute);
-    return std::string(buffer, p);
+    return p;
 }
 
 std::string_view trimmedRight(std::string_view text)

@@ -263,13 +263,22 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
     if (hooks.setRange)
         hooks.setRange(rows);
     const DataRowWriter writer(separator, m_strSeparator);
-    // Rows are written a few hundred at a time on the pool's threads; the list is not
-    // changed meanwhile (the export dialog is modal and lets no event through).
+    const auto chosen = [&choice](const CReportRow &row) {
+        return choice.IsChosen({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
+    };
+    // The chosen rows get their texts first, all at once; then rows are written a few
+    // hundred at a time on the pool's threads. The list is not changed meanwhile (the
+    // export dialog is modal and lets no event through).
+    std::vector<int> chosenRows;
+    for (int position = 0; position < rows; ++position)
+        if (chosen(list.rowWithoutTexts(position)))
+            chosenRows.push_back(position);
+    list.BuildRows(chosenRows);
     const auto format = [&](std::size_t first, std::size_t end, TextBuffer &out) {
         std::string withoutCommas;
         for (std::size_t position = first; position < end; ++position) {
-            const CReportRow &row = list.row(static_cast<int>(position));
-            if (!choice.IsChosen({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime}))
+            const CReportRow &row = list.rowWithoutTexts(static_cast<int>(position));
+            if (!chosen(row))
                 continue;
             out.append(kLineEnd);
             const std::vector<std::string> &cells = row.m_Cells;

@@ -51,6 +51,12 @@ public:
     std::vector<std::string> m_Cells;
     CStringArrayEx m_UserFieldNames;             // in the order of the reading's user-field section
     std::vector<std::string> m_UserFieldValues;  // same order and length as the names
+
+    // A row the document loads gets its texts (cells, user fields, paint result) from its
+    // reading the first time they are wanted: until then it holds its key, its index and
+    // where its record lies in the file, and m_bTextsBuilt is false. Its list builds it.
+    std::uint64_t m_recordOffset = 0;
+    bool m_bTextsBuilt = true;
 };
 
 // Rows in ascending order of their index as long as it is filled only through
