@@ -1,6 +1,7 @@
 // Walks a reading file of 10,000 readings with one 2048-channel spectrum each and
-// decodes every spectrum, beside a plain read of the same file's bytes. The walk and
-// decode should stay within 3 times the plain read.
+// decodes every spectrum (on the worker pool, as the spectra export does), beside a plain
+// read of the same file's bytes. Target: the walk and decode from the page cache within
+// 1.5 times the plain read from it.
 
 #include "bench_support.h"
 #include "readings/reading_body.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr int kReadings = 10000;
 constexpr std::size_t kChannels = 2048;
 constexpr int kRounds = 5;
+constexpr double kTarget = 1.5;
 
 using bench::Clock;
 using bench::seconds;
@@ -110,9 +112,11 @@ int main()
         return 1;
     }
 
+    const double ratio = hot.walk / hot.read;
     std::printf("file: %d readings, %zu bytes (checksum %.1f)\n", kReadings, fileSize, checksum);
-    std::printf("                       plain read   walk + decode   ratio (target: within 3)\n");
+    std::printf("                       plain read   walk + decode   ratio\n");
     std::printf("from the disk         %8.2f ms     %8.2f ms    %6.2f\n", cold.read * 1e3, cold.walk * 1e3, cold.walk / cold.read);
-    std::printf("from the page cache   %8.2f ms     %8.2f ms    %6.2f\n", hot.read * 1e3, hot.walk * 1e3, hot.walk / hot.read);
-    return 0;
+    std::printf("from the page cache   %8.2f ms     %8.2f ms    %6.2f   (target: within %.1f)%s\n", hot.read * 1e3,
+                hot.walk * 1e3, ratio, kTarget, ratio <= kTarget ? "" : "   OVER TARGET");
+    return ratio <= kTarget ? 0 : 2;
 }
