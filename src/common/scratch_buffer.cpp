@@ -16,7 +16,7 @@ constexpr std::size_t kCachedBytes = std::size_t{32} << 20;
 // with huge pages: one fault for 2 MiB instead of 512.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Buffers of the same size kept at most: the blocks one walk has in flight at once.
-constexpr std::size_t kCachedOfOneSize = 20;
+constexpr std::size_t kCachedOfOneSize = 34;
 
 struct Cached {
     std::size_t size;

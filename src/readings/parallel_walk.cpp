@@ -162,7 +162,7 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
         return {WalkStop::ReadError, 0, start};
 
     WorkerPool &pool = WorkerPool::shared();
-    const std::size_t inFlight = std::min(kRecordBlocksInFlight, 2 * pool.threadCount() + 2);
+    const std::size_t inFlight = std::min(kRecordBlocksInFlight, 4 * pool.threadCount() + 4);
     auto shared = std::make_shared<WalkShared>();
     shared->work = &work.work;
     std::deque<std::shared_ptr<Block>> blocks; // in file order, not yet taken

@@ -126,23 +126,52 @@ bool ExportFile::appendInParallel(std::size_t count, std::size_t perPiece,
 {
     WorkerPool &pool = WorkerPool::shared();
     perPiece = std::max<std::size_t>(perPiece, 1);
-    std::vector<TextBuffer> pieces;
-    pieces.reserve(pool.threadCount() + 1);
-    for (std::size_t i = 0; i <= pool.threadCount(); ++i)
-        pieces.emplace_back(kFlushSize / 4);
-    for (std::size_t first = 0; first < count;) {
-        const std::size_t round = std::min(pieces.size(), (count - first + perPiece - 1) / perPiece);
-        pool.forEach(round, [&](std::size_t i) {
-            const std::size_t begin = first + i * perPiece;
-            pieces[i].clear();
-            format(begin, std::min(count, begin + perPiece), pieces[i]);
+    const std::size_t pieces = (count + perPiece - 1) / perPiece;
+    // Pieces are made ahead, up to two for each thread, and written in their order.
+    const std::size_t slots = std::min(pieces, 2 * (pool.threadCount() + 1));
+    std::vector<TextBuffer> buffers;
+    buffers.reserve(slots);
+    for (std::size_t i = 0; i < slots; ++i)
+        buffers.emplace_back(kFlushSize / 4);
+    std::vector<WorkerPool::JobHandle> jobs(slots);
+    const auto firstOf = [perPiece](std::size_t piece) { return piece * perPiece; };
+    const auto endOf = [perPiece, count](std::size_t piece) { return std::min(count, (piece + 1) * perPiece); };
+    const auto start = [&](std::size_t piece) {
+        TextBuffer &out = buffers[piece % slots];
+        jobs[piece % slots] = pool.start([&out, &format, first = firstOf(piece), end = endOf(piece)] {
+            out.clear();
+            format(first, end, out);
         });
-        if (!appendPieces({pieces.data(), round}))
+    };
+    // However this ends, no piece is still being made into its buffer afterwards.
+    struct WaitForAll {
+        WorkerPool &pool;
+        std::vector<WorkerPool::JobHandle> &jobs;
+        ~WaitForAll()
+        {
+            for (const auto &job : jobs)
+                if (job) {
+                    try {
+                        pool.wait(job);
+                    } catch (...) {
+                    }
+                }
+        }
+    } waitForAll{pool, jobs};
+
+    std::size_t started = 0;
+    while (started < slots)
+        start(started++);
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        WorkerPool::JobHandle &job = jobs[piece % slots];
+        pool.wait(job); // made here when no thread has taken it yet
+        job.reset();
+        if (!appendPieces({&buffers[piece % slots], 1}))
             return false;
-        const std::size_t end = std::min(count, first + round * perPiece);
         if (written)
-            written(first, end);
-        first = end;
+            written(firstOf(piece), endOf(piece));
+        if (started < pieces)
+            start(started++);
     }
     return true;
 }
