@@ -3,16 +3,13 @@
 // download back. Each prints the record bytes moved per second as a share of the line.
 // Target: at least 0.95.
 
-#include "analyzer_sim/analyzer_sim.h"
-#include "bench_support.h"
+#include "bench_line.h"
 #include "common/memory_profile.h"
-#include "common/scripted_prompter.h"
 #include "common/text.h"
 #include "vdtl/alloy_library.h"
 #include "vdtl/comm_mgr.h"
 #include "vdtl/library_records.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -23,15 +20,9 @@ constexpr int kAlloys = 250;
 
 int main()
 {
-    SimOptions options;
-    options.paceBaud = bench::kLineBaud;
-    options.paceRequests = true;
-    AnalyzerSim sim(defaultScenario(AnalyzerGeneration::V5_0), options);
-    std::string error;
-    if (!sim.start(&error)) {
-        std::fprintf(stderr, "analyzer-sim did not start: %s\n", error.c_str());
+    const auto sim = bench::startAnalyzerOnTheLine(defaultScenario(AnalyzerGeneration::V5_0));
+    if (!sim)
         return 1;
-    }
 
     MemoryProfile profile;
     ScriptedPrompter prompter;
@@ -44,7 +35,7 @@ int main()
         set.AddAlloy(alloy);
     }
     CCommMgr link(profile, prompter);
-    link.SetPortChoice(sim.devicePath(), std::to_string(bench::kLineBaud));
+    link.SetPortChoice(sim->devicePath(), std::to_string(bench::kLineBaud));
     link.SetLibrary(&set);
     bool ok = link.Connect();
 
@@ -55,14 +46,9 @@ int main()
     ok = ok && link.DownloadLibrary({}) == CCommMgr::kTransferDone;
     const double down = bench::seconds(bench::Clock::now() - start);
     link.Disconnect();
-    sim.stop();
-
-    if (!ok || !prompter.prompts().empty()) {
-        std::fprintf(stderr, "a transfer failed\n");
-        for (const auto &text : prompter.texts())
-            std::fprintf(stderr, "  %s\n", text.c_str());
-        return 1;
-    }
+    sim->stop();
+    if (!ok || !prompter.prompts().empty())
+        return bench::transferFailed("the library transfer", prompter);
     const std::size_t bytes = std::size_t{kAlloys} * ALLOY_RECORD_SIZE;
     bool within = bench::reportLineShare("library upload", bytes, up, 0.95);
     within &= bench::reportLineShare("library download", bytes, down, 0.95);

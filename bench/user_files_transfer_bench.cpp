@@ -6,10 +6,8 @@
 // that the frames around it (area look-up, erase, finish, their replies) take more than a
 // twentieth of the line's time.
 
-#include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/sim_images.h"
-#include "bench_support.h"
-#include "common/scripted_prompter.h"
+#include "bench_line.h"
 #include "link/serial_port.h"
 #include "support/temp_dir.h"
 #include "vdt/config/user_doc.h"
@@ -17,8 +15,7 @@
 #include "vdt/transfer/user_files_download.h"
 #include "vdt/transfer/user_files_upload.h"
 
-#include <cstdio>
-#include <memory>
+#include <functional>
 #include <string>
 
 namespace {
@@ -46,26 +43,14 @@ SimDataFieldSpec plantSpec()
     return spec;
 }
 
-void fillDoc(CVDFDoc &doc, const SimDataFieldSpec &spec)
+void place(SimScenario &scenario, std::uint8_t type, const std::vector<std::uint8_t> &image)
 {
-    doc.OnNewDocument();
-    doc.SetTitle(spec.name);
-    for (const auto &m : spec.modes) {
-        VDF_MODE *mode = doc.AddMode(m.name, m.word, 0);
-        for (const auto &f : m.fields) {
-            auto field = std::make_unique<VDF_FIELD>();
-            field->name = f.name;
-            for (const auto &text : f.entries) {
-                auto entry = std::make_unique<VDF_ENTRY>();
-                entry->text = text;
-                field->entries.push_back(std::move(entry));
-            }
-            mode->fields.push_back(std::move(field));
-        }
-    }
+    SimMemoryArea *area = scenario.state.findAreaByType(type);
+    std::copy(image.begin(), image.end(), area->bytes.begin());
+    area->used = static_cast<std::uint32_t>(image.size());
 }
 
-double secondsOf(const std::function<bool()> &transfer, bool &ok)
+double timed(const std::function<bool()> &transfer, bool &ok)
 {
     const auto start = bench::Clock::now();
     ok = transfer() && ok;
@@ -76,46 +61,40 @@ double secondsOf(const std::function<bool()> &transfer, bool &ok)
 
 int main()
 {
+    // The analyzer holds the plant's data fields, and a users image under the key the
+    // uploaded users file carries (it takes users only under its own key).
     SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0);
-    // A users image with the key the uploaded file carries (the analyzer takes users
-    // only under its own key).
+    const std::uint32_t fieldsBase = scenario.state.findAreaByType(kDataFieldArea)->address;
+    const auto fieldsImage = buildDataFieldImage(plantSpec(), fieldsBase);
+    place(scenario, kDataFieldArea, fieldsImage);
     SimUsersSpec before;
     before.name = "Bench.vdu";
     before.key = kKey;
     before.security = 1;
-    const auto image = buildUsersImage(before);
-    SimMemoryArea *users = scenario.state.findAreaByType(kUsersArea);
-    std::copy(image.begin(), image.end(), users->bytes.begin());
-    users->used = static_cast<std::uint32_t>(image.size());
-
-    SimOptions options;
-    options.paceBaud = bench::kLineBaud;
-    options.paceRequests = true;
-    AnalyzerSim sim(std::move(scenario), options);
-    std::string error;
-    if (!sim.start(&error)) {
-        std::fprintf(stderr, "analyzer-sim did not start: %s\n", error.c_str());
+    place(scenario, kUsersArea, buildUsersImage(before));
+    const auto sim = bench::startAnalyzerOnTheLine(std::move(scenario));
+    if (!sim)
         return 1;
-    }
     const auto areaUsed = [&sim](std::uint8_t type) {
-        return sim.withState([type](SimState &s) { return std::size_t(s.findAreaByType(type)->used); });
+        return sim->withState([type](SimState &s) { return std::size_t(s.findAreaByType(type)->used); });
     };
 
     ScriptedPrompter prompter;
     CSerialPort port;
-    port.SetPortName(sim.devicePath());
+    port.SetPortName(sim->devicePath());
     port.setBaudRate(bench::kLineBaud);
     CUserFilesUpload upload(port, prompter);
     CUserFilesDownload download(port, prompter);
     TempDir dir;
     bool ok = upload.OnConnect();
 
-    CVDFDoc fields(prompter);
-    fillDoc(fields, plantSpec());
-    const double fieldsUp = secondsOf([&] { return upload.UploadDataFields(&fields, {}) == kUploadDone; }, ok);
-    const std::size_t fieldsBytes = areaUsed(kDataFieldArea);
-    const double fieldsDown = secondsOf(
+    // The data fields come down into a file, and that file goes back up.
+    const double fieldsDown = timed(
         [&] { return download.DownloadDataFields(dir.path().string(), {}) == kUserFilesDownloaded; }, ok);
+    CVDFDoc fields(prompter);
+    ok = ok && fields.OnOpenDocument(download.m_strPath);
+    const double fieldsUp = timed([&] { return upload.UploadDataFields(&fields, {}) == kUploadDone; }, ok);
+    ok = ok && areaUsed(kDataFieldArea) == fieldsImage.size();
 
     CUserDoc shift(prompter);
     shift.OnNewDocument({kKey, false});
@@ -126,23 +105,19 @@ int main()
         user.password = std::to_string(1000 + i);
         shift.AddUser(user);
     }
-    const double usersUp = secondsOf([&] { return upload.UploadUsers(&shift, {}) == kUploadDone; }, ok);
+    const double usersUp = timed([&] { return upload.UploadUsers(&shift, {}) == kUploadDone; }, ok);
     const std::size_t usersBytes = areaUsed(kUsersArea);
     UserFilesDownloadHooks hooks;
     hooks.askPassword = [] { return std::optional<std::string>(kKey); };
     const double usersDown =
-        secondsOf([&] { return download.DownloadUsers(dir.path().string(), hooks) == kUserFilesDownloaded; }, ok);
+        timed([&] { return download.DownloadUsers(dir.path().string(), hooks) == kUserFilesDownloaded; }, ok);
     port.Close(prompter);
-    sim.stop();
+    sim->stop();
+    if (!ok || !prompter.prompts().empty())
+        return bench::transferFailed("a data-field or users transfer", prompter);
 
-    if (!ok || !prompter.prompts().empty()) {
-        std::fprintf(stderr, "a transfer failed\n");
-        for (const auto &text : prompter.texts())
-            std::fprintf(stderr, "  %s\n", text.c_str());
-        return 1;
-    }
-    bool within = bench::reportLineShare("data-field upload", fieldsBytes, fieldsUp, 0.95);
-    within &= bench::reportLineShare("data-field download", fieldsBytes, fieldsDown, 0.95);
+    bool within = bench::reportLineShare("data-field download", fieldsImage.size(), fieldsDown, 0.95);
+    within &= bench::reportLineShare("data-field upload", fieldsImage.size(), fieldsUp, 0.95);
     within &= bench::reportLineShare("users upload", usersBytes, usersUp, 0.9);
     within &= bench::reportLineShare("users download", usersBytes, usersDown, 0.9);
     return within ? 0 : 2;

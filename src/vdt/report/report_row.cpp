@@ -39,15 +39,7 @@ std::string formatValueCell(const ValueAndError &v, std::string_view separator, 
     return formatFixed2(v.value) + blanks + std::string(separator) + blanks + formatFixed2(v.error);
 }
 
-// The sign itself: the document keeps the single byte with a blank on either side.
-std::string_view signOf(std::string_view separator)
-{
-    while (!separator.empty() && separator.front() == ' ')
-        separator.remove_prefix(1);
-    while (!separator.empty() && separator.back() == ' ')
-        separator.remove_suffix(1);
-    return separator;
-}
+
 } // namespace
 
 std::string GetValueSeparator(const Profile &profile)
@@ -59,7 +51,8 @@ CReportRow::CReportRow(std::size_t cellCount) : m_Cells(cellCount) {}
 
 CReportRow CReportRow::Add(const CReportRow &other, std::string_view documentSeparator) const
 {
-    const std::string_view separator = signOf(documentSeparator);
+    // The sign itself: the document keeps the single byte with a blank on either side.
+    const std::string separator = trim(documentSeparator);
     CReportRow sum(std::max(m_Cells.size(), other.m_Cells.size()));
     for (std::size_t i = 0; i < other.m_Cells.size(); ++i) {
         const auto theirs = splitValueCell(other.m_Cells[i], separator);
@@ -76,7 +69,7 @@ CReportRow CReportRow::Add(const CReportRow &other, std::string_view documentSep
 
 CReportRow CReportRow::Divide(std::int32_t n, std::string_view documentSeparator) const
 {
-    const std::string_view separator = signOf(documentSeparator);
+    const std::string separator = trim(documentSeparator);
     const auto count = static_cast<float>(n);
     CReportRow quotient(m_Cells.size());
     for (std::size_t i = 0; i < m_Cells.size(); ++i) {

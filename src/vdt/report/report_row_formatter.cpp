@@ -138,6 +138,32 @@ void writeUserFields(Writer &out, FormattedRow &row, const BodyView &body, bool 
     }
 }
 
+// The result cells: "value  S  error" with the precision given (a result flagged in the
+// mask with a leading '*'), or with limits shown "< LOD : limit" below the detection
+// limit and the value with two decimals above it.
+template <typename BodyView, typename Writer>
+void writeResults(Writer &out, const BodyView &body, std::uint32_t mask, int precision, bool showLod)
+{
+    for (int i = 0; i < body.resultCount(); ++i) {
+        const ResultView entry = body.result(i);
+        const int c = out.column(trimmedRight(entry.name));
+        if (c < 0)
+            continue;
+        out.begin();
+        if (showLod && entry.lodFactor * entry.error >= entry.value) {
+            out.text("< LOD : ");
+            out.fixed(entry.lodFactor * entry.error, 2);
+        } else if (showLod) {
+            out.valueCell(entry.value, entry.error, 2);
+        } else {
+            if (markBit(mask, static_cast<std::size_t>(i)))
+                out.text("*");
+            out.valueCell(entry.value, entry.error, precision);
+        }
+        out.end(c);
+    }
+}
+
 } // namespace
 
 ReportRowFormatter::ReportRowFormatter(std::vector<std::string> columns, std::string separator, bool showLod)
@@ -214,24 +240,7 @@ bool ReportRowFormatter::FormatRecord(std::span<const std::uint8_t> record, std:
 
     writeUserFields(out, row, body, alloyOrTeach, userFields, mask);
 
-    for (int i = 0; i < body.resultCount(); ++i) {
-        const ResultView entry = body.result(i);
-        const int c = column(trimmedRight(entry.name));
-        if (c < 0)
-            continue;
-        out.begin();
-        if (m_showLod != 0 && entry.lodFactor * entry.error >= entry.value) {
-            out.text("< LOD : ");
-            out.fixed(entry.lodFactor * entry.error, 2);
-        } else if (m_showLod != 0) {
-            out.valueCell(entry.value, entry.error, 2);
-        } else {
-            if (markBit(mask, static_cast<std::size_t>(i)))
-                out.text("*");
-            out.valueCell(entry.value, entry.error, unitCode == kUnitThreeDecimals ? 3 : 2);
-        }
-        out.end(c);
-    }
+    writeResults(out, body, mask, unitCode == kUnitThreeDecimals ? 3 : 2, m_showLod);
     return true;
 }
 
@@ -251,16 +260,7 @@ bool ReportRowFormatter::FormatBodyV1(std::span<const std::uint8_t> bytes, std::
     std::uint32_t mask = 0;
     writeUserFields(out, row, body, row.readingType == ALLOY || row.readingType == TEACH, userFields, mask);
 
-    for (int i = 0; i < body.resultCount(); ++i) {
-        const ResultView entry = body.result(i);
-        const int c = column(trimmedRight(entry.name));
-        if (c < 0)
-            continue;
-        out.begin();
-        if (markBit(mask, static_cast<std::size_t>(i)))
-            out.text("*");
-        out.valueCell(entry.value, entry.error, 2);
-        out.end(c);
-    }
+    // Version-1.0 bodies carry no detection limits.
+    writeResults(out, body, mask, 2, false);
     return true;
 }

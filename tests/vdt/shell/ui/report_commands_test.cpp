@@ -115,6 +115,16 @@ void selectRows(CReportView *view, std::initializer_list<int> rows)
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
+// The lines Ctrl+C in the list puts on the clipboard with these rows selected.
+QStringList copiedLines(CReportView *view, std::initializer_list<int> rows)
+{
+    view->setFocus();
+    selectRows(view, rows);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+}
+
 } // namespace
 
 class ReportCommandsTest : public QObject {
@@ -270,11 +280,7 @@ private slots:
         QVERIFY(app.start({tenReadings(app, 2)}));
         QVERIFY(QTest::qWaitForWindowActive(app.vdt->mainFrame()));
         CReportView *view = app.frames()[0]->view();
-        view->setFocus();
-        selectRows(view, {1});
-        QGuiApplication::clipboard()->clear();
-        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-        const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        const QStringList lines = copiedLines(view, {1});
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("Index\tReading No\tTime\tType\tDuration\tUnits\tSequence\tSample\tOperator\t"
                                           "Fe\tFe Error\tNi\tNi Error\t"));
@@ -299,12 +305,7 @@ private slots:
         app.vdt->mainFrame()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(app.vdt->mainFrame()));
 
-        CReportView *view = app.frames()[0]->view();
-        view->setFocus();
-        selectRows(view, {1});
-        QGuiApplication::clipboard()->clear();
-        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-        const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        const QStringList lines = copiedLines(app.frames()[0]->view(), {1});
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[1].endsWith(QStringLiteral("\tLab\t70.50\t0.25\t9.10\t0.12\t")), qPrintable(lines[1]));
     }
