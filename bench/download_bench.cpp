@@ -5,6 +5,7 @@
 // readings costs less than a tenth of the line's time).
 
 #include "analyzer_sim/analyzer_sim.h"
+#include "bench_support.h"
 #include "analyzer_sim/reading_synthesis.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int kReadings = 200;
-constexpr int kBaud = 115200;
-constexpr double kLineBytesPerSecond = kBaud / 10.0;
 constexpr std::size_t kChannels = 2048;
 
 using Clock = std::chrono::steady_clock;
@@ -81,7 +80,7 @@ int main()
         payloadBytes += r.body.size();
 
     SimOptions options;
-    options.paceBaud = kBaud;
+    options.paceBaud = bench::kLineBaud;
     AnalyzerSim sim(std::move(scenario), options);
     std::string error;
     if (!sim.start(&error)) {
@@ -93,7 +92,7 @@ int main()
     MemoryProfile profile;
     CSerialPort port;
     port.SetPortName(sim.devicePath());
-    port.setBaudRate(kBaud);
+    port.setBaudRate(bench::kLineBaud);
     CReadingDownload download(port, profile, prompter);
     if (!download.OnConnect() || !download.OnQueryReadings({})) {
         std::fprintf(stderr, "no reading list\n");
@@ -114,9 +113,6 @@ int main()
         std::fprintf(stderr, "download incomplete: %u of %d readings\n", result.written, kReadings);
         return 1;
     }
-    const double rate = double(payloadBytes) / seconds;
-    const double share = rate / kLineBytesPerSecond;
-    std::printf("%d readings, %zu reading bytes in %.1f s: %.0f bytes/s, %.3f of the line's %.0f bytes/s (target >= 0.9)\n",
-                kReadings, payloadBytes, seconds, rate, share, kLineBytesPerSecond);
-    return share >= 0.9 ? 0 : 2;
+    std::printf("%d readings with their spectra\n", kReadings);
+    return bench::reportLineShare("reading download", payloadBytes, seconds, 0.9) ? 0 : 2;
 }

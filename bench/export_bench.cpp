@@ -1,14 +1,13 @@
 // Exports of a reading file of 10,000 readings, each beside a baseline measured in the
 // same run:
-//   - Export Data to CSV, beside writing the same bytes with one write (target: within
-//     2 times);
+//   - Export Data to CSV, beside writing the same bytes with one write flushed to the disk
+//     (target: within 2 times), as the export flushes its file before it takes the name;
 //   - the workbook export, beside libxlsxwriter writing the same cells from a prepared
 //     table (target: within 1.5 times);
-//   - Export Spectra of 1,000 readings, beside writing the same bytes with one write.
-// Every export puts its file in place through a temporary file that is flushed to the
-// disk before it takes the name, so the one-write baselines are also shown with that
-// flush. The CSV export reads every cell text of the report list, each in a heap block
-// of its own; the time to read them all, and nothing else, is shown beside it.
+//   - Export Spectra of 1,000 readings, beside one flushed write of the same bytes
+//     (target: within 2 times).
+// The plain write without the flush, and for the CSV export the time to read every cell
+// text of the report list and nothing else, are shown beside them.
 
 #include "bench_readings.h"
 #include "bench_support.h"
@@ -155,10 +154,13 @@ double timeLibraryAlone(const PreparedTable &table, const std::filesystem::path 
     return seconds(Clock::now() - start);
 }
 
-void printRow(const char *what, double baseline, double exported, double target)
+// Prints a row; false when it has a target and is over it.
+bool printRow(const char *what, double baseline, double exported, double target)
 {
-    std::printf("%-34s %9.2f ms %9.2f ms %7.2f   %s\n", what, baseline * 1e3, exported * 1e3, exported / baseline,
-                target > 0 ? (exported / baseline <= target ? "within target" : "OVER TARGET") : "");
+    const double ratio = exported / baseline;
+    std::printf("%-40s %9.2f ms %9.2f ms %7.2f   %s\n", what, baseline * 1e3, exported * 1e3, ratio,
+                target > 0 ? (ratio <= target ? "within target" : "OVER TARGET") : "");
+    return target <= 0 || ratio <= target;
 }
 
 } // namespace
@@ -263,12 +265,12 @@ int main()
     std::printf("CSV: %d readings, %zu bytes; workbook: %zu cells, %ju bytes; spectra: %d readings, %zu bytes\n",
                 kReadings, csvBytes.size(), table.cells.size(),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(xlsx)), kSpectraReadings, spectraBytes.size());
-    std::printf("%-34s %12s %12s %7s\n", "", "baseline", "export", "ratio");
-    printRow("CSV vs one write (2)", csvPlain, csvExport, 2.0);
-    printRow("CSV vs one flushed write", csvFlushed, csvExport, 0);
+    std::printf("%-40s %12s %12s %7s\n", "", "baseline", "export", "ratio");
+    bool within = printRow("CSV vs one flushed write (target 2)", csvFlushed, csvExport, 2.0);
+    printRow("CSV vs one write", csvPlain, csvExport, 0);
     printRow("CSV vs reading the list's cells", listRead, csvExport, 0);
-    printRow("workbook vs the library alone (1.5)", workbookLibrary, workbookExport, 1.5);
+    within &= printRow("workbook vs the library alone (target 1.5)", workbookLibrary, workbookExport, 1.5);
+    within &= printRow("spectra vs one flushed write (target 2)", spectraFlushed, spectraExport, 2.0);
     printRow("spectra vs one write", spectraPlain, spectraExport, 0);
-    printRow("spectra vs one flushed write", spectraFlushed, spectraExport, 0);
-    return 0;
+    return within ? 0 : 2;
 }

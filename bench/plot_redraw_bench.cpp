@@ -98,7 +98,11 @@ int main(int argc, char *argv[])
         view.repaint();
     });
 
-    std::printf("full redraw, 1920x1080, 8 spectra x 4000 channels: %.2f ms (target 16 ms)\n", full);
-    std::printf("cursor move: %.3f ms (target 2 ms)\n", cursor);
-    return 0;
+    constexpr double kFullTargetMs = 16.0;
+    constexpr double kCursorTargetMs = 2.0;
+    std::printf("full redraw, 1920x1080, 8 spectra x 4000 channels: %.2f ms (target: under %.0f ms)%s\n", full,
+                kFullTargetMs, full < kFullTargetMs ? "" : "   OVER TARGET");
+    std::printf("cursor move: %.3f ms (target: under %.0f ms)%s\n", cursor, kCursorTargetMs,
+                cursor < kCursorTargetMs ? "" : "   OVER TARGET");
+    return full < kFullTargetMs && cursor < kCursorTargetMs ? 0 : 2;
 }

@@ -1,9 +1,11 @@
 // Walks a reading file of 10,000 readings with one 2048-channel spectrum each and
-// decodes every spectrum, beside a plain read of the same file's bytes. The walk and
-// decode should stay within 3 times the plain read.
+// decodes every spectrum (on the worker pool, as the spectra export does), beside a plain
+// read of the same file's bytes. Target: the walk and decode from the page cache within
+// 1.5 times the plain read from it.
 
 #include "bench_support.h"
 #include "readings/reading_body.h"
+#include "readings/parallel_walk.h"
 #include "readings/reading_walk.h"
 #include "readings/spectrum_codec.h"
 #include "support/reading_file_builder.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr int kReadings = 10000;
 constexpr std::size_t kChannels = 2048;
 constexpr int kRounds = 5;
+constexpr double kTarget = 1.5;
 
 using bench::Clock;
 using bench::seconds;
@@ -60,22 +63,34 @@ int main()
             failed = true;
         return seconds(Clock::now() - start);
     };
+    // What the walk hands back for a record: one channel of each spectrum, or why it
+    // could not be expanded.
+    struct Decoded {
+        bool ok = false;
+        std::vector<float> channel300;
+    };
     const auto timeWalk = [&] {
         const auto start = Clock::now();
         std::size_t decoded = 0;
-        SpectrumRates rates;
-        const auto result = walkRecordsInFile(path, [&](const WalkedRecord &record) {
-            const auto view = ReadingRecordView::open(record.record);
-            if (!view)
-                return false;
-            for (int n = 0; n < view->body.spectraCount(); ++n) {
-                if (CSpectrumCodec().DecodeSpectrum(view->body.bytes(), static_cast<std::uint8_t>(n), rates) != SpectrumStatus::Ok)
-                    return false;
-                checksum += rates[300];
-                ++decoded;
-            }
-            return true;
-        });
+        const auto result = walkRecordsInParallel<Decoded>(
+            path,
+            [](const WalkedRecord &record, Decoded &out) {
+                thread_local SpectrumRates rates;
+                out.channel300.clear();
+                const auto view = ReadingRecordView::open(record.record);
+                out.ok = view.has_value();
+                for (int n = 0; out.ok && n < view->body.spectraCount(); ++n) {
+                    out.ok = CSpectrumCodec().DecodeSpectrum(view->body.bytes(), static_cast<std::uint8_t>(n), rates) ==
+                        SpectrumStatus::Ok;
+                    out.channel300.push_back(rates[300]);
+                }
+            },
+            [&](const WalkedRecord &, Decoded &in) {
+                for (const float v : in.channel300)
+                    checksum += v;
+                decoded += in.channel300.size();
+                return in.ok;
+            });
         const double elapsed = seconds(Clock::now() - start);
         if (result.stop != WalkStop::TableSignature || decoded != kReadings) {
             std::fprintf(stderr, "walk stopped early: %s after %zu records\n", describeWalkStop(result.stop), result.records);
@@ -97,9 +112,11 @@ int main()
         return 1;
     }
 
+    const double ratio = hot.walk / hot.read;
     std::printf("file: %d readings, %zu bytes (checksum %.1f)\n", kReadings, fileSize, checksum);
-    std::printf("                       plain read   walk + decode   ratio (target: within 3)\n");
+    std::printf("                       plain read   walk + decode   ratio\n");
     std::printf("from the disk         %8.2f ms     %8.2f ms    %6.2f\n", cold.read * 1e3, cold.walk * 1e3, cold.walk / cold.read);
-    std::printf("from the page cache   %8.2f ms     %8.2f ms    %6.2f\n", hot.read * 1e3, hot.walk * 1e3, hot.walk / hot.read);
-    return 0;
+    std::printf("from the page cache   %8.2f ms     %8.2f ms    %6.2f   (target: within %.1f)%s\n", hot.read * 1e3,
+                hot.walk * 1e3, ratio, kTarget, ratio <= kTarget ? "" : "   OVER TARGET");
+    return ratio <= kTarget ? 0 : 2;
 }

@@ -1,6 +1,7 @@
 // Opens a reading file of 10,000 readings (one 2048-channel spectrum each) into a report
-// window, as File > Open does, beside a plain read of the same file's bytes. Opening
-// should stay within 5 times the plain read: the report keeps row texts, not bodies.
+// window, as File > Open does, until it has been laid out and painted, beside a plain read
+// of the same file's bytes. Target: the open from the page cache within 1.5 times the
+// plain read from it (the rows get their texts when first shown).
 
 #include "bench_support.h"
 #include "report_bench_file.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kReadings = bench::kReportReadings;
 constexpr int kRounds = 3;
+constexpr double kTarget = 1.5;
 
 using bench::Clock;
 using bench::seconds;
@@ -94,10 +96,12 @@ int main(int argc, char *argv[])
     if (failed)
         return 1;
 
+    const double ratio = hotOpen / hotRead;
     std::printf("file: %d readings, %ju bytes\n", kReadings, static_cast<std::uintmax_t>(fileSize));
-    std::printf("                       plain read   open report   ratio (target: within 5)\n");
+    std::printf("                       plain read   open report   ratio\n");
     std::printf("from the disk         %8.2f ms   %8.2f ms   %6.2f\n", coldRead * 1e3, coldOpen * 1e3, coldOpen / coldRead);
-    std::printf("from the page cache   %8.2f ms   %8.2f ms   %6.2f\n", hotRead * 1e3, hotOpen * 1e3, hotOpen / hotRead);
+    std::printf("from the page cache   %8.2f ms   %8.2f ms   %6.2f   (target: within %.1f)%s\n", hotRead * 1e3,
+                hotOpen * 1e3, ratio, kTarget, ratio <= kTarget ? "" : "   OVER TARGET");
     std::printf("of which the rows alone (no window): %.2f ms\n", hotRows * 1e3);
-    return 0;
+    return ratio <= kTarget ? 0 : 2;
 }

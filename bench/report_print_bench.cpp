@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kReadings = 10000;
 constexpr int kRounds = 3;
+constexpr double kTargetPercent = 10.0;
 
 using bench::Clock;
 using bench::seconds;
@@ -104,6 +105,8 @@ int main(int argc, char *argv[])
     std::printf("report: %d readings, %d pages, %zu items laid out\n", kReadings, pages, items);
     std::printf("layout alone   %9.2f ms\n", layout * 1e3);
     std::printf("whole print    %9.2f ms (to PDF)\n", whole * 1e3);
-    std::printf("layout share   %9.1f %% (target: under 10 %%)\n", 100.0 * layout / whole);
-    return 0;
+    const double share = 100.0 * layout / whole;
+    std::printf("layout share   %9.1f %% (target: under %.0f %%)%s\n", share, kTargetPercent,
+                share < kTargetPercent ? "" : "   OVER TARGET");
+    return share < kTargetPercent ? 0 : 2;
 }

@@ -1,6 +1,6 @@
 // Unhide column and Customize Report load every row of a report again from its file.
-// On the 10,000-reading report each should take no more than 1.5 times what opening the
-// report takes; the three are printed side by side.
+// Target: on the 10,000-reading report each within 1.3 times what opening the report
+// takes; the three are printed side by side.
 
 #include "bench_support.h"
 #include "report_bench_file.h"
@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kRounds = 7;
-constexpr double kTarget = 1.5;
+constexpr double kTarget = 1.3;
 
 using bench::Clock;
 using bench::seconds;
@@ -95,7 +95,8 @@ int main(int argc, char *argv[])
     std::printf("report of %d readings, best of %d rounds\n", bench::kReportReadings, kRounds);
     std::printf("                 open report   unhide column   customize report\n");
     std::printf("time            %8.2f ms     %8.2f ms       %8.2f ms\n", open * 1e3, unhide * 1e3, customize * 1e3);
-    std::printf("ratio to open                  %8.2f         %8.2f     (target: within %.1f)\n", unhide / open,
-                customize / open, kTarget);
-    return unhide / open <= kTarget && customize / open <= kTarget ? 0 : 2;
+    const bool within = unhide / open <= kTarget && customize / open <= kTarget;
+    std::printf("ratio to open                  %8.2f         %8.2f     (target: within %.1f)%s\n", unhide / open,
+                customize / open, kTarget, within ? "" : "   OVER TARGET");
+    return within ? 0 : 2;
 }

@@ -602,6 +602,8 @@ void AnalyzerSim::run()
         }
     };
 
+    // When the program's bytes take the line's time: when the line is free again.
+    auto requestLineFree = Clock::now();
     std::vector<std::uint8_t> buffer(kReadChunk);
     while (!impl.stopping) {
         refresh();
@@ -628,6 +630,15 @@ void AnalyzerSim::run()
         bool stalled = false;
         if (readable) {
             const ssize_t n = ::read(master, buffer.data(), buffer.size());
+            if (n > 0 && m_options.paceRequests && m_options.paceBaud > 0) {
+                // The bytes come in no earlier than the line would have carried them.
+                const double bytesPerMs = double(m_options.paceBaud) / kBitsPerByte / 1000.0;
+                requestLineFree = std::max(requestLineFree, Clock::now()) +
+                    std::chrono::microseconds(static_cast<long long>(double(n) * 1000.0 / bytesPerMs));
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(requestLineFree - Clock::now()).count();
+                if (wait > 0 && !pause(int(wait)))
+                    break;
+            }
             if (n > 0) {
                 impl.scanner.feed(std::span(buffer.data(), std::size_t(n)));
                 impl.lastInput = Clock::now();

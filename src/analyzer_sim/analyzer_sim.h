@@ -79,6 +79,9 @@ struct SimOptions {
     std::string linkPath;              // symbolic link to the device, made by start()
     std::string logPath;               // the frame log as text, one line per entry
     int paceBaud = 0;                  // write replies no faster than this line rate (0 = at once)
+    // With paceBaud: take the program's bytes no faster than that line carries them either,
+    // so that what the program sends costs the line's time as the replies do.
+    bool paceRequests = false;
     // A frame head whose rest does not arrive within this many ms of quiet is dropped
     // and the input searched again from the next byte.
     int frameGapMs = 300;

@@ -1,9 +1,10 @@
 #include "readings/reading_walk.h"
 
+#include "common/scratch_buffer.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -46,9 +47,6 @@ public:
             ::close(m_fd);
             m_fd = -1;
         }
-        // Only bytes read into it are ever handed out, so it is not cleared first.
-        if (m_fd >= 0)
-            m_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
     }
     ~FileSource()
     {
@@ -65,7 +63,7 @@ public:
     {
         if (m_end - m_begin < count && !m_eof && !m_failed)
             fill(count);
-        return {m_buffer.get() + m_begin, std::min(count, m_end - m_begin)};
+        return {m_buffer.data() + m_begin, std::min(count, m_end - m_begin)};
     }
     void consume(std::size_t count) { m_begin += count; }
 
@@ -77,11 +75,11 @@ private:
     // buffer is full, or the file ends).
     void fill(std::size_t count)
     {
-        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
         m_end -= m_begin;
         m_begin = 0;
         while (m_end < kBufferSize && (m_end < count || m_end < kReadAhead)) {
-            const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, kBufferSize - m_end);
+            const ssize_t n = ::read(m_fd, m_buffer.data() + m_end, kBufferSize - m_end);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -97,7 +95,8 @@ private:
     }
 
     int m_fd = -1;
-    std::unique_ptr<std::uint8_t[]> m_buffer;
+    // Only bytes read into it are ever handed out, so what it held before does not matter.
+    ScratchBuffer m_buffer{kBufferSize};
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
@@ -159,27 +158,20 @@ WalkResult walkCurrent(Source &source, std::uint64_t start, const RecordVisitor 
     WalkResult result;
     result.offset = start;
     for (;;) {
-        // The four bytes that decide what comes next: a record's marker or the table.
-        auto bytes = source.peek(4);
-        if (bytes.size() < 4) {
-            result.stop = shortData(source, WalkStop::EndOfFile);
+        // The head and the length field decide how many bytes the record takes.
+        auto bytes = source.peek(READING_HEAD_SIZE + 4);
+        NextRecord next = nextCurrentRecord(bytes, bytes.size() < READING_HEAD_SIZE + 4);
+        if (next.kind == NextRecord::Kind::NeedBytes) {
+            bytes = source.peek(next.size);
+            next = nextCurrentRecord(bytes, bytes.size() < next.size);
+        }
+        if (next.kind != NextRecord::Kind::Record) {
+            result.stop = next.stop == WalkStop::EndOfFile || next.stop == WalkStop::Truncated
+                ? shortData(source, next.stop)
+                : next.stop;
             return result;
         }
-        if (u32Of(bytes.data()) != READING_FILE_MARKER) {
-            result.stop = isTableSignature(bytes) ? WalkStop::TableSignature : WalkStop::NotARecord;
-            return result;
-        }
-        bytes = source.peek(READING_HEAD_SIZE + 4);
-        if (bytes.size() < READING_HEAD_SIZE + 4) {
-            result.stop = shortData(source, WalkStop::Truncated);
-            return result;
-        }
-        const std::uint32_t length = u32Of(bytes.data() + READING_HEAD_SIZE);
-        if (const auto stop = bodyLengthStop(length, READING_BODY_HEADER_SIZE)) {
-            result.stop = *stop;
-            return result;
-        }
-        if (const auto stop = visitNext(source, READING_HEAD_SIZE + length, READING_HEAD_SIZE, result, visit)) {
+        if (const auto stop = visitNext(source, next.size, READING_HEAD_SIZE, result, visit)) {
             result.stop = *stop;
             return result;
         }
@@ -247,6 +239,28 @@ const char *describeWalkStop(WalkStop stop)
 bool isTableSignature(std::span<const std::uint8_t> fourBytes)
 {
     return fourBytes.size() >= 4 && std::memcmp(fourBytes.data(), kDataFieldTableSignature, 4) == 0;
+}
+
+NextRecord nextCurrentRecord(std::span<const std::uint8_t> bytes, bool atEnd)
+{
+    const auto end = [](WalkStop stop) { return NextRecord{NextRecord::Kind::End, 0, stop}; };
+    const auto wanted = [&](std::size_t size, WalkStop short_) {
+        return atEnd ? end(short_) : NextRecord{NextRecord::Kind::NeedBytes, size, WalkStop::EndOfFile};
+    };
+    // The four bytes that decide what comes next: a record's marker or the table.
+    if (bytes.size() < 4)
+        return wanted(4, WalkStop::EndOfFile);
+    if (u32Of(bytes.data()) != READING_FILE_MARKER)
+        return end(isTableSignature(bytes) ? WalkStop::TableSignature : WalkStop::NotARecord);
+    if (bytes.size() < READING_HEAD_SIZE + 4)
+        return wanted(READING_HEAD_SIZE + 4, WalkStop::Truncated);
+    const std::uint32_t length = u32Of(bytes.data() + READING_HEAD_SIZE);
+    if (const auto stop = bodyLengthStop(length, READING_BODY_HEADER_SIZE))
+        return end(*stop);
+    const std::size_t size = READING_HEAD_SIZE + length;
+    if (bytes.size() < size)
+        return wanted(size, WalkStop::Truncated);
+    return {NextRecord::Kind::Record, size, WalkStop::EndOfFile};
 }
 
 WalkResult walkRecords(std::span<const std::uint8_t> file, const RecordVisitor &visit, std::uint64_t start)

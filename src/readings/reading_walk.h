@@ -57,3 +57,15 @@ WalkResult walkBodiesV1InFile(const std::filesystem::path &path, const RecordVis
                               std::uint64_t start = kReadingFileHeaderSize);
 
 bool isTableSignature(std::span<const std::uint8_t> fourBytes);
+
+// What the bytes at a record's place in a current file hold: a whole record, the reason
+// the records end there, or too few bytes to tell. bytes run from that place on; atEnd
+// says that the file has nothing after them. Every walk of current files frames its
+// records with this, so they all stop at the same place for the same reason.
+struct NextRecord {
+    enum class Kind { Record, End, NeedBytes };
+    Kind kind = Kind::End;
+    std::size_t size = 0;                 // Record: head and body; NeedBytes: bytes wanted
+    WalkStop stop = WalkStop::EndOfFile;  // End
+};
+NextRecord nextCurrentRecord(std::span<const std::uint8_t> bytes, bool atEnd);

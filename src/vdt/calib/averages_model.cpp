@@ -80,7 +80,7 @@ void CAveragesModel::ComputeAverages()
     int count = 1;
     std::string name = m_List.cellText(0, sample);
     const auto close = [&] {
-        CReportRow average = sum.Divide(count, m_Profile);
+        CReportRow average = sum.Divide(count, m_Document.GetSeparator());
         average.m_Cells.resize(std::max(average.m_Cells.size(), cells));
         average.m_Cells[std::size_t(sample)] = name;
         std::vector<std::string> row(average.m_Cells.begin(), average.m_Cells.begin() + std::ptrdiff_t(cells));
@@ -91,7 +91,7 @@ void CAveragesModel::ComputeAverages()
     for (int i = 1; i < rows; ++i) {
         const std::string &cell = m_List.cellText(i, sample);
         if (cell == m_List.cellText(i - 1, sample)) {
-            sum = sum.Add(m_List.row(i), m_Profile);
+            sum = sum.Add(m_List.row(i), m_Document.GetSeparator());
             ++count;
             continue;
         }

@@ -3,12 +3,98 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-// A large file formats a quarter of a million numbers: they are written by integer
-// arithmetic where that gives printf's digits exactly.
+namespace {
+// "00" to "99", for writing two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+constexpr std::uint64_t kPowersOfTenU64[] = {1ull,
+                                             10ull,
+                                             100ull,
+                                             1000ull,
+                                             10000ull,
+                                             100000ull,
+                                             1000000ull,
+                                             10000000ull,
+                                             100000000ull,
+                                             1000000000ull,
+                                             10000000000ull,
+                                             100000000000ull,
+                                             1000000000000ull,
+                                             10000000000000ull,
+                                             100000000000000ull,
+                                             1000000000000000ull,
+                                             10000000000000000ull,
+                                             100000000000000000ull,
+                                             1000000000000000000ull};
+
+// The number of decimal digits of n (1 for 0).
+int digitCount(std::uint64_t n)
+{
+    int digits = 1;
+    while (digits < 19 && n >= kPowersOfTenU64[digits])
+        ++digits;
+    return digits;
+}
+
+// The digits of n, exactly `digits` of them (leading zeros where n has fewer), ending
+// at end.
+void writeDigitsBackwards(char *end, std::uint64_t n, int digits)
+{
+    for (; digits >= 2; digits -= 2) {
+        const auto pair = static_cast<std::size_t>(n % 100) * 2;
+        n /= 100;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    }
+    if (digits == 1)
+        *--end = static_cast<char>('0' + n % 10);
+}
+// "%.Pf" of n / 10^P. The common precisions divide by a constant, which the compiler
+// turns into a multiplication.
+template <int P>
+char *writeScaled(char *out, std::uint64_t n)
+{
+    constexpr std::uint64_t scale = kPowersOfTenU64[P];
+    const std::uint64_t whole = n / scale;
+    const int wholeDigits = digitCount(whole);
+    out += wholeDigits;
+    writeDigitsBackwards(out, whole, wholeDigits);
+    *out++ = '.';
+    out += P;
+    writeDigitsBackwards(out, n - whole * scale, P);
+    return out;
+}
+
+char *writeScaled(char *out, std::uint64_t n, int precision)
+{
+    const std::uint64_t scale = kPowersOfTenU64[precision];
+    const std::uint64_t whole = n / scale;
+    const int wholeDigits = digitCount(whole);
+    out += wholeDigits;
+    writeDigitsBackwards(out, whole, wholeDigits);
+    if (precision > 0) {
+        *out++ = '.';
+        out += precision;
+        writeDigitsBackwards(out, n - whole * scale, precision);
+    }
+    return out;
+}
+} // namespace
+
+// A large file formats millions of numbers: they are written by integer arithmetic where
+// that gives printf's digits exactly.
 //
 // Every number of a reading is a float, and a float's 24-bit mantissa times 10^N (N up to
 // 8) fits a double's 53 bits: the product is exact, and rounding it to an integer (to
@@ -25,20 +111,18 @@ char *writeFixed(char *out, double v, int precision)
             const double fraction = scaled - static_cast<double>(n); // exact as well
             if (fraction > 0.5 || (fraction == 0.5 && (n & 1) != 0))
                 ++n;
-            char digits[32];
-            char *const end = digits + sizeof digits;
-            char *p = end;
-            for (int i = 0; i < precision; ++i, n /= 10)
-                *--p = static_cast<char>('0' + n % 10);
-            if (precision > 0)
-                *--p = '.';
-            do {
-                *--p = static_cast<char>('0' + n % 10);
-                n /= 10;
-            } while (n != 0);
             if (std::signbit(v))
-                *--p = '-';
-            return std::copy(p, end, out);
+                *out++ = '-';
+            switch (precision) {
+            case 2:
+                return writeScaled<2>(out, n);
+            case 3:
+                return writeScaled<3>(out, n);
+            case 6:
+                return writeScaled<6>(out, n);
+            default:
+                return writeScaled(out, n, precision);
+            }
         }
     }
     const auto [end, ec] = std::to_chars(out, out + kFixedRoom, v, std::chars_format::fixed, precision);
@@ -56,19 +140,32 @@ std::string fixedText(double v, int precision)
 std::string decimalText(std::uint32_t v)
 {
     char buffer[16];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, ec == std::errc{} ? end : buffer);
+    return std::string(buffer, writeDecimal(buffer, v));
+}
+
+char *writeDecimal(char *out, std::uint32_t v)
+{
+    const int digits = digitCount(v);
+    writeDigitsBackwards(out + digits, v, digits);
+    return out + digits;
+}
+
+std::string readingTimeText(std::span<const std::uint8_t, READING_STAMP_SIZE> stamp)
+{
+    char buffer[16];
+    return std::string(buffer, writeReadingTime(buffer, stamp));
 }
 
 // A valid date has a year of 100 to 9999 and every other field in two digits, so the
 // digits are written directly.
-std::string readingTimeText(std::span<const std::uint8_t, READING_STAMP_SIZE> stamp)
+char *writeReadingTime(char *out, std::span<const std::uint8_t, READING_STAMP_SIZE> stamp)
 {
     const CivilDateTime dt = decodeReadingStamp(stamp);
-    if (!isValidCivilDateTime(dt))
-        return "Invalid";
-    char buffer[16];
-    char *p = std::to_chars(buffer, buffer + 4, dt.year).ptr;
+    if (!isValidCivilDateTime(dt)) {
+        constexpr std::string_view kInvalid = "Invalid";
+        return std::copy(kInvalid.begin(), kInvalid.end(), out);
+    }
+    char *p = std::to_chars(out, out + 4, dt.year).ptr;
     const auto twoDigits = [&p](char before, int v) {
         *p++ = before;
         *p++ = static_cast<char>('0' + v / 10);
@@ -78,7 +175,7 @@ std::string readingTimeText(std::span<const std::uint8_t, READING_STAMP_SIZE> st
     twoDigits('-', dt.day);
     twoDigits(' ', dt.hour);
     twoDigits(':', dt.minute);
-    return std::string(buffer, p);
+    return p;
 }
 
 std::string_view trimmedRight(std::string_view text)

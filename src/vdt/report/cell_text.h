@@ -22,10 +22,14 @@ char *writeFixed(char *out, double v, int precision);
 std::string fixedText(double v, int precision);
 // "%u" of a number.
 std::string decimalText(std::uint32_t v);
+// The same at out (10 bytes of room); the end.
+char *writeDecimal(char *out, std::uint32_t v);
 
 // "%Y-%m-%d %H:%M" of a reading stamp (seconds dropped), or "Invalid" when the stamp is
 // not a calendar date and time of day.
 std::string readingTimeText(std::span<const std::uint8_t, READING_STAMP_SIZE> stamp);
+// The same at out (16 bytes of room); the end.
+char *writeReadingTime(char *out, std::span<const std::uint8_t, READING_STAMP_SIZE> stamp);
 
 // trimRight without the copy, for names that are only looked up.
 std::string_view trimmedRight(std::string_view text);

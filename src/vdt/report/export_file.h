@@ -5,10 +5,13 @@
 // a half-written file under the chosen name.
 
 #include "common/atomic_file.h"
+#include "common/scratch_buffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +35,37 @@ inline constexpr int kExportNotCreated = -1;
 // label for the errno and the system's text.
 void ShowFileOpenError(Prompter &prompter, int errorNumber, const std::string &path);
 
+// Text gathered in memory, written straight where it goes: room(n) gives space for n
+// more bytes at the end, advance(end) keeps what was written there.
+class TextBuffer {
+public:
+    explicit TextBuffer(std::size_t capacity = 0);
+
+    char *room(std::size_t n)
+    {
+        if (m_data.size() - m_size < n)
+            grow(n);
+        return m_data.chars() + m_size;
+    }
+    void advance(const char *end) { m_size = static_cast<std::size_t>(end - m_data.chars()); }
+    void append(std::string_view text);
+    void append(char c)
+    {
+        char *at = room(1);
+        *at = c;
+        advance(at + 1);
+    }
+    std::string_view text() const { return {m_data.chars(), m_size}; }
+    std::size_t size() const { return m_size; }
+    void clear() { m_size = 0; }
+
+private:
+    void grow(std::size_t n);
+
+    ScratchBuffer m_data;
+    std::size_t m_size = 0;
+};
+
 class ExportFile {
 public:
     enum class Created {
@@ -48,22 +82,20 @@ public:
     int errorCode() const { return m_file.errorCode(); }
     const std::string &path() const { return m_path; }
 
-    // Texts are gathered and written in large blocks. room(n) gives space for n more
-    // bytes at the end of what was gathered; advance(end) keeps what was written there.
-    char *room(std::size_t n)
-    {
-        if (m_capacity - m_size < n)
-            grow(n);
-        return m_data.get() + m_size;
-    }
-    void advance(const char *end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
-    void append(std::string_view text);
-    void append(char c)
-    {
-        char *at = room(1);
-        *at = c;
-        advance(at + 1);
-    }
+    // Texts are gathered in one block and written when it is full (see flushIfFull): the
+    // writers format straight into it.
+    char *room(std::size_t n) { return m_text.room(n); }
+    void advance(const char *end) { m_text.advance(end); }
+    void append(std::string_view text) { m_text.append(text); }
+    void append(char c) { m_text.append(c); }
+    // The texts of count items (rows) in their order, after what was gathered. Runs of
+    // perPiece items are made on the worker pool, a few at once: format(first, end, out)
+    // writes the items first to end - 1 into out, on any thread, reading only what nothing
+    // changes meanwhile. written(first, end) runs on the calling thread once those items
+    // are in the file. False (reported) when a write failed.
+    bool appendInParallel(std::size_t count, std::size_t perPiece,
+                          const std::function<void(std::size_t, std::size_t, TextBuffer &)> &format,
+                          const std::function<void(std::size_t, std::size_t)> &written);
     // Writes the gathered text once it is large; false (reported) when a write failed.
     bool flushIfFull();
     // Writes the rest and puts the file in place; false (reported) when that failed.
@@ -71,14 +103,13 @@ public:
 
 private:
     bool flush();
-    void grow(std::size_t n);
+    bool write(std::string_view text);
+    bool appendPieces(std::span<const TextBuffer> pieces);
     bool reportWriteFailure();
 
     std::string m_path;
     Prompter &m_prompter;
     AtomicFile m_file;
-    std::unique_ptr<char[]> m_data;
-    std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
+    TextBuffer m_text;
     bool m_failed = false;
 };

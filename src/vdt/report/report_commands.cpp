@@ -167,7 +167,7 @@ void UnhideReadings(CReportListModel &list, CReportDoc &doc, std::vector<int> se
         return count > 0;
     };
     auto indexAt = [&](int originalPosition) {
-        return static_cast<std::int64_t>(list.row(originalPosition + inserted).m_nIndex);
+        return static_cast<std::int64_t>(list.rowWithoutTexts(originalPosition + inserted).m_nIndex);
     };
 
     if (selected.front() == 0 && unhide(INT64_MIN, indexAt(0), 0))
@@ -215,6 +215,7 @@ std::string BuildCopyText(const CReportListModel &list, const std::vector<int> &
         }
     }
     text += "\r\n";
+    list.BuildRows(selected);
     for (const int position : selected) {
         if (position < 0 || position >= list.itemCount())
             continue;

@@ -50,8 +50,8 @@ CReportDoc::CReportDoc(Profile &profile, Prompter &prompter) : m_profile(profile
     if (!g_ExcludedNames().Contains("Ezero"))
         g_ExcludedNames().push_back("Ezero");
     m_GlobalHidden = readGlobalHiddenColumns(m_profile);
-    m_strSeparator = m_profile.getInt("General", "Language", 0) == 0 ? std::string(" ") + kPlusMinusByte + " "
-                                                                      : std::string("+/-");
+    const std::string sign = GetValueSeparator(m_profile);
+    m_strSeparator = sign.size() == 1 ? " " + sign + " " : sign;
     m_nShowLOD = m_profile.getInt("General", "ShowLOD", 0);
 }
 
@@ -242,54 +242,6 @@ void CReportDoc::LoadReadings(const FileWorkHooks &hooks)
         ReadReadings(header, true, hooks);
     else if (version >= 4.0f)
         ReadReadings(header, false, hooks);
-}
-
-void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks)
-{
-    const float version = floatAt(header, 0);
-    if (versionOne ? version != 1.0f : (version != 4.0f && version != 5.0f)) {
-        m_prompter.show(PromptIcon::Information,
-                        versionOne ? std::string(msg::kNotVersion1File)
-                                   : formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
-        return;
-    }
-    std::uint32_t count = 0;
-    readU32At(header, kReadingCountFileOffset, count);
-    if (hooks.begin)
-        hooks.begin(static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
-
-    // One record at a time; no reading stays in memory once its row is built.
-    bool corrupt = false;
-    bool cancelled = false;
-    int position = 0;
-    auto visit = [&](const WalkedRecord &walked) {
-        if (versionOne) {
-            corrupt = !AddReadingRowV1(walked.body);
-        } else if (m_nReadingType == -1 || walked.head.readingType == static_cast<std::uint8_t>(m_nReadingType)) {
-            corrupt = !AddReadingRow(walked.record);
-        }
-        if (corrupt)
-            return false;
-        if (hooks.pump)
-            hooks.pump();
-        if (hooks.cancelled && hooks.cancelled()) {
-            cancelled = true;
-            return false;
-        }
-        if (hooks.step)
-            hooks.step(++position);
-        return true;
-    };
-    const WalkResult walk = versionOne ? walkBodiesV1InFile(GetPathName(), visit)
-                                       : walkRecordsInFile(GetPathName(), visit);
-    if (cancelled)
-        return; // the window has gone: nothing of it may be touched
-    if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
-        m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
-    else if (walk.stop == WalkStop::Truncated || (walk.stop == WalkStop::EndOfFile && walk.records > 0 && !versionOne))
-        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
-    if (hooks.end)
-        hooks.end();
 }
 
 void CReportDoc::SaveColumnOrder(const std::vector<std::int32_t> &order)

@@ -79,11 +79,6 @@ public:
     static void SplitNameList(const std::string &text, CStringArrayEx &into);
     bool HasHiddenColumns() const;
 
-    // Row building for one reading (the record in memory: head then body). False when
-    // the body's sections do not lie inside it.
-    bool AddReadingRow(std::span<const std::uint8_t> record);
-    bool AddReadingRowV1(std::span<const std::uint8_t> body);
-
     // --- saving ---
     // File > Save. Asks before converting a version-1.0 file; the conversion then opens
     // the converted file through the application.

@@ -1,223 +1,225 @@
-// The cell texts of one report row, built from one reading of a reading file.
+// The rows of a report, one for each reading of the file. Opening a report reads every
+// reading once: its row gets its key and the sizes of its texts (for the columns'
+// widths), and the texts themselves are made from the reading the first time they are
+// wanted (ReportRowBuilder), from the file the report opened, which stays open for it.
 
-#include "common/numeric.h"
+#include "common/byte_reader.h"
+#include "common/prompter.h"
 #include "common/text.h"
 #include "readings/mode_names.h"
-#include "readings/reading_body.h"
+#include "readings/parallel_walk.h"
 #include "readings/reading_records.h"
-#include "vdt/report/cell_text.h"
+#include "readings/reading_walk.h"
+#include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
+#include "vdt/report/report_row_formatter.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <limits>
-#include <optional>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
-constexpr int kUnitThreeDecimals = 8;
 
-// "value  separator  error", the text of a result cell, made in one allocation.
-std::string valueCell(double value, double error, const std::string &separator, int precision)
+// Reads size bytes at offset; false when the file has fewer or cannot be read.
+bool readAt(int fd, std::uint64_t offset, std::uint8_t *into, std::size_t size)
 {
-    char valueText[kFixedRoom];
-    char errorText[kFixedRoom];
-    const char *valueEnd = writeFixed(valueText, value, precision);
-    const char *errorEnd = writeFixed(errorText, error, precision);
-    if (!valueEnd || !errorEnd)
-        return fixedText(value, precision) + "  " + separator + "  " + fixedText(error, precision);
-    const std::size_t valueSize = static_cast<std::size_t>(valueEnd - valueText);
-    const std::size_t errorSize = static_cast<std::size_t>(errorEnd - errorText);
-    std::string text;
-    text.reserve(valueSize + separator.size() + errorSize + 4);
-    text.append(valueText, valueSize);
-    text += "  ";
-    text += separator;
-    text += "  ";
-    text.append(errorText, errorSize);
-    return text;
-}
-
-bool markBit(std::uint32_t mask, std::size_t index)
-{
-    return index < 32 && (mask >> index) & 1u;
-}
-
-class RowBuilder {
-public:
-    RowBuilder(ReportList &list, CReportRow &row) : m_list(list), m_row(row) {}
-
-    void set(std::string_view column, std::string text)
-    {
-        const int c = m_list.FindColumn(column);
-        if (c >= 0 && static_cast<std::size_t>(c) < m_row.m_Cells.size())
-            m_row.m_Cells[static_cast<std::size_t>(c)] = std::move(text);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
     }
-    int column(std::string_view name) const { return m_list.FindColumn(name); }
-    void setAt(int c, std::string text)
+    return true;
+}
+
+// The rows' texts from the readings of the file the report loaded. The file is kept open,
+// so a file saved over it (a new file under the same name) leaves these readings as they
+// were; a reading found changed at its place gives its row no texts.
+class ReadingRowSource : public ReportRowBuilder {
+public:
+    ReadingRowSource(const std::string &path, bool versionOne, const std::vector<std::string> &columns,
+                     const std::string &separator, bool showLod)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), m_versionOne(versionOne),
+          m_formatter(columns, separator, showLod)
     {
-        if (c >= 0 && static_cast<std::size_t>(c) < m_row.m_Cells.size())
-            m_row.m_Cells[static_cast<std::size_t>(c)] = std::move(text);
+    }
+    ~ReadingRowSource() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadingRowSource(const ReadingRowSource &) = delete;
+    ReadingRowSource &operator=(const ReadingRowSource &) = delete;
+
+    const ReportRowFormatter &formatter() const { return m_formatter; }
+
+    void BuildRow(CReportRow &row) const override
+    {
+        thread_local std::vector<std::uint8_t> bytes;
+        thread_local FormattedRow formatted;
+        const bool made = read(row.m_recordOffset, bytes)
+            && (m_versionOne ? m_formatter.FormatBodyV1(bytes, row.m_nIndex, true, formatted)
+                             : m_formatter.FormatRecord(bytes, row.m_nIndex, true, formatted))
+            && static_cast<std::int32_t>(formatted.number) == row.m_nReadingNo && formatted.stamp == row.m_DateTime;
+        row.m_Cells.assign(m_formatter.columnCount(), std::string());
+        row.m_UserFieldNames.clear();
+        row.m_UserFieldValues.clear();
+        if (!made)
+            return;
+        for (std::size_t c = 0; c < row.m_Cells.size(); ++c)
+            row.m_Cells[c].assign(formatted.cell(c));
+        row.m_UserFieldNames = std::move(formatted.userFieldNames);
+        row.m_UserFieldValues = std::move(formatted.userFieldValues);
+        row.m_cPaintResult = formatted.paintResult;
     }
 
 private:
-    ReportList &m_list;
-    CReportRow &m_row;
+    // The record (the bare body in 1.0 files) at offset, framed as the load found it.
+    bool read(std::uint64_t offset, std::vector<std::uint8_t> &bytes) const
+    {
+        if (m_fd < 0)
+            return false;
+        const std::size_t headSize = m_versionOne ? 0 : READING_HEAD_SIZE;
+        std::array<std::uint8_t, READING_HEAD_SIZE + 4> head{};
+        if (!readAt(m_fd, offset, head.data(), headSize + 4))
+            return false;
+        std::uint32_t marker = 0;
+        std::uint32_t length = 0;
+        readU32At(head, 0, marker);
+        readU32At(head, headSize, length);
+        if ((!m_versionOne && marker != READING_FILE_MARKER) || length > kMaxReadingBodyLength)
+            return false;
+        bytes.resize(headSize + length);
+        return readAt(m_fd, offset, bytes.data(), bytes.size());
+    }
+
+    int m_fd;
+    bool m_versionOne;
+    ReportRowFormatter m_formatter;
 };
 
-// The row's key and the cells every reading has, whatever its body's layout.
-template <typename BodyView>
-void setCommonCells(RowBuilder &cells, CReportRow &row, const BodyView &body, std::int32_t index)
-{
-    row.m_nIndex = index;
-    row.m_nReadingNo = static_cast<std::int32_t>(body.number());
-    std::copy(body.stamp().begin(), body.stamp().end(), row.m_DateTime.begin());
-    cells.set("Index", decimalText(static_cast<std::uint32_t>(row.m_nIndex)));
-    cells.set("Reading No", decimalText(body.number()));
-    cells.set("Type", CModeNames::GetModeGroupName(body.modeId()));
-    cells.set("Time", readingTimeText(body.stamp()));
-    cells.set("Duration", fixedText(body.duration(), 2));
-}
+// What the load learns of one reading before its row goes into the list.
+struct LoadedReading {
+    std::int32_t index = 0; // 0: a reading of another type, which makes no row
+    bool made = false;      // false: its body does not hold together
+    FormattedRow texts;
+};
 
-// The user fields of a reading: the row's lists, the "Alloy3" mark mask and the cells.
-template <typename BodyView>
-void addUserFields(RowBuilder &cells, CReportRow &row, const BodyView &body, bool alloyOrTeach, std::uint32_t &mask)
-{
-    row.m_UserFieldNames.clear();
-    row.m_UserFieldValues.clear();
-    const auto count = static_cast<std::size_t>(std::max(body.userFieldCount(), 0));
-    // Reserved, so the names and values referred to below stay where they are.
-    row.m_UserFieldNames.reserve(count);
-    row.m_UserFieldValues.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        UserFieldView field = body.userField(static_cast<int>(i));
-        const std::string &name = row.m_UserFieldNames.emplace_back(trimRight(field.name));
-        const std::string &value = row.m_UserFieldValues.emplace_back(std::move(field.value));
-        if (alloyOrTeach && name == "Alloy3")
-            alloyFlagMask(value, mask);
-        const int c = cells.column(name);
-        if (c < 0)
-            continue;
-        if (alloyOrTeach && (name == "Alloy1" || name == "Alloy2"))
-            cells.setAt(c, alloyMarkText(value));
-        else
-            cells.setAt(c, value);
-    }
-}
 } // namespace
 
-bool CReportDoc::AddReadingRow(std::span<const std::uint8_t> record)
+void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks)
 {
-    if (!m_list)
-        return true;
-    const auto view = ReadingRecordView::open(record);
-    if (!view)
-        return false;
-    const ReadingBodyView &body = view->body;
+    const float version = [&] {
+        float v = 0;
+        readF32At(header, 0, v);
+        return v;
+    }();
+    if (versionOne ? version != 1.0f : (version != 4.0f && version != 5.0f)) {
+        m_prompter.show(PromptIcon::Information,
+                        versionOne ? std::string(msg::kNotVersion1File)
+                                   : formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
+        return;
+    }
+    std::uint32_t count = 0;
+    readU32At(header, kReadingCountFileOffset, count);
+    if (hooks.begin)
+        hooks.begin(static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
 
-    CReportRow row(m_list->columnCount());
-    RowBuilder cells(*m_list, row);
-    setCommonCells(cells, row, body, m_list->itemCount() + m_list->hiddenCount() + 1);
-    const int unitCode = body.unitCode();
-    cells.set("Units", std::string(readingUnitText(unitCode)));
-    if (body.sequencePosition() != 0)
-        cells.set("Sequence", formatText("%d/%d", body.sequencePosition(), body.sequenceCount()));
-    else
-        cells.set("Sequence", "Final");
+    auto source = std::make_shared<ReadingRowSource>(GetPathName(), versionOne, m_list->columnHeaders(),
+                                                     m_strSeparator, m_nShowLOD != 0);
+    const ReportRowFormatter &formatter = source->formatter();
+    m_list->setRowBuilder(source);
+    std::int32_t nextIndex = m_list->itemCount() + m_list->hiddenCount() + 1;
 
-    const std::int32_t type = CModeNames::GetReadingType(body.modeId(), m_prompter);
-    const bool alloyOrTeach = type == ALLOY || type == TEACH;
-    std::uint32_t mask = 0;
-    if (alloyOrTeach)
-        mask = static_cast<std::uint32_t>(saturateToInt(body.dataField(2).value));
-    for (std::size_t i = 0; i < kDataFieldCount; ++i) {
-        const DataFieldView field = body.dataField(i);
-        const std::string_view name = trimmedRight(field.name);
-        const int c = cells.column(name);
-        if (c < 0)
-            continue;
-        const float v = field.value;
-        const std::string &s = field.text;
-        std::string text;
-        if (name == "Flags")
-            text = s;
-        else if (v >= 0)
-            text = s + " : " + fixedText(v, 2);
-        else
-            text = s + " : *" + fixedText(-v, 2);
-        if (type == PAINT) {
-            if (name == "Depth Index")
-                text = paintDepthText(v);
-            else if (name == "Results")
-                text = s;
-            else
-                text = fixedText(v, 2);
-        } else if (type == SHUTTER_CAL_TYPE) {
-            text = fixedText(v, 2);
+    bool corrupt = false;
+    bool cancelled = false;
+    int position = 0;
+    std::vector<std::uint32_t> sizes;
+    // In file order, on this thread: the reading's row goes into the list. False stops
+    // the load.
+    const auto addRow = [&](const WalkedRecord &walked, LoadedReading &loaded) {
+        if (loaded.index == 0)
+            return true;
+        if (!loaded.made) {
+            corrupt = true;
+            return false;
         }
-        cells.setAt(c, std::move(text));
-        if (name == "Results")
-            row.m_cPaintResult = v >= 1.0f ? kPaintResultPositive
-                                           : (v == 0.0f ? kPaintResultNull : kPaintResultNegative);
-    }
-
-    addUserFields(cells, row, body, alloyOrTeach, mask);
-
-    for (int i = 0; i < body.resultCount(); ++i) {
-        const ResultView entry = body.result(i);
-        const int c = cells.column(trimmedRight(entry.name));
-        if (c < 0)
-            continue;
-        const double x = entry.value;
-        const double e = entry.error;
-        std::string text = valueCell(x, e, m_strSeparator, unitCode == kUnitThreeDecimals ? 3 : 2);
-        if (markBit(mask, static_cast<std::size_t>(i)))
-            text = "*" + text;
-        if (m_nShowLOD != 0) {
-            const float lod = entry.lodFactor * entry.error;
-            if (lod >= entry.value)
-                text = "< LOD : " + fixedText(lod, 2);
-            else
-                text = valueCell(x, e, m_strSeparator, 2);
-        }
-        cells.setAt(c, std::move(text));
-    }
-
-    const bool hidden = m_nLoadHiddenRxs == 0 && static_cast<std::int8_t>(view->head.hidden) != 0;
-    m_list->AddRow(row.m_nIndex, std::move(row), hidden);
-    return true;
-}
-
-bool CReportDoc::AddReadingRowV1(std::span<const std::uint8_t> bytes)
-{
-    if (!m_list)
+        if (loaded.texts.readingType < 0)
+            CModeNames::GetReadingType(loaded.texts.modeId, m_prompter); // says it is not known
+        CReportRow row;
+        row.m_nIndex = loaded.index;
+        row.m_nReadingNo = static_cast<std::int32_t>(loaded.texts.number);
+        row.m_DateTime = loaded.texts.stamp;
+        row.m_recordOffset = walked.offset;
+        row.m_bTextsBuilt = false;
+        sizes.clear();
+        for (const auto &cell : loaded.texts.cells)
+            sizes.push_back(cell.second);
+        const bool hidden = m_nLoadHiddenRxs == 0 && loaded.texts.hiddenInFile;
+        m_list->AddLoadedRow(row.m_nIndex, std::move(row), hidden, sizes);
         return true;
-    const auto view = ReadingBodyV1View::open(bytes);
-    if (!view)
-        return false;
-    const ReadingBodyV1View &body = *view;
+    };
+    // After each reading: events go through, the window may have gone, the progress
+    // moves. False stops the load.
+    const auto readingsDone = [&] {
+        if (hooks.pump)
+            hooks.pump();
+        if (hooks.cancelled && hooks.cancelled()) {
+            cancelled = true;
+            return false;
+        }
+        if (hooks.step)
+            hooks.step(++position);
+        return true;
+    };
 
-    CReportRow row(m_list->columnCount());
-    RowBuilder cells(*m_list, row);
-    setCommonCells(cells, row, body, m_list->itemCount() + m_list->hiddenCount() + 1);
-
-    const std::int32_t type = CModeNames::GetReadingType(body.modeId(), m_prompter);
-    std::uint32_t mask = 0;
-    addUserFields(cells, row, body, type == ALLOY || type == TEACH, mask);
-
-    for (int i = 0; i < body.resultCount(); ++i) {
-        const ResultView entry = body.result(i);
-        const int c = cells.column(trimmedRight(entry.name));
-        if (c < 0)
-            continue;
-        std::string text = valueCell(entry.value, entry.error, m_strSeparator, 2);
-        if (markBit(mask, static_cast<std::size_t>(i)))
-            text = "*" + text;
-        cells.setAt(c, std::move(text));
+    WalkResult walk;
+    if (versionOne) {
+        LoadedReading loaded;
+        walk = walkBodiesV1InFile(GetPathName(), [&](const WalkedRecord &walked) {
+            loaded.index = nextIndex++;
+            loaded.made = formatter.FormatBodyV1(walked.body, loaded.index, false, loaded.texts);
+            return addRow(walked, loaded) && readingsDone();
+        });
+    } else {
+        // The readings' texts are made on the worker pool, several at once; each row goes
+        // into the list in file order.
+        std::array<std::vector<LoadedReading>, kRecordBlocksInFlight> blocks;
+        RecordBlockWork work;
+        work.prepare = [&](const RecordBlock &block) {
+            std::vector<LoadedReading> &loaded = blocks[block.slot];
+            loaded.resize(block.records.size());
+            for (std::size_t i = 0; i < block.records.size(); ++i) {
+                const bool ofThisReport = m_nReadingType == -1
+                    || block.records[i].head.readingType == static_cast<std::uint8_t>(m_nReadingType);
+                loaded[i].index = ofThisReport ? nextIndex++ : 0;
+            }
+        };
+        work.work = [&](const RecordBlock &block, std::size_t i) {
+            LoadedReading &loaded = blocks[block.slot][i];
+            if (loaded.index != 0)
+                loaded.made = formatter.FormatRecord(block.records[i].record, loaded.index, false, loaded.texts);
+        };
+        work.take = [&](const RecordBlock &block) {
+            for (std::size_t i = 0; i < block.records.size(); ++i)
+                if (!addRow(block.records[i], blocks[block.slot][i]) || !readingsDone())
+                    return i;
+            return block.records.size();
+        };
+        walk = walkRecordBlocksInFile(GetPathName(), work);
     }
-
-    const bool hidden = m_nLoadHiddenRxs == 0 && body.hiddenFlag() != 0;
-    m_list->AddRow(row.m_nIndex, std::move(row), hidden);
-    return true;
+    if (cancelled)
+        return; // the window has gone: nothing of it may be touched
+    if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
+        m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
+    else if (walk.stop == WalkStop::Truncated || (walk.stop == WalkStop::EndOfFile && walk.records > 0 && !versionOne))
+        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
+    if (hooks.end)
+        hooks.end();
 }

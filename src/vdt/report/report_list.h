@@ -9,7 +9,22 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+// Makes the texts of the rows a document loaded without them (ReportList::AddLoadedRow)
+// from their readings in the file.
+class ReportRowBuilder {
+public:
+    virtual ~ReportRowBuilder() = default;
+    // Gives the row its cells (one for each column the report had when the rows were
+    // loaded), its user fields and its paint result. Different rows may be built on
+    // several threads at once.
+    virtual void BuildRow(CReportRow &row) const = 0;
+};
 
 class ReportList {
 public:
@@ -21,6 +36,7 @@ public:
     // The index of the first column whose header equals name exactly, else -1.
     virtual int FindColumn(std::string_view name) const = 0;
     virtual std::size_t columnCount() const = 0;
+    virtual const std::vector<std::string> &columnHeaders() const = 0;
 
     virtual int itemCount() const = 0;
     virtual int hiddenCount() const = 0;
@@ -29,12 +45,18 @@ public:
     virtual bool AddRow(int position, const CReportRow &row, bool hidden) = 0;
     // The same, taking the row itself (the document's rows are built for the list).
     virtual bool AddRow(int position, CReportRow &&row, bool hidden) = 0;
+    // The rows loaded from now on get their texts from builder, for the columns the list
+    // has now.
+    virtual void setRowBuilder(std::shared_ptr<const ReportRowBuilder> builder) = 0;
+    // As AddRow, for a row whose texts the builder makes when they are first wanted;
+    // cellSizes are the sizes of the texts its cells will have (one for each column).
+    virtual bool AddLoadedRow(int position, CReportRow &&row, bool hidden, std::span<const std::uint32_t> cellSizes) = 0;
 
     // The first listed row with this reading number and stamp (hidden rows are not
-    // searched), or null.
+    // searched), with its texts, or null.
     virtual const CReportRow *FindRow(std::uint16_t readingNumber,
                                       const std::array<std::uint8_t, 8> &stamp) const = 0;
-    // The first hidden row with this reading number and stamp, or null.
+    // The first hidden row with this reading number and stamp, with its texts, or null.
     virtual const CReportRow *FindHiddenRow(std::uint16_t readingNumber,
                                             const std::array<std::uint8_t, 8> &stamp) const = 0;
     // True when a hidden row has this reading number.

@@ -3,6 +3,7 @@
 #include "common/byte_reader.h"
 #include "common/profile.h"
 #include "common/text.h"
+#include "common/worker_pool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +140,9 @@ void CReportListModel::InsertColumns()
 
 void CReportListModel::buildColumns(const CStringArrayEx *resultNames)
 {
+    // Rows already there keep the cells they have; loaded ones get theirs first.
+    buildEveryRow();
+    m_longestValid = false;
     if (m_observer)
         m_observer->aboutToReset();
     m_headers.clear();
@@ -150,6 +154,8 @@ void CReportListModel::buildColumns(const CStringArrayEx *resultNames)
         m_sortTypes.push_back(columnSortTypeOf(name));
     }
     rebuildColumnIndex();
+    m_loadedColumns.resize(m_headers.size());
+    std::iota(m_loadedColumns.begin(), m_loadedColumns.end(), 0);
     if (m_observer)
         m_observer->reset();
 }
@@ -222,6 +228,7 @@ void CReportListModel::ClearReport()
     m_sortTypes.clear();
     m_columnSlots.clear();
     m_columnNames.clear();
+    m_loadedColumns.clear();
     if (m_observer)
         m_observer->reset();
 }
@@ -237,13 +244,16 @@ void CReportListModel::DeleteColumn(int column)
     m_rightAligned.erase(m_rightAligned.begin() + column);
     m_sortTypes.erase(m_sortTypes.begin() + column);
     auto dropCell = [at](CReportRow &row) {
-        if (at < row.m_Cells.size())
+        if (row.m_bTextsBuilt && at < row.m_Cells.size())
             row.m_Cells.erase(row.m_Cells.begin() + static_cast<std::ptrdiff_t>(at));
     };
     for (auto &row : m_rows)
         dropCell(*row);
     for (CReportRow *row : m_hidden)
         dropCell(*row);
+    if (at < m_loadedColumns.size())
+        m_loadedColumns.erase(m_loadedColumns.begin() + column);
+    m_longestValid = false;
     rebuildColumnIndex();
     if (m_observer)
         m_observer->columnsRemoved();
@@ -259,6 +269,8 @@ void CReportListModel::InsertColumn(int at, const std::string &name)
     m_rightAligned.insert(m_rightAligned.begin() + at, false);
     m_sortTypes.insert(m_sortTypes.begin() + at, columnSortTypeOf(name));
     auto addCell = [index, this](CReportRow &row) {
+        if (!row.m_bTextsBuilt)
+            return;
         row.m_Cells.resize(m_headers.size() - 1);
         row.m_Cells.insert(row.m_Cells.begin() + static_cast<std::ptrdiff_t>(index), std::string());
     };
@@ -266,6 +278,9 @@ void CReportListModel::InsertColumn(int at, const std::string &name)
         addCell(*row);
     for (CReportRow *row : m_hidden)
         addCell(*row);
+    m_loadedColumns.resize(m_headers.size() - 1, -1);
+    m_loadedColumns.insert(m_loadedColumns.begin() + at, -1);
+    m_longestValid = false;
     rebuildColumnIndex();
     if (m_observer)
         m_observer->columnsInserted();
@@ -278,9 +293,18 @@ bool CReportListModel::AddRow(int position, const CReportRow &row, bool hidden)
 
 bool CReportListModel::AddRow(int position, CReportRow &&row, bool hidden)
 {
+    row.m_bTextsBuilt = true;
+    return AddLoadedRow(position, std::move(row), hidden, {});
+}
+
+bool CReportListModel::AddLoadedRow(int position, CReportRow &&row, bool hidden, std::span<const std::uint32_t> cellSizes)
+{
     auto copy = std::make_unique<CReportRow>(std::move(row));
     // Every row keeps one cell per column, whatever the builder gave it.
-    copy->m_Cells.resize(m_headers.size());
+    if (copy->m_bTextsBuilt)
+        copy->m_Cells.resize(m_headers.size());
+    else
+        copy->m_Cells.clear();
     if (!m_restore.empty())
         hidden = restoreState(*copy, hidden);
     if (hidden) {
@@ -288,8 +312,157 @@ bool CReportListModel::AddRow(int position, CReportRow &&row, bool hidden)
         return true;
     }
     const auto at = std::clamp(position, 0, itemCount());
+    CReportRow &added = *copy;
     m_rows.insert(m_rows.begin() + at, std::move(copy));
+    if (at + 1 == itemCount())
+        offerLongest(added, cellSizes);
+    else
+        m_longestValid = false;
     return true;
+}
+
+void CReportListModel::setRowBuilder(std::shared_ptr<const ReportRowBuilder> builder)
+{
+    // Rows of an earlier load still without texts get them from their own builder.
+    buildEveryRow();
+    m_builder = std::move(builder);
+    m_loadedColumns.resize(m_headers.size());
+    std::iota(m_loadedColumns.begin(), m_loadedColumns.end(), 0);
+    m_longest.assign(m_headers.size(), {});
+    m_longestValid = m_rows.empty();
+}
+
+void CReportListModel::offerLongest(CReportRow &row, std::span<const std::uint32_t> loadedSizes)
+{
+    if (!m_longestValid)
+        return;
+    m_longest.resize(m_headers.size());
+    for (std::size_t c = 0; c < m_headers.size(); ++c) {
+        std::size_t size = 0;
+        if (row.m_bTextsBuilt) {
+            size = c < row.m_Cells.size() ? row.m_Cells[c].size() : 0;
+        } else {
+            const int loaded = c < m_loadedColumns.size() ? m_loadedColumns[c] : -1;
+            size = loaded >= 0 && static_cast<std::size_t>(loaded) < loadedSizes.size()
+                       ? loadedSizes[static_cast<std::size_t>(loaded)]
+                       : 0;
+        }
+        m_longest[c].offer(&row, size);
+    }
+}
+
+void CReportListModel::LongestCells::offer(CReportRow *row, std::size_t size)
+{
+    if (m_count == kLongestCells && size <= m_sizes[kLongestCells - 1])
+        return;
+    std::size_t at = 0;
+    while (at < m_count && m_sizes[at] >= size)
+        ++at;
+    for (std::size_t i = std::min(m_count, kLongestCells - 1); i > at; --i) {
+        m_rows[i] = m_rows[i - 1];
+        m_sizes[i] = m_sizes[i - 1];
+    }
+    m_rows[at] = row;
+    m_sizes[at] = size;
+    m_count = std::min(m_count + 1, kLongestCells);
+}
+
+std::vector<std::vector<const std::string *>> CReportListModel::LongestCellTexts() const
+{
+    std::vector<LongestCells> longest;
+    if (m_longestValid && m_longest.size() == m_headers.size()) {
+        longest = m_longest;
+    } else {
+        // In one pass over the rows, each row's cells side by side.
+        BuildAllRows();
+        longest.assign(m_headers.size(), {});
+        for (const auto &row : m_rows)
+            for (std::size_t c = 0; c < m_headers.size(); ++c)
+                longest[c].offer(row.get(), c < row->m_Cells.size() ? row->m_Cells[c].size() : 0);
+    }
+    static const std::string kNoText;
+    std::vector<std::vector<const std::string *>> texts(m_headers.size());
+    for (std::size_t c = 0; c < m_headers.size(); ++c) {
+        for (std::size_t i = 0; i < longest[c].count(); ++i) {
+            CReportRow &row = *longest[c].row(i);
+            buildTexts(row);
+            texts[c].push_back(c < row.m_Cells.size() ? &row.m_Cells[c] : &kNoText);
+        }
+    }
+    return texts;
+}
+
+CReportRow &CReportListModel::builtRow(int position) const
+{
+    CReportRow &row = *m_rows[static_cast<std::size_t>(position)];
+    buildTexts(row);
+    return row;
+}
+
+void CReportListModel::buildTexts(CReportRow &row) const
+{
+    if (row.m_bTextsBuilt)
+        return;
+    if (m_builder)
+        m_builder->BuildRow(row);
+    placeBuiltCells(row);
+    row.m_bTextsBuilt = true;
+}
+
+void CReportListModel::placeBuiltCells(CReportRow &row) const
+{
+    std::vector<std::string> cells(m_headers.size());
+    for (std::size_t c = 0; c < cells.size() && c < m_loadedColumns.size(); ++c) {
+        const int loaded = m_loadedColumns[c];
+        if (loaded >= 0 && static_cast<std::size_t>(loaded) < row.m_Cells.size())
+            cells[c] = std::move(row.m_Cells[static_cast<std::size_t>(loaded)]);
+    }
+    row.m_Cells = std::move(cells);
+}
+
+void CReportListModel::buildTexts(const std::vector<CReportRow *> &rows) const
+{
+    std::vector<CReportRow *> unbuilt;
+    for (CReportRow *row : rows)
+        if (!row->m_bTextsBuilt)
+            unbuilt.push_back(row);
+    // Each row is built by one thread; the builder and the columns stay as they are.
+    WorkerPool::shared().forEach(unbuilt.size(), [&](std::size_t i) {
+        CReportRow &row = *unbuilt[i];
+        if (m_builder)
+            m_builder->BuildRow(row);
+        placeBuiltCells(row);
+        row.m_bTextsBuilt = true;
+    });
+}
+
+void CReportListModel::BuildRows(const std::vector<int> &positions) const
+{
+    std::vector<CReportRow *> rows;
+    rows.reserve(positions.size());
+    for (const int position : positions)
+        if (position >= 0 && position < itemCount())
+            rows.push_back(m_rows[static_cast<std::size_t>(position)].get());
+    buildTexts(rows);
+}
+
+void CReportListModel::BuildAllRows() const
+{
+    std::vector<CReportRow *> rows;
+    rows.reserve(m_rows.size());
+    for (const auto &row : m_rows)
+        rows.push_back(row.get());
+    buildTexts(rows);
+}
+
+void CReportListModel::buildEveryRow() const
+{
+    std::vector<CReportRow *> rows;
+    for (const auto &row : m_rows)
+        rows.push_back(row.get());
+    for (CReportRow *row : m_hidden)
+        rows.push_back(row);
+    buildTexts(rows);
 }
 
 void ReportRowStates::reserve(std::size_t count)
@@ -329,6 +502,9 @@ bool CReportListModel::restoreState(CReportRow &row, bool hidden)
     ReportRowState *state = m_restore.take(rowKeyOf(row));
     if (!state)
         return hidden;
+    // A row that had texts before the reload may hold edits: it gets its texts now.
+    if (!state->userFieldValues.empty())
+        buildTexts(row);
     const std::size_t count = std::min(state->userFieldValues.size(), row.m_UserFieldValues.size());
     for (std::size_t i = 0; i < count; ++i) {
         std::string &value = row.m_UserFieldValues[i];
@@ -377,6 +553,7 @@ void CReportListModel::HideRows(int first, int last)
         return;
     if (m_observer)
         m_observer->rowsAboutToBeRemoved(first, last);
+    m_longestValid = false;
     for (int position = first; position <= last; ++position)
         m_hidden.InsertSorted(m_rows[static_cast<std::size_t>(position)].release());
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
@@ -390,6 +567,7 @@ void CReportListModel::UnhideRows(std::size_t hiddenFirst, std::size_t count, in
         return;
     count = std::min(count, m_hidden.size() - hiddenFirst);
     position = std::clamp(position, 0, itemCount());
+    m_longestValid = false;
     if (m_observer)
         m_observer->rowsAboutToBeInserted(position, position + static_cast<int>(count) - 1);
     const auto from = m_hidden.begin() + static_cast<std::ptrdiff_t>(hiddenFirst);
@@ -416,7 +594,7 @@ const std::string &CReportListModel::cellText(int position, int column) const
 {
     if (position < 0 || position >= itemCount() || column < 0)
         return kEmpty;
-    const auto &cells = m_rows[static_cast<std::size_t>(position)]->m_Cells;
+    const auto &cells = builtRow(position).m_Cells;
     return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : kEmpty;
 }
 
@@ -424,17 +602,21 @@ const CReportRow *CReportListModel::FindRow(std::uint16_t readingNumber,
                                             const std::array<std::uint8_t, 8> &stamp) const
 {
     for (const auto &row : m_rows)
-        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp)
+        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp) {
+            buildTexts(*row);
             return row.get();
+        }
     return nullptr;
 }
 
 const CReportRow *CReportListModel::FindHiddenRow(std::uint16_t readingNumber,
                                                   const std::array<std::uint8_t, 8> &stamp) const
 {
-    for (const CReportRow *row : m_hidden)
-        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp)
+    for (CReportRow *row : m_hidden)
+        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp) {
+            buildTexts(*row);
             return row;
+        }
     return nullptr;
 }
 
@@ -455,6 +637,7 @@ void CReportListModel::DeleteAllRows()
 
 void CReportListModel::dropRows()
 {
+    m_longestValid = false;
     m_rows.clear();
     for (CReportRow *row : m_hidden)
         delete row;
@@ -470,6 +653,9 @@ bool CReportListModel::OnColumnClick(int column)
 
 void CReportListModel::Sort(int column, bool ascending)
 {
+    // Every listed row's texts at once, before the keys are taken.
+    BuildAllRows();
+    m_longestValid = false;
     m_sortColumn = column;
     m_ascending = ascending;
     const ColumnSortType type = sortType(column);

@@ -5,8 +5,10 @@
 
 #include "vdt/report/report_list.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -99,7 +101,7 @@ public:
     // ...or all left-aligned (the columns rebuilt after the user chose them).
     void InsertColumns();
     const std::string &columnHeader(int column) const;
-    const std::vector<std::string> &columnHeaders() const { return m_headers; }
+    const std::vector<std::string> &columnHeaders() const override { return m_headers; }
     bool isRightAligned(int column) const;
     ColumnSortType sortType(int column) const;
     std::size_t columnCount() const override { return m_headers.size(); }
@@ -118,8 +120,18 @@ public:
     int hiddenCount() const override { return static_cast<int>(m_hidden.size()); }
     bool AddRow(int position, const CReportRow &row, bool hidden) override;
     bool AddRow(int position, CReportRow &&row, bool hidden) override;
-    const CReportRow &row(int position) const { return *m_rows[static_cast<std::size_t>(position)]; }
-    CReportRow &row(int position) { return *m_rows[static_cast<std::size_t>(position)]; }
+    void setRowBuilder(std::shared_ptr<const ReportRowBuilder> builder) override;
+    bool AddLoadedRow(int position, CReportRow &&row, bool hidden, std::span<const std::uint32_t> cellSizes) override;
+    // The row at a list position, with its texts (built now when they were not yet).
+    const CReportRow &row(int position) const { return builtRow(position); }
+    CReportRow &row(int position) { return builtRow(position); }
+    // The row as it stands: its key, index and record offset are always there, its texts
+    // only once built. For work that needs no more than the key.
+    const CReportRow &rowWithoutTexts(int position) const { return *m_rows[static_cast<std::size_t>(position)]; }
+    // Gives every row at these positions (all listed rows) its texts at once, on the
+    // worker pool, before work that reads many of them (sorting, printing, exporting).
+    void BuildRows(const std::vector<int> &positions) const;
+    void BuildAllRows() const;
     // Takes a listed row out of the list and keeps it with the hidden rows.
     void HideRow(int position);
     const CSortedRowArray &hiddenRows() const { return m_hidden; }
@@ -157,10 +169,18 @@ public:
     bool OnColumnClick(int column);
     void Sort(int column, bool ascending);
     // Negative when a goes first, 0 when they sort equal, positive otherwise. A strict
-    // weak ordering for every sort type.
+    // weak ordering for every sort type. Both rows have their texts.
     int CompareRows(const CReportRow &a, const CReportRow &b, int column, bool ascending) const;
     int sortColumn() const { return m_sortColumn; }
     bool sortAscending() const { return m_ascending; }
+
+    // --- column widths ---
+    // The longest texts of each column over the listed rows, at most kLongestCells each,
+    // longest first (of equal sizes the first in list order): the widest of them in the
+    // list's font is the widest of the column. Right after the rows were loaded this
+    // builds only the rows that hold them.
+    static constexpr std::size_t kLongestCells = 4;
+    std::vector<std::vector<const std::string *>> LongestCellTexts() const;
 
     // --- colours ---
     void LoadPaintColors(const Profile &profile);
@@ -173,6 +193,29 @@ public:
     std::optional<std::vector<int>> StoredColumnOrder(const Profile &profile) const;
 
 private:
+    // A column's longest texts so far: the rows holding them and their sizes.
+    class LongestCells {
+    public:
+        void offer(CReportRow *row, std::size_t size);
+        std::size_t count() const { return m_count; }
+        CReportRow *row(std::size_t i) const { return m_rows[i]; }
+
+    private:
+        std::array<CReportRow *, kLongestCells> m_rows{};
+        std::array<std::size_t, kLongestCells> m_sizes{};
+        std::size_t m_count = 0;
+    };
+
+    CReportRow &builtRow(int position) const;
+    // Gives the row its texts when it has none yet.
+    void buildTexts(CReportRow &row) const;
+    // The cells the builder made (for the columns at load) put under the columns now.
+    void placeBuiltCells(CReportRow &row) const;
+    void buildTexts(const std::vector<CReportRow *> &rows) const;
+    void buildEveryRow() const;
+    // A row appended to the list while it loads: its texts' sizes are offered to the
+    // longest texts of their columns.
+    void offerLongest(CReportRow &row, std::span<const std::uint32_t> loadedSizes);
     void rebuildColumnIndex();
     // Deletes every row, listed and hidden, without telling the observer.
     void dropRows();
@@ -198,6 +241,14 @@ private:
     std::uint32_t m_positiveColor = kDefaultPositiveColor;
     ReportRowStates m_restore;
     ReportListObserver *m_observer = nullptr;
+    // Texts of loaded rows: their builder, and for each column the column of the load
+    // its cells come from (-1 for a column inserted since).
+    std::shared_ptr<const ReportRowBuilder> m_builder;
+    std::vector<int> m_loadedColumns;
+    // The longest texts of each column, while the listed rows are the loaded rows in the
+    // order they were appended (it is dropped at the first change of rows or columns).
+    std::vector<LongestCells> m_longest;
+    bool m_longestValid = false;
 };
 
 // The sort type of a column by its header text: "Index", "Reading No", "Duration" and

@@ -16,7 +16,7 @@ struct ValueAndError {
 
 // Value cells are "value separator error" with blanks around the separator; numbers read
 // as the C library's atof does, the value behind the "*" of a flagged result.
-std::optional<ValueAndError> splitValueCell(const std::string &cell, const std::string &separator)
+std::optional<ValueAndError> splitValueCell(const std::string &cell, std::string_view separator)
 {
     const auto at = cell.find(separator);
     if (at == std::string::npos)
@@ -34,10 +34,11 @@ std::string formatFixed2(float number)
     return ec == std::errc{} ? std::string(buffer, end) : std::string();
 }
 
-std::string formatValueCell(const ValueAndError &v, const std::string &separator, const char *blanks)
+std::string formatValueCell(const ValueAndError &v, std::string_view separator, const char *blanks)
 {
-    return formatFixed2(v.value) + blanks + separator + blanks + formatFixed2(v.error);
+    return formatFixed2(v.value) + blanks + std::string(separator) + blanks + formatFixed2(v.error);
 }
+
 } // namespace
 
 double readMeasuredValue(std::string_view valueText)
@@ -57,9 +58,10 @@ std::string GetValueSeparator(const Profile &profile)
 
 CReportRow::CReportRow(std::size_t cellCount) : m_Cells(cellCount) {}
 
-CReportRow CReportRow::Add(const CReportRow &other, const Profile &profile) const
+CReportRow CReportRow::Add(const CReportRow &other, std::string_view documentSeparator) const
 {
-    const auto separator = GetValueSeparator(profile);
+    // The sign itself: the document keeps the single byte with a blank on either side.
+    const std::string separator = trim(documentSeparator);
     CReportRow sum(std::max(m_Cells.size(), other.m_Cells.size()));
     for (std::size_t i = 0; i < other.m_Cells.size(); ++i) {
         const auto theirs = splitValueCell(other.m_Cells[i], separator);
@@ -74,9 +76,9 @@ CReportRow CReportRow::Add(const CReportRow &other, const Profile &profile) cons
     return sum;
 }
 
-CReportRow CReportRow::Divide(std::int32_t n, const Profile &profile) const
+CReportRow CReportRow::Divide(std::int32_t n, std::string_view documentSeparator) const
 {
-    const auto separator = GetValueSeparator(profile);
+    const std::string separator = trim(documentSeparator);
     const auto count = static_cast<float>(n);
     CReportRow quotient(m_Cells.size());
     for (std::size_t i = 0; i < m_Cells.size(); ++i) {

@@ -26,9 +26,10 @@ inline constexpr char kFlaggedValueMark = '*';
 // result: a flagged value is still a measured one. Text such as "< LOD" reads 0.
 double readMeasuredValue(std::string_view valueText);
 
-// The text between a value and its error in a value cell: the byte 0xB1 when
-// General/Language is 0 (the default), "+/-" otherwise. Read at each use, so a changed
-// option applies to the next operation.
+// The sign between a value and its error in a value cell: the byte 0xB1 when
+// General/Language is 0 (the default), "+/-" otherwise. A report document takes it when
+// it is made (with blanks around the single byte) and builds every cell with it, so the
+// commands that split its cells use the document's, not today's setting.
 std::string GetValueSeparator(const Profile &profile);
 
 // A row is built with the number of columns of its report and keeps one cell per column;
@@ -41,11 +42,12 @@ public:
     // Sum of the value cells of this row and other, cell by cell; a cell of other that holds
     // no separator gives an empty cell, a cell of this row that holds none counts as 0 ± 0.
     // The result has as many cells as the longer operand: a cell that one row lacks counts
-    // as an empty text there.
-    CReportRow Add(const CReportRow &other, const Profile &profile) const;
+    // as an empty text there. separator is the one the cells were built with (the report
+    // document's; the blanks around it do not matter).
+    CReportRow Add(const CReportRow &other, std::string_view separator) const;
     // Each value cell divided by n (value and error); other cells come out empty. Callers
     // pass n >= 1.
-    CReportRow Divide(std::int32_t n, const Profile &profile) const;
+    CReportRow Divide(std::int32_t n, std::string_view separator) const;
 
     std::int32_t m_nIndex = 0;      // position in its report, from 1 when loaded
     std::int32_t m_nReadingNo = 0;  // the analyzer's reading number
@@ -56,6 +58,12 @@ public:
     std::vector<std::string> m_Cells;
     CStringArrayEx m_UserFieldNames;             // in the order of the reading's user-field section
     std::vector<std::string> m_UserFieldValues;  // same order and length as the names
+
+    // A row the document loads gets its texts (cells, user fields, paint result) from its
+    // reading the first time they are wanted: until then it holds its key, its index and
+    // where its record lies in the file, and m_bTextsBuilt is false. Its list builds it.
+    std::uint64_t m_recordOffset = 0;
+    bool m_bTextsBuilt = true;
 };
 
 // Rows in ascending order of their index as long as it is filled only through

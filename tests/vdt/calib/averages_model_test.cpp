@@ -153,6 +153,17 @@ TEST_F(AveragesFixture, FlaggedResultsCountByTheirValue)
     EXPECT_TRUE(prompter.texts().empty());
 }
 
+TEST_F(AveragesFixture, AveragesFollowTheReportsSignWhateverTheLanguageIsNow)
+{
+    openReadings({{"A", 70.0f}, {"A", 71.0f}});
+    // The report was built with the 0xB1 sign; the language set since changes nothing.
+    profile.setInt("General", "Language", 1);
+    ASSERT_TRUE(model->Open());
+    model->ComputeAverages();
+    ASSERT_EQ(model->averageRows().size(), 1u);
+    EXPECT_EQ(average(0, "Fe"), valueCell("70.50", "0.20"));
+}
+
 TEST_F(AveragesFixture, WithoutASampleColumnNothingIsAveraged)
 {
     ReadingFileBuilder file(5.0f);

@@ -62,9 +62,9 @@ TEST(ReportRow, AddAndDivideWorkOnValueCellsOnly)
         {"other below LOD", 0, "3 " + PM + " 1", "< LOD : 0.30", 0, ""},
     };
     for (const auto &c : cases) {
-        const auto profile = withLanguage(c.language);
+        const auto sign = GetValueSeparator(withLanguage(c.language));
         const auto mine = rowOf({c.mine});
-        const auto result = c.divideBy ? mine.Divide(c.divideBy, profile) : mine.Add(rowOf({c.theirs}), profile);
+        const auto result = c.divideBy ? mine.Divide(c.divideBy, sign) : mine.Add(rowOf({c.theirs}), sign);
         ASSERT_EQ(result.m_Cells.size(), 1u) << c.what;
         EXPECT_EQ(result.m_Cells[0], c.expected) << c.what;
     }
@@ -72,11 +72,11 @@ TEST(ReportRow, AddAndDivideWorkOnValueCellsOnly)
 
 TEST(ReportRow, RunningSumAndAverageOverSeveralColumns)
 {
-    const auto profile = withLanguage(0);
+    const auto sign = GetValueSeparator(withLanguage(0));
     const auto a = rowOf({"S1", "10.00  " + PM + "  1.00", "ND", "2.00  " + PM + "  0.10"});
     const auto b = rowOf({"S1", "20.00  " + PM + "  2.00", "3 " + PM + " 1", "4.00  " + PM + "  0.20"});
     const auto c = rowOf({"S1", "30.00  " + PM + "  3.00", "3 " + PM + " 1", "6.00  " + PM + "  0.30"});
-    const auto average = a.Add(b, profile).Add(c, profile).Divide(3, profile);
+    const auto average = a.Add(b, sign).Add(c, sign).Divide(3, sign);
     const std::vector<std::string> expected = {"", "20.00   " + PM + "   2.00", "2.00   " + PM + "   0.67",
                                                "4.00   " + PM + "   0.20"};
     EXPECT_EQ(average.m_Cells, expected);
@@ -84,16 +84,16 @@ TEST(ReportRow, RunningSumAndAverageOverSeveralColumns)
 
 TEST(ReportRow, RowsOfDifferentWidthAddOverTheLongerOne)
 {
-    const auto profile = withLanguage(1);
+    const auto sign = GetValueSeparator(withLanguage(1));
     const auto narrow = rowOf({"1 +/- 1"});
     const auto wide = rowOf({"1 +/- 1", "5 +/- 2", "text"});
-    EXPECT_EQ(narrow.Add(wide, profile).m_Cells, (std::vector<std::string>{"2.00  +/-  2.00", "5.00  +/-  2.00", ""}));
-    EXPECT_EQ(wide.Add(narrow, profile).m_Cells, (std::vector<std::string>{"2.00  +/-  2.00", "", ""}));
+    EXPECT_EQ(narrow.Add(wide, sign).m_Cells, (std::vector<std::string>{"2.00  +/-  2.00", "5.00  +/-  2.00", ""}));
+    EXPECT_EQ(wide.Add(narrow, sign).m_Cells, (std::vector<std::string>{"2.00  +/-  2.00", "", ""}));
 }
 
 TEST(ReportRow, ResultsStartFromANewRow)
 {
-    const auto profile = withLanguage(0);
+    const auto sign = GetValueSeparator(withLanguage(0));
     CReportRow row(2);
     row.m_nIndex = 7;
     row.m_nReadingNo = 1234;
@@ -105,7 +105,7 @@ TEST(ReportRow, ResultsStartFromANewRow)
     row.m_UserFieldNames = {"Sample"};
     row.m_UserFieldValues = {"S1"};
 
-    for (const auto &result : {row.Add(row, profile), row.Divide(2, profile)}) {
+    for (const auto &result : {row.Add(row, sign), row.Divide(2, sign)}) {
         EXPECT_EQ(result.m_nIndex, 0);
         EXPECT_EQ(result.m_nReadingNo, 0);
         EXPECT_EQ(result.m_nType, 0);

@@ -2,6 +2,7 @@
 // list (Export Data) and the expanded spectra of the chosen readings (Export Spectra).
 
 #include "report_doc_fixture.h"
+#include "support/child_program.h"
 #include "support/file_size_limit.h"
 #include "support/read_only_folder.h"
 #include "vdt/report/export_choice.h"
@@ -228,6 +229,47 @@ TEST(ExportData, AFailedWriteLeavesNoHalfWrittenFile)
     EXPECT_THAT(f.prompter.texts()[0], testing::StartsWith("The file '" + target.string() + "' couldn't be written."));
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.path()), {}), 1); // the reading file alone
+}
+
+TEST(ExportData, LineBreaksInATextStayInsideTheirReadingsRow)
+{
+    // User fields typed on the analyzer may hold line breaks; a spreadsheet reading the
+    // file must still find one row per reading, every field under its heading.
+    SyntheticReading first = sampleReading(1);
+    first.userFields = {{"Operator", "line one\nline two"}, {"Heat", "H1"}};
+    SyntheticReading second = sampleReading(2);
+    second.userFields = {{"Operator", "a\r\nb"}, {"Heat", "H2"}};
+    SyntheticReading third = sampleReading(3);
+    third.userFields = {{"Operator", "tab\there"}, {"Heat", "H3"}};
+    ReadingFileBuilder file(5.0f);
+    file.add(first).add(second).add(third);
+
+    // Rows, the field counts they have, and the Operator and Heat fields, as Python's
+    // csv module reads them.
+    const std::string script = R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='latin-1') as f:
+    rows = list(csv.reader(f, delimiter=sys.argv[2]))
+op, heat = rows[0].index('Operator'), rows[0].index('Heat')
+print(len(rows), sorted(set(len(r) for r in rows)), [r[op] for r in rows[1:]], [r[heat] for r in rows[1:]])
+)";
+    const struct {
+        const char *file;
+        const char *delimiter;
+        std::string expected;
+    } cases[] = {
+        {"run.csv", ",", "4 [15] ['line one line two', 'a  b', 'tab\\there'] ['H1', 'H2', 'H3']"},
+        {"run.txt", "\t", "4 [15] ['line one line two', 'a  b', 'tab here'] ['H1', 'H2', 'H3']"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        ExportFixture f;
+        ASSERT_TRUE(f.open(f.write(file)));
+        ASSERT_EQ(f.exportData(c.file, everything()), kExportDone);
+        ChildProgram python(VDT_SYSTEM_PYTHON, {"-c", script, f.dir.file(c.file).string(), c.delimiter});
+        EXPECT_EQ(python.firstLine(), c.expected);
+        EXPECT_EQ(python.end(), 0) << python.allStderr();
+    }
 }
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QTimer>
 
@@ -81,12 +82,23 @@ void CChildFrame::updateTitle()
     setWindowTitle(QFile::decodeName(m_document->GetReportTitle().c_str()));
 }
 
+namespace {
+constexpr qint64 kProgressIntervalMs = 20;
+} // namespace
+
 FileWorkHooks CChildFrame::workHooks()
 {
     FileWorkHooks hooks;
     ShellServices *shell = &m_shell;
     hooks.begin = [shell](int total) { shell->beginProgress(QString::fromLatin1(msg::kLoading), total); };
-    hooks.step = [shell](int position) { shell->setProgress(position); };
+    // A moved bar is painted at once: for a file read in a few milliseconds that would
+    // cost more than the reading, so it moves at most every kProgressIntervalMs.
+    hooks.step = [shell, sinceMoved = QElapsedTimer()](int position) mutable {
+        if (sinceMoved.isValid() && sinceMoved.elapsed() < kProgressIntervalMs)
+            return;
+        sinceMoved.start();
+        shell->setProgress(position);
+    };
     hooks.end = [shell] { shell->endProgress(); };
     hooks.pump = [this] { m_view->PumpMessages(); };
     hooks.cancelled = [this] { return m_closeRequested; };
@@ -241,7 +253,7 @@ void CChildFrame::OnFileSaveSelected()
     std::vector<CReportDoc::ReadingKey> keys;
     keys.reserve(positions.size());
     for (const int position : positions) {
-        const CReportRow &row = m_view->list().row(position);
+        const CReportRow &row = m_view->list().rowWithoutTexts(position);
         keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
     }
     FileDialogRequest request;

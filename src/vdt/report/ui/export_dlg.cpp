@@ -287,7 +287,7 @@ void RunExportCommand(int type, CReportView &view, Profile &profile, Prompter &p
     }
     CExportDlg dialog(view, profile, prompter, parent);
     for (const int position : view.selectedPositions()) {
-        const CReportRow &row = view.list().row(position);
+        const CReportRow &row = view.list().rowWithoutTexts(position);
         dialog.AddReading({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
     }
     dialog.m_nType = type;

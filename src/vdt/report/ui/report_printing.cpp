@@ -131,6 +131,8 @@ private:
 
 ReportViewPrintTable::ReportViewPrintTable(const CReportView &view) : m_view(view)
 {
+    // A printout reads the texts of every row: the rows without them yet get them at once.
+    view.list().BuildAllRows();
     const QHeaderView *header = view.horizontalHeader();
     const int listColumns = static_cast<int>(view.list().columnCount());
     for (int visual = 0; visual < header->count(); ++visual) {
@@ -279,7 +281,7 @@ bool ReportPrinting::printCertificates(QPrinter &printer)
     request.version = m_document.GetVersion();
     request.separator = m_document.GetSeparator();
     for (const int position : m_view.selectedPositions()) {
-        const CReportRow &row = m_view.list().row(position);
+        const CReportRow &row = m_view.list().rowWithoutTexts(position);
         request.keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
     }
     // The columns as they are now: events are let through between pages.

@@ -107,12 +107,12 @@ void ReportTableModel::reorderRows(const std::function<void()> &reorder)
     std::vector<const CReportRow *> rowsBefore;
     rowsBefore.reserve(static_cast<std::size_t>(before.size()));
     for (const QModelIndex &index : before)
-        rowsBefore.push_back(index.row() < m_list.itemCount() ? &m_list.row(index.row()) : nullptr);
+        rowsBefore.push_back(index.row() < m_list.itemCount() ? &m_list.rowWithoutTexts(index.row()) : nullptr);
     reorder();
     std::unordered_map<const CReportRow *, int> position;
     position.reserve(static_cast<std::size_t>(m_list.itemCount()));
     for (int i = 0; i < m_list.itemCount(); ++i)
-        position.emplace(&m_list.row(i), i);
+        position.emplace(&m_list.rowWithoutTexts(i), i);
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {

@@ -17,45 +17,12 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
 namespace {
 // Events are let through at most this often while a file loads or saves.
 qint64 g_pumpIntervalMs = 50;
-
-// A column's longest texts so far, longest first; of equal lengths the first found.
-class LongestTexts {
-public:
-    static constexpr std::size_t kCandidates = 4;
-
-    void offer(const std::string &text)
-    {
-        const std::size_t size = text.size();
-        if (m_count == kCandidates && size <= m_sizes[kCandidates - 1])
-            return;
-        std::size_t at = 0;
-        while (at < m_count && m_sizes[at] >= size)
-            ++at;
-        for (std::size_t i = std::min(m_count, kCandidates - 1); i > at; --i) {
-            m_texts[i] = m_texts[i - 1];
-            m_sizes[i] = m_sizes[i - 1];
-        }
-        m_texts[at] = &text;
-        m_sizes[at] = size;
-        m_count = std::min(m_count + 1, kCandidates);
-    }
-    std::size_t count() const { return m_count; }
-    const std::string &text(std::size_t i) const { return *m_texts[i]; }
-
-private:
-    std::array<const std::string *, kCandidates> m_texts{};
-    std::array<std::size_t, kCandidates> m_sizes{};
-    std::size_t m_count = 0;
-};
-
-const std::string kNoText;
 } // namespace
 
 CReportView::CReportView(CReportDoc &document, Profile &profile, QWidget *parent)
@@ -161,22 +128,15 @@ void CReportView::AutoSizeColumns()
     // not fill the window (the list control's fill was undone at once anyway). Measuring
     // every cell would lay out a quarter of a million texts for a large file: the few
     // longest texts of a column are measured instead, which in this font is the widest.
-    // They are found in one pass over the rows, each row's cells side by side.
     const QFontMetrics metrics(font());
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
     QHeaderView *header = horizontalHeader();
-    const std::size_t columns = m_list.columnCount();
-    std::vector<LongestTexts> longest(columns);
-    for (int r = 0; r < m_list.itemCount(); ++r) {
-        const std::vector<std::string> &cells = m_list.row(r).m_Cells;
-        for (std::size_t c = 0; c < columns; ++c)
-            longest[c].offer(c < cells.size() ? cells[c] : kNoText);
-    }
-    for (std::size_t c = 0; c < columns; ++c) {
+    const auto longest = m_list.LongestCellTexts();
+    for (std::size_t c = 0; c < longest.size(); ++c) {
         const int section = static_cast<int>(c);
         int width = header->sectionSizeHint(section);
-        for (std::size_t i = 0; i < longest[c].count(); ++i)
-            width = std::max(width, metrics.horizontalAdvance(toQString(longest[c].text(i))) + margin);
+        for (const std::string *text : longest[c])
+            width = std::max(width, metrics.horizontalAdvance(toQString(*text)) + margin);
         header->resizeSection(section, width);
     }
 }

@@ -222,7 +222,7 @@ void CReportCommands::OnEditCopy()
     }
     WaitCursor wait;
     const std::string text = BuildCopyText(m_view.list(), m_view.selectedPositions(), m_document.GetResultNames(),
-                                           GetValueSeparator(m_shell.profile()), [this] { m_view.PumpMessages(); });
+                                           m_document.GetSeparator(), [this] { m_view.PumpMessages(); });
     QGuiApplication::clipboard()->setText(toQString(text));
 }
 

@@ -13,12 +13,15 @@
 #include "vdt/shell/ui/option_sheet.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -110,6 +113,16 @@ void selectRows(CReportView *view, std::initializer_list<int> rows)
     for (int row : rows)
         view->selectionModel()->select(view->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// The lines Ctrl+C in the list puts on the clipboard with these rows selected.
+QStringList copiedLines(CReportView *view, std::initializer_list<int> rows)
+{
+    view->setFocus();
+    selectRows(view, rows);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
 }
 
 } // namespace
@@ -267,17 +280,34 @@ private slots:
         QVERIFY(app.start({tenReadings(app, 2)}));
         QVERIFY(QTest::qWaitForWindowActive(app.vdt->mainFrame()));
         CReportView *view = app.frames()[0]->view();
-        view->setFocus();
-        selectRows(view, {1});
-        QGuiApplication::clipboard()->clear();
-        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-        const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        const QStringList lines = copiedLines(view, {1});
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("Index\tReading No\tTime\tType\tDuration\tUnits\tSequence\tSample\tOperator\t"
                                           "Fe\tFe Error\tNi\tNi Error\t"));
         QVERIFY2(lines[1].startsWith(QStringLiteral("2\t2\t")), qPrintable(lines[1]));
         QVERIFY2(lines[1].endsWith(QStringLiteral("\tS-2 : 1.00\tLab\t70.50\t0.25\t9.10\t0.12\t")), qPrintable(lines[1]));
         QCOMPARE(lines[2], QString());
+    }
+
+    void copySplitsResultsAtTheReportsOwnSeparator()
+    {
+        // The report was built with the sign of the language set when it opened; the
+        // language changed since must not keep Copy from splitting its results.
+        App app;
+        QVERIFY(app.start({tenReadings(app, 2)}));
+        QVERIFY(QTest::qWaitForWindowActive(app.vdt->mainFrame()));
+        onDialog<COptionSheet>([](COptionSheet *sheet) {
+            QTest::mouseClick(sheet->generalPage()->otherButton(), Qt::LeftButton);
+            QTest::mouseClick(sheet->buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        app.vdt->mainFrame()->runCommand(cmd::ID_TOOLS_OPTIONS);
+        QCOMPARE(app.profile.getInt("General", "Language", 0), 1);
+        app.vdt->mainFrame()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.vdt->mainFrame()));
+
+        const QStringList lines = copiedLines(app.frames()[0]->view(), {1});
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[1].endsWith(QStringLiteral("\tLab\t70.50\t0.25\t9.10\t0.12\t")), qPrintable(lines[1]));
     }
 
     void doubleClickEditsUserFieldsAndPlotsTheRest()

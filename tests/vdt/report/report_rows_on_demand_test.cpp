@@ -1,0 +1,87 @@
+// A report's rows get their texts from their readings when they are first wanted: what a
+// row shows must not depend on when that happens.
+
+#include "report_doc_fixture.h"
+
+#include "vdt/report/report_commands.h"
+
+namespace {
+
+// Readings whose texts differ in length, so the columns' longest texts are few.
+ReadingFileBuilder readingsOfManyWidths(int count)
+{
+    ReadingFileBuilder file(5.0f);
+    for (int n = 1; n <= count; ++n) {
+        SyntheticReading r = sampleReading(static_cast<std::uint32_t>(n * 37));
+        r.userFields = {{"Operator", std::string(static_cast<std::size_t>(n % 7) + 1, 'x')}, {"Heat", "H"}};
+        r.results = {{"Fe", 7.5f * static_cast<float>(n % 13), 0.25f, 3.0f}};
+        file.add(r);
+    }
+    return file;
+}
+
+std::vector<std::vector<std::string>> texts(const std::vector<std::vector<const std::string *>> &longest)
+{
+    std::vector<std::vector<std::string>> copy;
+    for (const auto &column : longest) {
+        copy.emplace_back();
+        for (const std::string *text : column)
+            copy.back().push_back(*text);
+    }
+    return copy;
+}
+
+} // namespace
+
+TEST(ReportRowsOnDemand, RowsGetTheirTextsWhenFirstWanted)
+{
+    DocFixture f;
+    ASSERT_TRUE(f.open(f.write(readingsOfManyWidths(20))));
+    ASSERT_EQ(f.list->itemCount(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(f.list->rowWithoutTexts(i).m_bTextsBuilt) << i;
+    EXPECT_EQ(f.list->rowWithoutTexts(4).m_nReadingNo, 185);
+    EXPECT_EQ(f.cell(4, "Fe"), valueCell("37.50", "0.25"));
+    EXPECT_EQ(f.list->row(4).m_UserFieldValues, (std::vector<std::string>{"xxxxxx", "H"}));
+    EXPECT_TRUE(f.list->rowWithoutTexts(4).m_bTextsBuilt);
+    EXPECT_FALSE(f.list->rowWithoutTexts(5).m_bTextsBuilt);
+}
+
+TEST(ReportRowsOnDemand, ColumnsChangedBeforeARowHasItsTextsKeepEveryCellUnderItsHeading)
+{
+    DocFixture f;
+    ASSERT_TRUE(f.open(f.write(readingsOfManyWidths(3))));
+    ASSERT_TRUE(HideColumn(*f.list, *f.doc, f.list->FindColumn("Operator"), f.prompter));
+    f.list->InsertColumn(1, "Added");
+    EXPECT_EQ(f.cell(2, "Fe"), valueCell("22.50", "0.25"));
+    EXPECT_EQ(f.cell(2, "Heat"), "H");
+    EXPECT_EQ(f.cell(2, "Added"), "");
+    EXPECT_EQ(f.cell(2, "Reading No"), "111");
+    EXPECT_EQ(f.list->row(2).m_Cells.size(), f.list->columnCount());
+}
+
+TEST(ReportRowsOnDemand, AFileSavedOverTheReportLeavesItsRowsAsTheyWereRead)
+{
+    DocFixture f;
+    const auto path = f.write(readingsOfManyWidths(3));
+    ASSERT_TRUE(f.open(path));
+    // Another file takes the name, as a save does: the report still shows its readings.
+    const auto other = f.write(ReadingFileBuilder(5.0f).add(sampleReading(999)), "other.vdt");
+    std::filesystem::rename(other, path);
+    EXPECT_EQ(f.cell(1, "Reading No"), "74");
+    EXPECT_EQ(f.cell(1, "Operator"), "xxx");
+}
+
+TEST(ReportRowsOnDemand, LongestTextsAfterLoadingAreThoseOfEveryRowsTexts)
+{
+    DocFixture f;
+    ASSERT_TRUE(f.open(f.write(readingsOfManyWidths(60))));
+    const auto afterLoading = texts(f.list->LongestCellTexts());
+    // Any change of rows has every row's texts measured again.
+    f.list->HideRows(59, 59);
+    f.list->UnhideRows(0, 1, 59);
+    EXPECT_EQ(texts(f.list->LongestCellTexts()), afterLoading);
+    ASSERT_EQ(afterLoading.size(), f.list->columnCount());
+    EXPECT_EQ(afterLoading[static_cast<std::size_t>(f.list->FindColumn("Operator"))],
+              (std::vector<std::string>{"xxxxxxx", "xxxxxxx", "xxxxxxx", "xxxxxxx"}));
+}
