@@ -27,12 +27,17 @@ int captionWidth(const QString &caption)
     return metrics.horizontalAdvance(caption) + kTitleBarButtons * button + 2 * metrics.averageCharWidth();
 }
 
+int fittedCaptionWidth(const QWidget &window)
+{
+    int width = captionWidth(window.windowTitle());
+    if (const QScreen *screen = window.screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    return width;
+}
+
 void fitCaption(QDialog &dialog)
 {
-    // A caption with a long path widens the dialog only as far as the screen has room.
-    int width = captionWidth(dialog.windowTitle());
-    if (const QScreen *screen = dialog.screen())
-        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    const int width = fittedCaptionWidth(dialog);
     QLayout *layout = dialog.layout();
     if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
         // A fixed-size layout would set the dialog to its own width each time it shows.

@@ -4,6 +4,7 @@
 // then shows "VORN...nsfer" or "A...".
 
 class QDialog;
+class QWidget;
 class QMessageBox;
 class QString;
 
@@ -11,8 +12,11 @@ class QString;
 // title bars use, with room for the window's icon and its title-bar buttons.
 int captionWidth(const QString &caption);
 
-// Widens the dialog to its caption's width when it is narrower, but not beyond nine tenths
-// of its screen. A dialog laid out at a fixed size keeps its height and becomes fixed at the
+// The width a window is given for its own caption: captionWidth, but not beyond nine tenths
+// of the window's screen, so a caption with a long path never pushes it off the screen.
+int fittedCaptionWidth(const QWidget &window);
+
+// Widens the dialog to its fittedCaptionWidth when it is narrower. A dialog laid out at a fixed size keeps its height and becomes fixed at the
 // wider width.
 void fitCaption(QDialog &dialog);
 // The same for a message box, which sets its own size from its layout each time it shows.

@@ -94,7 +94,7 @@ private slots:
             CSelectLibDlg dialog(newLibrary);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            QVERIFY2(dialog.width() >= captionWidth(dialog.windowTitle()), qPrintable(QString::number(dialog.width())));
+            QVERIFY2(dialog.width() >= fittedCaptionWidth(dialog), qPrintable(QString::number(dialog.width())));
         }
     }
 

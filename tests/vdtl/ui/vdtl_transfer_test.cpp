@@ -136,20 +136,22 @@ private slots:
         const int alloys = b.e().library().GetAlloyCount();
         QString title;
         int width = 0;
+        int fitted = 0;
         QString status;
         int maximum = 0;
         int value = 0;
         whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
             title = dialog->windowTitle();
             width = dialog->width();
+            fitted = fittedCaptionWidth(*dialog);
             pressDoneWhenEnded(dialog, &status);
             maximum = dialog->progressBar()->maximum();
             value = dialog->progressBar()->value();
         });
         QVERIFY(b.e().frame()->runCommand(CMainFrame::UploadToInstrument));
         QCOMPARE(title, QStringLiteral("Uploading ") + QString::fromStdString(b.e().dir.file("Steels.alb").string()));
-        // The library's whole path shows in the caption.
-        QVERIFY2(width >= captionWidth(title), qPrintable(QString::number(width)));
+        // The library's whole path shows in the caption, as far as the screen has room.
+        QVERIFY2(width >= fitted, qPrintable(QString::number(width)));
         QCOMPARE(status, QString::fromLatin1(msg::kProgrammedSuccessfully));
         QCOMPARE(maximum, alloys * 216 + 10);
         QCOMPARE(value, maximum);

@@ -12,7 +12,7 @@ private slots:
         CAboutDlg about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QVERIFY2(about.width() >= captionWidth(about.windowTitle()), qPrintable(QString::number(about.width())));
+        QVERIFY2(about.width() >= fittedCaptionWidth(about), qPrintable(QString::number(about.width())));
         QCOMPARE(about.minimumSize(), about.maximumSize());
         QVERIFY(about.height() >= about.sizeHint().height());
     }

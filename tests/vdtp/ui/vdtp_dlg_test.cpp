@@ -77,7 +77,7 @@ bool checkUploadWhileModal(CFirmwareUploadDlg &upload, Rig &rig)
     [&] {
         QVERIFY(upload.windowTitle().startsWith(QStringLiteral("Uploading /")));
         // The path in the caption shows whole.
-        QVERIFY2(upload.width() >= captionWidth(upload.windowTitle()), qPrintable(QString::number(upload.width())));
+        QVERIFY2(upload.width() >= fittedCaptionWidth(upload), qPrintable(QString::number(upload.width())));
         QVERIFY(rig.dialog->transferring());
         QTRY_COMPARE_WITH_TIMEOUT(upload.button()->text(), QStringLiteral("Close"), kUploadWaitMs);
         QCOMPARE(upload.statusLabel()->text(), QStringLiteral("Please RESTART the Instrument"));

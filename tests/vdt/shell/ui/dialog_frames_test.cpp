@@ -76,7 +76,7 @@ private slots:
         CReportPropertiesSheet sheet(info, "/a.vdt");
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        QVERIFY2(sheet.width() >= captionWidth(sheet.windowTitle()), qPrintable(QString::number(sheet.width())));
+        QVERIFY2(sheet.width() >= fittedCaptionWidth(sheet), qPrintable(QString::number(sheet.width())));
     }
 
     void cursorInformationOpensClearOfTheWindowsTitleBars()
