@@ -8,7 +8,20 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VDT_SHUFFLED_GROUPS 1
+#endif
+
 namespace {
+
+// Four channel values, one SSE register on x86-64 (GCC and Clang vector types).
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+typedef float Float4 __attribute__((vector_size(16)));
+// The same, stored at any float or int32 in the output (not only at multiples of 16
+// bytes); being typed, the stores leave the writers' own counters in registers.
+typedef std::int32_t Int4Unaligned __attribute__((vector_size(16), aligned(4)));
+typedef float Float4Unaligned __attribute__((vector_size(16), aligned(4)));
 
 // Per tag byte: for each of its four differences, where the big-endian payload starts
 // after the tag, the shift that sign-extends it from a 32-bit load, and a mask that makes
@@ -64,6 +77,36 @@ constexpr StepTable kModeASteps = makeStepTable(kModeATags);
 constexpr StepTable kModeBSteps = makeStepTable(kModeBTags);
 // The largest group payload: four 32-bit differences.
 constexpr std::size_t kMaxGroupPayload = 16;
+
+// Per tag byte, how one byte shuffle turns the 16 bytes after the tag into the group's
+// four differences: lane byte j of difference k is payload byte offset + width-1-j
+// (big-endian) while j < width, else 0; then (x ^ sign) - sign sign-extends it from its
+// width.
+struct TagShuffle {
+    std::uint8_t lanes[16];
+    std::int32_t sign[4];
+};
+using ShuffleTable = std::array<TagShuffle, 256>;
+
+constexpr ShuffleTable makeShuffleTable(const TagTable &tags)
+{
+    constexpr std::uint8_t kZeroLane = 0x80;
+    ShuffleTable table{};
+    for (std::size_t tag = 0; tag < 256; ++tag) {
+        TagShuffle &s = table[tag];
+        for (std::size_t slot = 0; slot < 4; ++slot) {
+            const std::uint8_t width = tags[tag].width[slot];
+            for (std::uint8_t j = 0; j < 4; ++j)
+                s.lanes[4 * slot + j] =
+                    j < width ? static_cast<std::uint8_t>(tags[tag].offset[slot] + width - 1 - j) : kZeroLane;
+            s.sign[slot] = width == 0 || width == 4 ? 0 : static_cast<std::int32_t>(std::uint32_t{1} << (8 * width - 1));
+        }
+    }
+    return table;
+}
+
+constexpr ShuffleTable kModeAShuffles = makeShuffleTable(kModeATags);
+constexpr ShuffleTable kModeBShuffles = makeShuffleTable(kModeBTags);
 
 // Eight bytes loaded from memory as a little-endian number, on any host.
 inline std::uint64_t littleEndian64(std::uint64_t loaded)
@@ -172,12 +215,9 @@ class ValueWriter {
 public:
     explicit ValueWriter(ExpandedSpectrum &values) : m_out(values.data()) {}
 
-    void four(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
+    void four(Int4 values)
     {
-        m_out[0] = static_cast<std::int32_t>(a);
-        m_out[1] = static_cast<std::int32_t>(b);
-        m_out[2] = static_cast<std::int32_t>(c);
-        m_out[3] = static_cast<std::int32_t>(d);
+        *reinterpret_cast<Int4Unaligned *>(m_out) = values;
         m_out += 4;
     }
     void repeat(std::uint32_t v, std::size_t count)
@@ -193,24 +233,18 @@ private:
 
 // Channels 0 .. count-1 become value / countingTime, the rest the value itself: the
 // result of toFloats then divideChannels, one group at a time. The four values of a group
-// are converted and divided as one vector (GCC and Clang vector types: one SSE register
-// on x86-64), and the divisions go on while the expansion waits for the next tag. Each
-// lane is an ordinary IEEE conversion and division, so the rates are bit for bit those
-// of the two passes.
+// are converted and divided as one vector, and the divisions go on while the expansion
+// waits for the next tag. Each lane is an ordinary IEEE conversion and division, so the
+// rates are bit for bit those of the two passes.
 class RateWriter {
-    typedef std::int32_t Int4 __attribute__((vector_size(16)));
-    typedef float Float4 __attribute__((vector_size(16)));
-
 public:
     RateWriter(SpectrumRates &rates, std::int32_t channelCount, float countingTime)
         : m_out(rates.data()), m_divided(clampedCount(channelCount)), m_countingTime(countingTime)
     {
     }
 
-    void four(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
+    void four(Int4 values)
     {
-        const Int4 values = {static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), static_cast<std::int32_t>(c),
-                             static_cast<std::int32_t>(d)};
         Float4 r = __builtin_convertvector(values, Float4);
         if (m_index + 4 <= m_divided) {
             r = r / m_countingTime;
@@ -219,7 +253,7 @@ public:
                 if (m_index + k < m_divided)
                     r[k] /= m_countingTime;
         }
-        std::memcpy(m_out + m_index, &r, sizeof r);
+        *reinterpret_cast<Float4Unaligned *>(m_out + m_index) = r;
         m_index += 4;
     }
     void repeat(std::uint32_t v, std::size_t count)
@@ -248,69 +282,198 @@ private:
     float m_countingTime;
 };
 
-// The 1000 groups after the mode flag. Values are summed modulo 2^32, so a block of wild
-// differences wraps instead of overflowing; the difference stored is the earlier value
-// minus the later one. On false (the block ends before its last group) some values have
-// been written.
-template <bool ModeB, typename Writer>
-bool expandGroups(std::span<const std::uint8_t> groups, Writer &out)
+// The size of each group looked up from its tag as the walk comes to it.
+class PlainSteps {
+public:
+    template <bool ModeB>
+    void prepare(std::span<const std::uint8_t>)
+    {
+    }
+    // The bytes from the tag at `at` of the groups to the next tag.
+    template <bool ModeB>
+    std::size_t step(const std::uint8_t *groups, std::size_t at) const
+    {
+        return (ModeB ? kModeBSteps : kModeASteps)[groups[at]];
+    }
+};
+
+// How a group with its payload wholly inside the block becomes four values: from the
+// last value and the differences, the earlier value minus the later one, summed modulo
+// 2^32 so that a block of wild differences wraps instead of overflowing.
+//
+// Four loads of the differences, one at a time: runs on any processor.
+class PlainGroups {
+public:
+    std::uint32_t last() const { return m_value; }
+    void setLast(std::uint32_t value) { m_value = value; }
+
+    using Steps = PlainSteps;
+
+    template <bool ModeB, typename Writer>
+    void group(const std::uint8_t *payload, std::uint8_t tag, Writer &out)
+    {
+        const TagDecoding &t = (ModeB ? kModeBTags : kModeATags)[tag];
+        apply(loadDifferenceFast(payload, t, 0), loadDifferenceFast(payload, t, 1), loadDifferenceFast(payload, t, 2),
+              loadDifferenceFast(payload, t, 3), out);
+    }
+    template <typename Writer>
+    void apply(std::uint32_t d0, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3, Writer &out)
+    {
+        const std::uint32_t v0 = m_value - d0;
+        const std::uint32_t v1 = v0 - d1;
+        const std::uint32_t v2 = v1 - d2;
+        m_value = v2 - d3;
+        out.four(Int4{static_cast<std::int32_t>(v0), static_cast<std::int32_t>(v1), static_cast<std::int32_t>(v2),
+                      static_cast<std::int32_t>(m_value)});
+    }
+
+private:
+    std::uint32_t m_value = 0;
+};
+
+#ifdef VDT_SHUFFLED_GROUPS
+// The size each byte of the groups would give as a tag, worked out for all bytes at once
+// with byte shuffles: the walk from tag to tag then loads one byte per group, where
+// looking the size up from the tag would be a second load after the tag's own.
+class ShuffledSteps {
+public:
+    template <bool ModeB>
+    __attribute__((target("ssse3"))) void prepare(std::span<const std::uint8_t> groups)
+    {
+        // Two tag codes per nibble: the payload bytes of each code pair, the tag byte
+        // itself counted with the low nibble.
+        const auto pairSizes = [](bool high) {
+            alignas(16) std::uint8_t sizes[16];
+            for (std::uint8_t n = 0; n < 16; ++n) {
+                const std::uint8_t tag = high ? static_cast<std::uint8_t>(n << 4) : n;
+                const TagDecoding &t = (ModeB ? kModeBTags : kModeATags)[tag];
+                sizes[n] = static_cast<std::uint8_t>(high ? t.width[2] + t.width[3] : 1 + t.width[0] + t.width[1]);
+            }
+            return _mm_load_si128(reinterpret_cast<const __m128i *>(sizes));
+        };
+        const __m128i low = pairSizes(false);
+        const __m128i high = pairSizes(true);
+        const __m128i nibble = _mm_set1_epi8(0x0F);
+        const std::size_t count = std::min(groups.size(), kStepsKept);
+        std::size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(groups.data() + i));
+            const __m128i sizes =
+                _mm_add_epi8(_mm_shuffle_epi8(low, _mm_and_si128(bytes, nibble)),
+                             _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)));
+            _mm_store_si128(reinterpret_cast<__m128i *>(m_steps + i), sizes);
+        }
+        for (; i < count; ++i)
+            m_steps[i] = (ModeB ? kModeBSteps : kModeASteps)[groups[i]];
+    }
+    template <bool ModeB>
+    std::size_t step(const std::uint8_t *, std::size_t at) const
+    {
+        return m_steps[at];
+    }
+
+private:
+    // The groups before the last start within this many bytes; the walk takes no
+    // step from a byte after them.
+    static constexpr std::size_t kStepsKept = (kSpectrumGroups - 1) * (1 + kMaxGroupPayload);
+
+    alignas(16) std::uint8_t m_steps[kStepsKept + 16];
+};
+
+// The same with one byte shuffle that puts the four differences in their lanes, and a
+// running sum across the lanes: a handful of vector steps instead of a few dozen.
+// Every group waits for the one before it to say where it starts: ShuffledSteps keeps
+// that wait short.
+class ShuffledGroups {
+public:
+    std::uint32_t last() const { return static_cast<std::uint32_t>(m_value[3]); }
+    void setLast(std::uint32_t value) { m_value = Int4{} + static_cast<std::int32_t>(value); }
+
+    // An object of its own beside this one, so that the last value stays in a register.
+    using Steps = ShuffledSteps;
+
+    template <bool ModeB, typename Writer>
+    __attribute__((target("ssse3"))) void group(const std::uint8_t *payload, std::uint8_t tag, Writer &out)
+    {
+        const TagShuffle &s = (ModeB ? kModeBShuffles : kModeAShuffles)[tag];
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(payload));
+        const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.lanes));
+        const __m128i sign = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.sign));
+        __m128i d = _mm_shuffle_epi8(bytes, lanes);
+        d = _mm_sub_epi32(_mm_xor_si128(d, sign), sign);
+        // Running sum: lane k holds d0 + ... + dk.
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
+        const __m128i values = _mm_sub_epi32(reinterpret_cast<__m128i>(m_value), d);
+        m_value = reinterpret_cast<Int4>(_mm_shuffle_epi32(values, 0xFF));
+        out.four(reinterpret_cast<Int4>(values));
+    }
+
+private:
+    Int4 m_value{}; // the last value, in every lane
+};
+
+bool canShuffleBytes()
 {
-    const TagTable &tags = ModeB ? kModeBTags : kModeATags;
-    const StepTable &steps = ModeB ? kModeBSteps : kModeASteps;
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+#endif
+
+// The 1000 groups after the mode flag, through Groups (PlainGroups or ShuffledGroups).
+// On false (the block ends before its last group) some values have been written.
+template <bool ModeB, typename Groups, typename Writer>
+bool expandGroups(std::span<const std::uint8_t> groupBytes, Writer out)
+{
     // Tag 0 marks a run of unchanged or slowly changing channels (the unused tail of a
     // short spectrum above all): no payload in mode A, four single bytes in mode B.
     // Taking it on a branch of its own lets the processor run ahead instead of waiting
     // for each tag's table entry to find the next group.
     constexpr std::size_t kTagZeroPayload = ModeB ? 4 : 0;
     constexpr std::size_t kFullGroups = kSpectrumGroups - 1; // the last gives three values
-    const std::uint8_t *p = groups.data();
-    const std::uint8_t *const end = p + groups.size();
-    std::uint32_t value = 0;
+    const std::uint8_t *const base = groupBytes.data();
+    const std::size_t size = groupBytes.size();
+    Groups groups;
+    typename Groups::Steps steps;
+    steps.template prepare<ModeB>(groupBytes);
     out.one(0);
-    const auto apply = [&](std::uint32_t d0, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3) {
-        const std::uint32_t v0 = value - d0;
-        const std::uint32_t v1 = v0 - d1;
-        const std::uint32_t v2 = v1 - d2;
-        value = v2 - d3;
-        out.four(v0, v1, v2, value);
-    };
 
     std::size_t group = 0;
+    std::size_t at = 0;
     // While the tag and the largest payload fit before the end, payloads are read
     // without looking at the end.
-    while (group < kFullGroups && static_cast<std::size_t>(end - p) > kMaxGroupPayload) {
-        const std::uint8_t tag = *p;
+    while (group < kFullGroups && size - at > kMaxGroupPayload) {
+        const std::uint8_t tag = base[at];
         if (tag == 0) {
             if constexpr (ModeB) {
-                const auto d = [p](std::size_t slot) {
-                    return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(p[1 + slot])));
-                };
-                p += 1 + kTagZeroPayload;
-                apply(d(0), d(1), d(2), d(3));
+                groups.template group<ModeB>(base + at + 1, 0, out);
+                at += 1 + kTagZeroPayload;
                 ++group;
             } else {
                 // Up to eight tags 0 at once: the value stays as it is. The eight bytes
                 // lie inside the block; the first byte that is not 0 ends the run.
                 std::uint64_t next8;
-                std::memcpy(&next8, p, sizeof next8);
+                std::memcpy(&next8, base + at, sizeof next8);
                 next8 = littleEndian64(next8);
                 std::size_t run = next8 == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(next8)) / 8;
                 run = std::min(run, kFullGroups - group);
-                out.repeat(value, 4 * run);
-                p += run;
+                out.repeat(groups.last(), 4 * run);
+                at += run;
                 group += run;
             }
             continue;
         }
-        const TagDecoding &t = tags[tag];
-        const std::uint8_t *payload = p + 1;
-        p += steps[tag];
-        apply(loadDifferenceFast(payload, t, 0), loadDifferenceFast(payload, t, 1), loadDifferenceFast(payload, t, 2),
-              loadDifferenceFast(payload, t, 3));
+        groups.template group<ModeB>(base + at + 1, tag, out);
+        at += steps.template step<ModeB>(base, at);
         ++group;
     }
+    const std::uint8_t *p = base + at;
+    const std::uint8_t *const end = base + size;
     // Near the end each group reads only its own bytes. The last group gives values 3997
     // to 3999; its fourth difference is read and dropped.
+    PlainGroups tail;
+    tail.setLast(groups.last());
+    const TagTable &tags = ModeB ? kModeBTags : kModeATags;
     for (; group < kSpectrumGroups; ++group) {
         if (p == end)
             return false;
@@ -322,8 +485,9 @@ bool expandGroups(std::span<const std::uint8_t> groups, Writer &out)
             d[slot] = loadDifferenceExact(p + t.offset[slot], t.width[slot]);
         p += t.payloadBytes;
         if (group < kFullGroups) {
-            apply(d[0], d[1], d[2], d[3]);
+            tail.apply(d[0], d[1], d[2], d[3], out);
         } else {
+            std::uint32_t value = tail.last();
             for (int slot = 0; slot < 3; ++slot)
                 out.one(value -= d[slot]);
         }
@@ -332,11 +496,35 @@ bool expandGroups(std::span<const std::uint8_t> groups, Writer &out)
 }
 
 template <typename Writer>
-bool expandBlock(std::span<const std::uint8_t> block, Writer &&out)
+bool expandBlockPlainly(std::span<const std::uint8_t> block, Writer out)
 {
     if (block.empty())
         return false;
-    return block[0] == 0 ? expandGroups<false>(block.subspan(1), out) : expandGroups<true>(block.subspan(1), out);
+    return block[0] == 0 ? expandGroups<false, PlainGroups>(block.subspan(1), out)
+                         : expandGroups<true, PlainGroups>(block.subspan(1), out);
+}
+
+#ifdef VDT_SHUFFLED_GROUPS
+template <typename Writer>
+__attribute__((target("ssse3"), flatten)) bool expandBlockShuffled(std::span<const std::uint8_t> block, Writer out)
+{
+    if (block.empty())
+        return false;
+    return block[0] == 0 ? expandGroups<false, ShuffledGroups>(block.subspan(1), out)
+                         : expandGroups<true, ShuffledGroups>(block.subspan(1), out);
+}
+#endif
+
+// Expands a compressed block (mode flag, then 1000 groups) the fastest way the processor
+// allows; every way gives the same values and refuses the same blocks.
+template <typename Writer>
+bool expandBlock(std::span<const std::uint8_t> block, Writer out)
+{
+#ifdef VDT_SHUFFLED_GROUPS
+    if (canShuffleBytes())
+        return expandBlockShuffled(block, out);
+#endif
+    return expandBlockPlainly(block, out);
 }
 
 } // namespace
@@ -515,6 +703,11 @@ std::string_view CSpectrumCodec::SourceName(std::uint8_t sourceCode, std::uint8_
 bool CSpectrumCodec::Decompress(std::span<const std::uint8_t> block, ExpandedSpectrum &values)
 {
     return expandBlock(block, ValueWriter(values));
+}
+
+bool CSpectrumCodec::DecompressPlainly(std::span<const std::uint8_t> block, ExpandedSpectrum &values)
+{
+    return expandBlockPlainly(block, ValueWriter(values));
 }
 
 void CSpectrumCodec::ScaleLayout0(SpectrumRates &values, std::int32_t channelCount, float countingTime)

@@ -95,6 +95,9 @@ public:
     // Expands a compressed block (mode flag, then 1000 groups) into 4000 values. False
     // when the block ends before its last group; bytes after the last group are ignored.
     [[nodiscard]] static bool Decompress(std::span<const std::uint8_t> block, ExpandedSpectrum &values);
+    // The same one difference at a time, as on a processor without byte shuffles; the
+    // tests hold Decompress to it.
+    [[nodiscard]] static bool DecompressPlainly(std::span<const std::uint8_t> block, ExpandedSpectrum &values);
     // Channels 0 .. count-1 become value / countingTime; the rest keep their values.
     // Layout 0 and the layouts without a counting time in their header pass the
     // information block's time; layouts 1 and 5 pass the header's own.

@@ -282,6 +282,51 @@ TEST(SpectrumDecompress, EncoderRoundTripsRandomSpectraInBothModes)
     }
 }
 
+TEST(SpectrumDecompress, ShuffledStepMatchesThePlainStepOnAnyBytes)
+{
+    // Decompress takes the processor's byte shuffle where it has one; every block, well
+    // formed, cut short or random, must give what one difference at a time gives, the
+    // same refusals included. Both start from the same filler, so values a refused block
+    // left unwritten are compared too.
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<std::size_t> length(0, 6000);
+    std::poisson_distribution<std::int32_t> counts(30);
+    std::vector<Bytes> blocks;
+    for (int round = 0; round < 300; ++round) {
+        Bytes block(length(random));
+        for (auto &b : block)
+            b = static_cast<std::uint8_t>(byte(random));
+        // Mostly small tags, so that many random blocks reach their last group.
+        if (round % 2 == 0)
+            for (auto &b : block)
+                b &= 0x55;
+        if (!block.empty())
+            block[0] = round % 4 < 2 ? 0 : 1; // the mode flag
+        blocks.push_back(std::move(block));
+    }
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::int32_t> channels(2048);
+        for (auto &c : channels)
+            c = round % 4 == 0 ? 0 : counts(random) * (round % 3 == 0 ? 1000 : 1);
+        for (bool modeB : {false, true}) {
+            const Bytes block = encodeSpectrum(channels, modeB);
+            blocks.push_back(block);
+            // Cut near the end, where the groups stop reading sixteen bytes at a time.
+            for (std::size_t cut = 1; cut <= 40; ++cut)
+                blocks.emplace_back(block.begin(), block.end() - static_cast<std::ptrdiff_t>(cut));
+        }
+    }
+    for (const Bytes &block : blocks) {
+        ExpandedSpectrum shuffled, plain;
+        shuffled.fill(-3);
+        plain.fill(-3);
+        const bool plainOk = CSpectrumCodec::DecompressPlainly(block, plain);
+        ASSERT_EQ(CSpectrumCodec::Decompress(block, shuffled), plainOk) << block.size();
+        ASSERT_EQ(shuffled, plain) << block.size();
+    }
+}
+
 // --- scaling and rebinning ---
 
 TEST(SpectrumCodec, EachLayoutDividesByItsCountingTime)
