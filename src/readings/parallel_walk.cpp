@@ -22,22 +22,31 @@ namespace {
 // The file is read in blocks of about this size: enough records for a pool thread to
 // take a while over, few enough that every thread gets blocks.
 constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
-// A block also holds the unfinished record the one before it ended with, which is at
-// most a whole record.
-constexpr std::size_t kBlockCapacity = kBlockBytes + READING_HEAD_SIZE + kMaxReadingBodyLength;
+// Room before a block's own bytes for the unfinished record the block before it ended
+// with, which is at most a whole record.
+constexpr std::size_t kCarriedRoom = READING_HEAD_SIZE + kMaxReadingBodyLength;
+constexpr std::size_t kBlockCapacity = kCarriedRoom + kBlockBytes;
 static_assert(kBlockBytes >= READING_HEAD_SIZE + kMaxReadingBodyLength,
               "a block read to its size holds at least one whole record");
 
 struct Block {
     ScratchBuffer bytes{kBlockCapacity};
-    std::size_t size = 0;     // bytes read into it (the carried ones included)
-    std::size_t framed = 0;   // bytes of its whole records; the rest goes to the next block
+    std::uint64_t fileOffset = 0; // of the block's own bytes, which follow the carried room
+    std::size_t first = kCarriedRoom; // where the carried bytes start
+    std::size_t size = kCarriedRoom;  // end of the bytes read
+    std::size_t framed = 0;           // end of its whole records; the rest goes to the next block
+    bool readEnded = false;           // the file ended (or could not be read) within the block
+    bool readFailed = false;
+    std::atomic<bool> read{false};    // the block's own bytes are in
+    WorkerPool::JobHandle reading;    // a pool thread's turn at reading them
     std::vector<WalkedRecord> records;
     std::size_t slot = 0;
     WorkerPool::JobHandle job;        // a pool thread's turn at its records
     std::atomic<std::size_t> next{0}; // the next record to work on
     std::atomic<std::size_t> done{0}; // records worked on
     std::exception_ptr error;         // the first a record's work threw (under the walk's mutex)
+
+    std::span<const std::uint8_t> held() const { return {bytes.data() + first, size - first}; }
 };
 
 // What the walk shares with the pool's jobs for its blocks. A job may still start after
@@ -56,12 +65,15 @@ struct WalkShared {
 // is light.
 constexpr std::size_t kRecordsTakenAtOnce = 8;
 
-// Works on the block's records until none is left to start.
-void workOn(Block &block, WalkShared &shared)
+// Works on the block's records until none is left to start, or on one handful of them
+// only; false when none was left.
+bool workOn(Block &block, WalkShared &shared, bool oneHandful = false)
 {
     const std::size_t count = block.records.size();
+    bool worked = false;
     for (std::size_t first = block.next.fetch_add(kRecordsTakenAtOnce); first < count;
          first = block.next.fetch_add(kRecordsTakenAtOnce)) {
+        worked = true;
         const std::size_t end = std::min(first + kRecordsTakenAtOnce, count);
         for (std::size_t i = first; i < end; ++i) {
             try {
@@ -76,68 +88,64 @@ void workOn(Block &block, WalkShared &shared)
             std::lock_guard lock(shared.mutex);
             shared.blockDone.notify_all();
         }
+        if (oneHandful)
+            break;
     }
+    return worked;
 }
 
-class FileBlocks {
+class ReadingFile {
 public:
-    FileBlocks(const std::filesystem::path &path, std::uint64_t start)
-    {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd >= 0 && ::lseek(m_fd, static_cast<off_t>(start), SEEK_SET) < 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~FileBlocks()
+    explicit ReadingFile(const std::filesystem::path &path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ReadingFile()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    FileBlocks(const FileBlocks &) = delete;
-    FileBlocks &operator=(const FileBlocks &) = delete;
+    ReadingFile(const ReadingFile &) = delete;
+    ReadingFile &operator=(const ReadingFile &) = delete;
 
     bool ok() const { return m_fd >= 0; }
-    bool atEnd() const { return m_eof || m_failed; }
-    bool failed() const { return m_failed; }
 
-    // Reads into the block after the bytes it holds until it holds kBlockBytes or the
-    // file ends.
-    void fill(Block &block)
+    // Reads the block's own bytes from its file offset on, on any thread, until it holds
+    // kBlockBytes of them or the file ends.
+    void read(Block &block) const
     {
-        while (block.size < kBlockBytes && !atEnd()) {
-            const ssize_t n = ::read(m_fd, block.bytes.data() + block.size, kBlockCapacity - block.size);
+        while (block.size < kBlockCapacity && !block.readEnded) {
+            const std::size_t done = block.size - kCarriedRoom;
+            const ssize_t n = ::pread(m_fd, block.bytes.data() + block.size, kBlockCapacity - block.size,
+                                      static_cast<off_t>(block.fileOffset + done));
             if (n < 0) {
                 if (errno != EINTR)
-                    m_failed = true;
+                    block.readEnded = block.readFailed = true;
             } else if (n == 0) {
-                m_eof = true;
+                block.readEnded = true;
             } else {
                 block.size += static_cast<std::size_t>(n);
             }
         }
+        block.read.store(true, std::memory_order_release);
+        block.read.notify_all();
     }
 
 private:
-    int m_fd = -1;
-    bool m_eof = false;
-    bool m_failed = false;
+    int m_fd;
 };
 
 // Frames the block's whole records, which start at file offset `offset`; why the records
 // end, when they end in this block.
-std::optional<WalkStop> frameRecords(Block &block, const FileBlocks &file, std::uint64_t &offset)
+std::optional<WalkStop> frameRecords(Block &block, std::uint64_t &offset)
 {
-    const std::span<const std::uint8_t> bytes(block.bytes.data(), block.size);
+    const std::span<const std::uint8_t> bytes = block.held();
     std::size_t at = 0;
     for (;;) {
-        const NextRecord next = nextCurrentRecord(bytes.subspan(at), file.atEnd());
+        const NextRecord next = nextCurrentRecord(bytes.subspan(at), block.readEnded);
         if (next.kind == NextRecord::Kind::NeedBytes)
             break;
         if (next.kind == NextRecord::Kind::End) {
-            block.framed = at;
+            block.framed = block.first + at;
             const bool shortData = next.stop == WalkStop::EndOfFile || next.stop == WalkStop::Truncated;
-            return shortData && file.failed() ? WalkStop::ReadError : next.stop;
+            return shortData && block.readFailed ? WalkStop::ReadError : next.stop;
         }
         WalkedRecord record;
         record.offset = offset;
@@ -149,7 +157,7 @@ std::optional<WalkStop> frameRecords(Block &block, const FileBlocks &file, std::
         at += next.size;
         offset += next.size;
     }
-    block.framed = at;
+    block.framed = block.first + at;
     return std::nullopt;
 }
 
@@ -157,26 +165,34 @@ std::optional<WalkStop> frameRecords(Block &block, const FileBlocks &file, std::
 
 WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const RecordBlockWork &work, std::uint64_t start)
 {
-    FileBlocks file(path, start);
+    const ReadingFile file(path);
     if (!file.ok())
         return {WalkStop::ReadError, 0, start};
 
     WorkerPool &pool = WorkerPool::shared();
     const std::size_t inFlight = std::min(kRecordBlocksInFlight, 4 * pool.threadCount() + 4);
+    // Blocks being read ahead, at most: pool threads read them while others work on
+    // records, so the file is not read by the calling thread alone.
+    const std::size_t readAhead = pool.threadCount() + 1;
     auto shared = std::make_shared<WalkShared>();
     shared->work = &work.work;
-    std::deque<std::shared_ptr<Block>> blocks; // in file order, not yet taken
+    std::deque<std::shared_ptr<Block>> reading; // in file order, being read
+    std::deque<std::shared_ptr<Block>> blocks;  // in file order, framed and not yet taken
     std::vector<std::size_t> freeSlots;
     for (std::size_t slot = inFlight; slot > 0; --slot)
         freeSlots.push_back(slot - 1);
-    // However the walk ends, no record of its blocks is started afterwards, and the ones
-    // started have ended before it returns.
+    // However the walk ends, no record of its blocks is started afterwards, the ones
+    // started have ended, and no read of the file is under way, before it returns.
     struct Settle {
         WorkerPool &pool;
         WalkShared &shared;
+        std::deque<std::shared_ptr<Block>> &reading;
         std::deque<std::shared_ptr<Block>> &blocks;
         ~Settle()
         {
+            for (const auto &block : reading)
+                if (!pool.withdraw(block->reading))
+                    block->read.wait(false);
             shared.settling = true;
             for (const auto &block : blocks) {
                 pool.withdraw(block->job);
@@ -188,13 +204,14 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
                 shared.blockDone.wait(lock, [&] { return block->done.load() >= started; });
             }
         }
-    } settle{pool, *shared, blocks};
+    } settle{pool, *shared, reading, blocks};
 
     WalkResult result;
     result.offset = start;
     std::uint64_t framedTo = start;
+    std::uint64_t readTo = start; // where the next block read ahead starts
     std::optional<WalkStop> stop;
-    std::vector<std::uint8_t> carried;
+    std::span<const std::uint8_t> carried;
     // Takes the oldest block once its records have been worked on (helping with those
     // and the later blocks' meanwhile); false when take stopped the walk.
     const auto takeOldest = [&] {
@@ -228,15 +245,38 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
         return true;
     };
 
+    // The block before the one being framed: its unfinished record is carried, and its
+    // bytes are kept until then.
+    std::shared_ptr<Block> previous;
     while (!stop) {
-        auto block = std::make_shared<Block>();
+        while (reading.size() < readAhead) {
+            auto block = std::make_shared<Block>();
+            block->fileOffset = readTo;
+            readTo += kBlockBytes;
+            // The job holds its block until it has run, however late that is; the walk
+            // does not end before it has run or been withdrawn, so the file is still open.
+            block->reading = pool.start([block, &file] { file.read(*block); });
+            reading.push_back(std::move(block));
+        }
+        auto block = reading.front();
+        reading.pop_front();
+        // A read no thread has started is done here, at once; while a pool thread reads,
+        // this thread works on records.
+        if (pool.withdraw(block->reading))
+            file.read(*block);
+        while (!block->read.load(std::memory_order_acquire)) {
+            const bool worked = std::any_of(blocks.begin(), blocks.end(),
+                                            [&](const auto &b) { return workOn(*b, *shared, true); });
+            if (!worked)
+                block->read.wait(false, std::memory_order_acquire);
+        }
+        block->reading.reset();
         // The unfinished record the last block ended with starts this one.
+        block->first = kCarriedRoom - carried.size();
         if (!carried.empty())
-            std::memcpy(block->bytes.data(), carried.data(), carried.size());
-        block->size = carried.size();
-        file.fill(*block);
-        stop = frameRecords(*block, file, framedTo);
-        carried.assign(block->bytes.data() + block->framed, block->bytes.data() + block->size);
+            std::memcpy(block->bytes.data() + block->first, carried.data(), carried.size());
+        stop = frameRecords(*block, framedTo);
+        carried = {block->bytes.data() + block->framed, block->size - block->framed};
         if (!block->records.empty()) {
             block->slot = freeSlots.back();
             freeSlots.pop_back();
@@ -244,9 +284,9 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
             blocks.push_back(block);
             // Nobody waits for the job: a block nobody has started by the time it is
             // wanted is worked on by the caller.
-            // The job holds its block until it has run, however late that is.
             block->job = pool.start([block, shared] { workOn(*block, *shared); });
         }
+        previous = std::move(block);
         while (blocks.size() >= inFlight)
             if (!takeOldest())
                 return result;

@@ -88,6 +88,8 @@ TEST(ParallelWalk, TakesWhatTheOrdinaryWalkVisitsInTheSameOrderAndStopsWhereItSt
         {"no table after the last record", manyReadings().noTable(), 0},
         {"file ends inside a late body", manyReadings().truncateTo(late + 300), 0},
         {"file ends inside a late head", manyReadings().truncateTo(late + 20), 0},
+        // Blocks are read 256 KiB at a time from the first record on.
+        {"file ends where a block read ends", manyReadings().truncateTo(kReadingFileHeaderSize + (3 << 18)), 0},
         {"a late body length above the maximum", manyReadings().patchBodyU32(250, 0, 100001), 0},
         {"a late body length below its header", manyReadings().patchBodyU32(250, 0, 43), 0},
         {"neither a record nor the table after the records", manyReadings().tableBytes({'X', 'D', 'T', 'H'}), 0},
