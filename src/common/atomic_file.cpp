@@ -58,6 +58,7 @@ bool AtomicFile::open()
     m_error.clear();
     m_errorCode = 0;
     m_size = 0;
+    m_writeBackFrom = 0;
     struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
     // A file the user may not write stays as it is, even where the folder would let a new
@@ -117,6 +118,17 @@ bool AtomicFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byt
     }
     m_size = std::max<std::uint64_t>(m_size, offset + bytes.size());
     return true;
+}
+
+void AtomicFile::startWriteBack()
+{
+    if (!m_open || m_inPlace || m_fd < 0 || m_size <= m_writeBackFrom)
+        return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackFrom), static_cast<off_t>(m_size - m_writeBackFrom),
+                      SYNC_FILE_RANGE_WRITE);
+#endif
+    m_writeBackFrom = m_size;
 }
 
 bool AtomicFile::commitInPlace()

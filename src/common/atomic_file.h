@@ -35,6 +35,9 @@ public:
     // Overwrites bytes already written (a header whose counts are known at the end).
     bool writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     std::uint64_t size() const { return m_size; }
+    // Lets the system start putting what was written so far on the disk while the writer
+    // makes the rest, so that commit() waits for less. Only a hint: nothing fails.
+    void startWriteBack();
     bool commit();
     void discard();
 
@@ -59,6 +62,7 @@ private:
     bool m_open = false;
     std::vector<std::uint8_t> m_image;
     std::uint64_t m_size = 0;
+    std::uint64_t m_writeBackFrom = 0; // what startWriteBack has not handed to the system yet
     std::string m_error;
     int m_errorCode = 0;
     bool m_ownerOnly = false;

@@ -56,6 +56,36 @@ TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit)
     EXPECT_EQ(readFileBytes(target), (std::vector<std::uint8_t>{9, 5, 9, 9}));
 }
 
+TEST(AtomicFile, WritingBackEarlyLeavesTheTargetAloneUntilCommit)
+{
+    TempDir dir;
+    const auto target = dir.file("export.csv");
+    writeFileBytes(target, {1, 2, 3});
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced");
+        if (inPlace)
+            std::filesystem::create_hard_link(target, dir.file("link.csv"));
+        const std::vector<std::uint8_t> before = readFileBytes(target);
+        AtomicFile file(target);
+        file.startWriteBack(); // before open: nothing to do
+        ASSERT_TRUE(file.open());
+        EXPECT_EQ(file.writesInPlace(), inPlace);
+        const std::vector<std::uint8_t> first(300000, 7);
+        ASSERT_TRUE(file.write(first));
+        file.startWriteBack();
+        EXPECT_EQ(readFileBytes(target), before);
+        // Bytes already handed over may still change, and more may follow.
+        ASSERT_TRUE(file.writeAt(5, std::vector<std::uint8_t>{1}));
+        ASSERT_TRUE(file.write(std::vector<std::uint8_t>{8, 8}));
+        file.startWriteBack();
+        ASSERT_TRUE(file.commit());
+        std::vector<std::uint8_t> expected = first;
+        expected[5] = 1;
+        expected.insert(expected.end(), {8, 8});
+        EXPECT_EQ(readFileBytes(target), expected);
+    }
+}
+
 TEST(AtomicFile, FailsCleanlyInAMissingFolder)
 {
     TempDir dir;

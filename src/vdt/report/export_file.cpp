@@ -96,6 +96,7 @@ bool ExportFile::flush()
     if (!write(m_text.text()))
         return false;
     m_text.clear();
+    m_file.startWriteBack();
     return true;
 }
 
@@ -129,15 +130,18 @@ bool ExportFile::appendInParallel(std::size_t count, std::size_t perPiece,
     const std::size_t pieces = (count + perPiece - 1) / perPiece;
     // Pieces are made ahead, up to two for each thread, and written in their order.
     const std::size_t slots = std::min(pieces, 2 * (pool.threadCount() + 1));
-    std::vector<TextBuffer> buffers;
-    buffers.reserve(slots);
-    for (std::size_t i = 0; i < slots; ++i)
-        buffers.emplace_back(kFlushSize / 4);
+    // Each buffer on cache lines of its own: the threads move their buffers' ends for
+    // every few bytes they write, and buffers sharing a line would make the line bounce
+    // between the threads' caches at each move.
+    struct alignas(64) Buffer {
+        TextBuffer text{kFlushSize / 4};
+    };
+    std::vector<Buffer> buffers(slots);
     std::vector<WorkerPool::JobHandle> jobs(slots);
     const auto firstOf = [perPiece](std::size_t piece) { return piece * perPiece; };
     const auto endOf = [perPiece, count](std::size_t piece) { return std::min(count, (piece + 1) * perPiece); };
     const auto start = [&](std::size_t piece) {
-        TextBuffer &out = buffers[piece % slots];
+        TextBuffer &out = buffers[piece % slots].text;
         jobs[piece % slots] = pool.start([&out, &format, first = firstOf(piece), end = endOf(piece)] {
             out.clear();
             format(first, end, out);
@@ -166,7 +170,7 @@ bool ExportFile::appendInParallel(std::size_t count, std::size_t perPiece,
         WorkerPool::JobHandle &job = jobs[piece % slots];
         pool.wait(job); // made here when no thread has taken it yet
         job.reset();
-        if (!appendPieces({&buffers[piece % slots], 1}))
+        if (!appendPieces({&buffers[piece % slots].text, 1}))
             return false;
         if (written)
             written(firstOf(piece), endOf(piece));
