@@ -173,7 +173,7 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
     const std::size_t inFlight = std::min(kRecordBlocksInFlight, 4 * pool.threadCount() + 4);
     // Blocks being read ahead, at most: pool threads read them while others work on
     // records, so the file is not read by the calling thread alone.
-    const std::size_t readAhead = pool.threadCount() + 1;
+    const std::size_t readAhead = std::min(pool.threadCount() + 1, inFlight / 2);
     auto shared = std::make_shared<WalkShared>();
     shared->work = &work.work;
     std::deque<std::shared_ptr<Block>> reading; // in file order, being read
@@ -287,7 +287,9 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
             block->job = pool.start([block, shared] { workOn(*block, *shared); });
         }
         previous = std::move(block);
-        while (blocks.size() >= inFlight)
+        // Blocks read ahead count as in flight: the blocks of one walk are never more
+        // than the buffers kept for the next.
+        while (!blocks.empty() && blocks.size() + readAhead >= inFlight)
             if (!takeOldest())
                 return result;
     }
