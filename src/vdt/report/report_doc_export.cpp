@@ -280,15 +280,24 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
             const CReportRow &row = list.rowWithoutTexts(static_cast<int>(position));
             if (!chosen(row))
                 continue;
-            out.append(kLineEnd);
             const std::vector<std::string> &cells = row.m_Cells;
+            const auto cellOf = [&cells](const Column &column) {
+                return static_cast<std::size_t>(column.index) < cells.size()
+                    ? std::string_view(cells[static_cast<std::size_t>(column.index)])
+                    : std::string_view();
+            };
+            // Room for the whole row at once; the row is written through a pointer of
+            // its own and the buffer told where it ends once.
+            std::size_t room = kLineEnd.size();
+            for (const Column &column : columns)
+                room += cellOf(column).size() + 2;
+            char *at = out.room(room);
+            at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
             for (const Column &column : columns) {
-                std::string_view text;
-                if (static_cast<std::size_t>(column.index) < cells.size())
-                    text = cells[static_cast<std::size_t>(column.index)];
-                char *at = out.room(text.size() + 2);
-                out.advance(column.result ? writer.writeResult(at, text, withoutCommas) : writer.writeCell(at, text));
+                const std::string_view text = cellOf(column);
+                at = column.result ? writer.writeResult(at, text, withoutCommas) : writer.writeCell(at, text);
             }
+            out.advance(at);
         }
     };
     const auto written = [&hooks](std::size_t first, std::size_t end) {
@@ -406,19 +415,26 @@ int CReportDoc::ExportSpectra(const std::string &path, const ExportChoice &choic
     if (hooks.setRange)
         hooks.setRange(kSpectrumChannels);
     // Each number takes at most kFixedRoom bytes, its separator one more.
-    const auto writeNumber = [separator](TextBuffer &out, double value, int precision) {
-        char *at = out.room(kFixedRoom + 1);
+    const auto writeNumber = [separator](char *at, double value, int precision) {
         if (char *end = writeFixed(at, value, precision))
             at = end;
         *at++ = separator;
-        out.advance(at);
+        return at;
     };
-    // A piece of rows reads one cache line of every spectrum (16 channels).
+    // A piece of rows reads one cache line of every spectrum (16 channels). The numbers
+    // of a row get their room a few dozen at a time and are written through a pointer of
+    // their own.
     const auto format = [&](std::size_t first, std::size_t end, TextBuffer &out) {
+        constexpr std::size_t kNumbersAtOnce = 32;
         for (std::size_t channel = first; channel < end; ++channel) {
-            writeNumber(out, static_cast<double>(channel) * kKeVPerChannel, 3);
-            for (std::size_t s = 0; s < spectra.size(); ++s)
-                writeNumber(out, static_cast<double>(spectra[s][channel]), 6);
+            out.advance(writeNumber(out.room(kFixedRoom + 1), static_cast<double>(channel) * kKeVPerChannel, 3));
+            for (std::size_t s = 0; s < spectra.size();) {
+                const std::size_t batchEnd = std::min(spectra.size(), s + kNumbersAtOnce);
+                char *at = out.room((batchEnd - s) * (kFixedRoom + 1));
+                for (; s < batchEnd; ++s)
+                    at = writeNumber(at, static_cast<double>(spectra[s][channel]), 6);
+                out.advance(at);
+            }
             out.append(kLineEnd);
         }
     };
