@@ -78,6 +78,7 @@ constexpr StepTable kModeBSteps = makeStepTable(kModeBTags);
 // The largest group payload: four 32-bit differences.
 constexpr std::size_t kMaxGroupPayload = 16;
 
+#ifdef VDT_SHUFFLED_GROUPS
 // Per tag byte, how one byte shuffle turns the 16 bytes after the tag into the group's
 // four differences: lane byte j of difference k is payload byte offset + width-1-j
 // (big-endian) while j < width, else 0; then (x ^ sign) - sign sign-extends it from its
@@ -107,6 +108,7 @@ constexpr ShuffleTable makeShuffleTable(const TagTable &tags)
 
 constexpr ShuffleTable kModeAShuffles = makeShuffleTable(kModeATags);
 constexpr ShuffleTable kModeBShuffles = makeShuffleTable(kModeBTags);
+#endif
 
 // Eight bytes loaded from memory as a little-endian number, on any host.
 inline std::uint64_t littleEndian64(std::uint64_t loaded)
@@ -291,9 +293,9 @@ public:
     }
     // The bytes from the tag at `at` of the groups to the next tag.
     template <bool ModeB>
-    std::size_t step(const std::uint8_t *groups, std::size_t at) const
+    std::size_t step(std::uint8_t tag, std::size_t) const
     {
-        return (ModeB ? kModeBSteps : kModeASteps)[groups[at]];
+        return (ModeB ? kModeBSteps : kModeASteps)[tag];
     }
 };
 
@@ -367,7 +369,7 @@ public:
             m_steps[i] = (ModeB ? kModeBSteps : kModeASteps)[groups[i]];
     }
     template <bool ModeB>
-    std::size_t step(const std::uint8_t *, std::size_t at) const
+    std::size_t step(std::uint8_t, std::size_t at) const
     {
         return m_steps[at];
     }
@@ -463,8 +465,9 @@ bool expandGroups(std::span<const std::uint8_t> groupBytes, Writer out)
             }
             continue;
         }
-        groups.template group<ModeB>(base + at + 1, tag, out);
-        at += steps.template step<ModeB>(base, at);
+        const std::uint8_t *payload = base + at + 1;
+        at += steps.template step<ModeB>(tag, at);
+        groups.template group<ModeB>(payload, tag, out);
         ++group;
     }
     const std::uint8_t *p = base + at;
