@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,16 +23,27 @@ namespace {
 // The file is read in blocks of about this size: enough records for a pool thread to
 // take a while over, few enough that every thread gets blocks.
 constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
-// A block also holds the unfinished record the one before it ended with, which is at
-// most a whole record.
-constexpr std::size_t kBlockCapacity = kBlockBytes + READING_HEAD_SIZE + kMaxReadingBodyLength;
+// A block's bytes are read behind room for the unfinished record the one before it ended
+// with, which is at most a whole record, so blocks can be read before the one in front of
+// them has been framed.
+constexpr std::size_t kCarryRoom = READING_HEAD_SIZE + kMaxReadingBodyLength;
+constexpr std::size_t kBlockCapacity = kCarryRoom + kBlockBytes;
 static_assert(kBlockBytes >= READING_HEAD_SIZE + kMaxReadingBodyLength,
-              "a block read to its size holds at least one whole record");
+              "a block read to its size holds the rest of any record carried into it");
+// Blocks read ahead of the one being framed. Copying a file out of the system's cache
+// runs at the speed of one core's memory bus, so a few threads read at once.
+constexpr std::size_t kBlocksReadAhead = 6;
 
 struct Block {
     ScratchBuffer bytes{kBlockCapacity};
-    std::size_t size = 0;     // bytes read into it (the carried ones included)
-    std::size_t framed = 0;   // bytes of its whole records; the rest goes to the next block
+    std::uint64_t fileOffset = 0; // of the bytes read at kCarryRoom
+    std::size_t read = 0;         // bytes read at kCarryRoom
+    bool atEnd = false;           // the file ends after them (or could not be read further)
+    bool failed = false;          // a read failed
+    WorkerPool::JobHandle reading;
+    std::size_t begin = 0;    // where its bytes start: the carried ones, then the ones read
+    std::size_t size = 0;     // bytes from begin on
+    std::size_t framed = 0;   // bytes of its whole records from begin; the rest goes to the next block
     std::vector<WalkedRecord> records;
     std::size_t slot = 0;
     WorkerPool::JobHandle job;        // a pool thread's turn at its records
@@ -39,7 +51,6 @@ struct Block {
     std::atomic<std::size_t> done{0}; // records worked on
     std::exception_ptr error;         // the first a record's work threw (under the walk's mutex)
 };
-
 // What the walk shares with the pool's jobs for its blocks. A job may still start after
 // the walk has ended; it then finds no record left and touches nothing else.
 struct WalkShared {
@@ -79,65 +90,109 @@ void workOn(Block &block, WalkShared &shared)
     }
 }
 
+// Reads the file block after block, each at the place the one before it ends, a few
+// blocks ahead on the pool.
 class FileBlocks {
 public:
-    FileBlocks(const std::filesystem::path &path, std::uint64_t start)
+    FileBlocks(WorkerPool &pool, const std::filesystem::path &path, std::uint64_t start) : m_pool(pool), m_next(start)
     {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd >= 0 && ::lseek(m_fd, static_cast<off_t>(start), SEEK_SET) < 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
+        m_fd = std::make_shared<FileHandle>(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat info {};
+        if (m_fd->fd >= 0 && ::fstat(m_fd->fd, &info) == 0)
+            m_sizeHint = static_cast<std::uint64_t>(info.st_size);
     }
+
+    // A read still running holds its block and the file until it ends; the others are
+    // not wanted.
     ~FileBlocks()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        for (const auto &block : m_ahead)
+            m_pool.withdraw(block->reading);
     }
     FileBlocks(const FileBlocks &) = delete;
     FileBlocks &operator=(const FileBlocks &) = delete;
 
-    bool ok() const { return m_fd >= 0; }
-    bool atEnd() const { return m_eof || m_failed; }
-    bool failed() const { return m_failed; }
+    bool ok() const { return m_fd->fd >= 0; }
 
-    // Reads into the block after the bytes it holds until it holds kBlockBytes or the
-    // file ends.
-    void fill(Block &block)
+    // The next block, once it has been read.
+    std::shared_ptr<Block> take()
     {
-        while (block.size < kBlockBytes && !atEnd()) {
-            const ssize_t n = ::read(m_fd, block.bytes.data() + block.size, kBlockCapacity - block.size);
-            if (n < 0) {
-                if (errno != EINTR)
-                    m_failed = true;
-            } else if (n == 0) {
-                m_eof = true;
-            } else {
-                block.size += static_cast<std::size_t>(n);
-            }
-        }
+        startReads();
+        std::shared_ptr<Block> block = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        m_pool.wait(block->reading);
+        block->reading.reset();
+        if (block->atEnd)
+            m_ended = true;
+        startReads();
+        return block;
     }
 
 private:
-    int m_fd = -1;
-    bool m_eof = false;
-    bool m_failed = false;
+    struct FileHandle {
+        explicit FileHandle(int f) : fd(f) {}
+        ~FileHandle()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        FileHandle(const FileHandle &) = delete;
+        FileHandle &operator=(const FileHandle &) = delete;
+        int fd;
+    };
+
+    // Reads ahead while the file has bytes there by its size at the start (one block past
+    // them finds its end); a file that grows meanwhile is read on one block at a time.
+    void startReads()
+    {
+        while (!m_ended && m_ahead.size() < kBlocksReadAhead && (m_next <= m_sizeHint || m_ahead.empty())) {
+            auto block = std::make_shared<Block>();
+            block->fileOffset = m_next;
+            m_next += kBlockBytes;
+            block->reading = m_pool.start([block, fd = m_fd] { readBlock(*block, fd->fd); });
+            m_ahead.push_back(std::move(block));
+        }
+    }
+
+    static void readBlock(Block &block, int fd)
+    {
+        std::uint8_t *into = block.bytes.data() + kCarryRoom;
+        while (block.read < kBlockBytes) {
+            const ssize_t n = ::pread(fd, into + block.read, kBlockBytes - block.read,
+                                      static_cast<off_t>(block.fileOffset + block.read));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                block.atEnd = true;
+                block.failed = n < 0;
+                return;
+            }
+            block.read += static_cast<std::size_t>(n);
+        }
+    }
+
+    WorkerPool &m_pool;
+    std::shared_ptr<FileHandle> m_fd;
+    std::uint64_t m_next = 0;
+    std::uint64_t m_sizeHint = 0;
+    bool m_ended = false;
+    std::deque<std::shared_ptr<Block>> m_ahead;
 };
 
 // Frames the block's whole records, which start at file offset `offset`; why the records
 // end, when they end in this block.
-std::optional<WalkStop> frameRecords(Block &block, const FileBlocks &file, std::uint64_t &offset)
+std::optional<WalkStop> frameRecords(Block &block, std::uint64_t &offset)
 {
-    const std::span<const std::uint8_t> bytes(block.bytes.data(), block.size);
+    const std::span<const std::uint8_t> bytes(block.bytes.data() + block.begin, block.size);
     std::size_t at = 0;
     for (;;) {
-        const NextRecord next = nextCurrentRecord(bytes.subspan(at), file.atEnd());
+        const NextRecord next = nextCurrentRecord(bytes.subspan(at), block.atEnd);
         if (next.kind == NextRecord::Kind::NeedBytes)
             break;
         if (next.kind == NextRecord::Kind::End) {
             block.framed = at;
             const bool shortData = next.stop == WalkStop::EndOfFile || next.stop == WalkStop::Truncated;
-            return shortData && file.failed() ? WalkStop::ReadError : next.stop;
+            return shortData && block.failed ? WalkStop::ReadError : next.stop;
         }
         WalkedRecord record;
         record.offset = offset;
@@ -157,11 +212,11 @@ std::optional<WalkStop> frameRecords(Block &block, const FileBlocks &file, std::
 
 WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const RecordBlockWork &work, std::uint64_t start)
 {
-    FileBlocks file(path, start);
+    WorkerPool &pool = WorkerPool::shared();
+    FileBlocks file(pool, path, start);
     if (!file.ok())
         return {WalkStop::ReadError, 0, start};
 
-    WorkerPool &pool = WorkerPool::shared();
     const std::size_t inFlight = std::min(kRecordBlocksInFlight, 4 * pool.threadCount() + 4);
     auto shared = std::make_shared<WalkShared>();
     shared->work = &work.work;
@@ -229,14 +284,15 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
     };
 
     while (!stop) {
-        auto block = std::make_shared<Block>();
+        std::shared_ptr<Block> block = file.take();
         // The unfinished record the last block ended with starts this one.
+        block->begin = kCarryRoom - carried.size();
         if (!carried.empty())
-            std::memcpy(block->bytes.data(), carried.data(), carried.size());
-        block->size = carried.size();
-        file.fill(*block);
-        stop = frameRecords(*block, file, framedTo);
-        carried.assign(block->bytes.data() + block->framed, block->bytes.data() + block->size);
+            std::memcpy(block->bytes.data() + block->begin, carried.data(), carried.size());
+        block->size = carried.size() + block->read;
+        stop = frameRecords(*block, framedTo);
+        carried.assign(block->bytes.data() + block->begin + block->framed,
+                       block->bytes.data() + block->begin + block->size);
         if (!block->records.empty()) {
             block->slot = freeSlots.back();
             freeSlots.pop_back();
