@@ -158,9 +158,9 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         row.m_DateTime = loaded.texts.stamp;
         row.m_recordOffset = walked.offset;
         row.m_bTextsBuilt = false;
-        sizes.clear();
-        for (const auto &cell : loaded.texts.cells)
-            sizes.push_back(cell.second);
+        sizes.resize(loaded.texts.cells.size());
+        for (std::size_t c = 0; c < sizes.size(); ++c)
+            sizes[c] = loaded.texts.cells[c].second;
         const bool hidden = m_nLoadHiddenRxs == 0 && loaded.texts.hiddenInFile;
         m_list->AddLoadedRow(row.m_nIndex, std::move(row), hidden, sizes);
         return true;

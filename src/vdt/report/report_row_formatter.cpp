@@ -169,14 +169,12 @@ void writeResults(Writer &out, const BodyView &body, std::uint32_t mask, int pre
 ReportRowFormatter::ReportRowFormatter(std::vector<std::string> columns, std::string separator, bool showLod)
     : m_columns(std::move(columns)), m_separator(std::move(separator)), m_showLod(showLod)
 {
-    for (std::size_t i = 0; i < m_columns.size(); ++i)
-        m_firstColumn.try_emplace(m_columns[i], static_cast<int>(i));
+    m_columnIndex.build(m_columns);
 }
 
 int ReportRowFormatter::column(std::string_view name) const
 {
-    const auto it = m_firstColumn.find(name);
-    return it == m_firstColumn.end() ? -1 : it->second;
+    return m_columnIndex.find(name, m_columns);
 }
 
 bool ReportRowFormatter::FormatRecord(std::span<const std::uint8_t> record, std::int32_t index, bool userFields,

@@ -5,6 +5,7 @@
 // their texts from here, so they always agree.
 
 #include "common/string_arrays.h"
+#include "vdt/report/column_index.h"
 #include "vdt/report/report_row.h"
 
 #include <array>
@@ -13,7 +14,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,7 +63,7 @@ private:
     int column(std::string_view name) const;
 
     std::vector<std::string> m_columns;
-    std::unordered_map<std::string_view, int> m_firstColumn;
+    ColumnIndex m_columnIndex;
     std::string m_separator;
     bool m_showLod;
 };
