@@ -204,7 +204,7 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         work.work = [&](const RecordBlock &block, std::size_t i) {
             LoadedReading &loaded = blocks[block.slot][i];
             if (loaded.index != 0)
-                loaded.made = formatter.FormatRecord(block.records[i].record, loaded.index, false, loaded.texts);
+                loaded.made = formatter.MeasureRecord(block.records[i].record, loaded.index, loaded.texts);
         };
         work.take = [&](const RecordBlock &block) {
             for (std::size_t i = 0; i < block.records.size(); ++i)

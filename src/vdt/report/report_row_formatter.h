@@ -53,12 +53,18 @@ public:
     // False when the body's sections do not lie inside it (the row is then not made).
     bool FormatRecord(std::span<const std::uint8_t> record, std::int32_t index, bool userFields,
                       FormattedRow &row) const;
+    // The same without the texts: the row gets the sizes its cells' texts would have
+    // (cells[c].second; their starts and text mean nothing) and everything else
+    // FormatRecord gives it but its user fields.
+    bool MeasureRecord(std::span<const std::uint8_t> record, std::int32_t index, FormattedRow &row) const;
     // The same for a body of a version-1.0 file.
     bool FormatBodyV1(std::span<const std::uint8_t> body, std::int32_t index, bool userFields,
                       FormattedRow &row) const;
 
 private:
     class Writer;
+    bool formatRecord(std::span<const std::uint8_t> record, std::int32_t index, bool userFields, bool measure,
+                      FormattedRow &row) const;
     // The first column of each name, as the list finds it; -1 for none.
     int column(std::string_view name) const;
 
