@@ -42,6 +42,10 @@ public:
     }
     void fixed(double v, int precision)
     {
+        if (m_measure) {
+            m_measured += fixedSize(v, precision);
+            return;
+        }
         char buffer[kFixedRoom];
         if (const char *end = writeFixed(buffer, v, precision))
             text(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));

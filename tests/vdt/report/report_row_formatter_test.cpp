@@ -5,12 +5,14 @@
 #include "analyzer_sim/reading_synthesis.h"
 #include "readings/mode_names.h"
 #include "support/reading_file_builder.h"
+#include "vdt/report/cell_text.h"
 #include "vdt/report/report_row_formatter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,4 +101,19 @@ TEST(ReportRowFormatter, ABodyThatDoesNotHoldTogetherIsNeitherMadeNorMeasured)
     FormattedRow row;
     EXPECT_FALSE(formatter.FormatRecord(record, 1, false, row));
     EXPECT_FALSE(formatter.MeasureRecord(record, 1, row));
+}
+
+TEST(ReportRowFormatter, FixedSizeIsTheSizeOfTheFixedText)
+{
+    std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 9.995, 99.995, 999.9995, 0.5, 1.5, 2.5, -0.004,
+                                  1e17, 1e18, 1e30, -1e-30, std::numeric_limits<double>::infinity(), NAN,
+                                  std::numeric_limits<float>::max(), 0.1, 1.0 / 3.0};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> mantissa(-10.0f, 10.0f);
+    std::uniform_int_distribution<int> exponent(-8, 20);
+    for (int i = 0; i < 5000; ++i)
+        values.push_back(static_cast<double>(std::ldexp(mantissa(rng), exponent(rng))));
+    for (const double v : values)
+        for (int precision = 0; precision <= 9; ++precision)
+            EXPECT_EQ(fixedSize(v, precision), fixedText(v, precision).size()) << v << " " << precision;
 }
