@@ -250,6 +250,7 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
     std::uint64_t framedTo = start;
     std::optional<WalkStop> stop;
     std::vector<std::uint8_t> carried;
+    std::size_t recordsPerBlock = 0;
     // Takes the oldest block once its records have been worked on (helping with those
     // and the later blocks' meanwhile); false when take stopped the walk.
     const auto takeOldest = [&] {
@@ -290,7 +291,10 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
         if (!carried.empty())
             std::memcpy(block->bytes.data() + block->begin, carried.data(), carried.size());
         block->size = carried.size() + block->read;
+        // Blocks of one file hold about as many records each.
+        block->records.reserve(recordsPerBlock + recordsPerBlock / 4 + 1);
         stop = frameRecords(*block, framedTo);
+        recordsPerBlock = block->records.size();
         carried.assign(block->bytes.data() + block->begin + block->framed,
                        block->bytes.data() + block->begin + block->size);
         if (!block->records.empty()) {

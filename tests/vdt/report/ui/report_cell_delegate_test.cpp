@@ -79,6 +79,11 @@ private slots:
             QSKIP("the short way paints under the Fusion style only");
         ReportLikeList styled(false);
         ReportLikeList shortWay(true);
+        // Both in the background: another window is the active one.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         QCOMPARE(shortWay.view.grab().toImage(), styled.view.grab().toImage());
         const QImage expected = paintedActive(styled);
         QVERIFY(!expected.isNull());
