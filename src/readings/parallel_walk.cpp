@@ -142,10 +142,11 @@ private:
     };
 
     // Reads ahead while the file has bytes there by its size at the start (one block past
-    // them finds its end); a file that grows meanwhile is read on one block at a time.
+    // them finds its end); a file that grows meanwhile is read on one block at a time, and
+    // there is always a block to take.
     void startReads()
     {
-        while (!m_ended && m_ahead.size() < kBlocksReadAhead && (m_next <= m_sizeHint || m_ahead.empty())) {
+        while (m_ahead.empty() || (!m_ended && m_ahead.size() < kBlocksReadAhead && m_next <= m_sizeHint)) {
             auto block = std::make_shared<Block>();
             block->fileOffset = m_next;
             m_next += kBlockBytes;
@@ -286,7 +287,8 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
 
     while (!stop) {
         std::shared_ptr<Block> block = file.take();
-        // The unfinished record the last block ended with starts this one.
+        // The unfinished record the last block ended with starts this one. The framing
+        // leaves bytes over only for a record it has not all of, and a record fits the room.
         block->begin = kCarryRoom - carried.size();
         if (!carried.empty())
             std::memcpy(block->bytes.data() + block->begin, carried.data(), carried.size());
