@@ -351,12 +351,18 @@ std::vector<std::vector<const std::string *>> CReportListModel::LongestCellTexts
             for (std::size_t c = 0; c < m_headers.size(); ++c)
                 longest[c].offer(row.get(), c < row->m_Cells.size() ? row->m_Cells[c].size() : 0);
     }
+    // The rows holding them get their texts at once, on the worker pool.
+    std::vector<CReportRow *> holders;
+    for (const LongestCells &column : longest)
+        for (std::size_t i = 0; i < column.count(); ++i)
+            if (std::find(holders.begin(), holders.end(), column.row(i)) == holders.end())
+                holders.push_back(column.row(i));
+    buildTexts(holders);
     static const std::string kNoText;
     std::vector<std::vector<const std::string *>> texts(m_headers.size());
     for (std::size_t c = 0; c < m_headers.size(); ++c) {
         for (std::size_t i = 0; i < longest[c].count(); ++i) {
-            CReportRow &row = *longest[c].row(i);
-            buildTexts(row);
+            const CReportRow &row = *longest[c].row(i);
             texts[c].push_back(c < row.m_Cells.size() ? &row.m_Cells[c] : &kNoText);
         }
     }
