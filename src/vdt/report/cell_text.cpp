@@ -100,33 +100,55 @@ char *writeScaled(char *out, std::uint64_t n, int precision)
 // 8) fits a double's 53 bits: the product is exact, and rounding it to an integer (to
 // nearest, ties to even, as printf rounds the exact value) gives the digits by integer
 // arithmetic. Other numbers, and products of 10^18 and more, go through to_chars.
-char *writeFixed(char *out, double v, int precision)
+namespace {
+// printf's digits of "%.Nf" of |v| as one integer (n / 10^N is the number), when the
+// integer arithmetic gives them.
+bool scaledDigits(double v, int precision, std::uint64_t &n)
 {
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (precision >= 0 && precision <= 8 && std::fabs(v) <= std::numeric_limits<float>::max()
-        && static_cast<double>(static_cast<float>(v)) == v) {
-        const double scaled = std::fabs(v) * kPowersOfTen[precision];
-        if (scaled < 1e18) {
-            auto n = static_cast<std::uint64_t>(scaled);
-            const double fraction = scaled - static_cast<double>(n); // exact as well
-            if (fraction > 0.5 || (fraction == 0.5 && (n & 1) != 0))
-                ++n;
-            if (std::signbit(v))
-                *out++ = '-';
-            switch (precision) {
-            case 2:
-                return writeScaled<2>(out, n);
-            case 3:
-                return writeScaled<3>(out, n);
-            case 6:
-                return writeScaled<6>(out, n);
-            default:
-                return writeScaled(out, n, precision);
-            }
+    if (precision < 0 || precision > 8 || !(std::fabs(v) <= std::numeric_limits<float>::max())
+        || static_cast<double>(static_cast<float>(v)) != v)
+        return false;
+    const double scaled = std::fabs(v) * kPowersOfTen[precision];
+    if (scaled >= 1e18)
+        return false;
+    n = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(n); // exact as well
+    if (fraction > 0.5 || (fraction == 0.5 && (n & 1) != 0))
+        ++n;
+    return true;
+}
+} // namespace
+
+char *writeFixed(char *out, double v, int precision)
+{
+    std::uint64_t n = 0;
+    if (scaledDigits(v, precision, n)) {
+        if (std::signbit(v))
+            *out++ = '-';
+        switch (precision) {
+        case 2:
+            return writeScaled<2>(out, n);
+        case 3:
+            return writeScaled<3>(out, n);
+        case 6:
+            return writeScaled<6>(out, n);
+        default:
+            return writeScaled(out, n, precision);
         }
     }
     const auto [end, ec] = std::to_chars(out, out + kFixedRoom, v, std::chars_format::fixed, precision);
     return ec == std::errc{} ? end : nullptr;
+}
+
+std::size_t fixedSize(double v, int precision)
+{
+    std::uint64_t n = 0;
+    if (scaledDigits(v, precision, n)) {
+        const auto whole = static_cast<std::size_t>(digitCount(n / kPowersOfTenU64[precision]));
+        return (std::signbit(v) ? 1 : 0) + whole + (precision > 0 ? 1 + static_cast<std::size_t>(precision) : 0);
+    }
+    return fixedText(v, precision).size();
 }
 
 std::string fixedText(double v, int precision)

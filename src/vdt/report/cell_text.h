@@ -20,6 +20,8 @@ inline constexpr std::size_t kFixedRoom = 400;
 char *writeFixed(char *out, double v, int precision);
 // printf's "%.Nf" of a number.
 std::string fixedText(double v, int precision);
+// The size of that text.
+std::size_t fixedSize(double v, int precision);
 // "%u" of a number.
 std::string decimalText(std::uint32_t v);
 // The same at out (10 bytes of room); the end.

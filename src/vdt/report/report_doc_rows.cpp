@@ -158,9 +158,9 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         row.m_DateTime = loaded.texts.stamp;
         row.m_recordOffset = walked.offset;
         row.m_bTextsBuilt = false;
-        sizes.clear();
-        for (const auto &cell : loaded.texts.cells)
-            sizes.push_back(cell.second);
+        sizes.resize(loaded.texts.cells.size());
+        for (std::size_t c = 0; c < sizes.size(); ++c)
+            sizes[c] = loaded.texts.cells[c].second;
         const bool hidden = m_nLoadHiddenRxs == 0 && loaded.texts.hiddenInFile;
         m_list->AddLoadedRow(row.m_nIndex, std::move(row), hidden, sizes);
         return true;
@@ -204,7 +204,7 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         work.work = [&](const RecordBlock &block, std::size_t i) {
             LoadedReading &loaded = blocks[block.slot][i];
             if (loaded.index != 0)
-                loaded.made = formatter.FormatRecord(block.records[i].record, loaded.index, false, loaded.texts);
+                loaded.made = formatter.MeasureRecord(block.records[i].record, loaded.index, loaded.texts);
         };
         work.take = [&](const RecordBlock &block) {
             for (std::size_t i = 0; i < block.records.size(); ++i)

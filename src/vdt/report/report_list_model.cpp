@@ -73,17 +73,6 @@ std::int64_t dateKey(const std::string &cell)
     return ((((static_cast<std::int64_t>(year) * 13 + month) * 32 + day) * 24 + hour) * 60) + minute;
 }
 
-// FNV-1a: column names are a few bytes long.
-std::size_t nameHash(std::string_view name)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(hash);
-}
-
 template <typename T>
 int sign(T a, T b)
 {
@@ -162,18 +151,7 @@ void CReportListModel::buildColumns(const CStringArrayEx *resultNames)
 
 void CReportListModel::rebuildColumnIndex()
 {
-    std::size_t slots = 8;
-    while (slots < 2 * m_headers.size())
-        slots *= 2;
-    m_columnSlots.assign(slots, -1);
-    for (std::size_t i = 0; i < m_headers.size(); ++i) {
-        if (FindColumn(m_headers[i]) >= 0)
-            continue; // keeps the first
-        std::size_t slot = nameHash(m_headers[i]) & (slots - 1);
-        while (m_columnSlots[slot] >= 0)
-            slot = (slot + 1) & (slots - 1);
-        m_columnSlots[slot] = static_cast<int>(i);
-    }
+    m_columnIndex.build(m_headers);
 }
 
 const std::string &CReportListModel::columnHeader(int column) const
@@ -198,14 +176,7 @@ ColumnSortType CReportListModel::sortType(int column) const
 
 int CReportListModel::FindColumn(std::string_view name) const
 {
-    if (m_columnSlots.empty())
-        return -1;
-    const std::size_t mask = m_columnSlots.size() - 1;
-    for (std::size_t slot = nameHash(name) & mask;; slot = (slot + 1) & mask) {
-        const int column = m_columnSlots[slot];
-        if (column < 0 || m_headers[static_cast<std::size_t>(column)] == name)
-            return column;
-    }
+    return m_columnIndex.find(name, m_headers);
 }
 
 int CReportListModel::FindColumnNoCase(std::string_view name) const
@@ -226,7 +197,7 @@ void CReportListModel::ClearReport()
     m_headers.clear();
     m_rightAligned.clear();
     m_sortTypes.clear();
-    m_columnSlots.clear();
+    m_columnIndex.clear();
     m_columnNames.clear();
     m_loadedColumns.clear();
     if (m_observer)
@@ -380,12 +351,18 @@ std::vector<std::vector<const std::string *>> CReportListModel::LongestCellTexts
             for (std::size_t c = 0; c < m_headers.size(); ++c)
                 longest[c].offer(row.get(), c < row->m_Cells.size() ? row->m_Cells[c].size() : 0);
     }
+    // The rows holding them get their texts at once, on the worker pool.
+    std::vector<CReportRow *> holders;
+    for (const LongestCells &column : longest)
+        for (std::size_t i = 0; i < column.count(); ++i)
+            if (std::find(holders.begin(), holders.end(), column.row(i)) == holders.end())
+                holders.push_back(column.row(i));
+    buildTexts(holders);
     static const std::string kNoText;
     std::vector<std::vector<const std::string *>> texts(m_headers.size());
     for (std::size_t c = 0; c < m_headers.size(); ++c) {
         for (std::size_t i = 0; i < longest[c].count(); ++i) {
-            CReportRow &row = *longest[c].row(i);
-            buildTexts(row);
+            const CReportRow &row = *longest[c].row(i);
             texts[c].push_back(c < row.m_Cells.size() ? &row.m_Cells[c] : &kNoText);
         }
     }

@@ -3,6 +3,7 @@
 // order, the rows of hidden readings kept aside, the sort state and the paint colours.
 // The report view shows it through a thin Qt table model; the report document fills it.
 
+#include "vdt/report/column_index.h"
 #include "vdt/report/report_list.h"
 
 #include <array>
@@ -228,10 +229,7 @@ private:
     std::vector<std::string> m_headers;
     std::vector<bool> m_rightAligned;
     std::vector<ColumnSortType> m_sortTypes;
-    // FindColumn's index of the headers: open addressing over a power-of-two table of
-    // column numbers (-1 for a free slot), the first column of each name only. Building
-    // a row looks up a column for each of its cells, so this is kept cheap.
-    std::vector<int> m_columnSlots;
+    ColumnIndex m_columnIndex; // FindColumn's index of the headers
     std::vector<std::unique_ptr<CReportRow>> m_rows;
     CSortedRowArray m_hidden; // owned: deleted by DeleteAllRows
     int m_sortColumn = -1;

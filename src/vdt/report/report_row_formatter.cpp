@@ -18,10 +18,12 @@ bool markBit(std::uint32_t mask, std::size_t index)
 }
 } // namespace
 
-// Appends texts to the row's buffer and points columns at them.
+// Appends texts to the row's buffer and points columns at them; or, measuring, only
+// counts their bytes.
 class ReportRowFormatter::Writer {
 public:
-    Writer(const ReportRowFormatter &formatter, FormattedRow &row) : m_formatter(formatter), m_row(row)
+    Writer(const ReportRowFormatter &formatter, FormattedRow &row, bool measure)
+        : m_formatter(formatter), m_row(row), m_measure(measure)
     {
         row.text.clear();
         row.cells.assign(formatter.columnCount(), {0, 0});
@@ -30,20 +32,30 @@ public:
     int column(std::string_view name) const { return m_formatter.column(name); }
 
     // Starts a text; what follows goes into it until end(column).
-    void begin() { m_start = m_row.text.size(); }
-    void text(std::string_view text) { m_row.text.append(text); }
+    void begin() { m_start = size(); }
+    void text(std::string_view text)
+    {
+        if (m_measure)
+            m_measured += text.size();
+        else
+            m_row.text.append(text);
+    }
     void fixed(double v, int precision)
     {
+        if (m_measure) {
+            m_measured += fixedSize(v, precision);
+            return;
+        }
         char buffer[kFixedRoom];
         if (const char *end = writeFixed(buffer, v, precision))
-            m_row.text.append(buffer, static_cast<std::size_t>(end - buffer));
+            text(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
         else
-            m_row.text += fixedText(v, precision);
+            text(fixedText(v, precision));
     }
     void decimal(std::uint32_t v)
     {
         char buffer[16];
-        m_row.text.append(buffer, static_cast<std::size_t>(writeDecimal(buffer, v) - buffer));
+        text(std::string_view(buffer, static_cast<std::size_t>(writeDecimal(buffer, v) - buffer)));
     }
     // "%d" of a number.
     void signedDecimal(std::int32_t v)
@@ -66,11 +78,14 @@ public:
     void end(int column)
     {
         if (column < 0 || static_cast<std::size_t>(column) >= m_row.cells.size()) {
-            m_row.text.resize(m_start);
+            if (m_measure)
+                m_measured = m_start;
+            else
+                m_row.text.resize(m_start);
             return;
         }
         m_row.cells[static_cast<std::size_t>(column)] = {static_cast<std::uint32_t>(m_start),
-                                                         static_cast<std::uint32_t>(m_row.text.size() - m_start)};
+                                                         static_cast<std::uint32_t>(size() - m_start)};
     }
     void put(int column, std::string_view value)
     {
@@ -80,8 +95,12 @@ public:
     }
 
 private:
+    std::size_t size() const { return m_measure ? m_measured : m_row.text.size(); }
+
     const ReportRowFormatter &m_formatter;
     FormattedRow &m_row;
+    bool m_measure;
+    std::size_t m_measured = 0;
     std::size_t m_start = 0;
 };
 
@@ -169,24 +188,34 @@ void writeResults(Writer &out, const BodyView &body, std::uint32_t mask, int pre
 ReportRowFormatter::ReportRowFormatter(std::vector<std::string> columns, std::string separator, bool showLod)
     : m_columns(std::move(columns)), m_separator(std::move(separator)), m_showLod(showLod)
 {
-    for (std::size_t i = 0; i < m_columns.size(); ++i)
-        m_firstColumn.try_emplace(m_columns[i], static_cast<int>(i));
+    m_columnIndex.build(m_columns);
 }
 
 int ReportRowFormatter::column(std::string_view name) const
 {
-    const auto it = m_firstColumn.find(name);
-    return it == m_firstColumn.end() ? -1 : it->second;
+    return m_columnIndex.find(name, m_columns);
 }
 
 bool ReportRowFormatter::FormatRecord(std::span<const std::uint8_t> record, std::int32_t index, bool userFields,
                                       FormattedRow &row) const
 {
+    return formatRecord(record, index, userFields, false, row);
+}
+
+bool ReportRowFormatter::MeasureRecord(std::span<const std::uint8_t> record, std::int32_t index,
+                                       FormattedRow &row) const
+{
+    return formatRecord(record, index, false, true, row);
+}
+
+bool ReportRowFormatter::formatRecord(std::span<const std::uint8_t> record, std::int32_t index, bool userFields,
+                                      bool measure, FormattedRow &row) const
+{
     const auto view = ReadingRecordView::open(record);
     if (!view)
         return false;
     const ReadingBodyView &body = view->body;
-    Writer out(*this, row);
+    Writer out(*this, row, measure);
     row.paintResult = kPaintResultNone;
     row.hiddenInFile = static_cast<std::int8_t>(view->head.hidden) != 0;
     writeCommonCells(out, row, body, index);
@@ -251,7 +280,7 @@ bool ReportRowFormatter::FormatBodyV1(std::span<const std::uint8_t> bytes, std::
     if (!view)
         return false;
     const ReadingBodyV1View &body = *view;
-    Writer out(*this, row);
+    Writer out(*this, row, false);
     row.paintResult = kPaintResultNone;
     row.hiddenInFile = body.hiddenFlag() != 0;
     writeCommonCells(out, row, body, index);

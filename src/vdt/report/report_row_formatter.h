@@ -5,6 +5,7 @@
 // their texts from here, so they always agree.
 
 #include "common/string_arrays.h"
+#include "vdt/report/column_index.h"
 #include "vdt/report/report_row.h"
 
 #include <array>
@@ -13,7 +14,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,17 +53,23 @@ public:
     // False when the body's sections do not lie inside it (the row is then not made).
     bool FormatRecord(std::span<const std::uint8_t> record, std::int32_t index, bool userFields,
                       FormattedRow &row) const;
+    // The same without the texts: the row gets the sizes its cells' texts would have
+    // (cells[c].second; their starts and text mean nothing) and everything else
+    // FormatRecord gives it but its user fields.
+    bool MeasureRecord(std::span<const std::uint8_t> record, std::int32_t index, FormattedRow &row) const;
     // The same for a body of a version-1.0 file.
     bool FormatBodyV1(std::span<const std::uint8_t> body, std::int32_t index, bool userFields,
                       FormattedRow &row) const;
 
 private:
     class Writer;
+    bool formatRecord(std::span<const std::uint8_t> record, std::int32_t index, bool userFields, bool measure,
+                      FormattedRow &row) const;
     // The first column of each name, as the list finds it; -1 for none.
     int column(std::string_view name) const;
 
     std::vector<std::string> m_columns;
-    std::unordered_map<std::string_view, int> m_firstColumn;
+    ColumnIndex m_columnIndex;
     std::string m_separator;
     bool m_showLod;
 };

@@ -1,5 +1,6 @@
 #include "vdt/report/ui/child_frame.h"
 
+#include "common/coarse_timer.h"
 #include "common/profile.h"
 #include "common/prompter.h"
 #include "common/text.h"
@@ -19,7 +20,6 @@
 
 #include <filesystem>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QTimer>
 
@@ -93,7 +93,7 @@ FileWorkHooks CChildFrame::workHooks()
     hooks.begin = [shell](int total) { shell->beginProgress(QString::fromLatin1(msg::kLoading), total); };
     // A moved bar is painted at once: for a file read in a few milliseconds that would
     // cost more than the reading, so it moves at most every kProgressIntervalMs.
-    hooks.step = [shell, sinceMoved = QElapsedTimer()](int position) mutable {
+    hooks.step = [shell, sinceMoved = CoarseTimer()](int position) mutable {
         if (sinceMoved.isValid() && sinceMoved.elapsed() < kProgressIntervalMs)
             return;
         sinceMoved.start();

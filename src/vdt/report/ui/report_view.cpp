@@ -4,6 +4,7 @@
 #include "common/ui/qt_text.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/report/ui/list_helpers.h"
+#include "vdt/report/ui/report_cell_delegate.h"
 #include "vdt/report/ui/report_table_model.h"
 
 #include "vdt/report/report_commands.h"
@@ -29,6 +30,7 @@ CReportView::CReportView(CReportDoc &document, Profile &profile, QWidget *parent
     : QTableView(parent), m_document(document), m_profile(profile), m_model(new ReportTableModel(m_list, this))
 {
     setHorizontalHeader(new CReportHeaderCtrl(this));
+    setItemDelegate(new ReportCellDelegate(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

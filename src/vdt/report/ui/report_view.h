@@ -4,12 +4,12 @@
 // a header click sorts (a new column descending first) and shows the arrow; columns can
 // be dragged into another display order, which the document stores when it saves.
 
+#include "common/coarse_timer.h"
 #include "vdt/framework/command_target.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_list_model.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QTableView>
 #include <functional>
 #include <map>
@@ -101,7 +101,7 @@ private:
     FileWorkHooks reloadHooks(const FileWorkHooks &hooks);
     void RowsReloaded();
 
-    QElapsedTimer m_sincePump;
+    CoarseTimer m_sincePump;
     std::map<int, Handler> m_commands;
     int m_headerColumn = 0;
     CInPlaceEdit *m_edit = nullptr;
