@@ -48,6 +48,8 @@ void ReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
     QTextLayout layout(opt.text, opt.font);
     layout.setTextOption(textOption);
+    // Kept past endLayout(): otherwise drawing the line shapes its text a second time.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid()) {
