@@ -4,6 +4,7 @@
 // path, never looked up in the loader's search folders.
 
 #include <string>
+#include <utility>
 
 class SharedLibrary {
 public:
@@ -20,6 +21,8 @@ public:
     void *symbol(const char *name) const;
     // True when nothing is loaded any more; false when the loader refused to unload.
     bool unload();
+    // Trades loaded objects with other, so that one can be loaded before the other goes.
+    void swap(SharedLibrary &other) noexcept { std::swap(m_handle, other.m_handle); }
 
 private:
     void *m_handle = nullptr;

@@ -133,6 +133,15 @@ int CCalibrationDll::Free()
     return 1;
 }
 
+void CCalibrationDll::swap(CCalibrationDll &other) noexcept
+{
+    m_Module.swap(other.m_Module);
+    std::swap(m_pTable, other.m_pTable);
+    std::swap(m_strPath, other.m_strPath);
+    std::swap(m_nVersion, other.m_nVersion);
+    std::swap(m_nTableCount, other.m_nTableCount);
+}
+
 std::span<const std::uint8_t> CCalibrationDll::GetTable(int index) const
 {
     if (!IsLoaded() || !m_pTable || index < 0 || index >= m_nTableCount)

@@ -35,6 +35,8 @@ public:
     // Unloads the library when one is loaded and the system lets it go. Returns 1.
     int Free();
     bool IsLoaded() const { return m_Module.loaded(); }
+    // Trades libraries (and what was read of them) with other.
+    void swap(CCalibrationDll &other) noexcept;
     const std::string &path() const { return m_strPath; }
 
     // Both return 0. The serial number is read within the information block.

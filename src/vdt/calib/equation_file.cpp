@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,8 +92,11 @@ void CUserModeConfig::OfferLibraryOfFile(const std::string &path)
         if (answer != PromptAnswer::Yes)
             return;
     }
-    m_strCalFile = path;
-    LoadCalibrationDll(path);
+    // The path shows before the library's own messages, which speak of it; a library that
+    // does not load leaves the one in hand, and its path, as they were.
+    const std::string shownBefore = std::exchange(m_strCalFile, path);
+    if (LoadCalibrationDll(path) != 0)
+        m_strCalFile = shownBefore;
 }
 
 int CUserModeConfig::ReadEqnFile(const std::string &path)

@@ -191,15 +191,27 @@ void CUserModeConfig::ClearSourceLists()
 
 // --- the calibration library ---
 
-int CUserModeConfig::LoadCalibrationDll(const std::string &path)
+void CUserModeConfig::ForgetCalibrationDll()
 {
     m_CalDll.Free();
     ClearSourceLists();
     m_ElementList.clear();
     m_strElementList.clear();
     m_strSerialNumber = msg::kNoSerialNumberShown;
-    if (!m_CalDll.Load(path, m_Prompter))
+}
+
+int CUserModeConfig::LoadCalibrationDll(const std::string &path)
+{
+    // The library in hand, with its sources and element list, stays until the new one has
+    // loaded. The same file is let go first, so that a library rebuilt in its place is read
+    // anew rather than found still loaded.
+    if (m_CalDll.IsLoaded() && path == m_CalDll.path())
+        ForgetCalibrationDll();
+    CCalibrationDll library;
+    if (!library.Load(path, m_Prompter))
         return kCheckFailed;
+    ForgetCalibrationDll();
+    m_CalDll.swap(library);
 
     std::string serial;
     m_CalDll.GetSerialNumber(serial);
@@ -228,7 +240,8 @@ int CUserModeConfig::LoadCalibrationDll(const std::string &path)
 
 void CUserModeConfig::OnLoadDllChosen(const std::string &path)
 {
-    m_CalDll.Free();
+    // A library chosen by hand replaces the one in hand even when it fails to load.
+    ForgetCalibrationDll();
     // Shown before the library's own messages, which speak of it.
     m_strCalFile = path;
     LoadCalibrationDll(path);

@@ -80,8 +80,11 @@ public:
     std::int32_t BaseModeId() const;
 
     // --- the calibration library ---
-    // 0, or 201 after the library's own message (lists and element list then empty).
+    // 0, or 201 after the library's own message; the library in hand, with its lists and
+    // element list, then stays.
     int LoadCalibrationDll(const std::string &path);
+    // Lets the library in hand go, with the sources and element list it gave.
+    void ForgetCalibrationDll();
     // The file chooser's OK: the library in hand goes, the chosen one is loaded and shown,
     // its folder kept for the next time.
     void OnLoadDllChosen(const std::string &path);

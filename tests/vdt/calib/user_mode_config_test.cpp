@@ -336,6 +336,26 @@ TEST(UserModeConfig, EquationFileNamingNoLibraryFileKeepsTheOneInHand)
     EXPECT_FALSE(f.config.m_CalDll.IsLoaded());
 }
 
+TEST(UserModeConfig, EquationFileLibraryThatDoesNotLoadKeepsTheOneInHand)
+{
+    UserModeConfigFixture f;
+    f.loadStandIn();
+    const std::string broken = f.startup.file("broken.so").string();
+    writeText(broken, "not a shared object");
+    const auto file = f.startup.file("broken.eqn");
+    writeText(file, "N\r\nV\r\nUSER_MODE2\r\nSTD_PAINT_MODE\r\nFE55\r\n" + broken + "\r\nFE55 : Pb = Zn\r\n");
+    f.prompter.answer(PromptAnswer::Yes);
+    f.config.OnLoadEqnChosen(file.string());
+    ASSERT_FALSE(f.prompter.texts().empty());
+    EXPECT_EQ(f.prompter.texts().back().rfind("The file '" + broken + "' couldn't be opened.", 0), 0u);
+    EXPECT_TRUE(f.config.m_CalDll.IsLoaded());
+    EXPECT_EQ(f.config.m_CalDll.path(), STANDIN_CALIBRATION_V5);
+    EXPECT_EQ(f.config.m_strCalFile, STANDIN_CALIBRATION_V5);
+    EXPECT_EQ(f.config.m_Sources.size(), 4);
+    EXPECT_EQ(f.config.m_Rows[0].sources.text(), "FE55");
+    EXPECT_FALSE(f.config.m_strElementList.empty());
+}
+
 TEST(UserModeConfig, EquationFileSourceThatCannotBeWrittenBackIsRefused)
 {
     // The source of a row is written before its first ':' and read back trimmed.
