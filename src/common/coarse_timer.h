@@ -8,7 +8,6 @@
 class CoarseTimer {
 public:
     void start();
-    void restart() { start(); }
     bool isValid() const { return m_startMs >= 0; }
     // Since start(); meaningless before it.
     std::int64_t elapsed() const;

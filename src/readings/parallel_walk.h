@@ -3,8 +3,9 @@
 // each record spread over the worker pool. Pool threads read the file ahead in blocks,
 // the calling thread frames the records of each block in file order, pool threads and
 // the calling thread work on the records of the blocks in flight, one record at a time,
-// and the caller takes the blocks' results in file order. The walk stops where walkRecordsInFile stops, for the same reasons, after
-// every record before that place has been taken.
+// and the caller takes the blocks' results in file order. The walk stops where
+// walkRecordsInFile stops, for the same reasons, after every record before that place
+// has been taken.
 //
 // A thread of the pool that the system sets aside while it works holds up one record
 // only: the other threads, the caller among them, go on with the records after it.

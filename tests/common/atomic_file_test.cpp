@@ -29,6 +29,20 @@ mode_t modeOf(const std::filesystem::path &path)
     return st.st_mode & 07777;
 }
 
+// A file everyone may write, holding {1, 2, 3}, in dir's folder "shared", which is closed
+// to new files: a save can only rewrite it in place. The caller opens the folder again
+// (0755) before dir removes it.
+std::filesystem::path everyonesFileInClosedFolder(const TempDir &dir, const char *name)
+{
+    ::chmod(dir.path().c_str(), 0755);
+    std::filesystem::create_directory(dir.file("shared"));
+    const auto path = dir.file("shared") / name;
+    writeFileBytes(path, {1, 2, 3});
+    ::chmod(path.c_str(), 0666);
+    ::chmod(dir.file("shared").c_str(), 0555);
+    return path;
+}
+
 } // namespace
 
 TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit)
@@ -146,12 +160,7 @@ TEST(AtomicFile, HardLinkedFileStaysOneFile)
 TEST(AtomicFile, WritableFileInAFolderClosedToNewFilesIsRewrittenInPlace)
 {
     TempDir dir;
-    ::chmod(dir.path().c_str(), 0755);
-    std::filesystem::create_directory(dir.file("shared"));
-    const auto path = dir.file("shared/run.vdt");
-    writeFileBytes(path, {1, 2, 3});
-    ::chmod(path.c_str(), 0666);
-    ::chmod(dir.file("shared").c_str(), 0555);
+    const auto path = everyonesFileInClosedFolder(dir, "run.vdt");
 
     const int result = runUnprivileged([&] {
         AtomicFile file(path);
@@ -255,12 +264,7 @@ TEST(AtomicFile, OwnerOnlyRewriteOfAnotherUsersFileIsRefused)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs a second user to own the file";
     TempDir dir;
-    ::chmod(dir.path().c_str(), 0755);
-    std::filesystem::create_directory(dir.file("shared"));
-    const auto path = dir.file("shared/staff.vdu");
-    writeFileBytes(path, {1, 2, 3});
-    ::chmod(path.c_str(), 0666);
-    ::chmod(dir.file("shared").c_str(), 0555);
+    const auto path = everyonesFileInClosedFolder(dir, "staff.vdu");
     const int result = runUnprivileged([&] {
         AtomicFile file(path);
         file.setOwnerOnly();

@@ -16,8 +16,8 @@ int captionWidth(const QString &caption);
 // of the window's screen, so a caption with a long path never pushes it off the screen.
 int fittedCaptionWidth(const QWidget &window);
 
-// Widens the dialog to its fittedCaptionWidth when it is narrower. A dialog laid out at a fixed size keeps its height and becomes fixed at the
-// wider width.
+// Widens the dialog to its fittedCaptionWidth when it is narrower. A dialog laid out at a
+// fixed size keeps its height and becomes fixed at the wider width.
 void fitCaption(QDialog &dialog);
 // The same for a message box, which sets its own size from its layout each time it shows.
 void fitCaption(QMessageBox &box);

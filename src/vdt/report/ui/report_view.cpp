@@ -116,7 +116,7 @@ void CReportView::PumpMessages()
         return;
     m_model->syncAppendedRows();
     QCoreApplication::processEvents();
-    m_sincePump.restart();
+    m_sincePump.start();
 }
 
 void CReportView::setPumpInterval(int ms)
@@ -191,7 +191,7 @@ void CReportView::OnColumnClick(int column)
 FileWorkHooks CReportView::reloadHooks(const FileWorkHooks &hooks)
 {
     // The command came from the event loop just now: the first pump can wait its turn.
-    m_sincePump.restart();
+    m_sincePump.start();
     FileWorkHooks load = hooks;
     if (!load.pump)
         load.pump = [this] { PumpMessages(); };
