@@ -1,5 +1,6 @@
 #include "readings/parallel_walk.h"
 
+#include "common/read_only_file.h"
 #include "common/scratch_buffer.h"
 #include "common/worker_pool.h"
 
@@ -14,7 +15,6 @@
 #include <mutex>
 #include <optional>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -94,43 +94,26 @@ bool workOn(Block &block, WalkShared &shared, bool oneHandful = false)
     return worked;
 }
 
-class ReadingFile {
-public:
-    explicit ReadingFile(const std::filesystem::path &path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~ReadingFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ReadingFile(const ReadingFile &) = delete;
-    ReadingFile &operator=(const ReadingFile &) = delete;
-
-    bool ok() const { return m_fd >= 0; }
-
-    // Reads the block's own bytes from its file offset on, on any thread, until it holds
-    // kBlockBytes of them or the file ends.
-    void read(Block &block) const
-    {
-        while (block.size < kBlockCapacity && !block.readEnded) {
-            const std::size_t done = block.size - kCarriedRoom;
-            const ssize_t n = ::pread(m_fd, block.bytes.data() + block.size, kBlockCapacity - block.size,
-                                      static_cast<off_t>(block.fileOffset + done));
-            if (n < 0) {
-                if (errno != EINTR)
-                    block.readEnded = block.readFailed = true;
-            } else if (n == 0) {
-                block.readEnded = true;
-            } else {
-                block.size += static_cast<std::size_t>(n);
-            }
+// Reads the block's own bytes from its file offset on, on any thread, until it holds
+// kBlockBytes of them or the file ends.
+void readBlock(const ReadOnlyFile &file, Block &block)
+{
+    while (block.size < kBlockCapacity && !block.readEnded) {
+        const std::size_t done = block.size - kCarriedRoom;
+        const ssize_t n = ::pread(file.descriptor(), block.bytes.data() + block.size, kBlockCapacity - block.size,
+                                  static_cast<off_t>(block.fileOffset + done));
+        if (n < 0) {
+            if (errno != EINTR)
+                block.readEnded = block.readFailed = true;
+        } else if (n == 0) {
+            block.readEnded = true;
+        } else {
+            block.size += static_cast<std::size_t>(n);
         }
-        block.read.store(true, std::memory_order_release);
-        block.read.notify_all();
     }
-
-private:
-    int m_fd;
-};
+    block.read.store(true, std::memory_order_release);
+    block.read.notify_all();
+}
 
 // Frames the block's whole records, which start at file offset `offset`; why the records
 // end, when they end in this block.
@@ -147,13 +130,7 @@ std::optional<WalkStop> frameRecords(Block &block, std::uint64_t &offset)
             const bool shortData = next.stop == WalkStop::EndOfFile || next.stop == WalkStop::Truncated;
             return shortData && block.readFailed ? WalkStop::ReadError : next.stop;
         }
-        WalkedRecord record;
-        record.offset = offset;
-        ByteReader head(bytes.subspan(at, READING_HEAD_SIZE));
-        record.head = readReadingHead(head);
-        record.record = bytes.subspan(at, next.size);
-        record.body = record.record.subspan(READING_HEAD_SIZE);
-        block.records.push_back(record);
+        block.records.push_back(walkedRecordAt(offset, bytes.subspan(at, next.size), READING_HEAD_SIZE));
         at += next.size;
         offset += next.size;
     }
@@ -165,7 +142,7 @@ std::optional<WalkStop> frameRecords(Block &block, std::uint64_t &offset)
 
 WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const RecordBlockWork &work, std::uint64_t start)
 {
-    const ReadingFile file(path);
+    const ReadOnlyFile file(path);
     if (!file.ok())
         return {WalkStop::ReadError, 0, start};
 
@@ -255,7 +232,7 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
             readTo += kBlockBytes;
             // The job holds its block until it has run, however late that is; the walk
             // does not end before it has run or been withdrawn, so the file is still open.
-            block->reading = pool.start([block, &file] { file.read(*block); });
+            block->reading = pool.start([block, &file] { readBlock(file, *block); });
             reading.push_back(std::move(block));
         }
         auto block = reading.front();
@@ -263,7 +240,7 @@ WalkResult walkRecordBlocksInFile(const std::filesystem::path &path, const Recor
         // A read no thread has started is done here, at once; while a pool thread reads,
         // this thread works on records.
         if (pool.withdraw(block->reading))
-            file.read(*block);
+            readBlock(file, *block);
         while (!block->read.load(std::memory_order_acquire)) {
             const bool worked = std::any_of(blocks.begin(), blocks.end(),
                                             [&](const auto &b) { return workOn(*b, *shared, true); });

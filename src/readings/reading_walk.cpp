@@ -1,5 +1,6 @@
 #include "readings/reading_walk.h"
 
+#include "common/read_only_file.h"
 #include "common/scratch_buffer.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <optional>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -41,22 +41,11 @@ private:
 class FileSource {
 public:
     FileSource(const std::filesystem::path &path, std::uint64_t start)
+        : m_file(path), m_seated(m_file.ok() && ::lseek(m_file.descriptor(), static_cast<off_t>(start), SEEK_SET) >= 0)
     {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd >= 0 && ::lseek(m_fd, static_cast<off_t>(start), SEEK_SET) < 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
     }
-    ~FileSource()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileSource(const FileSource &) = delete;
-    FileSource &operator=(const FileSource &) = delete;
 
-    bool ok() const { return m_fd >= 0; }
+    bool ok() const { return m_seated; }
     bool failed() const { return m_failed; }
 
     std::span<const std::uint8_t> peek(std::size_t count)
@@ -79,7 +68,7 @@ private:
         m_end -= m_begin;
         m_begin = 0;
         while (m_end < kBufferSize && (m_end < count || m_end < kReadAhead)) {
-            const ssize_t n = ::read(m_fd, m_buffer.data() + m_end, kBufferSize - m_end);
+            const ssize_t n = ::read(m_file.descriptor(), m_buffer.data() + m_end, kBufferSize - m_end);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -94,7 +83,9 @@ private:
         }
     }
 
-    int m_fd = -1;
+    ReadOnlyFile m_file;
+    // Open, and at the walk's first byte.
+    bool m_seated;
     // Only bytes read into it are ever handed out, so what it held before does not matter.
     ScratchBuffer m_buffer{kBufferSize};
     std::size_t m_begin = 0;
@@ -136,14 +127,7 @@ std::optional<WalkStop> visitNext(Source &source, std::size_t size, std::size_t 
     if (bytes.size() < size)
         return shortData(source, WalkStop::Truncated);
 
-    WalkedRecord record;
-    record.offset = result.offset;
-    if (headSize != 0) {
-        ByteReader r(bytes.first(headSize));
-        record.head = readReadingHead(r);
-    }
-    record.record = bytes;
-    record.body = bytes.subspan(headSize);
+    const WalkedRecord record = walkedRecordAt(result.offset, bytes, headSize);
     source.consume(size);
     result.offset += size;
     ++result.records;
@@ -210,6 +194,19 @@ WalkResult walkV1(Source &source, std::uint64_t start, const RecordVisitor &visi
 }
 
 } // namespace
+
+WalkedRecord walkedRecordAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t headSize)
+{
+    WalkedRecord record;
+    record.offset = offset;
+    if (headSize != 0) {
+        ByteReader r(bytes.first(headSize));
+        record.head = readReadingHead(r);
+    }
+    record.record = bytes;
+    record.body = bytes.subspan(headSize);
+    return record;
+}
 
 const char *describeWalkStop(WalkStop stop)
 {

@@ -41,6 +41,10 @@ struct WalkedRecord {
     std::span<const std::uint8_t> body;      // exactly the body's length
 };
 
+// The record whose framed bytes (a head of headSize bytes, 0 in 1.0 files, then the
+// body) start at file offset `offset`.
+WalkedRecord walkedRecordAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, std::size_t headSize);
+
 // Returns false to stop the walk (WalkStop::Stopped).
 using RecordVisitor = std::function<bool(const WalkedRecord &)>;
 

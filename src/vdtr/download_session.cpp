@@ -2,6 +2,7 @@
 
 #include "common/byte_writer.h"
 #include "common/prompter.h"
+#include "common/read_only_file.h"
 #include "common/text.h"
 #include "readings/reading_body.h"
 #include "readings/reading_file_tail.h"
@@ -62,21 +63,6 @@ std::uint64_t fileSize(int fd)
 {
     struct stat st {};
     return ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-}
-
-// Reads up to bytes.size() bytes from the offset; the number read.
-std::size_t readAt(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
 }
 
 bool isCurrentVersion(float version)

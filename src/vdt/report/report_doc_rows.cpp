@@ -5,6 +5,7 @@
 
 #include "common/byte_reader.h"
 #include "common/prompter.h"
+#include "common/read_only_file.h"
 #include "common/text.h"
 #include "readings/mode_names.h"
 #include "readings/parallel_walk.h"
@@ -16,27 +17,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-// Reads size bytes at offset; false when the file has fewer or cannot be read.
-bool readAt(int fd, std::uint64_t offset, std::uint8_t *into, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The rows' texts from the readings of the file the report loaded. The file is kept open,
 // so a file saved over it (a new file under the same name) leaves these readings as they
@@ -45,17 +27,9 @@ class ReadingRowSource : public ReportRowBuilder {
 public:
     ReadingRowSource(const std::string &path, bool versionOne, const std::vector<std::string> &columns,
                      const std::string &separator, bool showLod)
-        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), m_versionOne(versionOne),
-          m_formatter(columns, separator, showLod)
+        : m_file(path), m_versionOne(versionOne), m_formatter(columns, separator, showLod)
     {
     }
-    ~ReadingRowSource() override
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ReadingRowSource(const ReadingRowSource &) = delete;
-    ReadingRowSource &operator=(const ReadingRowSource &) = delete;
 
     const ReportRowFormatter &formatter() const { return m_formatter; }
 
@@ -83,23 +57,32 @@ private:
     // The record (the bare body in 1.0 files) at offset, framed as the load found it.
     bool read(std::uint64_t offset, std::vector<std::uint8_t> &bytes) const
     {
-        if (m_fd < 0)
+        if (!m_file.ok())
             return false;
         const std::size_t headSize = m_versionOne ? 0 : READING_HEAD_SIZE;
         std::array<std::uint8_t, READING_HEAD_SIZE + 4> head{};
-        if (!readAt(m_fd, offset, head.data(), headSize + 4))
+        const std::span<std::uint8_t> framing(head.data(), headSize + 4);
+        if (readAt(m_file.descriptor(), offset, framing) != framing.size())
             return false;
-        std::uint32_t marker = 0;
-        std::uint32_t length = 0;
-        readU32At(head, 0, marker);
-        readU32At(head, headSize, length);
-        if ((!m_versionOne && marker != READING_FILE_MARKER) || length > kMaxReadingBodyLength)
-            return false;
-        bytes.resize(headSize + length);
-        return readAt(m_fd, offset, bytes.data(), bytes.size());
+        std::size_t size = 0;
+        if (m_versionOne) {
+            std::uint32_t length = 0;
+            readU32At(head, 0, length);
+            if (length > kMaxReadingBodyLength)
+                return false;
+            size = length;
+        } else {
+            // Framed by the same rule as the walk that loaded the report.
+            const NextRecord next = nextCurrentRecord(framing, false);
+            if (next.kind == NextRecord::Kind::End)
+                return false;
+            size = next.size;
+        }
+        bytes.resize(size);
+        return readAt(m_file.descriptor(), offset, bytes) == bytes.size();
     }
 
-    int m_fd;
+    ReadOnlyFile m_file;
     bool m_versionOne;
     ReportRowFormatter m_formatter;
 };
@@ -126,6 +109,8 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
                                    : formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
         return;
     }
+    if (!m_list)
+        return;
     std::uint32_t count = 0;
     readU32At(header, kReadingCountFileOffset, count);
     if (hooks.begin)
