@@ -36,7 +36,7 @@ std::vector<std::uint8_t> bytesOf(const std::string &text)
 CAveragesModel::CAveragesModel(Variant variant, const CReportListModel &list, const CReportDoc &document,
                                Profile &profile, Prompter &prompter, std::string startupFolder)
     : m_eVariant(variant), m_pVariant(variant == Variant::General ? &generalCalfactors() : &customerCalfactors()),
-      m_List(list), m_Document(document), m_Profile(profile), m_Prompter(prompter),
+      m_List(list), m_Document(document), m_Prompter(prompter),
       m_strStartupFolder(std::move(startupFolder)), m_Reference(profile, prompter, m_strStartupFolder)
 {
 }
@@ -75,6 +75,8 @@ void CAveragesModel::ComputeAverages()
     const int rows = m_List.itemCount();
     if (rows == 0)
         return;
+    // Every row's texts are read: made all at once on the pool, not one row at a time.
+    m_List.BuildAllRows();
     const std::size_t cells = m_List.columnCount();
     CReportRow sum = m_List.row(0);
     int count = 1;

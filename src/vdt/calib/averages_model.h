@@ -63,7 +63,6 @@ private:
     const CalfactorVariant *m_pVariant;
     const CReportListModel &m_List;
     const CReportDoc &m_Document;
-    Profile &m_Profile;
     Prompter &m_Prompter;
     std::string m_strStartupFolder;
     CCalfactorFile m_Reference;

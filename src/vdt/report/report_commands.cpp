@@ -230,7 +230,8 @@ std::string BuildCopyText(const CReportListModel &list, const std::vector<int> &
                 text += "\t\t";
             } else {
                 // The error starts three characters after the separator's first one: past
-                // "+/-", or past the blanks that follow the single-byte sign.
+                // the report's separator ("+/-", or the one-byte sign with a blank either
+                // side); the blanks around the error are trimmed.
                 text += trim(std::string_view(cell).substr(0, at));
                 text += '\t';
                 text += at + 3 < cell.size() ? trim(std::string_view(cell).substr(at + 3)) : std::string();

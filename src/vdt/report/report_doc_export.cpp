@@ -36,16 +36,11 @@ constexpr double kKeVPerChannel = 0.025;
 constexpr std::size_t kRowsPerPiece = 256;
 constexpr std::size_t kChannelsPerPiece = 16;
 
-bool isBlankOrControl(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string_view trimmedView(std::string_view text)
 {
-    while (!text.empty() && isBlankOrControl(text.front()))
+    while (!text.empty() && isSpaceByte(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isBlankOrControl(text.back()))
+    while (!text.empty() && isSpaceByte(text.back()))
         text.remove_suffix(1);
     return text;
 }

@@ -140,6 +140,8 @@ void CReportDoc::StoreUserFields(std::span<std::uint8_t> record) const
     if (!row)
         return;
     const std::size_t section = READING_HEAD_SIZE + view->body.header().userFieldOffset + kUserFieldSectionHeaderSize;
+    // A row whose texts were never made holds no user fields (nor an edit of them): its
+    // record keeps its bytes.
     const int count = std::min<int>(view->body.userFieldCount(), static_cast<int>(row->m_UserFieldNames.size()));
     // A changed text fills its 32 bytes: the text (cut to 31 characters), then zeros, so
     // nothing of the old text stays behind its NUL. A field that already holds the text

@@ -12,7 +12,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // Makes the texts of the rows a document loaded without them (ReportList::AddLoadedRow)
@@ -33,30 +32,25 @@ public:
     // The names of the columns to build, in order; the document fills them before the
     // view builds its columns.
     virtual CStringArrayEx &columnNames() = 0;
-    // The index of the first column whose header equals name exactly, else -1.
-    virtual int FindColumn(std::string_view name) const = 0;
-    virtual std::size_t columnCount() const = 0;
     virtual const std::vector<std::string> &columnHeaders() const = 0;
 
     virtual int itemCount() const = 0;
     virtual int hiddenCount() const = 0;
-    // Takes a copy of the row; hidden rows go aside, the others into the list at
-    // position (the end when position is past it). False when the row could not be kept.
-    virtual bool AddRow(int position, const CReportRow &row, bool hidden) = 0;
-    // The same, taking the row itself (the document's rows are built for the list).
-    virtual bool AddRow(int position, CReportRow &&row, bool hidden) = 0;
     // The rows loaded from now on get their texts from builder, for the columns the list
     // has now.
     virtual void setRowBuilder(std::shared_ptr<const ReportRowBuilder> builder) = 0;
-    // As AddRow, for a row whose texts the builder makes when they are first wanted;
+    // Takes the row, whose texts the builder makes when they are first wanted; hidden rows
+    // go aside, the others into the list at position (the end when position is past it).
     // cellSizes are the sizes of the texts its cells will have (one for each column).
+    // False when the row could not be kept.
     virtual bool AddLoadedRow(int position, CReportRow &&row, bool hidden, std::span<const std::uint32_t> cellSizes) = 0;
 
     // The first listed row with this reading number and stamp (hidden rows are not
-    // searched), with its texts, or null.
+    // searched), or null. Its texts are not made: a row whose texts were never made holds
+    // no edit of its own.
     virtual const CReportRow *FindRow(std::uint16_t readingNumber,
                                       const std::array<std::uint8_t, 8> &stamp) const = 0;
-    // The first hidden row with this reading number and stamp, with its texts, or null.
+    // The first hidden row with this reading number and stamp, as FindRow, or null.
     virtual const CReportRow *FindHiddenRow(std::uint16_t readingNumber,
                                             const std::array<std::uint8_t, 8> &stamp) const = 0;
     // True when a hidden row has this reading number.

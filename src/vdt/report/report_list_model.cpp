@@ -404,13 +404,7 @@ void CReportListModel::buildTexts(const std::vector<CReportRow *> &rows) const
         if (!row->m_bTextsBuilt)
             unbuilt.push_back(row);
     // Each row is built by one thread; the builder and the columns stay as they are.
-    WorkerPool::shared().forEach(unbuilt.size(), [&](std::size_t i) {
-        CReportRow &row = *unbuilt[i];
-        if (m_builder)
-            m_builder->BuildRow(row);
-        placeBuiltCells(row);
-        row.m_bTextsBuilt = true;
-    });
+    WorkerPool::shared().forEach(unbuilt.size(), [&](std::size_t i) { buildTexts(*unbuilt[i]); });
 }
 
 void CReportListModel::BuildRows(const std::vector<int> &positions) const
@@ -579,10 +573,8 @@ const CReportRow *CReportListModel::FindRow(std::uint16_t readingNumber,
                                             const std::array<std::uint8_t, 8> &stamp) const
 {
     for (const auto &row : m_rows)
-        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp) {
-            buildTexts(*row);
+        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp)
             return row.get();
-        }
     return nullptr;
 }
 
@@ -590,10 +582,8 @@ const CReportRow *CReportListModel::FindHiddenRow(std::uint16_t readingNumber,
                                                   const std::array<std::uint8_t, 8> &stamp) const
 {
     for (CReportRow *row : m_hidden)
-        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp) {
-            buildTexts(*row);
+        if (static_cast<std::uint16_t>(row->m_nReadingNo) == readingNumber && row->m_DateTime == stamp)
             return row;
-        }
     return nullptr;
 }
 

@@ -105,8 +105,8 @@ public:
     const std::vector<std::string> &columnHeaders() const override { return m_headers; }
     bool isRightAligned(int column) const;
     ColumnSortType sortType(int column) const;
-    std::size_t columnCount() const override { return m_headers.size(); }
-    int FindColumn(std::string_view name) const override;
+    std::size_t columnCount() const { return m_headers.size(); }
+    int FindColumn(std::string_view name) const;
     int FindColumnNoCase(std::string_view name) const;
     // Drops every row and column and the column names.
     void ClearReport();
@@ -119,8 +119,8 @@ public:
     // --- rows ---
     int itemCount() const override { return static_cast<int>(m_rows.size()); }
     int hiddenCount() const override { return static_cast<int>(m_hidden.size()); }
-    bool AddRow(int position, const CReportRow &row, bool hidden) override;
-    bool AddRow(int position, CReportRow &&row, bool hidden) override;
+    bool AddRow(int position, const CReportRow &row, bool hidden);
+    bool AddRow(int position, CReportRow &&row, bool hidden);
     void setRowBuilder(std::shared_ptr<const ReportRowBuilder> builder) override;
     bool AddLoadedRow(int position, CReportRow &&row, bool hidden, std::span<const std::uint32_t> cellSizes) override;
     // The row at a list position, with its texts (built now when they were not yet).

@@ -217,7 +217,9 @@ TEST(ExportData, AFailedWriteLeavesNoHalfWrittenFile)
 {
     ExportFixture f;
     ReadingFileBuilder file(5.0f);
-    for (std::uint32_t n = 1; n <= 3000; ++n)
+    // More text than one flush holds: the write fails while later rows are still being
+    // formatted on the pool.
+    for (std::uint32_t n = 1; n <= 15000; ++n)
         file.add(sampleReading(n));
     ASSERT_TRUE(f.open(f.write(file)));
     const auto target = f.dir.file("run.csv");

@@ -272,7 +272,7 @@ void CChildFrame::OpenPlot(int position)
 {
     if (position < 0 || position >= m_view->list().itemCount())
         return;
-    const CReportRow &row = m_view->list().row(position);
+    const CReportRow &row = m_view->list().rowWithoutTexts(position);
     PLOT_REQUEST request;
     request.path = m_document->GetPathName();
     request.id.number = static_cast<std::uint32_t>(row.m_nReadingNo);
