@@ -67,8 +67,9 @@ private:
 
 Cache &cache()
 {
-    static Cache instance;
-    return instance;
+    // Never destroyed: a pool thread may still give a buffer back while the program ends.
+    static Cache *instance = new Cache;
+    return *instance;
 }
 } // namespace
 

@@ -53,18 +53,19 @@ WorkerPool::WorkerPool(std::size_t threads) : m_forks(forksSoFar())
 
 WorkerPool::~WorkerPool()
 {
+    if (!threadsAreOurs()) {
+        // A forked child that ends normally: its parent's threads can be neither joined
+        // nor dropped, so they are kept where nothing looks at them again. The mutex is
+        // not touched either: a parent's thread may have held it at the fork.
+        static auto *abandoned = new std::vector<std::vector<std::thread>>;
+        abandoned->push_back(std::move(m_threads));
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_all();
-    if (!threadsAreOurs()) {
-        // A forked child that ends normally: its parent's threads can be neither joined
-        // nor dropped, so they are kept where nothing looks at them again.
-        static auto *abandoned = new std::vector<std::vector<std::thread>>;
-        abandoned->push_back(std::move(m_threads));
-        return;
-    }
     for (std::thread &thread : m_threads)
         thread.join();
 }
@@ -171,13 +172,17 @@ void WorkerPool::wait(const JobHandle &job)
 
 bool WorkerPool::withdraw(const JobHandle &job)
 {
-    if (m_threads.empty() || !threadsAreOurs())
-        return !job->done;
-    std::lock_guard lock(m_mutex);
-    if (job->taken)
-        return false;
-    m_queue.erase(std::find(m_queue.begin(), m_queue.end(), job));
-    m_queued.store(m_queue.size(), std::memory_order_relaxed);
+    if (m_threads.empty() || !threadsAreOurs()) {
+        // Nothing but wait() runs the job here: withdrawn, it never runs.
+        if (job->done)
+            return false;
+    } else {
+        std::lock_guard lock(m_mutex);
+        if (job->taken)
+            return false;
+        m_queue.erase(std::find(m_queue.begin(), m_queue.end(), job));
+        m_queued.store(m_queue.size(), std::memory_order_relaxed);
+    }
     job->taken = true;
     job->done = true;
     job->work = nullptr;

@@ -7,8 +7,8 @@
 // walkRecordsInFile stops, for the same reasons, after every record before that place
 // has been taken.
 //
-// A thread of the pool that the system sets aside while it works holds up one record
-// only: the other threads, the caller among them, go on with the records after it.
+// A thread of the pool that the system sets aside while it works holds up only the few
+// records it has taken: the other threads, the caller among them, go on with the rest.
 
 #include "readings/reading_walk.h"
 

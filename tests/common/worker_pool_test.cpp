@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 TEST(WorkerPool, ForEachRunsEveryPieceOnceWithAnyNumberOfThreads)
@@ -43,4 +44,28 @@ TEST(WorkerPool, AnExceptionReachesTheCaller)
                               }),
                  std::runtime_error);
     EXPECT_THROW(pool.wait(pool.start([] { throw std::logic_error("job"); })), std::logic_error);
+}
+
+TEST(WorkerPool, AWithdrawnJobNeverRuns)
+{
+    for (const std::size_t threads : {0u, 1u}) {
+        SCOPED_TRACE(threads);
+        WorkerPool pool(threads);
+        // With a thread, it is kept busy so that the next job stays queued.
+        std::atomic<bool> release{false};
+        const auto busy = pool.start([&release] {
+            while (!release.load())
+                std::this_thread::yield();
+        });
+        if (threads == 0)
+            release = true;
+        bool ran = false;
+        const auto job = pool.start([&ran] { ran = true; });
+        EXPECT_TRUE(pool.withdraw(job));
+        EXPECT_FALSE(pool.withdraw(job));
+        release = true;
+        pool.wait(busy);
+        pool.wait(job);
+        EXPECT_FALSE(ran);
+    }
 }
