@@ -1,6 +1,6 @@
 #pragma once
-// What the file benchmarks share: a realistic reading and spectrum, a plain read of a
-// file to compare against, and a way to make the next read come from the disk.
+// What the benchmarks share: their clock, a realistic reading and spectrum, a plain read
+// of a file to compare against, and a way to make the next read come from the disk.
 
 #include "support/reading_file_builder.h"
 
@@ -70,22 +70,6 @@ inline void dropCachedPages(const std::filesystem::path &path)
     ::fdatasync(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close(fd);
-}
-
-// The line the transfer benchmarks run at: the simulated analyzer writes its replies, and
-// with paceRequests takes the program's bytes, no faster than 115200 baud carries them
-// (a start and a stop bit with each byte).
-inline constexpr int kLineBaud = 115200;
-inline constexpr double kLineBytesPerSecond = kLineBaud / 10.0;
-
-// Prints what a transfer moved as a share of the line beside its target; true when the
-// share reaches it.
-inline bool reportLineShare(const char *what, std::size_t payloadBytes, double seconds, double target)
-{
-    const double share = double(payloadBytes) / seconds / kLineBytesPerSecond;
-    std::printf("%-34s %8zu bytes in %6.2f s: %.3f of the line (target: at least %.2f)%s\n", what, payloadBytes,
-                seconds, share, target, share >= target ? "" : "   UNDER TARGET");
-    return share >= target;
 }
 
 } // namespace bench

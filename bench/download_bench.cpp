@@ -1,21 +1,17 @@
 // Downloads 200 readings with spectra from the simulated analyzer, which writes its
-// replies no faster than a 115200-baud line carries them (11520 bytes a second with a
-// start and a stop bit), and prints the reading bytes received per second as a share of
+// replies and takes the program's requests no faster than a 115200-baud line carries them
+// (11520 bytes a second with a start and a stop bit), and prints the reading bytes received per second as a share of
 // the line's capacity. Target: at least 0.9 (the program's own turnaround between
 // readings costs less than a tenth of the line's time).
 
-#include "analyzer_sim/analyzer_sim.h"
-#include "bench_support.h"
 #include "analyzer_sim/reading_synthesis.h"
+#include "bench_line.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "link/serial_port.h"
 #include "support/temp_dir.h"
 #include "vdt/transfer/reading_download.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -23,21 +19,6 @@ namespace {
 
 constexpr int kReadings = 200;
 constexpr std::size_t kChannels = 2048;
-
-using Clock = std::chrono::steady_clock;
-
-std::vector<std::int32_t> noisySpectrum(std::mt19937 &rng, double peakChannel)
-{
-    std::vector<std::int32_t> channels(kChannels);
-    std::normal_distribution<double> noise(0.0, 1.0);
-    for (std::size_t i = 1; i < kChannels; ++i) {
-        double mean = 40.0 * std::exp(-double(i) / 900.0) + 5.0;
-        mean += 3000.0 * std::exp(-0.5 * std::pow((double(i) - peakChannel) / 6.0, 2));
-        mean += 800.0 * std::exp(-0.5 * std::pow((double(i) - peakChannel * 1.1) / 6.5, 2));
-        channels[i] = std::max(0, static_cast<int>(std::lround(mean + std::sqrt(mean) * noise(rng))));
-    }
-    return channels;
-}
 
 SimScenario benchScenario()
 {
@@ -56,7 +37,7 @@ SimScenario benchScenario()
         const int spectra = 1 + i % 2;
         for (int s = 0; s < spectra; ++s) {
             SyntheticSpectrum spectrum;
-            spectrum.channels = noisySpectrum(rng, 250.0 + 40.0 * s);
+            spectrum.channels = bench::alloySpectrum(rng, kChannels);
             r.spectra.push_back(std::move(spectrum));
         }
         SimReading reading;
@@ -79,39 +60,32 @@ int main()
     for (const auto &r : scenario.state.readings)
         payloadBytes += r.body.size();
 
-    SimOptions options;
-    options.paceBaud = bench::kLineBaud;
-    AnalyzerSim sim(std::move(scenario), options);
-    std::string error;
-    if (!sim.start(&error)) {
-        std::fprintf(stderr, "analyzer-sim did not start: %s\n", error.c_str());
+    const auto sim = bench::startAnalyzerOnTheLine(std::move(scenario));
+    if (!sim)
         return 1;
-    }
 
     ScriptedPrompter prompter;
     MemoryProfile profile;
     CSerialPort port;
-    port.SetPortName(sim.devicePath());
+    port.SetPortName(sim->devicePath());
     port.setBaudRate(bench::kLineBaud);
     CReadingDownload download(port, profile, prompter);
-    if (!download.OnConnect() || !download.OnQueryReadings({})) {
-        std::fprintf(stderr, "no reading list\n");
-        return 1;
-    }
+    if (!download.OnConnect() || !download.OnQueryReadings({}))
+        return bench::transferFailed("the reading list", prompter);
     std::vector<std::uint16_t> ids;
     for (const auto &item : download.Items())
         ids.push_back(item.identifier);
 
     TempDir dir;
-    const auto start = Clock::now();
+    const auto start = bench::Clock::now();
     const DownloadResult result = download.OnDownload({dir.path().string(), "bench", ids}, {});
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = bench::seconds(bench::Clock::now() - start);
     port.Close(prompter);
-    sim.stop();
+    sim->stop();
 
     if (!result.complete || result.written != static_cast<std::uint32_t>(kReadings) || !prompter.prompts().empty()) {
         std::fprintf(stderr, "download incomplete: %u of %d readings\n", result.written, kReadings);
-        return 1;
+        return bench::transferFailed("the download", prompter);
     }
     std::printf("%d readings with their spectra\n", kReadings);
     return bench::reportLineShare("reading download", payloadBytes, seconds, 0.9) ? 0 : 2;

@@ -43,13 +43,6 @@ SimDataFieldSpec plantSpec()
     return spec;
 }
 
-void place(SimScenario &scenario, std::uint8_t type, const std::vector<std::uint8_t> &image)
-{
-    SimMemoryArea *area = scenario.state.findAreaByType(type);
-    std::copy(image.begin(), image.end(), area->bytes.begin());
-    area->used = static_cast<std::uint32_t>(image.size());
-}
-
 double timed(const std::function<bool()> &transfer, bool &ok)
 {
     const auto start = bench::Clock::now();
@@ -66,12 +59,15 @@ int main()
     SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0);
     const std::uint32_t fieldsBase = scenario.state.findAreaByType(kDataFieldArea)->address;
     const auto fieldsImage = buildDataFieldImage(plantSpec(), fieldsBase);
-    place(scenario, kDataFieldArea, fieldsImage);
     SimUsersSpec before;
     before.name = "Bench.vdu";
     before.key = kKey;
     before.security = 1;
-    place(scenario, kUsersArea, buildUsersImage(before));
+    if (!scenario.state.placeImage(kDataFieldArea, fieldsImage)
+        || !scenario.state.placeImage(kUsersArea, buildUsersImage(before))) {
+        std::fprintf(stderr, "the analyzer has no room for the images\n");
+        return 1;
+    }
     const auto sim = bench::startAnalyzerOnTheLine(std::move(scenario));
     if (!sim)
         return 1;

@@ -415,11 +415,12 @@ void AnalyzerSim::run()
     Impl &impl = *m_impl;
     const int master = impl.pty.masterFd();
     const int wakeFd = impl.wakePipe[0];
+    // The paced line's bytes a millisecond; 0 when replies go as fast as they can.
+    const double bytesPerMs = m_options.paceBaud > 0 ? double(m_options.paceBaud) / kBitsPerByte / 1000.0 : 0;
 
     // Writes all of bytes, at the paced line rate when one is set. False when stopped.
     auto writeAll = [&](const std::vector<std::uint8_t> &bytes) {
         const auto begin = Clock::now();
-        const double bytesPerMs = m_options.paceBaud > 0 ? double(m_options.paceBaud) / kBitsPerByte / 1000.0 : 0;
         std::size_t done = 0;
         while (done < bytes.size()) {
             std::size_t chunk = bytes.size() - done;
@@ -632,7 +633,6 @@ void AnalyzerSim::run()
             const ssize_t n = ::read(master, buffer.data(), buffer.size());
             if (n > 0 && m_options.paceRequests && m_options.paceBaud > 0) {
                 // The bytes come in no earlier than the line would have carried them.
-                const double bytesPerMs = double(m_options.paceBaud) / kBitsPerByte / 1000.0;
                 requestLineFree = std::max(requestLineFree, Clock::now()) +
                     std::chrono::microseconds(static_cast<long long>(double(n) * 1000.0 / bytesPerMs));
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(requestLineFree - Clock::now()).count();

@@ -318,11 +318,8 @@ private:
         SimMemoryArea *area = state.findAreaByType(type);
         if (!area)
             return r.failKey(key, formatText("this analyzer has no area of type %u for it", type));
-        if (image.size() > area->bytes.size())
+        if (!state.placeImage(type, image))
             return r.failKey(key, formatText("image of %zu bytes larger than the area (%zu)", image.size(), area->bytes.size()));
-        std::fill(area->bytes.begin(), area->bytes.end(), 0xFF);
-        std::copy(image.begin(), image.end(), area->bytes.begin());
-        area->used = std::uint32_t(image.size());
         return true;
     }
 

@@ -31,6 +31,17 @@ SimMemoryArea *SimState::findAreaByType(std::uint8_t type)
     return nullptr;
 }
 
+bool SimState::placeImage(std::uint8_t type, const std::vector<std::uint8_t> &image)
+{
+    SimMemoryArea *area = findAreaByType(type);
+    if (!area || image.size() > area->bytes.size())
+        return false;
+    std::fill(area->bytes.begin(), area->bytes.end(), 0xFF);
+    std::copy(image.begin(), image.end(), area->bytes.begin());
+    area->used = static_cast<std::uint32_t>(image.size());
+    return true;
+}
+
 SimMemoryArea *SimState::findAreaByName(const std::string &name)
 {
     for (auto &area : areas) {

@@ -147,6 +147,9 @@ struct SimState {
     const SimMemoryArea *findAreaAt(std::uint32_t address, std::uint32_t count) const;
     SimMemoryArea *findAreaByType(std::uint8_t type);
     SimMemoryArea *findAreaByName(const std::string &name);
+    // Puts an image at the start of the area of `type`, the rest of the area erased; false
+    // (nothing changed) when there is no such area or the image does not fit in it.
+    bool placeImage(std::uint8_t type, const std::vector<std::uint8_t> &image);
     const SimReading *findReading(std::uint16_t identifier) const;
     // Bytes as an R_READ_MEMORY reads them: area contents, 0xFF elsewhere.
     std::vector<std::uint8_t> readMemory(std::uint32_t address, std::uint32_t count) const;

@@ -40,13 +40,9 @@ inline std::vector<std::uint8_t> areaBytes(AnalyzerSim &sim, std::uint8_t type)
     });
 }
 
-// Puts an image into an area of the simulated analyzer, the rest of the area erased.
-inline void putAreaBytes(AnalyzerSim &sim, std::uint8_t type, const std::vector<std::uint8_t> &image)
+// Puts an image into an area of the simulated analyzer, the rest of the area erased; false
+// when it has no such area or the image does not fit.
+inline bool putAreaBytes(AnalyzerSim &sim, std::uint8_t type, const std::vector<std::uint8_t> &image)
 {
-    sim.withState([&](SimState &s) {
-        SimMemoryArea *a = s.findAreaByType(type);
-        std::fill(a->bytes.begin(), a->bytes.end(), 0xFF);
-        std::copy(image.begin(), image.end(), a->bytes.begin());
-        a->used = std::uint32_t(image.size());
-    });
+    return sim.withState([&](SimState &s) { return s.placeImage(type, image); });
 }

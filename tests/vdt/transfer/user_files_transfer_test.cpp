@@ -120,11 +120,7 @@ protected:
     }
     static void place(SimScenario &s, std::uint8_t type, const Bytes &image)
     {
-        SimMemoryArea *area = s.state.findAreaByType(type);
-        ASSERT_NE(area, nullptr);
-        std::fill(area->bytes.begin(), area->bytes.end(), 0xFF);
-        std::copy(image.begin(), image.end(), area->bytes.begin());
-        area->used = static_cast<std::uint32_t>(image.size());
+        ASSERT_TRUE(s.state.placeImage(type, image));
     }
     static std::uint32_t areaAddress(SimScenario &s, std::uint8_t type) { return s.state.findAreaByType(type)->address; }
 

@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(m_prompter.seen, (QStringList{"New|2.0|" + file + "|- - - - - -||", "New|2.0|" + file + "|TEST-0001||"}));
 
         // A read-back that breaks off: the name and the rows read so far are on screen.
-        putAreaBytes(*m_sim, 7, craftedImage("V2MU", 3, 2, ALLOY_MODE, XRTUBE));
+        QVERIFY(putAreaBytes(*m_sim, 7, craftedImage("V2MU", 3, 2, ALLOY_MODE, XRTUBE)));
         QTest::keyClicks(dialog->row(4), QStringLiteral("Fe = Ni"));
         m_prompter.clear();
         m_prompter.seen.clear();
@@ -385,7 +385,7 @@ private slots:
             QVERIFY2(display->fontMetrics().horizontalAdvance(line) < display->viewport()->width(), qPrintable(line));
 
         // A read-back adds a source longer than the library's; the boxes widen for it.
-        putAreaBytes(*m_sim, 6, craftedImage("V1MU", 1, 1, STD_PAINT_MODE, XRTUBE2));
+        QVERIFY(putAreaBytes(*m_sim, 6, craftedImage("V1MU", 1, 1, STD_PAINT_MODE, XRTUBE2)));
         QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
         QCOMPARE(dialog->sourceList()->currentText(), QStringLiteral("XRTUBE2"));
         for (QComboBox *box : {dialog->sourceList(), dialog->rowSources(0), dialog->rowSources(15)})

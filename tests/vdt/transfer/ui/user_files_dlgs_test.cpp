@@ -38,11 +38,8 @@ SimScenario analyzerWithImages()
     users.users = {{"ann", "1234", 63}};
     for (const auto &[type, image] : {std::pair<std::uint8_t, std::vector<std::uint8_t>>{
                                           5, buildDataFieldImage(fields, scenario.state.findAreaByType(5)->address)},
-                                      {10, buildUsersImage(users)}}) {
-        SimMemoryArea *area = scenario.state.findAreaByType(type);
-        std::copy(image.begin(), image.end(), area->bytes.begin());
-        area->used = static_cast<std::uint32_t>(image.size());
-    }
+                                      {10, buildUsersImage(users)}})
+        scenario.state.placeImage(type, image);
     return scenario;
 }
 
