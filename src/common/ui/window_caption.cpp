@@ -59,7 +59,7 @@ void fitCaption(QMessageBox &box)
     if (!grid)
         return;
     const QMargins margins = grid->contentsMargins();
-    const int width = captionWidth(box.windowTitle()) - margins.left() - margins.right();
+    const int width = fittedCaptionWidth(box) - margins.left() - margins.right();
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }

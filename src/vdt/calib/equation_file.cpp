@@ -93,7 +93,8 @@ void CUserModeConfig::OfferLibraryOfFile(const std::string &path)
             return;
     }
     // The path shows before the library's own messages, which speak of it; a library that
-    // does not load leaves the one in hand, and its path, as they were.
+    // does not load leaves the one in hand (unless it was this same file), and the path
+    // shown, as they were.
     const std::string shownBefore = std::exchange(m_strCalFile, path);
     if (LoadCalibrationDll(path) != 0)
         m_strCalFile = shownBefore;

@@ -81,7 +81,7 @@ public:
 
     // --- the calibration library ---
     // 0, or 201 after the library's own message; the library in hand, with its lists and
-    // element list, then stays.
+    // element list, then stays (unless it was this same file, which is let go first).
     int LoadCalibrationDll(const std::string &path);
     // Lets the library in hand go, with the sources and element list it gave.
     void ForgetCalibrationDll();

@@ -31,6 +31,14 @@
 
 namespace {
 
+bool holdsItsAnswerBack(const AnalyzerSim &sim)
+{
+    for (const SimLogEntry &entry : sim.log())
+        if (entry.note.starts_with("fault: late reply, waiting 30000"))
+            return true;
+    return false;
+}
+
 constexpr int kUploadWaitMs = 30000;
 
 // The dialog of the programmer's port on a running simulated analyzer.
@@ -311,6 +319,9 @@ private slots:
                 return;
             [&] {
                 QTRY_VERIFY_WITH_TIMEOUT(upload->upload().progressCount() > 16, kUploadWaitMs);
+                // The analyzer has the whole frame and holds its answer back: nothing is
+                // being written when it goes away.
+                QTRY_VERIFY_WITH_TIMEOUT(holdsItsAnswerBack(rig.sim), kUploadWaitMs);
                 rig.sim.stop();
                 QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs);
                 status = upload->statusLabel()->text();
