@@ -98,8 +98,15 @@ void WorkerPool::serve()
             lock.lock();
         }
         ++m_idle;
-        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        while (!m_stopping && m_queue.empty()) {
+            m_wake.wait(lock);
+            // This thread took a wake-up. One that woke by itself is counted as having
+            // taken another's, which at worst wakes one thread more than needed.
+            if (m_woken > 0)
+                --m_woken;
+        }
         --m_idle;
+        m_woken = std::min(m_woken, m_idle);
         if (m_queue.empty())
             return;
         const JobHandle job = std::move(m_queue.front());
@@ -127,8 +134,12 @@ WorkerPool::JobHandle WorkerPool::start(std::function<void()> work)
         m_queued.store(m_queue.size(), std::memory_order_relaxed);
         // A busy thread takes the job when it is done with its own; an idle one is woken
         // (which costs the system far more than handing over a job) only when the jobs
-        // waiting outnumber the threads at work.
-        wake = m_idle > 0 && m_queue.size() > m_threads.size() - m_idle;
+        // waiting outnumber the threads at work or already woken. A woken thread takes a
+        // while to run: until then it is not woken again for the next job.
+        const std::size_t asleep = m_idle - m_woken;
+        wake = asleep > 0 && m_queue.size() > m_threads.size() - asleep;
+        if (wake)
+            ++m_woken;
     }
     if (wake)
         m_wake.notify_one();

@@ -62,6 +62,7 @@ private:
     std::vector<std::thread> m_threads;
     std::atomic<std::size_t> m_queued{0}; // the queue's length, for threads looking for a job
     std::size_t m_idle = 0;               // threads asleep until a job comes
+    std::size_t m_woken = 0;              // of those, woken and not yet running
     bool m_stopping = false;
     unsigned m_forks; // forks counted when the threads started
 };
