@@ -40,14 +40,11 @@ float f32At(std::span<const std::uint8_t> body, std::size_t offset)
 
 // The text up to its NUL (or the whole field); empty when the field does not lie inside
 // the body.
-std::string textAt(std::span<const std::uint8_t> body, std::size_t offset, std::size_t width)
+std::string_view textAt(std::span<const std::uint8_t> body, std::size_t offset, std::size_t width)
 {
     const auto field = fieldAt(body, offset, width);
-    if (field.empty())
-        return {};
     const auto *text = reinterpret_cast<const char *>(field.data());
-    const void *nul = std::memchr(text, 0, field.size());
-    return std::string(text, nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - text) : field.size());
+    return {text, static_cast<std::size_t>(std::find(text, text + field.size(), '\0') - text)};
 }
 
 BodyStatus checkLength(std::span<const std::uint8_t> body, std::size_t headerSize, std::uint32_t &length)
@@ -215,7 +212,13 @@ float ReadingBodyView::countingTime() const
 
 DataFieldView ReadingBodyView::dataField(std::size_t index) const
 {
-    DataFieldView field;
+    const DataFieldRef ref = dataFieldRef(index);
+    return {std::string(ref.name), std::string(ref.text), ref.value};
+}
+
+DataFieldRef ReadingBodyView::dataFieldRef(std::size_t index) const
+{
+    DataFieldRef field;
     if (index >= kDataFieldCount)
         return field;
     const std::size_t base = m_header.dataOffset;
@@ -242,7 +245,13 @@ std::int8_t ReadingBodyView::unitCode() const
 
 ResultView ReadingBodyView::result(int index) const
 {
-    ResultView entry;
+    const ResultRef ref = resultRef(index);
+    return {std::string(ref.name), ref.value, ref.error, ref.lodFactor};
+}
+
+ResultRef ReadingBodyView::resultRef(int index) const
+{
+    ResultRef entry;
     if (index < 0 || index >= m_resultCount)
         return entry;
     const std::size_t offset = m_header.resultsOffset + READING_BODY_HEADER::ResultsHeaderSize(layout())
@@ -256,7 +265,13 @@ ResultView ReadingBodyView::result(int index) const
 
 UserFieldView ReadingBodyView::userField(int index) const
 {
-    UserFieldView field;
+    const UserFieldRef ref = userFieldRef(index);
+    return {std::string(ref.name), std::string(ref.value)};
+}
+
+UserFieldRef ReadingBodyView::userFieldRef(int index) const
+{
+    UserFieldRef field;
     if (index < 0 || index >= m_userFieldCount)
         return field;
     const std::size_t offset = m_header.userFieldOffset + kUserFieldSectionHeaderSize + std::size_t(index) * USER_FIELD_ENTRY_SIZE;
@@ -385,7 +400,13 @@ std::span<const std::uint8_t> ReadingBodyV1View::resultNameBytes(int index) cons
 
 ResultView ReadingBodyV1View::result(int index) const
 {
-    ResultView entry;
+    const ResultRef ref = resultRef(index);
+    return {std::string(ref.name), ref.value, ref.error, ref.lodFactor};
+}
+
+ResultRef ReadingBodyV1View::resultRef(int index) const
+{
+    ResultRef entry;
     if (index < 0 || index >= m_resultCount)
         return entry;
     const std::size_t offset = m_header.resultsOffset + kV1ResultsHeaderSize + std::size_t(index) * RESULT_ENTRY_V1_SIZE;
@@ -405,7 +426,13 @@ std::span<const std::uint8_t> ReadingBodyV1View::userFieldBytes(int index) const
 
 UserFieldView ReadingBodyV1View::userField(int index) const
 {
-    UserFieldView field;
+    const UserFieldRef ref = userFieldRef(index);
+    return {std::string(ref.name), std::string(ref.value)};
+}
+
+UserFieldRef ReadingBodyV1View::userFieldRef(int index) const
+{
+    UserFieldRef field;
     const auto entry = userFieldBytes(index);
     if (entry.empty())
         return field;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 enum class BodyStatus {
     Ok,
@@ -46,6 +47,26 @@ struct UserFieldView {
     std::string value;
 };
 
+// The same fields as views of the body's bytes, which must outlive them: for readers that
+// go through many readings and keep none of their texts.
+struct DataFieldRef {
+    std::string_view name;
+    std::string_view text;
+    float value = 0.0f;
+};
+
+struct ResultRef {
+    std::string_view name;
+    float value = 0.0f;
+    float error = 0.0f;
+    float lodFactor = 0.0f;
+};
+
+struct UserFieldRef {
+    std::string_view name;
+    std::string_view value;
+};
+
 // The reading stamp of a current body, read only through the body header's information
 // block offset: a body damaged elsewhere still tells which reading it is. Nothing when
 // the body is too short for its header or the stamp lies outside the body's length.
@@ -71,6 +92,7 @@ public:
     float countingTime() const;
 
     DataFieldView dataField(std::size_t index) const; // index < kDataFieldCount
+    DataFieldRef dataFieldRef(std::size_t index) const;
 
     std::int8_t sequenceCount() const;
     std::int8_t sequencePosition() const;
@@ -78,10 +100,12 @@ public:
     // The results header's count byte, signed; a negative count is no results.
     int resultCount() const { return m_resultCount; }
     ResultView result(int index) const; // 0 <= index < resultCount()
+    ResultRef resultRef(int index) const;
 
     // The section's first byte; 0x80 or more counts as 0.
     int userFieldCount() const { return m_userFieldCount; }
     UserFieldView userField(int index) const;
+    UserFieldRef userFieldRef(int index) const;
 
     int spectraCount() const { return m_spectraCount; }
     // Body offset of spectrum n's header; the header (spectrumHeaderSize() bytes) lies
@@ -134,12 +158,14 @@ public:
     std::int8_t sequencePosition() const;
     int resultCount() const { return m_resultCount; }
     ResultView result(int index) const;
+    ResultRef resultRef(int index) const;
     // The raw 8 name bytes of result entry index.
     std::span<const std::uint8_t> resultNameBytes(int index) const;
 
     // The section's first byte, unsigned.
     int userFieldCount() const { return m_userFieldCount; }
     UserFieldView userField(int index) const;
+    UserFieldRef userFieldRef(int index) const;
     std::span<const std::uint8_t> userFieldBytes(int index) const; // the 64-byte entry
     // Byte 2 of the user-field section; 1 marks a hidden reading.
     std::uint8_t hiddenFlag() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -37,15 +38,16 @@ constexpr std::uint64_t kPowersOfTenU64[] = {1ull,
                                              1000000000000000ull,
                                              10000000000000000ull,
                                              100000000000000000ull,
-                                             1000000000000000000ull};
+                                             1000000000000000000ull,
+                                             10000000000000000000ull};
 
 // The number of decimal digits of n (1 for 0).
 int digitCount(std::uint64_t n)
 {
-    int digits = 1;
-    while (digits < 19 && n >= kPowersOfTenU64[digits])
-        ++digits;
-    return digits;
+    // 1233 / 4096 is just above log10(2): from the bits of n, the digits of the power of
+    // two below it, one short when n reaches the next power of ten.
+    const int below = (std::bit_width(n | 1) * 1233) >> 12;
+    return below + ((n | 1) >= kPowersOfTenU64[below] ? 1 : 0);
 }
 
 // The digits of n, exactly `digits` of them (leading zeros where n has fewer), ending
@@ -145,7 +147,8 @@ std::size_t fixedSize(double v, int precision)
 {
     std::uint64_t n = 0;
     if (scaledDigits(v, precision, n)) {
-        const auto whole = static_cast<std::size_t>(digitCount(n / kPowersOfTenU64[precision]));
+        // n holds the digits of the whole number and then precision more.
+        const auto whole = static_cast<std::size_t>(std::max(digitCount(n) - precision, 1));
         return (std::signbit(v) ? 1 : 0) + whole + (precision > 0 ? 1 + static_cast<std::size_t>(precision) : 0);
     }
     return fixedText(v, precision).size();

@@ -1,15 +1,30 @@
 #include "vdt/report/column_index.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
-// FNV-1a: column names are a few bytes long.
+// Eight bytes of the name at a time: column names are a few bytes long, and a report
+// looks up dozens of them for each of its readings.
 std::size_t nameHash(std::string_view name)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = name.size() * kMultiplier;
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 32;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + at, 8);
+        mix(word);
+    }
+    if (at < name.size()) {
+        std::uint64_t word = 0;
+        for (std::size_t i = at; i < name.size(); ++i)
+            word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i - at));
+        mix(word);
     }
     return static_cast<std::size_t>(hash);
 }

@@ -30,6 +30,7 @@ public:
     }
 
     int column(std::string_view name) const { return m_formatter.column(name); }
+    const FixedColumns &fixedColumns() const { return m_formatter.m_fixed; }
 
     // Starts a text; what follows goes into it until end(column).
     void begin() { m_start = size(); }
@@ -115,18 +116,18 @@ void writeCommonCells(Writer &out, FormattedRow &row, const BodyView &body, std:
     std::copy(body.stamp().begin(), body.stamp().end(), row.stamp.begin());
     out.begin();
     out.decimal(static_cast<std::uint32_t>(index));
-    out.end(out.column("Index"));
+    out.end(out.fixedColumns().index);
     out.begin();
     out.decimal(body.number());
-    out.end(out.column("Reading No"));
-    out.put(out.column("Type"), CModeNames::GetModeGroupName(body.modeId()));
+    out.end(out.fixedColumns().readingNo);
+    out.put(out.fixedColumns().type, CModeNames::GetModeGroupName(body.modeId()));
     out.begin();
     char time[16];
     out.text(std::string_view(time, static_cast<std::size_t>(writeReadingTime(time, body.stamp()) - time)));
-    out.end(out.column("Time"));
+    out.end(out.fixedColumns().time);
     out.begin();
     out.fixed(body.duration(), 2);
-    out.end(out.column("Duration"));
+    out.end(out.fixedColumns().duration);
 }
 
 // The user fields of a reading: the row's lists (when asked for), the "Alloy3" mark mask
@@ -139,13 +140,13 @@ void writeUserFields(Writer &out, FormattedRow &row, const BodyView &body, bool 
     row.userFieldValues.clear();
     const int count = std::max(body.userFieldCount(), 0);
     for (int i = 0; i < count; ++i) {
-        const UserFieldView field = body.userField(i);
+        const UserFieldRef field = body.userFieldRef(i);
         const std::string_view name = trimmedRight(field.name);
         if (alloyOrTeach && name == "Alloy3")
             alloyFlagMask(field.value, mask);
         if (keep) {
             row.userFieldNames.emplace_back(name);
-            row.userFieldValues.push_back(field.value);
+            row.userFieldValues.emplace_back(field.value);
         }
         const int c = out.column(name);
         if (c < 0)
@@ -164,7 +165,7 @@ template <typename BodyView, typename Writer>
 void writeResults(Writer &out, const BodyView &body, std::uint32_t mask, int precision, bool showLod)
 {
     for (int i = 0; i < body.resultCount(); ++i) {
-        const ResultView entry = body.result(i);
+        const ResultRef entry = body.resultRef(i);
         const int c = out.column(trimmedRight(entry.name));
         if (c < 0)
             continue;
@@ -189,6 +190,8 @@ ReportRowFormatter::ReportRowFormatter(std::vector<std::string> columns, std::st
     : m_columns(std::move(columns)), m_separator(std::move(separator)), m_showLod(showLod)
 {
     m_columnIndex.build(m_columns);
+    m_fixed = {column("Index"),    column("Reading No"), column("Type"),    column("Time"),
+               column("Duration"), column("Units"),      column("Sequence")};
 }
 
 int ReportRowFormatter::column(std::string_view name) const
@@ -220,7 +223,7 @@ bool ReportRowFormatter::formatRecord(std::span<const std::uint8_t> record, std:
     row.hiddenInFile = static_cast<std::int8_t>(view->head.hidden) != 0;
     writeCommonCells(out, row, body, index);
     const int unitCode = body.unitCode();
-    out.put(column("Units"), readingUnitText(unitCode));
+    out.put(m_fixed.units, readingUnitText(unitCode));
     out.begin();
     if (body.sequencePosition() != 0) {
         out.signedDecimal(body.sequencePosition());
@@ -229,22 +232,22 @@ bool ReportRowFormatter::formatRecord(std::span<const std::uint8_t> record, std:
     } else {
         out.text("Final");
     }
-    out.end(column("Sequence"));
+    out.end(m_fixed.sequence);
 
     row.readingType = CModeNames::LookupReadingType(body.modeId());
     const std::int32_t type = row.readingType;
     const bool alloyOrTeach = type == ALLOY || type == TEACH;
     std::uint32_t mask = 0;
     if (alloyOrTeach)
-        mask = static_cast<std::uint32_t>(saturateToInt(body.dataField(2).value));
+        mask = static_cast<std::uint32_t>(saturateToInt(body.dataFieldRef(2).value));
     for (std::size_t i = 0; i < kDataFieldCount; ++i) {
-        const DataFieldView field = body.dataField(i);
+        const DataFieldRef field = body.dataFieldRef(i);
         const std::string_view name = trimmedRight(field.name);
         const int c = column(name);
         if (c < 0)
             continue;
         const float v = field.value;
-        const std::string &s = field.text;
+        const std::string_view s = field.text;
         out.begin();
         if (type == PAINT) {
             if (name == "Depth Index")

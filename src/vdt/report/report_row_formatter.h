@@ -68,8 +68,20 @@ private:
     // The first column of each name, as the list finds it; -1 for none.
     int column(std::string_view name) const;
 
+    // The columns of the cells every reading has, looked up once.
+    struct FixedColumns {
+        int index = -1;
+        int readingNo = -1;
+        int type = -1;
+        int time = -1;
+        int duration = -1;
+        int units = -1;
+        int sequence = -1;
+    };
+
     std::vector<std::string> m_columns;
     ColumnIndex m_columnIndex;
     std::string m_separator;
     bool m_showLod;
+    FixedColumns m_fixed;
 };
