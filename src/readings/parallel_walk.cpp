@@ -21,7 +21,7 @@ namespace {
 
 // The file is read in blocks of about this size: enough records for a pool thread to
 // take a while over, few enough that every thread gets blocks.
-constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+constexpr std::size_t kBlockBytes = std::size_t{512} << 10;
 // Room before a block's own bytes for the unfinished record the block before it ended
 // with, which is at most a whole record.
 constexpr std::size_t kCarriedRoom = READING_HEAD_SIZE + kMaxReadingBodyLength;
@@ -37,6 +37,11 @@ struct Block {
     std::size_t framed = 0;           // end of its whole records; the rest goes to the next block
     bool readEnded = false;           // the file ended (or could not be read) within the block
     bool readFailed = false;
+    // The records the reading thread framed in the block's own bytes from aheadStart to
+    // aheadEnd (offsets in them), the first found where a record's head seemed to start.
+    std::vector<WalkedRecord> ahead;
+    std::size_t aheadStart = 0;
+    std::size_t aheadEnd = 0;
     std::atomic<bool> read{false};    // the block's own bytes are in
     WorkerPool::JobHandle reading;    // a pool thread's turn at reading them
     std::vector<WalkedRecord> records;
@@ -65,6 +70,20 @@ struct WalkShared {
 // is light.
 constexpr std::size_t kRecordsTakenAtOnce = 8;
 
+// The bytes of a block were put in place by the thread that read it, most likely on
+// another core: a record's first kilobytes (its head, texts and numbers) are fetched
+// while the record before it is worked on, so that the work does not wait for each of
+// them in turn.
+void prefetchRecord(const WalkedRecord &record)
+{
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kMost = std::size_t{16} << 10;
+    const std::uint8_t *bytes = record.record.data();
+    const std::size_t size = std::min(record.record.size(), kMost);
+    for (std::size_t at = 0; at < size; at += kLine)
+        __builtin_prefetch(bytes + at);
+}
+
 // Works on the block's records until none is left to start, or on one handful of them
 // only; false when none was left.
 bool workOn(Block &block, WalkShared &shared, bool oneHandful = false)
@@ -75,7 +94,10 @@ bool workOn(Block &block, WalkShared &shared, bool oneHandful = false)
          first = block.next.fetch_add(kRecordsTakenAtOnce)) {
         worked = true;
         const std::size_t end = std::min(first + kRecordsTakenAtOnce, count);
+        prefetchRecord(block.records[first]);
         for (std::size_t i = first; i < end; ++i) {
+            if (i + 1 < end)
+                prefetchRecord(block.records[i + 1]);
             try {
                 (*shared.work)(RecordBlock{block.records, block.slot}, i);
             } catch (...) {
@@ -94,8 +116,41 @@ bool workOn(Block &block, WalkShared &shared, bool oneHandful = false)
     return worked;
 }
 
+// Frames the block's own bytes where the thread that read them still has them at hand:
+// the thread that takes the blocks in file order learns where the block's first whole
+// record starts only once it has framed the blocks before, and reaching for every
+// record's head from another core would cost it more than the framing itself. The first
+// place whose bytes read as a record's head is taken for the start; the taking thread
+// uses these records only when its own framing arrives exactly there, and frames the
+// block itself otherwise (a record's data that happened to hold a head's marker).
+void frameAhead(Block &block)
+{
+    const std::span<const std::uint8_t> own(block.bytes.data() + kCarriedRoom, block.size - kCarriedRoom);
+    // The record carried over from the block before ends within this many bytes.
+    const std::size_t searched = std::min(own.size(), kCarriedRoom);
+    std::size_t at = 0;
+    for (;; ++at) {
+        const auto *found = static_cast<const std::uint8_t *>(
+            std::memchr(own.data() + at, READING_FILE_MARKER & 0xFF, searched - std::min(at, searched)));
+        if (!found)
+            return;
+        at = static_cast<std::size_t>(found - own.data());
+        if (nextCurrentRecord(own.subspan(at), false).kind == NextRecord::Kind::Record)
+            break;
+    }
+    block.aheadStart = at;
+    for (;;) {
+        const NextRecord next = nextCurrentRecord(own.subspan(at), false);
+        if (next.kind != NextRecord::Kind::Record)
+            break;
+        block.ahead.push_back(walkedRecordAt(block.fileOffset + at, own.subspan(at, next.size), READING_HEAD_SIZE));
+        at += next.size;
+    }
+    block.aheadEnd = at;
+}
+
 // Reads the block's own bytes from its file offset on, on any thread, until it holds
-// kBlockBytes of them or the file ends.
+// kBlockBytes of them or the file ends, and frames them ahead.
 void readBlock(const ReadOnlyFile &file, Block &block)
 {
     while (block.size < kBlockCapacity && !block.readEnded) {
@@ -111,6 +166,7 @@ void readBlock(const ReadOnlyFile &file, Block &block)
             block.size += static_cast<std::size_t>(n);
         }
     }
+    frameAhead(block);
     block.read.store(true, std::memory_order_release);
     block.read.notify_all();
 }
@@ -122,6 +178,15 @@ std::optional<WalkStop> frameRecords(Block &block, std::uint64_t &offset)
     const std::span<const std::uint8_t> bytes = block.held();
     std::size_t at = 0;
     for (;;) {
+        if (!block.ahead.empty() && block.first + at == kCarriedRoom + block.aheadStart) {
+            // The records framed ahead start right here: they are the ones this framing
+            // would find, up to where they end.
+            block.records.insert(block.records.end(), block.ahead.begin(), block.ahead.end());
+            block.ahead.clear();
+            offset += block.aheadEnd - block.aheadStart;
+            at += block.aheadEnd - block.aheadStart;
+            continue;
+        }
         const NextRecord next = nextCurrentRecord(bytes.subspan(at), block.readEnded);
         if (next.kind == NextRecord::Kind::NeedBytes)
             break;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -70,6 +72,31 @@ Seen walkOnThePool(const std::filesystem::path &path, std::size_t stopAt)
     return seen;
 }
 
+// Blocks are read 512 KiB at a time from the first record on.
+constexpr std::uint64_t kBlockBytes = std::uint64_t{512} << 10;
+
+// A record that runs on over the start of a read block, with bytes a little after that
+// start (inside its data) that read as another record's head: the block's records start
+// after it all the same.
+ReadingFileBuilder falseHeadAfterABlockStart(const BuiltReadingFile &good)
+{
+    for (std::uint64_t start = kReadingFileHeaderSize + kBlockBytes;; start += kBlockBytes) {
+        const auto next = std::upper_bound(good.recordOffsets.begin(), good.recordOffsets.end(), start);
+        if (next == good.recordOffsets.end())
+            break;
+        if (*next - start < 400 || *(next - 1) >= start)
+            continue;
+        std::vector<std::uint8_t> head(READING_HEAD_SIZE + 4, 0);
+        const std::uint32_t marker = READING_FILE_MARKER;
+        const std::uint32_t length = 200;
+        std::memcpy(head.data(), &marker, 4);
+        std::memcpy(head.data() + READING_HEAD_SIZE, &length, 4);
+        return manyReadings().patch(start + 16, head);
+    }
+    ADD_FAILURE() << "no record runs on over a block start";
+    return manyReadings();
+}
+
 } // namespace
 
 TEST(ParallelWalk, TakesWhatTheOrdinaryWalkVisitsInTheSameOrderAndStopsWhereItStops)
@@ -88,8 +115,8 @@ TEST(ParallelWalk, TakesWhatTheOrdinaryWalkVisitsInTheSameOrderAndStopsWhereItSt
         {"no table after the last record", manyReadings().noTable(), 0},
         {"file ends inside a late body", manyReadings().truncateTo(late + 300), 0},
         {"file ends inside a late head", manyReadings().truncateTo(late + 20), 0},
-        // Blocks are read 256 KiB at a time from the first record on.
-        {"file ends where a block read ends", manyReadings().truncateTo(kReadingFileHeaderSize + (3 << 18)), 0},
+        {"file ends where a block read ends", manyReadings().truncateTo(kReadingFileHeaderSize + 3 * kBlockBytes), 0},
+        {"a record's data looks like a head after a block start", falseHeadAfterABlockStart(good), 0},
         {"a late body length above the maximum", manyReadings().patchBodyU32(250, 0, 100001), 0},
         {"a late body length below its header", manyReadings().patchBodyU32(250, 0, 43), 0},
         {"neither a record nor the table after the records", manyReadings().tableBytes({'X', 'D', 'T', 'H'}), 0},
