@@ -198,6 +198,8 @@ private:
     class LongestCells {
     public:
         void offer(CReportRow *row, std::size_t size);
+        // The least size an offer must have to be kept.
+        std::size_t leastKept() const { return m_count < kLongestCells ? 0 : m_sizes[kLongestCells - 1] + 1; }
         std::size_t count() const { return m_count; }
         CReportRow *row(std::size_t i) const { return m_rows[i]; }
 
@@ -246,6 +248,9 @@ private:
     // The longest texts of each column, while the listed rows are the loaded rows in the
     // order they were appended (it is dropped at the first change of rows or columns).
     std::vector<LongestCells> m_longest;
+    // Each column's leastKept(), side by side: most rows offer nothing that is kept, and
+    // a load offers every cell of every row.
+    std::vector<std::size_t> m_longestLeastKept;
     bool m_longestValid = false;
 };
 
