@@ -6,6 +6,8 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <array>
+
 namespace {
 
 // The style whose item painting the short way repeats, by its class (a style sheet or a
@@ -29,14 +31,48 @@ bool isPlainTextCell(const QStyleOptionViewItem &option)
 
 } // namespace
 
+// What initStyleOption takes from the model, for a cell that gives nothing but a text,
+// its alignment, and perhaps a text colour and a background: false for any other cell.
+// The text colour is handed back instead of being set in the option's palette, where it
+// would copy the whole palette for every cell painted.
+bool ReportCellDelegate::initPlainOption(QStyleOptionViewItem &option, const QModelIndex &index,
+                                         std::optional<QBrush> &foreground) const
+{
+    std::array<QModelRoleData, 7> roles = {QModelRoleData(Qt::FontRole),       QModelRoleData(Qt::TextAlignmentRole),
+                                           QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::CheckStateRole),
+                                           QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::DisplayRole),
+                                           QModelRoleData(Qt::BackgroundRole)};
+    index.multiData(roles);
+    const auto given = [](const QVariant &value) { return value.isValid() && !value.isNull(); };
+    if (given(roles[0].data()) || given(roles[3].data()) || given(roles[4].data()))
+        return false;
+    option.index = index;
+    if (given(roles[1].data()))
+        option.displayAlignment = Qt::Alignment(roles[1].data().toInt());
+    if (roles[2].data().canConvert<QBrush>())
+        foreground = qvariant_cast<QBrush>(roles[2].data());
+    if (given(roles[5].data())) {
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.text = displayText(roles[5].data(), option.locale);
+    }
+    option.backgroundBrush = qvariant_cast<QBrush>(roles[6].data());
+    option.styleObject = nullptr;
+    return true;
+}
+
 void ReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const QWidget *widget = opt.widget;
+    const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    if (!isFusionStyle(*style) || !isPlainTextCell(opt)) {
+    const auto paintTheStyleWay = [&] {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    };
+    QStyleOptionViewItem opt = option;
+    std::optional<QBrush> foreground;
+    if (!isFusionStyle(*style) || !initPlainOption(opt, index, foreground) || !isPlainTextCell(opt)) {
+        paintTheStyleWay();
         return;
     }
 
@@ -60,7 +96,7 @@ void ReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     layout.endLayout();
     // A text cut short with "..." is the style's to paint.
     if (!oneLine || line.naturalTextWidth() > textRect.width()) {
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        paintTheStyleWay();
         return;
     }
 
@@ -70,8 +106,12 @@ void ReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                   : QPalette::Text));
+    // The model's text colour stands for the palette's in every colour group, as the
+    // style's painting has it.
+    if (opt.state & QStyle::State_Selected)
+        painter->setPen(opt.palette.color(group, QPalette::HighlightedText));
+    else
+        painter->setPen(foreground ? foreground->color() : opt.palette.color(group, QPalette::Text));
     const QRect layoutRect = QStyle::alignedRect(opt.direction, opt.displayAlignment,
                                                  QSize(int(line.width()), int(line.height())), textRect);
     line.draw(painter, layoutRect.topLeft());

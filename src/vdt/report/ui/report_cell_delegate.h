@@ -6,11 +6,18 @@
 // with the focus, an icon, a check box, more than one line, a text too wide for it) and
 // every cell under another style are painted by the style itself.
 
+#include <QBrush>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 class ReportCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    bool initPlainOption(QStyleOptionViewItem &option, const QModelIndex &index,
+                         std::optional<QBrush> &foreground) const;
 };

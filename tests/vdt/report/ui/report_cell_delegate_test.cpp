@@ -25,7 +25,12 @@ void fill(QStandardItemModel &model)
     for (int r = 0; r < model.rowCount(); ++r) {
         for (int c = 0; c < model.columnCount(); ++c) {
             auto *item = new QStandardItem(texts[(r + c) % texts.size()]);
-            item->setTextAlignment(Qt::AlignVCenter | (c % 2 == 0 ? Qt::AlignRight : Qt::AlignLeft));
+            const Qt::Alignment alignment = Qt::AlignVCenter | (c % 2 == 0 ? Qt::AlignRight : Qt::AlignLeft);
+            // The report's own model gives the flags themselves, not a number.
+            if (c < 2)
+                item->setData(QVariant::fromValue(alignment), Qt::TextAlignmentRole);
+            else
+                item->setTextAlignment(alignment);
             if (r % 3 == 1)
                 item->setForeground(QBrush(QColor(0xFF, 0, 0)));
             item->setEditable(false);
