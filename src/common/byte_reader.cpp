@@ -17,40 +17,6 @@ void ByteReader::skip(std::size_t count)
     take(count);
 }
 
-bool ByteReader::take(std::size_t count)
-{
-    if (!m_ok || count > m_bytes.size() - m_pos) {
-        m_ok = false;
-        return false;
-    }
-    m_pos += count;
-    return true;
-}
-
-std::uint8_t ByteReader::u8()
-{
-    if (!take(1))
-        return 0;
-    return m_bytes[m_pos - 1];
-}
-
-std::uint16_t ByteReader::u16()
-{
-    if (!take(2))
-        return 0;
-    const auto *p = m_bytes.data() + m_pos - 2;
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t ByteReader::u32()
-{
-    if (!take(4))
-        return 0;
-    const auto *p = m_bytes.data() + m_pos - 4;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 std::uint16_t ByteReader::u16be()
 {
     if (!take(2))

@@ -22,11 +22,30 @@ public:
     void seek(std::size_t pos);
     void skip(std::size_t count);
 
-    std::uint8_t u8();
+    // Inline: a reading's headers are read field by field, for every reading of a file.
+    std::uint8_t u8()
+    {
+        if (!take(1))
+            return 0;
+        return m_bytes[m_pos - 1];
+    }
     std::int8_t i8() { return static_cast<std::int8_t>(u8()); }
-    std::uint16_t u16();
+    std::uint16_t u16()
+    {
+        if (!take(2))
+            return 0;
+        const auto *p = m_bytes.data() + m_pos - 2;
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
-    std::uint32_t u32();
+    std::uint32_t u32()
+    {
+        if (!take(4))
+            return 0;
+        const auto *p = m_bytes.data() + m_pos - 4;
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+            | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::uint16_t u16be();
     std::uint32_t u32be();
@@ -40,7 +59,15 @@ public:
     std::string fixedText(std::size_t width);
 
 private:
-    bool take(std::size_t count);
+    bool take(std::size_t count)
+    {
+        if (!m_ok || count > m_bytes.size() - m_pos) {
+            m_ok = false;
+            return false;
+        }
+        m_pos += count;
+        return true;
+    }
 
     std::span<const std::uint8_t> m_bytes;
     std::size_t m_pos = 0;
