@@ -21,7 +21,7 @@ namespace {
 
 // The file is read in blocks of about this size: enough records for a pool thread to
 // take a while over, few enough that every thread gets blocks.
-constexpr std::size_t kBlockBytes = std::size_t{512} << 10;
+constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 // Room before a block's own bytes for the unfinished record the block before it ended
 // with, which is at most a whole record.
 constexpr std::size_t kCarriedRoom = READING_HEAD_SIZE + kMaxReadingBodyLength;

@@ -72,8 +72,8 @@ Seen walkOnThePool(const std::filesystem::path &path, std::size_t stopAt)
     return seen;
 }
 
-// Blocks are read 512 KiB at a time from the first record on.
-constexpr std::uint64_t kBlockBytes = std::uint64_t{512} << 10;
+// Blocks are read 256 KiB at a time from the first record on.
+constexpr std::uint64_t kBlockBytes = std::uint64_t{256} << 10;
 
 // A record that runs on over the start of a read block, with bytes a little after that
 // start (inside its data) that read as another record's head: the block's records start
