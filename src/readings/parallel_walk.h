@@ -1,9 +1,10 @@
 #pragma once
 // The record walk of a current reading file (as walkRecordsInFile) with costly work on
-// each record spread over the worker pool. Pool threads read the file ahead in blocks,
-// the calling thread frames the records of each block in file order, pool threads and
-// the calling thread work on the records of the blocks in flight, one record at a time,
-// and the caller takes the blocks' results in file order. The walk stops where
+// each record spread over the worker pool. Pool threads read the file ahead in blocks
+// (and frame what they read where they can), the calling thread frames the records of
+// each block in file order, pool threads and the calling thread work on the records of
+// the blocks in flight, one record at a time, and the caller takes the blocks' results
+// in file order. The walk stops where
 // walkRecordsInFile stops, for the same reasons, after every record before that place
 // has been taken.
 //
