@@ -4,9 +4,8 @@
 // (and frame what they read where they can), the calling thread frames the records of
 // each block in file order, pool threads and the calling thread work on the records of
 // the blocks in flight, one record at a time, and the caller takes the blocks' results
-// in file order. The walk stops where
-// walkRecordsInFile stops, for the same reasons, after every record before that place
-// has been taken.
+// in file order. The walk stops where walkRecordsInFile stops, for the same reasons,
+// after every record before that place has been taken.
 //
 // A thread of the pool that the system sets aside while it works holds up only the few
 // records it has taken: the other threads, the caller among them, go on with the rest.
