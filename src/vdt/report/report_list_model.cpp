@@ -300,7 +300,6 @@ void CReportListModel::setRowBuilder(std::shared_ptr<const ReportRowBuilder> bui
     m_loadedColumns.resize(m_headers.size());
     std::iota(m_loadedColumns.begin(), m_loadedColumns.end(), 0);
     m_longest.assign(m_headers.size(), {});
-    m_longestLeastKept.assign(m_headers.size(), 0);
     m_longestValid = m_rows.empty();
 }
 
@@ -309,7 +308,6 @@ void CReportListModel::offerLongest(CReportRow &row, std::span<const std::uint32
     if (!m_longestValid)
         return;
     m_longest.resize(m_headers.size());
-    m_longestLeastKept.resize(m_headers.size());
     for (std::size_t c = 0; c < m_headers.size(); ++c) {
         std::size_t size = 0;
         if (row.m_bTextsBuilt) {
@@ -320,16 +318,16 @@ void CReportListModel::offerLongest(CReportRow &row, std::span<const std::uint32
                        ? loadedSizes[static_cast<std::size_t>(loaded)]
                        : 0;
         }
-        if (size < m_longestLeastKept[c])
+        // Most rows offer nothing that is kept, and a load offers every cell of every row.
+        if (size < m_longest[c].leastKept())
             continue;
         m_longest[c].offer(&row, size);
-        m_longestLeastKept[c] = m_longest[c].leastKept();
     }
 }
 
 void CReportListModel::LongestCells::offer(CReportRow *row, std::size_t size)
 {
-    if (m_count == kLongestCells && size <= m_sizes[kLongestCells - 1])
+    if (size < leastKept())
         return;
     std::size_t at = 0;
     while (at < m_count && m_sizes[at] >= size)

@@ -248,9 +248,6 @@ private:
     // The longest texts of each column, while the listed rows are the loaded rows in the
     // order they were appended (it is dropped at the first change of rows or columns).
     std::vector<LongestCells> m_longest;
-    // Each column's leastKept(), side by side: most rows offer nothing that is kept, and
-    // a load offers every cell of every row.
-    std::vector<std::size_t> m_longestLeastKept;
     bool m_longestValid = false;
 };
 

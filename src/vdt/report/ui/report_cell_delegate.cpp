@@ -38,24 +38,29 @@ bool isPlainTextCell(const QStyleOptionViewItem &option)
 bool ReportCellDelegate::initPlainOption(QStyleOptionViewItem &option, const QModelIndex &index,
                                          std::optional<QBrush> &foreground) const
 {
-    std::array<QModelRoleData, 7> roles = {QModelRoleData(Qt::FontRole),       QModelRoleData(Qt::TextAlignmentRole),
-                                           QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::CheckStateRole),
-                                           QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::DisplayRole),
-                                           QModelRoleData(Qt::BackgroundRole)};
+    // The roles initStyleOption asks for, in this order.
+    enum Role { Font, Alignment, Foreground, CheckState, Decoration, Display, Background, RoleCount };
+    std::array<QModelRoleData, RoleCount> roles = {
+        QModelRoleData(Qt::FontRole),       QModelRoleData(Qt::TextAlignmentRole), QModelRoleData(Qt::ForegroundRole),
+        QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::DecorationRole),    QModelRoleData(Qt::DisplayRole),
+        QModelRoleData(Qt::BackgroundRole)};
     index.multiData(roles);
-    const auto given = [](const QVariant &value) { return value.isValid() && !value.isNull(); };
-    if (given(roles[0].data()) || given(roles[3].data()) || given(roles[4].data()))
+    const auto given = [&roles](Role role) {
+        const QVariant &value = roles[role].data();
+        return value.isValid() && !value.isNull();
+    };
+    if (given(Font) || given(CheckState) || given(Decoration))
         return false;
     option.index = index;
-    if (given(roles[1].data()))
-        option.displayAlignment = Qt::Alignment(roles[1].data().toInt());
-    if (roles[2].data().canConvert<QBrush>())
-        foreground = qvariant_cast<QBrush>(roles[2].data());
-    if (given(roles[5].data())) {
+    if (given(Alignment))
+        option.displayAlignment = Qt::Alignment(roles[Alignment].data().toInt());
+    if (roles[Foreground].data().canConvert<QBrush>())
+        foreground = qvariant_cast<QBrush>(roles[Foreground].data());
+    if (given(Display)) {
         option.features |= QStyleOptionViewItem::HasDisplay;
-        option.text = displayText(roles[5].data(), option.locale);
+        option.text = displayText(roles[Display].data(), option.locale);
     }
-    option.backgroundBrush = qvariant_cast<QBrush>(roles[6].data());
+    option.backgroundBrush = qvariant_cast<QBrush>(roles[Background].data());
     option.styleObject = nullptr;
     return true;
 }
