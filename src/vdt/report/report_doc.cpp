@@ -225,7 +225,7 @@ bool CReportDoc::HasHiddenColumns() const
     return false;
 }
 
-void CReportDoc::LoadReadings(const FileWorkHooks &hooks)
+void CReportDoc::LoadReadings(const FileWorkHooks &hooks, int rowsShownAtOnce)
 {
     m_nLoadHiddenRxs = m_profile.getInt("General", "LoadHiddenRxs", 0);
     FileReader file;
@@ -239,9 +239,9 @@ void CReportDoc::LoadReadings(const FileWorkHooks &hooks)
         return;
     const float version = floatAt(header, 0);
     if (version == 1.0f)
-        ReadReadings(header, true, hooks);
+        ReadReadings(header, true, hooks, rowsShownAtOnce);
     else if (version >= 4.0f)
-        ReadReadings(header, false, hooks);
+        ReadReadings(header, false, hooks, rowsShownAtOnce);
 }
 
 void CReportDoc::SaveColumnOrder(const std::vector<std::int32_t> &order)

@@ -60,8 +60,10 @@ public:
     bool OnOpenDocument(const REPORT_OPEN_REQUEST &request);
     // The fixed columns of a new, empty report.
     void OnNewDocument();
-    // (Re)fills the list with the rows of the file; the list is not emptied first.
-    void LoadReadings(const FileWorkHooks &hooks);
+    // (Re)fills the list with the rows of the file; the list is not emptied first. Rows
+    // get their texts when first wanted, but the report's first rowsShownAtOnce rows
+    // (those its window shows as soon as it opens) get them with the load.
+    void LoadReadings(const FileWorkHooks &hooks, int rowsShownAtOnce = 0);
 
     std::int32_t GetReadingType() const { return m_nReadingType; }
     float GetVersion() const { return m_fVersion; }
@@ -132,7 +134,8 @@ private:
     friend struct ReportDocAccess;
     bool ReadFieldTable(std::int32_t readingType);
     int ReadFieldTableV1();
-    void ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks);
+    void ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks,
+                      int rowsShownAtOnce);
     bool prepareRecord(std::vector<std::uint8_t> &record);
     // Replaces this window's hidden list in the table bytes (from "VDTH" to the end):
     // the all-types list, or the list of the window's type block. 0 when replaced, 201

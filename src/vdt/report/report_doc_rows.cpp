@@ -1,7 +1,8 @@
 // The rows of a report, one for each reading of the file. Opening a report reads every
 // reading once: its row gets its key and the sizes of its texts (for the columns'
 // widths), and the texts themselves are made from the reading the first time they are
-// wanted (ReportRowBuilder), from the file the report opened, which stays open for it.
+// wanted (ReportRowBuilder), from the file the report opened, which stays open for it;
+// the rows its window shows at once get them with the load.
 
 #include "common/byte_reader.h"
 #include "common/prompter.h"
@@ -19,6 +20,17 @@
 #include <array>
 
 namespace {
+
+// The row's texts as formatted, in the formatter's columnCount columns.
+void setRowTexts(FormattedRow &formatted, std::size_t columnCount, CReportRow &row)
+{
+    row.m_Cells.assign(columnCount, std::string());
+    for (std::size_t c = 0; c < columnCount; ++c)
+        row.m_Cells[c].assign(formatted.cell(c));
+    row.m_UserFieldNames = std::move(formatted.userFieldNames);
+    row.m_UserFieldValues = std::move(formatted.userFieldValues);
+    row.m_cPaintResult = formatted.paintResult;
+}
 
 // The rows' texts from the readings of the file the report loaded. The file is kept open,
 // so a file saved over it (a new file under the same name) leaves these readings as they
@@ -41,16 +53,13 @@ public:
             && (m_versionOne ? m_formatter.FormatBodyV1(bytes, row.m_nIndex, true, formatted)
                              : m_formatter.FormatRecord(bytes, row.m_nIndex, true, formatted))
             && static_cast<std::int32_t>(formatted.number) == row.m_nReadingNo && formatted.stamp == row.m_DateTime;
-        row.m_Cells.assign(m_formatter.columnCount(), std::string());
-        row.m_UserFieldNames.clear();
-        row.m_UserFieldValues.clear();
-        if (!made)
-            return;
-        for (std::size_t c = 0; c < row.m_Cells.size(); ++c)
-            row.m_Cells[c].assign(formatted.cell(c));
-        row.m_UserFieldNames = std::move(formatted.userFieldNames);
-        row.m_UserFieldValues = std::move(formatted.userFieldValues);
-        row.m_cPaintResult = formatted.paintResult;
+        if (made) {
+            setRowTexts(formatted, m_formatter.columnCount(), row);
+        } else {
+            row.m_Cells.assign(m_formatter.columnCount(), std::string());
+            row.m_UserFieldNames.clear();
+            row.m_UserFieldValues.clear();
+        }
     }
 
 private:
@@ -91,12 +100,14 @@ private:
 struct LoadedReading {
     std::int32_t index = 0; // 0: a reading of another type, which makes no row
     bool made = false;      // false: its body does not hold together
+    bool built = false;     // texts holds the row's texts, not only their sizes
     FormattedRow texts;
 };
 
 } // namespace
 
-void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks)
+void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks,
+                              int rowsShownAtOnce)
 {
     const float version = [&] {
         float v = 0;
@@ -142,7 +153,9 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         row.m_nReadingNo = static_cast<std::int32_t>(loaded.texts.number);
         row.m_DateTime = loaded.texts.stamp;
         row.m_recordOffset = walked.offset;
-        row.m_bTextsBuilt = false;
+        row.m_bTextsBuilt = loaded.built;
+        if (loaded.built)
+            setRowTexts(loaded.texts, formatter.columnCount(), row);
         sizes.resize(loaded.texts.cells.size());
         for (std::size_t c = 0; c < sizes.size(); ++c)
             sizes[c] = loaded.texts.cells[c].second;
@@ -169,7 +182,8 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         LoadedReading loaded;
         walk = walkBodiesV1InFile(GetPathName(), [&](const WalkedRecord &walked) {
             loaded.index = nextIndex++;
-            loaded.made = formatter.FormatBodyV1(walked.body, loaded.index, false, loaded.texts);
+            loaded.built = loaded.index <= rowsShownAtOnce;
+            loaded.made = formatter.FormatBodyV1(walked.body, loaded.index, loaded.built, loaded.texts);
             return addRow(walked, loaded) && readingsDone();
         });
     } else {
@@ -188,8 +202,14 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         };
         work.work = [&](const RecordBlock &block, std::size_t i) {
             LoadedReading &loaded = blocks[block.slot][i];
-            if (loaded.index != 0)
-                loaded.made = formatter.MeasureRecord(block.records[i].record, loaded.index, loaded.texts);
+            if (loaded.index == 0)
+                return;
+            const auto record = block.records[i].record;
+            // The rows shown first get their texts now, from the reading at hand, instead
+            // of from the file again when first painted.
+            loaded.built = loaded.index <= rowsShownAtOnce;
+            loaded.made = loaded.built ? formatter.FormatRecord(record, loaded.index, true, loaded.texts)
+                                       : formatter.MeasureRecord(record, loaded.index, loaded.texts);
         };
         work.take = [&](const RecordBlock &block) {
             for (std::size_t i = 0; i < block.records.size(); ++i)

@@ -406,6 +406,14 @@ void CReportListModel::buildTexts(const std::vector<CReportRow *> &rows) const
     for (CReportRow *row : rows)
         if (!row->m_bTextsBuilt)
             unbuilt.push_back(row);
+    // A row is built in microseconds: a few are built here, where waking the pool's
+    // threads for them would take longer.
+    constexpr std::size_t kRowsWorthThePool = 16;
+    if (unbuilt.size() < kRowsWorthThePool) {
+        for (CReportRow *row : unbuilt)
+            buildTexts(*row);
+        return;
+    }
     // Each row is built by one thread; the builder and the columns stay as they are.
     WorkerPool::shared().forEach(unbuilt.size(), [&](std::size_t i) { buildTexts(*unbuilt[i]); });
 }

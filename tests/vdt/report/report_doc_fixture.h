@@ -37,12 +37,12 @@ struct DocFixture {
     }
 
     // Opens and loads as a report window does; false when the window would not open.
-    bool open(const std::filesystem::path &path, std::int32_t type = -1)
+    bool open(const std::filesystem::path &path, std::int32_t type = -1, int rowsShownAtOnce = 0)
     {
         if (!doc->OnOpenDocument({path.string(), type}))
             return false;
         list->InsertColumns(doc->GetResultNames());
-        doc->LoadReadings({});
+        doc->LoadReadings({}, rowsShownAtOnce);
         return true;
     }
 

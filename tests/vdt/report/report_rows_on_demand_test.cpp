@@ -8,9 +8,9 @@
 namespace {
 
 // Readings whose texts differ in length, so the columns' longest texts are few.
-ReadingFileBuilder readingsOfManyWidths(int count)
+ReadingFileBuilder readingsOfManyWidths(int count, float version = 5.0f)
 {
-    ReadingFileBuilder file(5.0f);
+    ReadingFileBuilder file(version);
     for (int n = 1; n <= count; ++n) {
         SyntheticReading r = sampleReading(static_cast<std::uint32_t>(n * 37));
         r.userFields = {{"Operator", std::string(static_cast<std::size_t>(n % 7) + 1, 'x')}, {"Heat", "H"}};
@@ -45,6 +45,31 @@ TEST(ReportRowsOnDemand, RowsGetTheirTextsWhenFirstWanted)
     EXPECT_EQ(f.list->row(4).m_UserFieldValues, (std::vector<std::string>{"xxxxxx", "H"}));
     EXPECT_TRUE(f.list->rowWithoutTexts(4).m_bTextsBuilt);
     EXPECT_FALSE(f.list->rowWithoutTexts(5).m_bTextsBuilt);
+}
+
+TEST(ReportRowsOnDemand, TheRowsShownAtOnceGetTheSameTextsWithTheLoad)
+{
+    for (const float version : {1.0f, 5.0f}) {
+        SCOPED_TRACE(version);
+        const ReadingFileBuilder file = readingsOfManyWidths(8, version);
+        DocFixture onDemand;
+        DocFixture withLoad;
+        ASSERT_TRUE(onDemand.open(onDemand.write(file)));
+        ASSERT_TRUE(withLoad.open(withLoad.write(file), -1, 3));
+        ASSERT_EQ(withLoad.list->itemCount(), 8);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(withLoad.list->rowWithoutTexts(i).m_bTextsBuilt, i < 3) << i;
+        EXPECT_EQ(texts(withLoad.list->LongestCellTexts()), texts(onDemand.list->LongestCellTexts()));
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            const CReportRow &expected = onDemand.list->row(i);
+            const CReportRow &row = withLoad.list->row(i);
+            EXPECT_EQ(row.m_Cells, expected.m_Cells);
+            EXPECT_EQ(row.m_UserFieldNames, expected.m_UserFieldNames);
+            EXPECT_EQ(row.m_UserFieldValues, expected.m_UserFieldValues);
+            EXPECT_EQ(row.m_cPaintResult, expected.m_cPaintResult);
+        }
+    }
 }
 
 TEST(ReportRowsOnDemand, ColumnsChangedBeforeARowHasItsTextsKeepEveryCellUnderItsHeading)

@@ -102,12 +102,18 @@ void CReportView::OnInitialUpdate(const FileWorkHooks &hooks)
         else
             PumpMessages();
     };
-    m_document.LoadReadings(load);
+    m_document.LoadReadings(load, rowsShownAtOnce());
     if (hooks.cancelled && hooks.cancelled())
         return;
     m_model->syncAppendedRows();
     AutoSizeColumns();
     LoadPaintColors();
+}
+
+int CReportView::rowsShownAtOnce() const
+{
+    const int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
+    return viewport()->height() / rowHeight + 1;
 }
 
 void CReportView::PumpMessages()
@@ -137,8 +143,13 @@ void CReportView::AutoSizeColumns()
     for (std::size_t c = 0; c < longest.size(); ++c) {
         const int section = static_cast<int>(c);
         int width = header->sectionSizeHint(section);
-        for (const std::string *text : longest[c])
-            width = std::max(width, metrics.horizontalAdvance(toQString(*text)) + margin);
+        const auto &texts = longest[c];
+        for (auto text = texts.begin(); text != texts.end(); ++text) {
+            // A column's longest texts are often one text several times over.
+            if (std::any_of(texts.begin(), text, [&](const std::string *earlier) { return *earlier == **text; }))
+                continue;
+            width = std::max(width, metrics.horizontalAdvance(toQString(**text)) + margin);
+        }
         header->resizeSection(section, width);
     }
 }

@@ -99,6 +99,8 @@ private:
     ReportTableModel *m_model;
     // The hooks of a reload run from a command, with events let through while it runs.
     FileWorkHooks reloadHooks(const FileWorkHooks &hooks);
+    // The rows the list has room for in its window as it is now.
+    int rowsShownAtOnce() const;
     void RowsReloaded();
 
     CoarseTimer m_sincePump;
