@@ -32,9 +32,12 @@ CChildFrame *CChildFrame::openReport(ShellServices &shell, const REPORT_OPEN_REQ
         delete frame;
         return nullptr;
     }
-    frame->updateTitle();
     addDocumentWindow(shell.workspace(), frame);
     frame->show();
+    // The title once the window is in place: a sub-window fits its title to its title bar
+    // again on every event of its adding and showing, which for a long path costs more
+    // than the rest of them.
+    frame->updateTitle();
     frame->runBusy([frame] { frame->m_view->OnInitialUpdate(frame->workHooks()); });
     shell.updateCommandStates();
     return frame;
