@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -96,13 +97,38 @@ private:
     ReportRowFormatter m_formatter;
 };
 
-// What the load learns of one reading before its row goes into the list.
+// What the load learns of one reading before its row goes into the list. It is made on
+// the thread that read the reading, so that the thread adding the rows in file order
+// reads only this and the row's cell sizes, not the reading's texts.
 struct LoadedReading {
     std::int32_t index = 0; // 0: a reading of another type, which makes no row
     bool made = false;      // false: its body does not hold together
-    bool built = false;     // texts holds the row's texts, not only their sizes
-    FormattedRow texts;
+    bool hiddenInFile = false;
+    bool modeKnown = true;
+    std::int32_t modeId = 0;
+    std::unique_ptr<CReportRow> row;
 };
+
+// The reading at offset, formatted or measured into texts, as the list takes it: its
+// row (with its texts when built) and the sizes of its cells, one for each column.
+void loadReading(FormattedRow &texts, std::uint64_t offset, bool built, std::size_t columnCount,
+                 LoadedReading &loaded, std::span<std::uint32_t> sizes)
+{
+    loaded.hiddenInFile = texts.hiddenInFile;
+    loaded.modeKnown = texts.readingType >= 0;
+    loaded.modeId = texts.modeId;
+    auto row = std::make_unique<CReportRow>();
+    row->m_nIndex = loaded.index;
+    row->m_nReadingNo = static_cast<std::int32_t>(texts.number);
+    row->m_DateTime = texts.stamp;
+    row->m_recordOffset = offset;
+    row->m_bTextsBuilt = built;
+    if (built)
+        setRowTexts(texts, columnCount, *row);
+    loaded.row = std::move(row);
+    for (std::size_t c = 0; c < sizes.size(); ++c)
+        sizes[c] = c < texts.cells.size() ? texts.cells[c].second : 0;
+}
 
 } // namespace
 
@@ -136,31 +162,20 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
     bool corrupt = false;
     bool cancelled = false;
     int position = 0;
-    std::vector<std::uint32_t> sizes;
+    const std::size_t columnCount = formatter.columnCount();
     // In file order, on this thread: the reading's row goes into the list. False stops
     // the load.
-    const auto addRow = [&](const WalkedRecord &walked, LoadedReading &loaded) {
+    const auto addRow = [&](LoadedReading &loaded, std::span<const std::uint32_t> sizes) {
         if (loaded.index == 0)
             return true;
         if (!loaded.made) {
             corrupt = true;
             return false;
         }
-        if (loaded.texts.readingType < 0)
-            CModeNames::GetReadingType(loaded.texts.modeId, m_prompter); // says it is not known
-        CReportRow row;
-        row.m_nIndex = loaded.index;
-        row.m_nReadingNo = static_cast<std::int32_t>(loaded.texts.number);
-        row.m_DateTime = loaded.texts.stamp;
-        row.m_recordOffset = walked.offset;
-        row.m_bTextsBuilt = loaded.built;
-        if (loaded.built)
-            setRowTexts(loaded.texts, formatter.columnCount(), row);
-        sizes.resize(loaded.texts.cells.size());
-        for (std::size_t c = 0; c < sizes.size(); ++c)
-            sizes[c] = loaded.texts.cells[c].second;
-        const bool hidden = m_nLoadHiddenRxs == 0 && loaded.texts.hiddenInFile;
-        m_list->AddLoadedRow(row.m_nIndex, std::move(row), hidden, sizes);
+        if (!loaded.modeKnown)
+            CModeNames::GetReadingType(loaded.modeId, m_prompter); // says it is not known
+        const bool hidden = m_nLoadHiddenRxs == 0 && loaded.hiddenInFile;
+        m_list->AddLoadedRow(loaded.index, std::move(loaded.row), hidden, sizes);
         return true;
     };
     // After each reading: events go through, the window may have gone, the progress
@@ -180,41 +195,60 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
     WalkResult walk;
     if (versionOne) {
         LoadedReading loaded;
+        FormattedRow texts;
+        std::vector<std::uint32_t> sizes(columnCount);
         walk = walkBodiesV1InFile(GetPathName(), [&](const WalkedRecord &walked) {
             loaded.index = nextIndex++;
-            loaded.built = loaded.index <= rowsShownAtOnce;
-            loaded.made = formatter.FormatBodyV1(walked.body, loaded.index, loaded.built, loaded.texts);
-            return addRow(walked, loaded) && readingsDone();
+            const bool built = loaded.index <= rowsShownAtOnce;
+            loaded.made = formatter.FormatBodyV1(walked.body, loaded.index, built, texts);
+            if (loaded.made)
+                loadReading(texts, walked.offset, built, columnCount, loaded, sizes);
+            return addRow(loaded, sizes) && readingsDone();
         });
     } else {
         // The readings' texts are made on the worker pool, several at once; each row goes
         // into the list in file order.
-        std::array<std::vector<LoadedReading>, kRecordBlocksInFlight> blocks;
+        struct BlockReadings {
+            std::vector<LoadedReading> readings;
+            std::vector<std::uint32_t> sizes; // columnCount for each reading, one after the other
+        };
+        std::array<BlockReadings, kRecordBlocksInFlight> blocks;
+        const auto sizesOf = [&](BlockReadings &block, std::size_t i) {
+            return std::span<std::uint32_t>(block.sizes).subspan(i * columnCount, columnCount);
+        };
         RecordBlockWork work;
         work.prepare = [&](const RecordBlock &block) {
-            std::vector<LoadedReading> &loaded = blocks[block.slot];
-            loaded.resize(block.records.size());
+            BlockReadings &loaded = blocks[block.slot];
+            loaded.readings.resize(block.records.size());
+            loaded.sizes.resize(block.records.size() * columnCount);
             for (std::size_t i = 0; i < block.records.size(); ++i) {
                 const bool ofThisReport = m_nReadingType == -1
                     || block.records[i].head.readingType == static_cast<std::uint8_t>(m_nReadingType);
-                loaded[i].index = ofThisReport ? nextIndex++ : 0;
+                loaded.readings[i].index = ofThisReport ? nextIndex++ : 0;
             }
         };
         work.work = [&](const RecordBlock &block, std::size_t i) {
-            LoadedReading &loaded = blocks[block.slot][i];
+            LoadedReading &loaded = blocks[block.slot].readings[i];
             if (loaded.index == 0)
                 return;
-            const auto record = block.records[i].record;
+            thread_local FormattedRow texts;
+            const WalkedRecord &walked = block.records[i];
             // The rows shown first get their texts now, from the reading at hand, instead
             // of from the file again when first painted.
-            loaded.built = loaded.index <= rowsShownAtOnce;
-            loaded.made = loaded.built ? formatter.FormatRecord(record, loaded.index, true, loaded.texts)
-                                       : formatter.MeasureRecord(record, loaded.index, loaded.texts);
+            const bool built = loaded.index <= rowsShownAtOnce;
+            loaded.made = built ? formatter.FormatRecord(walked.record, loaded.index, true, texts)
+                                : formatter.MeasureRecord(walked.record, loaded.index, texts);
+            if (loaded.made)
+                loadReading(texts, walked.offset, built, columnCount, loaded, sizesOf(blocks[block.slot], i));
         };
         work.take = [&](const RecordBlock &block) {
-            for (std::size_t i = 0; i < block.records.size(); ++i)
-                if (!addRow(block.records[i], blocks[block.slot][i]) || !readingsDone())
+            BlockReadings &loaded = blocks[block.slot];
+            for (std::size_t i = 0; i < block.records.size(); ++i) {
+                if (i + 8 < block.records.size())
+                    __builtin_prefetch(loaded.readings[i + 8].row.get());
+                if (!addRow(loaded.readings[i], sizesOf(loaded, i)) || !readingsDone())
                     return i;
+            }
             return block.records.size();
         };
         walk = walkRecordBlocksInFile(GetPathName(), work);

@@ -43,7 +43,8 @@ public:
     // go aside, the others into the list at position (the end when position is past it).
     // cellSizes are the sizes of the texts its cells will have (one for each column).
     // False when the row could not be kept.
-    virtual bool AddLoadedRow(int position, CReportRow &&row, bool hidden, std::span<const std::uint32_t> cellSizes) = 0;
+    virtual bool AddLoadedRow(int position, std::unique_ptr<CReportRow> row, bool hidden,
+                              std::span<const std::uint32_t> cellSizes) = 0;
 
     // The first listed row with this reading number and stamp (hidden rows are not
     // searched), or null. Its texts are not made: a row whose texts were never made holds

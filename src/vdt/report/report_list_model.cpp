@@ -265,26 +265,26 @@ bool CReportListModel::AddRow(int position, const CReportRow &row, bool hidden)
 bool CReportListModel::AddRow(int position, CReportRow &&row, bool hidden)
 {
     row.m_bTextsBuilt = true;
-    return AddLoadedRow(position, std::move(row), hidden, {});
+    return AddLoadedRow(position, std::make_unique<CReportRow>(std::move(row)), hidden, {});
 }
 
-bool CReportListModel::AddLoadedRow(int position, CReportRow &&row, bool hidden, std::span<const std::uint32_t> cellSizes)
+bool CReportListModel::AddLoadedRow(int position, std::unique_ptr<CReportRow> row, bool hidden,
+                                    std::span<const std::uint32_t> cellSizes)
 {
-    auto copy = std::make_unique<CReportRow>(std::move(row));
     // Every row keeps one cell per column, whatever the builder gave it.
-    if (copy->m_bTextsBuilt)
-        copy->m_Cells.resize(m_headers.size());
+    if (row->m_bTextsBuilt)
+        row->m_Cells.resize(m_headers.size());
     else
-        copy->m_Cells.clear();
+        row->m_Cells.clear();
     if (!m_restore.empty())
-        hidden = restoreState(*copy, hidden);
+        hidden = restoreState(*row, hidden);
     if (hidden) {
-        m_hidden.InsertSorted(copy.release());
+        m_hidden.InsertSorted(row.release());
         return true;
     }
     const auto at = std::clamp(position, 0, itemCount());
-    CReportRow &added = *copy;
-    m_rows.insert(m_rows.begin() + at, std::move(copy));
+    CReportRow &added = *row;
+    m_rows.insert(m_rows.begin() + at, std::move(row));
     if (at + 1 == itemCount())
         offerLongest(added, cellSizes);
     else

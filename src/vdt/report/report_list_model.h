@@ -122,7 +122,8 @@ public:
     bool AddRow(int position, const CReportRow &row, bool hidden);
     bool AddRow(int position, CReportRow &&row, bool hidden);
     void setRowBuilder(std::shared_ptr<const ReportRowBuilder> builder) override;
-    bool AddLoadedRow(int position, CReportRow &&row, bool hidden, std::span<const std::uint32_t> cellSizes) override;
+    bool AddLoadedRow(int position, std::unique_ptr<CReportRow> row, bool hidden,
+                      std::span<const std::uint32_t> cellSizes) override;
     // The row at a list position, with its texts (built now when they were not yet).
     const CReportRow &row(int position) const { return builtRow(position); }
     CReportRow &row(int position) { return builtRow(position); }
