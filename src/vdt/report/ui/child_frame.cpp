@@ -19,6 +19,7 @@
 #include "vdt/report/ui/wait_cursor.h"
 
 #include <filesystem>
+#include <memory>
 #include <QFile>
 #include <QMdiArea>
 #include <QTimer>
@@ -93,13 +94,32 @@ FileWorkHooks CChildFrame::workHooks()
 {
     FileWorkHooks hooks;
     ShellServices *shell = &m_shell;
-    hooks.begin = [shell](int total) { shell->beginProgress(QString::fromLatin1(msg::kLoading), total); };
     // A moved bar is painted at once: for a file read in a few milliseconds that would
-    // cost more than the reading, so it moves at most every kProgressIntervalMs.
-    hooks.step = [shell, sinceMoved = CoarseTimer()](int position) mutable {
-        if (sinceMoved.isValid() && sinceMoved.elapsed() < kProgressIntervalMs)
+    // cost more than the reading, so it moves at most every kProgressIntervalMs. It shows
+    // at its first move: nothing paints it before, and work that ends sooner would only
+    // lay the status bar out twice, for a bar shown and hidden unseen.
+    struct Progress {
+        int total = 0;
+        bool shown = false;
+        CoarseTimer sinceMoved;
+    };
+    auto progress = std::make_shared<Progress>();
+    hooks.begin = [progress](int total) {
+        progress->total = total;
+        progress->sinceMoved.start();
+    };
+    hooks.step = [shell, progress](int position) {
+        if (!progress->sinceMoved.isValid()) {
+            progress->sinceMoved.start();
             return;
-        sinceMoved.start();
+        }
+        if (progress->sinceMoved.elapsed() < kProgressIntervalMs)
+            return;
+        progress->sinceMoved.start();
+        if (!progress->shown) {
+            shell->beginProgress(QString::fromLatin1(msg::kLoading), progress->total);
+            progress->shown = true;
+        }
         shell->setProgress(position);
     };
     hooks.end = [shell] { shell->endProgress(); };
