@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -300,6 +301,7 @@ void CReportListModel::setRowBuilder(std::shared_ptr<const ReportRowBuilder> bui
     m_loadedColumns.resize(m_headers.size());
     std::iota(m_loadedColumns.begin(), m_loadedColumns.end(), 0);
     m_longest.assign(m_headers.size(), {});
+    m_leastKept.assign(m_headers.size(), 0);
     m_longestValid = m_rows.empty();
 }
 
@@ -307,8 +309,20 @@ void CReportListModel::offerLongest(CReportRow &row, std::span<const std::uint32
 {
     if (!m_longestValid)
         return;
-    m_longest.resize(m_headers.size());
-    for (std::size_t c = 0; c < m_headers.size(); ++c) {
+    const std::size_t columns = m_headers.size();
+    m_longest.resize(columns);
+    m_leastKept.resize(columns, 0);
+    // Most rows offer nothing that is kept, and a load offers every cell of every row.
+    // While the longest texts hold, the columns are those of the load: one pass over the
+    // sizes beside the least each column keeps tells whether any is kept.
+    if (!row.m_bTextsBuilt && loadedSizes.size() == columns) {
+        bool kept = false;
+        for (std::size_t c = 0; c < columns; ++c)
+            kept |= loadedSizes[c] >= m_leastKept[c];
+        if (!kept)
+            return;
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
         std::size_t size = 0;
         if (row.m_bTextsBuilt) {
             size = c < row.m_Cells.size() ? row.m_Cells[c].size() : 0;
@@ -318,10 +332,11 @@ void CReportListModel::offerLongest(CReportRow &row, std::span<const std::uint32
                        ? loadedSizes[static_cast<std::size_t>(loaded)]
                        : 0;
         }
-        // Most rows offer nothing that is kept, and a load offers every cell of every row.
-        if (size < m_longest[c].leastKept())
+        if (size < m_leastKept[c])
             continue;
         m_longest[c].offer(&row, size);
+        m_leastKept[c] = static_cast<std::uint32_t>(
+            std::min<std::size_t>(m_longest[c].leastKept(), std::numeric_limits<std::uint32_t>::max()));
     }
 }
 

@@ -249,6 +249,7 @@ private:
     // The longest texts of each column, while the listed rows are the loaded rows in the
     // order they were appended (it is dropped at the first change of rows or columns).
     std::vector<LongestCells> m_longest;
+    std::vector<std::uint32_t> m_leastKept; // m_longest[c].leastKept(), side by side
     bool m_longestValid = false;
 };
 
