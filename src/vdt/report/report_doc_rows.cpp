@@ -244,6 +244,7 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         work.take = [&](const RecordBlock &block) {
             BlockReadings &loaded = blocks[block.slot];
             for (std::size_t i = 0; i < block.records.size(); ++i) {
+                // The rows were made on other cores: each is fetched a few turns ahead.
                 if (i + 8 < block.records.size())
                     __builtin_prefetch(loaded.readings[i + 8].row.get());
                 if (!addRow(loaded.readings[i], sizesOf(loaded, i)) || !readingsDone())
