@@ -109,11 +109,7 @@ FileWorkHooks CChildFrame::workHooks()
         progress->sinceMoved.start();
     };
     hooks.step = [shell, progress](int position) {
-        if (!progress->sinceMoved.isValid()) {
-            progress->sinceMoved.start();
-            return;
-        }
-        if (progress->sinceMoved.elapsed() < kProgressIntervalMs)
+        if (!progress->sinceMoved.isValid() || progress->sinceMoved.elapsed() < kProgressIntervalMs)
             return;
         progress->sinceMoved.start();
         if (!progress->shown) {
