@@ -118,7 +118,11 @@ FileWorkHooks CChildFrame::workHooks()
         }
         shell->setProgress(position);
     };
-    hooks.end = [shell] { shell->endProgress(); };
+    // Work that never showed the bar leaves alone a bar other work shows.
+    hooks.end = [shell, progress] {
+        if (progress->shown)
+            shell->endProgress();
+    };
     hooks.pump = [this] { m_view->PumpMessages(); };
     hooks.cancelled = [this] { return m_closeRequested; };
     return hooks;
