@@ -152,6 +152,17 @@ void CReportView::AutoSizeColumns()
         }
         header->resizeSection(section, width);
     }
+    LayOutScrollBarsNow();
+}
+
+void CReportView::LayOutScrollBarsNow()
+{
+    // The view would take its new rows and column widths into its scroll bars only after
+    // the next paint, and show or hide a bar yet a turn later: the window would first be
+    // painted without the bar its rows need and the rows move under it a moment after.
+    executeDelayedItemsLayout();
+    QEvent layout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &layout);
 }
 
 void CReportView::ApplyColumnOrder()

@@ -88,6 +88,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // The scroll bars shown or hidden for the rows and columns as they are now.
+    void LayOutScrollBarsNow();
+
     struct Handler {
         CommandRun run;
         CommandUpdate update;

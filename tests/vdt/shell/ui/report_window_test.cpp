@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -225,6 +226,48 @@ private slots:
         main->runCommand(cmd::ID_FILE_OPEN);
         QCOMPARE(app.frames().size(), std::size_t(2));
         QCOMPARE(main->workspace()->currentSubWindow(), static_cast<QMdiSubWindow *>(app.frames()[1]));
+    }
+
+    void firstPaintShowsTheScrollBarItsRowsNeed()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        for (std::uint32_t n = 1; n <= 200; ++n)
+            file.add(sampleReading(n));
+        const QString path = app.write(file);
+        QVERIFY(app.start());
+        QCoreApplication::processEvents();
+        app.files.answer(path.toStdString());
+        app.vdt->mainFrame()->runCommand(cmd::ID_FILE_OPEN);
+        QCOMPARE(app.frames().size(), std::size_t(1));
+        CReportView *view = app.frames()[0]->view();
+
+        // The window as it is first painted: a bar shown a moment later would make the
+        // rows jump under the user's eyes.
+        struct FirstPaint : QObject {
+            CReportView *view;
+            int paints = 0;
+            bool barShown = false;
+            int viewportWidth = 0;
+            explicit FirstPaint(CReportView *v) : view(v) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && paints++ == 0) {
+                    barShown = view->verticalScrollBar()->isVisible();
+                    viewportWidth = view->viewport()->width();
+                }
+                return false;
+            }
+        } firstPaint(view);
+        view->viewport()->installEventFilter(&firstPaint);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        view->viewport()->removeEventFilter(&firstPaint);
+
+        QVERIFY(firstPaint.paints > 0);
+        QVERIFY(view->verticalScrollBar()->isVisible());
+        QVERIFY(firstPaint.barShown);
+        QCOMPARE(firstPaint.viewportWidth, view->viewport()->width());
     }
 
     void mainTitleFollowsTheActiveWindow()
