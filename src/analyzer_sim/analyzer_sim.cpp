@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -69,6 +70,8 @@ const char *faultName(SimFaultKind kind)
         return "padded reply";
     case SimFaultKind::Stalled:
         return "stalled reply";
+    case SimFaultKind::Repeated:
+        return "repeated reply";
     }
     return "?";
 }
@@ -167,6 +170,11 @@ struct AnalyzerSim::Impl {
     std::string linkMade;
 
     std::deque<SimFault> faults;                      // under m_stateMutex
+    SimSequenceBytes sequenceBytes;                   // under m_stateMutex
+    // A reply to go out again before the next request's reply, and the pause after it
+    // (the simulator's thread only).
+    std::vector<std::uint8_t> repeat;
+    int repeatPauseMs = 0;
 
     mutable std::mutex logMutex;
     std::vector<SimLogEntry> log;
@@ -291,6 +299,12 @@ void AnalyzerSim::injectFault(const SimFault &fault)
         return;
     std::lock_guard lock(m_stateMutex);
     m_impl->faults.push_back(fault);
+}
+
+void AnalyzerSim::setSequenceMode(SimSequenceMode mode, std::uint8_t value)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_impl->sequenceBytes.set(mode, value);
 }
 
 void AnalyzerSim::clearFaults()
@@ -530,6 +544,18 @@ void AnalyzerSim::run()
             } else {
                 answer = answerRequest(m_state, frame);
             }
+            if (answer.reply.size() >= kMinFrameLength && impl.sequenceBytes.mode() != SimSequenceMode::Echo) {
+                answer.reply[kFrameSequenceOffset] = impl.sequenceBytes.next(frame[kFrameSequenceOffset]);
+                resealFrame(answer.reply);
+            }
+        }
+
+        if (!impl.repeat.empty()) {
+            addLog({SimLogEntry::Kind::Reply, 0, impl.repeat[0], impl.repeat,
+                    formatText("fault: repeated reply, then %d ms of silence", impl.repeatPauseMs)});
+            const auto repeat = std::exchange(impl.repeat, {});
+            if (!writeAll(repeat) || !pause(impl.repeatPauseMs))
+                return false;
         }
 
         if (!answer.reply.empty() && fault && fault->kind == SimFaultKind::Stalled && answer.reply.size() > 1) {
@@ -543,11 +569,17 @@ void AnalyzerSim::run()
                 return false;
             answer.reply = std::move(rest);
             answer.note = "the rest of the stalled reply";
-        } else if (!answer.reply.empty() && fault && fault->kind != SimFaultKind::Fail) {
+        } else if (!answer.reply.empty() && fault) {
             if (fault->kind == SimFaultKind::LateReply) {
                 addLog({SimLogEntry::Kind::Note, 0, 0, {}, formatText("fault: late reply, waiting %d ms", fault->delayMs)});
                 if (!pause(fault->delayMs))
                     return false;
+            } else if (fault->kind == SimFaultKind::Fail) {
+                if (fault->delayMs > 0) {
+                    addLog({SimLogEntry::Kind::Note, 0, 0, {}, formatText("fault: R_FAIL held back %d ms", fault->delayMs)});
+                    if (!pause(fault->delayMs))
+                        return false;
+                }
             } else {
                 const std::string faultNote = applyFault(*fault, answer.reply);
                 answer.note = answer.note.empty() ? faultNote : answer.note + "; " + faultNote;
@@ -559,6 +591,10 @@ void AnalyzerSim::run()
             addLog({SimLogEntry::Kind::Reply, 0, answer.reply[0], answer.reply, answer.note});
             if (!writeAll(answer.reply))
                 return false;
+            if (fault && fault->kind == SimFaultKind::Repeated) {
+                impl.repeat = answer.reply;
+                impl.repeatPauseMs = fault->delayMs;
+            }
         }
         if (!answer.announcement.empty()) {
             addLog({SimLogEntry::Kind::Note, 0, code, {}, answer.announcement});

@@ -13,6 +13,7 @@
 
 #include "analyzer_sim/sim_remote_faults.h"
 #include "analyzer_sim/sim_scenario.h"
+#include "analyzer_sim/sim_sequence_bytes.h"
 #include "analyzer_sim/sim_state.h"
 
 #include <atomic>
@@ -31,7 +32,7 @@ enum class SimFaultKind {
     LateReply,    // answered after delayMs
     BadChecksum,  // the reply's checksum is off by one
     BadEndByte,   // the reply ends with another byte than 0x92 (value, default 0x93)
-    Fail,         // R_FAIL instead of acting on the request
+    Fail,         // R_FAIL instead of acting on the request, delayMs after it came
     FailStatus,   // the reply in its full length, acted on, but with the status R_FAIL
     WrongEcho,    // byte 0 of the reply is another code (value, default the request's + 1)
     OtherSequence, // byte 5 of the reply is another sequence byte than the request's (value,
@@ -41,6 +42,8 @@ enum class SimFaultKind {
     Padded,       // the whole reply, followed by `value` bytes of 0x00 (default 1)
     Stalled,      // the first `value` bytes of the reply (default half), delayMs of silence,
                   // then the rest
+    Repeated,     // the reply, and the same bytes again once the next request has come in,
+                  // delayMs before that request's own reply
 };
 
 // A fault applies to the next `times` requests whose command is `command` (0 = any), once
@@ -106,6 +109,9 @@ public:
     const std::string &devicePath() const { return m_devicePath; }
 
     void injectFault(const SimFault &fault);
+    // What every reply from now on carries as its sequence byte (see sim_sequence_bytes.h);
+    // faults apply on top of it.
+    void setSequenceMode(SimSequenceMode mode, std::uint8_t value = 0);
     void clearFaults();
     std::size_t pendingFaults() const;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 
@@ -134,13 +135,73 @@ TEST(SimFaults, FaultsApplyInTheOrderInjected)
 
 TEST(SimFaults, LateReplyComesAfterItsDelay)
 {
+    // A late R_FAIL too: a refusal that comes a moment after the request.
+    for (const auto &[kind, status] : {std::pair{SimFaultKind::LateReply, R_SUCCESS}, std::pair{SimFaultKind::Fail, R_FAIL}}) {
+        SCOPED_TRACE(int(kind));
+        Rig rig;
+        rig.sim.injectFault({kind, 1, 40});
+        const auto before = std::chrono::steady_clock::now();
+        const auto reply = splitReply(rig.status());
+        const auto elapsed = std::chrono::steady_clock::now() - before;
+        EXPECT_EQ(reply.status, status);
+        EXPECT_GE(elapsed, std::chrono::milliseconds(40));
+    }
+}
+
+TEST(SimFaults, ARepeatedReplyGoesOutAgainAheadOfTheNextOne)
+{
     Rig rig;
-    rig.sim.injectFault({SimFaultKind::LateReply, 1, 40});
-    const auto before = std::chrono::steady_clock::now();
-    const auto reply = splitReply(rig.status());
-    const auto elapsed = std::chrono::steady_clock::now() - before;
-    EXPECT_EQ(reply.status, R_SUCCESS);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(40));
+    rig.sim.injectFault({SimFaultKind::Repeated, 1, 20, R_CONNECTION_STATUS});
+    const auto first = rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 7));
+    ASSERT_EQ(first.size(), 18u);
+    // The next request meets the repeat first, then its own reply.
+    const auto next = rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 8));
+    ASSERT_EQ(next.size(), 36u);
+    EXPECT_EQ(std::vector<std::uint8_t>(next.begin(), next.begin() + 18), first);
+    EXPECT_EQ(next[18 + 5], 8);
+    EXPECT_TRUE(checksumMatches(std::vector<std::uint8_t>(next.begin() + 18, next.end())));
+    EXPECT_EQ(rig.status().size(), 18u) << "only once";
+}
+
+TEST(SimFaults, TheSequenceByteFollowsItsMode)
+{
+    struct Case {
+        SimSequenceMode mode;
+        std::uint8_t value;
+        std::vector<std::uint8_t> bytes; // for requests carrying 10, 11, 11, 200
+    };
+    const Case cases[] = {
+        {SimSequenceMode::Echo, 0, {10, 11, 11, 200}},
+        {SimSequenceMode::Fixed, 0x33, {0x33, 0x33, 0x33, 0x33}},
+        {SimSequenceMode::OwnCounter, 0xFE, {0xFE, 0xFF, 0x00, 0x01}},
+        {SimSequenceMode::FramePlusOne, 0, {11, 12, 12, 201}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        Rig rig;
+        rig.sim.setSequenceMode(c.mode, c.value);
+        std::vector<std::uint8_t> got;
+        for (std::uint8_t request : {10, 11, 11, 200}) {
+            const auto reply = rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, request));
+            ASSERT_TRUE(splitReply(reply).wellFormed);
+            got.push_back(reply[5]);
+        }
+        EXPECT_EQ(got, c.bytes);
+    }
+
+    // Random bytes: the same run for the same seed, and not one byte over and over.
+    std::vector<std::uint8_t> runs[2];
+    for (auto &run : runs) {
+        Rig rig;
+        rig.sim.setSequenceMode(SimSequenceMode::Random, 5);
+        for (int i = 0; i < 8; ++i) {
+            const auto reply = rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 10));
+            ASSERT_TRUE(splitReply(reply).wellFormed);
+            run.push_back(reply[5]);
+        }
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_GT(std::set<std::uint8_t>(runs[0].begin(), runs[0].end()).size(), 4u);
 }
 
 TEST(SimFaults, StopInterruptsALateReply)
