@@ -152,6 +152,8 @@ int CSerialPort::Open(Prompter &prompter)
     m_reader = std::thread(&CSerialPort::readerLoop, this);
     m_writer = std::thread(&CSerialPort::writerLoop, this);
     m_open = true;
+    static std::atomic<std::uint64_t> openings{0};
+    m_connection = ++openings;
     return 1;
 }
 

@@ -103,6 +103,9 @@ public:
     // The device went away under the open port: it counts as closed, and still holds the
     // device until Close or Open lets go of it.
     bool deviceGone() const { return m_open && m_hungUp; }
+    // Tells one opening of a device from every other in the process (0 before the first), so
+    // that what a sender learned of the analyzer at the far end is kept for that opening only.
+    std::uint64_t connection() const { return m_connection; }
 
     // 1 when open (also when it already was), 0 after a message. A port whose device hung
     // up is closed first and opened again.
@@ -176,6 +179,7 @@ private:
     int m_replyTimeoutMs = 0;
     int m_lineBaudRate = kDefaultBaudRate; // the rate the port was opened with; the reader's limits use it
     bool m_open = false;
+    std::uint64_t m_connection = 0;
     std::atomic<bool> m_hungUp{false}; // set by the reader when the device went away
     LinkTiming m_timing;
     std::function<void()> m_pump;

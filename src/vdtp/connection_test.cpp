@@ -46,7 +46,12 @@ void CConnectionTest::Start(Mode mode, std::function<void(bool)> done)
     }
     m_command->m_cCommand = R_CONNECTION_STATUS;
     m_command->BuildFrame(m_prompter);
-    m_exchange.send(*m_command, mode == Mode::Test ? kTestWaitMs : kCheckWaitMs, m_prompter);
+    send();
+}
+
+void CConnectionTest::send()
+{
+    m_exchange.send(*m_command, m_mode == Mode::Test ? kTestWaitMs : kCheckWaitMs, m_prompter);
 }
 
 void CConnectionTest::Abandon()
@@ -91,6 +96,10 @@ void CConnectionTest::OnPortReport()
 
 void CConnectionTest::handle(CFrameExchange::Event event)
 {
+    if (event == CFrameExchange::Event::LineQuiet) {
+        send();
+        return;
+    }
     if (event != CFrameExchange::Event::TimedOut && event != CFrameExchange::Event::LinkFailed)
         return;
     tell(m_prompter, PromptIcon::Warning, msg::kHardwareNotResponding);

@@ -40,6 +40,7 @@ public:
     void OnPortReport();
 
 private:
+    void send();
     void handle(CFrameExchange::Event event);
     void end(bool ok);
 

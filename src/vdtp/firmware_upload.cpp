@@ -134,6 +134,8 @@ void CFirmwareUpload::OnTimeout()
         end(UPLOAD_NOT_CONNECTED);
     else if (event == CFrameExchange::Event::TimedOut)
         timedOut();
+    else if (event == CFrameExchange::Event::LineQuiet)
+        sendFrame();
 }
 
 void CFirmwareUpload::OnPortReport()

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -401,6 +402,137 @@ TEST(FirmwareUpload, ALateReplyToAFrameGivenUpOnIsPassedOver)
     EXPECT_EQ(steps, (std::vector<std::uint8_t>{R_REPROGRAM_ERASE, R_REPROGRAM_WRITE, R_REPROGRAM_WRITE,
                                                 R_REPROGRAM_FINISH}));
     EXPECT_TRUE(prompter.prompts().empty());
+}
+
+// Faults on the R_REPROGRAM frames of a 460-byte TIX image (erase, write 1, write 2, finish)
+// that make stray replies arrive while another frame waits. Each fault is first met by the
+// erase frame, which counts it down; the frame each one names is the first to find it due.
+namespace stray {
+
+const SimFirmwareImageSpec kImage{"TIXV", "5.01", 0x10000, 460, 0x10000, 9};
+// The upload's own reply time-out; the analyzer's delays lie on either side of it.
+constexpr int kReplyTimeoutMs = 500;
+// The first try of write 1 is answered after its time-out, while the retry waits.
+constexpr int kLateMs = 800;
+// The analyzer's answer to the retry, well within a reply's time.
+constexpr int kSoonMs = 200;
+
+// Write 1 times out and is sent again (Retry); the late answer to its first try comes while
+// the retry waits, the answer to the retry while write 2 waits; write 2 is refused a moment
+// later.
+void lateAnswerThenRefusedWrite(AnalyzerSim &sim)
+{
+    sim.injectFault({SimFaultKind::LateReply, 1, kLateMs, R_REPROGRAM, 0, 1});
+    sim.injectFault({SimFaultKind::LateReply, 1, kSoonMs, R_REPROGRAM, 0, 1});
+    sim.injectFault({SimFaultKind::Fail, 1, kSoonMs / 2, R_REPROGRAM, 0, 1});
+}
+
+// Write 1's R_SUCCESS comes again while write 2 waits, ahead of write 2's R_FAIL.
+void repeatedAnswerThenRefusedWrite(AnalyzerSim &sim)
+{
+    sim.injectFault({SimFaultKind::Repeated, 1, kSoonMs, R_REPROGRAM, 0, 1});
+    sim.injectFault({SimFaultKind::Fail, 1, 0, R_REPROGRAM, 0, 1});
+}
+
+} // namespace stray
+
+TEST(FirmwareUpload, AStrayReplyAnswersNoOtherFrame)
+{
+    // The analyzer echoes the sequence byte; the answer to another try of a frame and a
+    // repeated answer are passed over, so the refused write is sent again and the part
+    // holds the whole image.
+    struct Case {
+        const char *what;
+        void (*faults)(AnalyzerSim &);
+        std::vector<std::string> prompts;
+        int timerStarts; // each frame sent starts the reply timer, a quiet line would too
+    };
+    const Case cases[] = {
+        {"late answer to a try given up on", stray::lateAnswerThenRefusedWrite, {"Hardware not ready"}, 7},
+        {"repeated answer", stray::repeatedAnswerThenRefusedWrite, {}, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        UploadRig rig;
+        c.faults(rig.sim);
+        rig.prompter.answer(PromptAnswer::Retry);
+        EXPECT_EQ(rig.run(rig.writeImage("tix.tvl", stray::kImage), stray::kReplyTimeoutMs), UPLOAD_DONE);
+        EXPECT_EQ(rig.prompter.texts(), c.prompts);
+        const auto tix = rig.part("TIX");
+        EXPECT_EQ(tix.image, firmwareImageBytes(stray::kImage)) << "every byte in the part";
+        EXPECT_TRUE(tix.finished);
+        const auto steps = rig.reprogramSteps();
+        ASSERT_GE(steps.size(), 2u);
+        EXPECT_EQ(steps[steps.size() - 2], R_REPROGRAM_WRITE) << "write 2 sent again before the finish";
+        EXPECT_EQ(steps.back(), R_REPROGRAM_FINISH);
+        EXPECT_EQ(rig.loop.timerStarts(), c.timerStarts) << "an echoing analyzer is never waited out";
+    }
+}
+
+TEST(FirmwareUpload, AnalyzersThatDoNotEchoAreProgrammedByteForByte)
+{
+    struct Mode {
+        const char *what;
+        SimSequenceMode mode;
+        std::uint8_t value; // added to the program's counter for the fixed byte and the count
+    };
+    const Mode modes[] = {
+        {"a fixed byte", SimSequenceMode::Fixed, 0x80},
+        {"a count of its own", SimSequenceMode::OwnCounter, 0x40},
+        {"the frame's byte + 1", SimSequenceMode::FramePlusOne, 0},
+        {"random bytes", SimSequenceMode::Random, 3},
+    };
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.what);
+        const auto value = std::uint8_t(m.mode == SimSequenceMode::Random ? m.value : currentSequence() + m.value);
+        {
+            SCOPED_TRACE("each frame answered once");
+            UploadRig rig;
+            rig.sim.setSequenceMode(m.mode, value);
+            EXPECT_EQ(rig.run(rig.writeImage("tix.tvl", stray::kImage)), UPLOAD_DONE);
+            EXPECT_TRUE(rig.prompter.prompts().empty()) << rig.prompter.texts().front();
+            EXPECT_EQ(rig.part("TIX").image, firmwareImageBytes(stray::kImage));
+            EXPECT_EQ(rig.requests().size(), 5u) << "each frame once";
+        }
+        {
+            SCOPED_TRACE("a late answer, a retry and a refused write");
+            UploadRig rig;
+            rig.sim.setSequenceMode(m.mode, value);
+            stray::lateAnswerThenRefusedWrite(rig.sim);
+            rig.prompter.answer(PromptAnswer::Retry);
+            EXPECT_EQ(rig.run(rig.writeImage("tix.tvl", stray::kImage), stray::kReplyTimeoutMs), UPLOAD_DONE);
+            EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"Hardware not ready"});
+            EXPECT_EQ(rig.part("TIX").image, firmwareImageBytes(stray::kImage)) << "every byte in the part";
+            EXPECT_EQ(rig.reprogramSteps(),
+                      (std::vector<std::uint8_t>{R_REPROGRAM_ERASE, R_REPROGRAM_WRITE, R_REPROGRAM_WRITE, R_REPROGRAM_WRITE,
+                                                 R_REPROGRAM_WRITE, R_REPROGRAM_FINISH}));
+            // Each frame sent starts the reply timer, and so does the quiet after the retry.
+            EXPECT_EQ(rig.loop.timerStarts(), 8);
+        }
+    }
+}
+
+TEST(FirmwareUpload, TheLineGoesQuietAfterARetryForTheNextFrameOfAnyKind)
+{
+    // An analyzer that does not echo answers the finish frame late; it is sent again and the
+    // late answer acknowledges it. The Test button's frame then waits for a quiet line, and
+    // the answer to the finish frame's retry is dropped meanwhile.
+    UploadRig rig;
+    rig.sim.setSequenceMode(SimSequenceMode::FramePlusOne);
+    rig.sim.injectFault({SimFaultKind::LateReply, 1, stray::kLateMs, R_REPROGRAM, 0, 3});
+    rig.prompter.answer(PromptAnswer::Retry);
+    ASSERT_EQ(rig.run(rig.writeImage("tix.tvl", stray::kImage), stray::kReplyTimeoutMs), UPLOAD_DONE);
+    EXPECT_EQ(rig.loop.timerStarts(), 6) << "the check, the erase, two writes, the finish twice";
+
+    CConnectionTest test(rig.port.port(), rig.prompter, rig.loop);
+    std::optional<bool> outcome;
+    test.Start(CConnectionTest::Mode::Test, [&](bool ok) { outcome = ok; });
+    rig.loop.runUntil(test, [&] { return outcome.has_value(); });
+    EXPECT_EQ(outcome, true);
+    EXPECT_EQ(rig.prompter.texts(), (std::vector<std::string>{"Hardware not ready",
+                                                               "SH4 successfully communicating\r\nResult: SUCCESS"}));
+    EXPECT_EQ(rig.loop.timerStarts(), 8) << "a quiet line, then the test's frame";
+    EXPECT_EQ(rig.requests(R_CONNECTION_STATUS).size(), 2u);
 }
 
 TEST(FirmwareUpload, ALinkThatFailsOrAFileThatShrinksEndsTheUpload)

@@ -390,6 +390,41 @@ private slots:
         QCOMPARE(upload.result(), int(QDialog::Accepted));
     }
 
+    void aRetriedWriteIsNotAnsweredByTheOtherTry()
+    {
+        // Write 1 of a 460-byte TIX image times out and Retry sends it again; the late answer
+        // to the first try comes while the retry waits, the answer to the retry while write 2
+        // waits, and write 2 is refused a moment later. Only the whole image is reported as updated.
+        Rig rig;
+        QVERIFY(rig.started);
+        const SimFirmwareImageSpec spec{"TIXV", "5.01", 0x10000, 460, 0x10000, 9};
+        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("tix.tvl", spec)));
+        rig.dialog->timeoutEdit()->setText(QStringLiteral("500"));
+        rig.sim.injectFault({SimFaultKind::LateReply, 1, 800, R_REPROGRAM, 0, 1});
+        rig.sim.injectFault({SimFaultKind::LateReply, 1, 200, R_REPROGRAM, 0, 1});
+        rig.sim.injectFault({SimFaultKind::Fail, 1, 100, R_REPROGRAM, 0, 1});
+        rig.prompter.answer(PromptAnswer::Retry);
+        QString status;
+        QString label;
+        QTimer::singleShot(0, [&] {
+            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+            if (!upload)
+                return;
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs); }();
+            status = upload->statusLabel()->text();
+            label = upload->partLabel("TIX")->text();
+            click(upload->button());
+        });
+        click(rig.dialog->uploadButton());
+        QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Hardware not ready"});
+        QVERIFY2(rig.part("TIX").image == firmwareImageBytes(spec), "every byte in the part");
+        QCOMPARE(label, QStringLiteral("TIX SUCCESSFULLY Updated"));
+        QCOMPARE(status, QStringLiteral("Please RESTART the Instrument"));
+        const auto steps = rig.reprogramSteps();
+        QCOMPARE(steps, (std::vector<std::uint8_t>{R_REPROGRAM_ERASE, R_REPROGRAM_WRITE, R_REPROGRAM_WRITE,
+                                                   R_REPROGRAM_WRITE, R_REPROGRAM_WRITE, R_REPROGRAM_FINISH}));
+    }
+
     void theAboutBoxIsOnF1()
     {
         Rig rig;
