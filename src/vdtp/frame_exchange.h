@@ -17,7 +17,8 @@
 //     command byte is taken, and after a frame sent again following a time-out has been
 //     answered, the line is let go quiet for a reply's time before the next frame, so that
 //     the answer to its other try is not taken for the next frame's.
-// The state is kept for the program, as the sequence counter is one.
+// What was learned is kept for the program, as the sequence counter is one, and begins anew
+// with each opening of the port.
 
 #include "link/serial_port.h"
 

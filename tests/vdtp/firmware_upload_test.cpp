@@ -516,12 +516,15 @@ TEST(FirmwareUpload, TheLineGoesQuietAfterARetryForTheNextFrameOfAnyKind)
 {
     // An analyzer that does not echo answers the finish frame late; it is sent again and the
     // late answer acknowledges it. The Test button's frame then waits for a quiet line, and
-    // the answer to the finish frame's retry is dropped meanwhile.
+    // the answer to the finish frame's retry (an R_FAIL: the part is finished already) is
+    // dropped meanwhile.
     UploadRig rig;
     rig.sim.setSequenceMode(SimSequenceMode::FramePlusOne);
     rig.sim.injectFault({SimFaultKind::LateReply, 1, stray::kLateMs, R_REPROGRAM, 0, 3});
+    rig.sim.injectFault({SimFaultKind::LateReply, 1, stray::kSoonMs, R_REPROGRAM, 0, 3});
     rig.prompter.answer(PromptAnswer::Retry);
-    ASSERT_EQ(rig.run(rig.writeImage("tix.tvl", stray::kImage), stray::kReplyTimeoutMs), UPLOAD_DONE);
+    ASSERT_EQ(rig.run(rig.writeImage("tix.tvl", stray::kImage), stray::kReplyTimeoutMs), UPLOAD_DONE)
+        << testing::PrintToString(rig.prompter.texts());
     EXPECT_EQ(rig.loop.timerStarts(), 6) << "the check, the erase, two writes, the finish twice";
 
     CConnectionTest test(rig.port.port(), rig.prompter, rig.loop);
