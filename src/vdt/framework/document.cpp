@@ -2,9 +2,37 @@
 
 #include "common/atomic_file.h"
 
+#include <filesystem>
+
+namespace {
+
+// The path as the file system would resolve it, for a file that need not exist.
+std::filesystem::path resolvedPath(const std::string &path)
+{
+    std::error_code error;
+    auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    if (error)
+        return std::filesystem::path(path).lexically_normal();
+    return resolved;
+}
+
+} // namespace
+
+bool NamesSameFile(const std::string &a, const std::string &b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    if (a == b || isSameFile(a, b))
+        return true;
+    // Two existing files are told apart by their inodes alone: only a name that leads to
+    // no file is compared by its spelling.
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error))
+        return false;
+    return resolvedPath(a) == resolvedPath(b);
+}
+
 bool CDocument::ShowsFile(const std::string &path) const
 {
-    if (m_strPathName.empty() || path.empty())
-        return false;
-    return m_strPathName == path || isSameFile(m_strPathName, path);
+    return !m_strPathName.empty() && NamesSameFile(m_strPathName, path);
 }

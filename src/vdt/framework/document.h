@@ -4,6 +4,12 @@
 
 #include <string>
 
+// Whether two paths name one file: the same text, one file on disk (same device and
+// inode, whatever links or spellings lead there), or, for a file that does not exist
+// (yet), the same path once made absolute, its existing folders' links followed and its
+// "." and ".." parts resolved.
+bool NamesSameFile(const std::string &a, const std::string &b);
+
 class CDocument {
 public:
     virtual ~CDocument() = default;
@@ -14,8 +20,7 @@ public:
     void SetTitle(std::string title) { m_strTitle = std::move(title); }
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
-    // Whether this document stands for the file the path names: the same text, or another
-    // name of the same file on disk (a link, a relative or roundabout spelling). An
+    // Whether this document stands for the file the path names (NamesSameFile). An
     // untitled document stands for no file.
     bool ShowsFile(const std::string &path) const;
 

@@ -13,6 +13,9 @@ constexpr const char *kFileCouldNotBeOpened = "The file could not be opened.\n%s
 constexpr const char *kSaveChangesTo = "Save changes to %s?";
 // The file dialog asked about the name typed; the name with an extension added is another file.
 constexpr const char *kReplaceExisting = "%s already exists.\nDo you want to replace it?";
+// Save As onto a file that another window shows: two windows of one file would each save
+// over the other.
+constexpr const char *kOpenInAnotherWindow = "%s is open in another window; close it first.";
 // A rewrite that could not put its result in place (the system's text follows).
 constexpr const char *kFileNotWritten = "The file could not be written.\n%s";
 

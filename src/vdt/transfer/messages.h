@@ -20,6 +20,15 @@ constexpr char kNoReadingSelectedCaption[] = "Select Readings To Download";
 constexpr char kIncorrectFilePath[] = "Incorrect file path %s\nDownload will abort\nError Code: %d";
 constexpr char kFileAccessDenied[] = "Access to the file %s is denied.\nDownload will abort\nError Code: %d";
 constexpr char kFileExistsOverwrite[] = "The  file %s already exists.\nDo you want to overwrite it?";
+// The same question when a window shows the file: its windows show the new file afterwards,
+// and changes not saved in them are lost (No keeps them; another name keeps both).
+constexpr char kFileExistsOpenOverwrite[] =
+    "The  file %s already exists and is open in a window, which will show the downloaded readings.\n"
+    "Do you want to overwrite it?";
+constexpr char kFileExistsOpenModifiedOverwrite[] =
+    "The  file %s already exists and is open in a window with changes that are not saved.\n"
+    "Overwriting it discards those changes; to keep them, answer No and download under another name.\n"
+    "Do you want to overwrite it?";
 constexpr char kErrorCreatingFile[] = "Error Creating File";
 constexpr char kErrorOpeningFile[] = "An occured while opening the %s.\nDownload will abort\nError Code: %d";
 constexpr char kSignatureNotWritten[] = "File signature couldn't be written.\nDownload will abort.";
@@ -78,6 +87,12 @@ constexpr char kPasswordIncorrect[] =
 constexpr char kImageKeyUnstorable[] =
     "The key of the users image in the analyzer cannot be kept in a users file as it is.\nNothing was written.";
 constexpr char kUnableToOpenFile[] = "Unable to open '%s' file";
+// A data-field or users download over a file that a window shows with changes not saved.
+// No stops the download and keeps the changes.
+constexpr char kOpenFileChangesLost[] =
+    "The file %s is open in a window with changes that are not saved.\n"
+    "The download replaces the file, and those changes are lost.\n"
+    "Do you want to discard your changes?";
 // An image whose counts do not fit its bytes, or one too large for a single reply; the
 // system had no text for them.
 constexpr char kImageDamaged[] = "The image in the analyzer is incomplete.\nNothing was written.";

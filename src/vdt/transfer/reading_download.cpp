@@ -354,8 +354,10 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     const std::string path = (folder == "/" ? folder : folder + "/") + DownloadFileName(request.fileName);
-    if (!BeginFile(path, &result.focus))
+    if (!BeginFile(path, &result.focus)) {
+        ReopenReplacedWindows();
         return result;
+    }
     result.started = true;
     result.path = path;
 
@@ -384,6 +386,7 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
 
     result.written = m_nWritten;
     result.complete = FinishFile();
+    ReopenReplacedWindows();
     if (!result.complete)
         result.path.clear();
     if (!m_UserFieldLosses.empty())
@@ -398,10 +401,17 @@ bool CReadingDownload::BeginFile(const std::string &path, DownloadFocus *focus)
     const std::string shown = pathForMessage(path);
     DownloadFile::CreateResult created = m_File.create(path, false);
     if (created == DownloadFile::CreateResult::Exists) {
-        const Prompt question{PromptIcon::Question, PromptButtons::YesNo, formatText(msg::kFileExistsOverwrite, shown.c_str()),
-                              shown};
+        // A window that shows the file would go on showing (and saving back) the old
+        // readings: the question says so, and its windows close before the file is written.
+        FileReplacement replacing(m_pOpenWindows, path);
+        const char *text = !replacing.shown()     ? msg::kFileExistsOverwrite
+                           : replacing.modified() ? msg::kFileExistsOpenModifiedOverwrite
+                                                  : msg::kFileExistsOpenOverwrite;
+        const Prompt question{PromptIcon::Question, PromptButtons::YesNo, formatText(text, shown.c_str()), shown};
         if (m_Prompter.ask(question) != PromptAnswer::Yes)
             return false;
+        replacing.closeWindows();
+        m_Replacing = std::move(replacing);
         created = m_File.create(path, true);
         if (created != DownloadFile::CreateResult::Created) {
             showError(m_Prompter, msg::kErrorCreatingFile);
@@ -432,6 +442,15 @@ bool CReadingDownload::BeginFile(const std::string &path, DownloadFocus *focus)
     }
     m_strPath = path;
     return true;
+}
+
+void CReadingDownload::ReopenReplacedWindows()
+{
+    if (!m_Replacing)
+        return;
+    auto replacing = std::move(*m_Replacing);
+    m_Replacing.reset();
+    replacing.reopenWindows();
 }
 
 ReadingFileHeaderBlock CReadingDownload::BuildHeader(std::uint32_t count, std::uint32_t tableOffset) const

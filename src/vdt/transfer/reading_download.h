@@ -12,6 +12,7 @@
 #include "readings/data_field_table.h"
 #include "readings/reading_conversion.h"
 #include "readings/reading_records.h"
+#include "vdt/framework/file_windows.h"
 #include "vdt/transfer/download_file.h"
 #include "vdt/transfer/reading_list_rows.h"
 
@@ -146,8 +147,11 @@ public:
     // The file name with ".vdt" appended unless it ends in exactly that.
     static std::string DownloadFileName(const std::string &fileName);
     // Creates the file (asking before replacing one) and writes a header and table
-    // without readings. False once the user has been told why.
+    // without readings. False once the user has been told why. The windows of a file it
+    // replaces are closed until ReopenReplacedWindows.
     bool BeginFile(const std::string &path, DownloadFocus *focus = nullptr);
+    // The download has ended: the windows closed for the file it replaced open again.
+    void ReopenReplacedWindows();
     // One R_READ_STRUCTURE reply's payload: checked, its names gathered and its record
     // appended. kReadingTaken when the record is in the file, else the check's code.
     int ProcessReply(std::span<const std::uint8_t> payload);
@@ -179,6 +183,10 @@ public:
     std::string m_strPath;
     // The local time the header is stamped with; tests may fix it.
     std::function<CivilDateTime()> m_clock;
+    // The windows that may show the file a download replaces: the overwrite question says
+    // so, they close before the file is written and open again when the download has
+    // ended. Null: no window shows files.
+    FileWindows *m_pOpenWindows = nullptr;
 
 private:
     int SendAndWait(const CRemoteCommand &command, CRemoteCommand &reply);
@@ -197,4 +205,6 @@ private:
     DownloadFile m_File;
     std::uint32_t m_nWritten = 0;
     bool m_bWriteFailed = false;
+    // The existing file a download replaces, and the windows it closed for it.
+    std::optional<FileReplacement> m_Replacing;
 };

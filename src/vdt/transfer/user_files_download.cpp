@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/byte_reader.h"
+#include "common/paths.h"
 #include "common/plain_text.h"
 #include "common/prompter.h"
 #include "common/text.h"
@@ -11,6 +12,7 @@
 #include "link/serial_port.h"
 #include "vdt/config/user_doc.h"
 #include "vdt/config/users_file.h"
+#include "vdt/framework/file_windows.h"
 #include "vdt/transfer/messages.h"
 #include "vdt/transfer/user_files_images.h"
 
@@ -86,8 +88,16 @@ bool CUserFilesDownload::WriteTarget(const std::string &folder, const std::strin
                                      const std::vector<std::uint8_t> &bytes, bool ownerOnly)
 {
     const std::string target = (std::filesystem::path(folder) / name).string();
+    FileReplacement replacing(m_pOpenWindows, target);
+    if (replacing.modified() &&
+        m_Prompter.ask(PromptIcon::Warning, PromptButtons::YesNo,
+                       formatText(msg::kOpenFileChangesLost, pathForMessage(target).c_str())) != PromptAnswer::Yes)
+        return false;
+    replacing.closeWindows();
     std::string error;
-    if (!writeWholeFile(target, bytes, error, ownerOnly)) {
+    const bool written = writeWholeFile(target, bytes, error, ownerOnly);
+    replacing.reopenWindows();
+    if (!written) {
         m_Prompter.show(PromptIcon::None, formatText(msg::kUnableToOpenFile, target.c_str()));
         return false;
     }

@@ -8,8 +8,8 @@
 // passwords or the key ever lies on disk, and a download that fails leaves any earlier
 // file in place. The users file is written readable by its owner only.
 
-#include "vdt/transfer/area_access.h"
 #include "readings/reading_records.h"
+#include "vdt/transfer/area_access.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,7 @@
 #include <string>
 
 class CSerialPort;
+class FileWindows;
 class Prompter;
 
 // Results of a download routine.
@@ -51,6 +52,10 @@ public:
     std::uint16_t m_wReplyTimeout = 5000;
     // The download time stamped into a users file; tests fix it.
     std::function<OLE_DATE_TIME()> clock;
+    // The windows that may show the file a download replaces: they show the new file
+    // afterwards, and changes not saved in them are dropped only when the user agrees
+    // (else the download stops). Null: no window shows files.
+    FileWindows *m_pOpenWindows = nullptr;
     AreaAccess &access() { return m_Access; }
 
 private:

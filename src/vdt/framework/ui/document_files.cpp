@@ -6,9 +6,20 @@
 #include "common/ui/file_chooser.h"
 #include "vdt/framework/document.h"
 #include "vdt/framework/messages.h"
+#include "vdt/framework/ui/document_frame.h"
 #include "vdt/framework/ui/shell_services.h"
 
 #include <filesystem>
+
+bool RefuseFileOfAnotherWindow(ShellServices &shell, const CDocument &document, const std::string &target)
+{
+    if (document.ShowsFile(target))
+        return false;
+    if (DocumentFrame::framesShowing(shell.workspace(), target).empty())
+        return false;
+    shell.prompter().show(PromptIcon::Warning, formatText(msg::kOpenInAnotherWindow, pathForMessage(target).c_str()));
+    return true;
+}
 
 std::optional<std::string> ChooseSaveTarget(ShellServices &shell, QWidget *parent, const CDocument &document,
                                             const QString &filter, const std::string &extension)
@@ -21,6 +32,8 @@ std::optional<std::string> ChooseSaveTarget(ShellServices &shell, QWidget *paren
     if (!chosen)
         return std::nullopt;
     const std::string target = std::filesystem::path(*chosen).has_extension() ? *chosen : *chosen + extension;
+    if (RefuseFileOfAnotherWindow(shell, document, target))
+        return std::nullopt;
     std::error_code error;
     if (target != *chosen && std::filesystem::exists(target, error) &&
         shell.prompter().ask(PromptIcon::Warning, PromptButtons::YesNo,

@@ -9,6 +9,7 @@
 #include "vdt/framework/ui/shell_services.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 
 DocumentFrame::DocumentFrame(ShellServices &shell, CDocument &document)
     : DocumentFrame(shell, document, msg::kSaveChangesTo)
@@ -75,6 +76,23 @@ bool DocumentFrame::saveModified()
     default:
         return false;
     }
+}
+
+bool DocumentFrame::closeDiscardingChanges()
+{
+    m_saveAnswered = true;
+    return close();
+}
+
+std::vector<DocumentFrame *> DocumentFrame::framesShowing(QMdiArea &workspace, const std::string &path)
+{
+    std::vector<DocumentFrame *> frames;
+    for (QMdiSubWindow *sub : workspace.subWindowList(QMdiArea::CreationOrder)) {
+        auto *frame = qobject_cast<DocumentFrame *>(sub);
+        if (frame && !frame->isHidden() && frame->fileDocument().ShowsFile(path))
+            frames.push_back(frame);
+    }
+    return frames;
 }
 
 void DocumentFrame::closeEvent(QCloseEvent *event)

@@ -8,7 +8,11 @@
 
 #include <QMdiSubWindow>
 
+#include <string>
+#include <vector>
+
 class CDocument;
+class QMdiArea;
 class ShellServices;
 
 class DocumentFrame : public QMdiSubWindow, public CommandTarget {
@@ -34,6 +38,14 @@ public:
     bool answerSaveQuestion();
     // The quit was cancelled at another window: a later close asks again.
     void forgetSaveAnswer() { m_saveAnswered = false; }
+    // Closes without any question, the document's changes dropped: the file it shows is
+    // being replaced and the user agreed. False while the window is busy with its file;
+    // it then closes when that work stops, still without a question.
+    virtual bool closeDiscardingChanges();
+
+    // The document windows of the workspace that show the file, in the order they were
+    // opened; a window that is closing (hidden after its work) no longer counts.
+    static std::vector<DocumentFrame *> framesShowing(QMdiArea &workspace, const std::string &path);
 
 protected:
     // Asks "Save changes to %s?" on close, or `saveChangesText` (with %s for the document's

@@ -10,6 +10,7 @@
 #include "vdt/framework/command_ids.h"
 #include "vdt/framework/messages.h"
 #include "vdt/framework/plot_request.h"
+#include "vdt/framework/ui/document_files.h"
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/ui/report_printing.h"
@@ -165,6 +166,14 @@ bool CChildFrame::closeWithoutAskingSiblings()
     return closed;
 }
 
+bool CChildFrame::closeDiscardingChanges()
+{
+    m_skipSiblingQuestion = true;
+    const bool closed = DocumentFrame::closeDiscardingChanges();
+    m_skipSiblingQuestion = false;
+    return closed;
+}
+
 bool CChildFrame::confirmClose()
 {
     if (m_busy > 0) {
@@ -252,7 +261,8 @@ bool CChildFrame::OnFileSaveAs()
     request.fileName = m_document->GetPathName();
     request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
     const auto path = m_shell.files().saveFile(this, request);
-    if (!path || !confirmReplace(*path, CReportDoc::SaveAsTarget(*path)))
+    if (!path || RefuseFileOfAnotherWindow(m_shell, *m_document, CReportDoc::SaveAsTarget(*path)) ||
+        !confirmReplace(*path, CReportDoc::SaveAsTarget(*path)))
         return false;
     const auto order = m_view->columnOrder();
     bool saved = false;
@@ -283,7 +293,8 @@ void CChildFrame::OnFileSaveSelected()
     request.folder = m_shell.fileOpenFolder();
     request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};
     auto path = m_shell.files().saveFile(this, request);
-    if (path && !confirmReplace(*path, CReportDoc::SaveSelectedTarget(*path)))
+    if (path && (RefuseFileOfAnotherWindow(m_shell, *m_document, CReportDoc::SaveSelectedTarget(*path)) ||
+                 !confirmReplace(*path, CReportDoc::SaveSelectedTarget(*path))))
         path.reset();
     const auto order = m_view->columnOrder();
     if (path)

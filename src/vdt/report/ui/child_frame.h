@@ -32,6 +32,8 @@ public:
 
     // Closes without the question about the file's other windows (closing everything).
     bool closeWithoutAskingSiblings();
+    // Nor the question about changes: the file is being replaced.
+    bool closeDiscardingChanges() override;
     // The other report windows of the same file that show one reading type each.
     std::vector<CChildFrame *> siblingWindows() const;
     int CountSiblingWindows() const { return static_cast<int>(siblingWindows().size()); }

@@ -118,7 +118,9 @@ bool VdtApplication::InitInstance(const QStringList &arguments)
     m_frame->registerCommand(cmd::ID_TOOLS_DOWNLOAD, [this] {
         CDownloadDlg dialog(m_link, m_profile, m_prompter, m_frame.get());
         dialog.setFileChooser(&m_files);
-        dialog.setFileOpener([this](const std::string &path) { m_app->OpenFileByType(path); });
+        dialog.setOpenWindows(this);
+        // A file whose windows the download opened again comes to the front.
+        dialog.setFileOpener([this](const std::string &path) { m_app->OpenDocumentFile(path); });
         dialog.setWorkbookExporter([this](const DOWNLOAD_EXPORT_REQUEST &request) {
             CExcelExport workbook(CExcelExport::kDownloadLayout, m_profile, m_prompter);
             if (!workbook.Export(request.readingFile, request.workbook, nullptr, ExportHooks{}))
@@ -220,9 +222,11 @@ void VdtApplication::registerDataFieldAndUsersFiles()
     };
     // Download > Download Userfields and Download > Download Password Data: the file the
     // download wrote opens in a window of its kind, without a second key question; a
-    // window that shows it already comes to the front instead.
+    // window that shows it already (opened again by the download with the new contents)
+    // comes to the front instead.
     auto download = [this](int kind) {
         CDownloadUserFilesDlg dialog(kind, m_link, m_profile, m_prompter, m_frame.get());
+        dialog.setOpenWindows(this);
         dialog.setFileOpener([this](int fileKind, const std::string &path) {
             if (activateOpenDocument(path))
                 return;
@@ -384,17 +388,66 @@ CDocument *VdtApplication::activateOpenDocument(const std::string &path)
         return nullptr;
     // One rule for every kind of document window: two windows with their own copies of
     // one file would each save over the other's changes.
-    for (QMdiSubWindow *sub : m_frame->workspace()->subWindowList(QMdiArea::CreationOrder)) {
-        auto *frame = qobject_cast<DocumentFrame *>(sub);
-        // A window closing after its work is hidden and no longer counts.
-        if (!frame || frame->isHidden() || !frame->fileDocument().ShowsFile(path))
-            continue;
-        if (frame->isMinimized())
-            frame->showNormal();
-        m_frame->workspace()->setActiveSubWindow(frame);
-        return &frame->fileDocument();
+    const auto frames = DocumentFrame::framesShowing(*m_frame->workspace(), path);
+    if (frames.empty())
+        return nullptr;
+    DocumentFrame *frame = frames.front();
+    if (frame->isMinimized())
+        frame->showNormal();
+    m_frame->workspace()->setActiveSubWindow(frame);
+    return &frame->fileDocument();
+}
+
+std::vector<CDocument *> VdtApplication::documentsShowing(const std::string &path)
+{
+    std::vector<CDocument *> documents;
+    if (m_frame)
+        for (DocumentFrame *frame : DocumentFrame::framesShowing(*m_frame->workspace(), path))
+            documents.push_back(&frame->fileDocument());
+    return documents;
+}
+
+std::function<void()> VdtApplication::closeWindowsOf(const std::string &path)
+{
+    if (!m_frame)
+        return {};
+    // The file opens again under the name its windows had, in windows of their kinds:
+    // report windows for all types and per type as they were (the new file's type blocks
+    // decide which per-type windows there are).
+    std::string shownPath;
+    bool allTypes = false;
+    bool perType = false;
+    bool dataFields = false;
+    bool users = false;
+    bool equations = false;
+    for (DocumentFrame *frame : DocumentFrame::framesShowing(*m_frame->workspace(), path)) {
+        if (shownPath.empty())
+            shownPath = frame->fileDocument().GetPathName();
+        if (auto *report = qobject_cast<CChildFrame *>(frame))
+            (report->document()->GetReadingType() == -1 ? allTypes : perType) = true;
+        else if (qobject_cast<CVDFChildFrame *>(frame))
+            dataFields = true;
+        else if (qobject_cast<CUserChildFrame *>(frame))
+            users = true;
+        else if (qobject_cast<CEmpiricalChildFrame *>(frame))
+            equations = true;
+        frame->closeDiscardingChanges();
     }
-    return nullptr;
+    if (shownPath.empty())
+        return {};
+    return [this, shownPath, allTypes, perType, dataFields, users, equations] {
+        if (allTypes)
+            m_app->OpenReadingFile(shownPath, false);
+        if (perType)
+            m_app->OpenReadingFile(shownPath, true);
+        if (dataFields)
+            openDataFieldFile(shownPath);
+        // The user had this users file open; it opens again without its key.
+        if (users)
+            openUsersFile(shownPath);
+        if (equations)
+            openEmpiricalFile(shownPath);
+    };
 }
 
 bool VdtApplication::updateCommand(int id, CommandState &state)

@@ -7,6 +7,7 @@
 #include "link/instrument_link.h"
 #include "link/ui/comm_port_dlg.h"
 #include "vdt/framework/command_target.h"
+#include "vdt/framework/file_windows.h"
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/shell/vdt_app.h"
 
@@ -24,7 +25,11 @@ class CPlotBars;
 class QPrinter;
 class SerialReportRelay;
 
-class VdtApplication : public QObject, public DocumentTemplates, public CommandTarget, public ShellServices {
+class VdtApplication : public QObject,
+                       public DocumentTemplates,
+                       public CommandTarget,
+                       public ShellServices,
+                       public FileWindows {
     Q_OBJECT
 public:
     // The program's own settings ("VORNA Data Transfer" under "Vorna") and message boxes.
@@ -80,6 +85,10 @@ public:
     CDocument *openEmpiricalFile(const std::string &path) override;
     std::optional<std::string> askFileKey(const std::string &storedKey) override;
     CDocument *activateOpenDocument(const std::string &path) override;
+
+    // FileWindows: the windows a download that replaces a file closes and opens again.
+    std::vector<CDocument *> documentsShowing(const std::string &path) override;
+    std::function<void()> closeWindowsOf(const std::string &path) override;
 
     // The document kinds that later parts of the program bring; until one is set its
     // files and New command do nothing.

@@ -20,6 +20,7 @@
 
 class CSerialPort;
 class FileChooser;
+class FileWindows;
 class InstrumentLink;
 class Profile;
 class Prompter;
@@ -51,6 +52,9 @@ public:
     // The file the last download finished completely; empty when none did.
     const std::string &downloadedFile() const { return m_strDownloaded; }
 
+    // The windows that may show the file a download replaces (the overwrite question says
+    // so; they show the new file afterwards).
+    void setOpenWindows(FileWindows *windows) { m_Download.m_pOpenWindows = windows; }
     // Done hands the downloaded file over to this; by default the application's routing.
     void setFileOpener(std::function<void(const std::string &)> opener) { m_openFile = std::move(opener); }
     // Done has this write the downloaded file's workbook when the user asked for one;

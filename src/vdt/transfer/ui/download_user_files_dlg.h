@@ -28,6 +28,9 @@ public:
     CDownloadUserFilesDlg(int kind, InstrumentLink &link, Profile &profile, Prompter &prompter,
                           QWidget *parent = nullptr);
 
+    // The windows that may show the file a download replaces; they show the new file
+    // afterwards.
+    void setOpenWindows(FileWindows *windows) { m_Download.m_pOpenWindows = windows; }
     // OK after a successful download hands the file over to this (kind, path).
     void setFileOpener(std::function<void(int, const std::string &)> opener) { m_openFile = std::move(opener); }
 

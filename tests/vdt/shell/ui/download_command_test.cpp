@@ -4,8 +4,11 @@
 
 #include "support/analyzer_session.h"
 #include "common/memory_profile.h"
+#include "common/paths.h"
+#include "common/text.h"
 #include "common/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/scripted_file_chooser.h"
 #include "support/workbook_readers.h"
@@ -18,6 +21,7 @@
 #include "vdt/report/ui/report_view.h"
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/vdt_application.h"
+#include "vdt/transfer/messages.h"
 #include "vdt/transfer/ui/download_dlg.h"
 
 #include <QCheckBox>
@@ -26,6 +30,7 @@
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -77,7 +82,99 @@ class DownloadCommandTest : public QObject {
         });
     }
 
+    // The download window as a user drives it: the list queried, every reading checked,
+    // the folder and name typed, Download clicked; then Done.
+    static void clickThroughDownload(const std::string &folder, const QString &name, bool &driven)
+    {
+        whenModal<CDownloadDlg>([folder, name, &driven](CDownloadDlg *dialog) {
+            QTest::mouseClick(dialog->button("queryReadings"), Qt::LeftButton);
+            if (!dialog->filterBox(kFilterAll)->isChecked())
+                clickCheckBox(dialog->filterBox(kFilterAll));
+            dialog->folderEdit()->setText(QString::fromStdString(folder));
+            dialog->fileNameEdit()->selectAll();
+            QTest::keyClicks(dialog->fileNameEdit(), name);
+            QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+            driven = dialog->list()->topLevelItemCount() > 0;
+            QTest::mouseClick(dialog->button("done"), Qt::LeftButton);
+        });
+    }
+
+    static int readingsShown(VdtApplication &vdt)
+    {
+        int rows = 0;
+        for (CChildFrame *frame : vdt.reportFrames())
+            rows += frame->view()->model()->rowCount();
+        return rows;
+    }
+
 private slots:
+    // A download over a file that report windows show: the question says so, a window
+    // with changes keeps them when the user says No, and after the download the file's
+    // windows show the new file's readings, never beside windows of the old ones.
+    void aDownloadOverAnOpenFileShowsTheNewReadings()
+    {
+        DemoSession session;
+        session.profile.setInt("Settings", "DownloadToExcel", 0);
+        QVERIFY2(session.start(), session.error.c_str());
+        VdtApplication &vdt = *session.vdt;
+        ScriptedPrompter &prompter = session.prompter;
+        const std::string folder = session.dir.path().string();
+        const std::string path = session.dir.file("demo.vdt").string();
+        bool driven = false;
+        clickThroughDownload(folder, QStringLiteral("demo"), driven);
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        QVERIFY(driven);
+        const auto first = vdt.reportFrames();
+        QCOMPARE(first.size(), std::size_t(6));
+        const int allReadings = readingsShown(vdt);
+        QVERIFY(allReadings > 6);
+
+        // The analyzer now holds its first reading only.
+        const auto readings = session.analyzer->withState([](SimState &s) { return s.readings; });
+        session.analyzer->withState([](SimState &s) { s.readings.resize(1); });
+        const auto fileBefore = readFileBytes(path);
+
+        // A window with changes: No keeps them and the file as it was.
+        first[2]->document()->SetModifiedFlag();
+        prompter.answer(PromptAnswer::No);
+        clickThroughDownload(folder, QStringLiteral("demo"), driven);
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        QCOMPARE(prompter.texts(), std::vector<std::string>{formatText(msg::kFileExistsOpenModifiedOverwrite,
+                                                                       pathForMessage(path).c_str())});
+        QCOMPARE(vdt.reportFrames(), first);
+        QVERIFY(first[2]->document()->IsModified());
+        QCOMPARE(readFileBytes(path), fileBefore);
+
+        // Yes: the changes go, the file's windows show the one reading the file now holds.
+        prompter.clear();
+        prompter.answer(PromptAnswer::Yes);
+        clickThroughDownload(folder, QStringLiteral("demo"), driven);
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(prompter.texts(), std::vector<std::string>{formatText(msg::kFileExistsOpenModifiedOverwrite,
+                                                                       pathForMessage(path).c_str())});
+        QCOMPARE(vdt.reportFrames().size(), std::size_t(1));
+        QCOMPARE(readingsShown(vdt), 1);
+        QVERIFY(!vdt.reportFrames()[0]->document()->IsModified());
+
+        // A window without changes: the question says the file is open, and its window
+        // shows the new file.
+        session.analyzer->withState([&readings](SimState &s) { s.readings.push_back(readings[1]); });
+        prompter.clear();
+        prompter.answer(PromptAnswer::Yes);
+        clickThroughDownload(folder, QStringLiteral("demo"), driven);
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(prompter.texts(),
+                 std::vector<std::string>{formatText(msg::kFileExistsOpenOverwrite, pathForMessage(path).c_str())});
+        QCOMPARE(readingsShown(vdt), 2);
+        QSet<QString> titles;
+        for (CChildFrame *frame : vdt.reportFrames())
+            titles.insert(frame->windowTitle());
+        QCOMPARE(titles.size(), static_cast<qsizetype>(vdt.reportFrames().size()));
+        QVERIFY(prompter.unexpected().empty());
+    }
+
     void downloadedFileOpensOneReportWindowPerType()
     {
         DemoSession session;

@@ -6,6 +6,8 @@
 
 #include "analyzer_sim/analyzer_sim.h"
 #include "common/memory_profile.h"
+#include "common/paths.h"
+#include "common/text.h"
 #include "common/scripted_prompter.h"
 #include "common/ui/folder_picker.h"
 #include "support/reading_file_builder.h"
@@ -19,8 +21,12 @@
 #include "vdt/config/ui/vdf_child_frame.h"
 #include "vdt/config/ui/vdf_tree_view.h"
 #include "vdt/config/user_doc.h"
+#include "vdt/framework/ui/document_frame.h"
+#include "vdt/report/ui/child_frame.h"
+#include "vdt/report/ui/report_view.h"
 #include "vdt/config/vdf_doc.h"
 #include "vdt/framework/command_ids.h"
+#include "vdt/framework/messages.h"
 #include "vdt/shell/ui/main_frame.h"
 #include "vdt/shell/ui/vdt_application.h"
 #include "vdt/transfer/messages.h"
@@ -99,6 +105,7 @@ private slots:
         m_vdt.reset();
         setFolderDialog({});
         m_sim.reset();
+        m_prompter.clear();
     }
 
     void downloadsOpenTheirFilesAndTheUsersGoBackUnchanged()
@@ -177,7 +184,22 @@ private slots:
         QVERIFY(m_prompter.texts().empty());
     }
 
-    void downloadingAFileThatIsOpenBringsItsWindowToTheFront()
+    // The analyzer's images change: the first mode and the first user get another first
+    // letter.
+    void renameFirstModeAndUser(char letter)
+    {
+        m_sim->withState([letter](SimState &s) {
+            auto &fields = s.findAreaByType(5)->bytes;
+            const std::size_t records = fields[10] | (fields[11] << 8);
+            fields[records] = static_cast<std::uint8_t>(letter);
+            s.findAreaByType(10)->bytes[200] = static_cast<std::uint8_t>(letter);
+        });
+    }
+
+    // A download over a file that a window shows: the window shows the new file (never a
+    // second window of it); a window with changes asks first, and No keeps the changes and
+    // stops the download.
+    void aDownloadOverAnOpenFileShowsTheNewFileInItsWindow()
     {
         const auto typeKey = [] {
             whenModal<CDownloadPasswordDlg>([](CDownloadPasswordDlg *password) {
@@ -185,22 +207,60 @@ private slots:
                 QTest::keyClick(password->passwordEdit(), Qt::Key_Return);
             });
         };
+        const auto firstMode = [this] { return windows<CVDFChildFrame>().at(0)->document()->modes().at(0)->name; };
+        const auto firstUser = [this] { return windows<CUserChildFrame>().at(0)->document()->users().at(0).name; };
         download(cmd::ID_DOWNLOAD_USERFIELDS);
         download(cmd::ID_DOWNLOAD_PASSWORD_DATA, typeKey);
         QCOMPARE(windowCount(), 2);
-        CVDFChildFrame *fields = windows<CVDFChildFrame>().at(0);
+        const std::string mode = firstMode();
+        const std::string user = firstUser();
+
+        // Windows without changes show the new file at once, and OK brings them to the front.
+        renameFirstModeAndUser('Q');
+        download(cmd::ID_DOWNLOAD_USERFIELDS);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(windowCount(), 2);
+        QCOMPARE(firstMode(), "Q" + mode.substr(1));
+        QCOMPARE(activeWindow(), static_cast<QMdiSubWindow *>(windows<CVDFChildFrame>().at(0)));
+        download(cmd::ID_DOWNLOAD_PASSWORD_DATA, typeKey);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(windowCount(), 2);
+        QCOMPARE(firstUser(), "Q" + user.substr(1));
+        QCOMPARE(activeWindow(), static_cast<QMdiSubWindow *>(windows<CUserChildFrame>().at(0)));
+        QVERIFY(m_prompter.texts().empty());
+
+        // A window with changes: No keeps them, the file and the window as they were.
+        renameFirstModeAndUser('R');
         CUserChildFrame *users = windows<CUserChildFrame>().at(0);
-        // An edit not yet saved stays in the window that comes to the front.
-        fields->document()->SetModifiedFlag();
+        users->document()->SetModifiedFlag();
+        const std::string usersPath = users->document()->GetPathName();
+        const auto fileBefore = readFileBytes(usersPath);
+        m_prompter.answer(PromptAnswer::No);
+        whenModal<CDownloadUserFilesDlg>([typeKey](CDownloadUserFilesDlg *dialog) {
+            QTest::mouseClick(dialog->button("browse"), Qt::LeftButton);
+            typeKey();
+            QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+            QCOMPARE(dialog->statusLine()->text(), QString::fromLatin1(msg::kDownloadAbortedStatus));
+            QTest::mouseClick(dialog->button("ok"), Qt::LeftButton);
+        });
+        QVERIFY(m_vdt->mainFrame()->runCommand(cmd::ID_DOWNLOAD_PASSWORD_DATA));
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{formatText(msg::kOpenFileChangesLost,
+                                                                         pathForMessage(usersPath).c_str())});
+        QCOMPARE(windows<CUserChildFrame>().at(0), users);
+        QVERIFY(users->document()->IsModified());
+        QCOMPARE(firstUser(), "Q" + user.substr(1));
+        QCOMPARE(readFileBytes(usersPath), fileBefore);
 
-        download(cmd::ID_DOWNLOAD_USERFIELDS);
-        QCOMPARE(windowCount(), 2);
-        QCOMPARE(activeWindow(), static_cast<QMdiSubWindow *>(fields));
-        QVERIFY(fields->document()->IsModified());
-
+        // Yes drops them: the window shows the new file.
+        m_prompter.clear();
+        m_prompter.answer(PromptAnswer::Yes);
         download(cmd::ID_DOWNLOAD_PASSWORD_DATA, typeKey);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_prompter.texts().size(), std::size_t(1));
         QCOMPARE(windowCount(), 2);
-        QCOMPARE(activeWindow(), static_cast<QMdiSubWindow *>(users));
+        QCOMPARE(firstUser(), "R" + user.substr(1));
+        QVERIFY(!windows<CUserChildFrame>().at(0)->document()->IsModified());
+        QVERIFY(m_prompter.unexpected().empty());
     }
 
     // File > Open and the recent files bring the window of a file that is open to the
@@ -256,6 +316,80 @@ private slots:
             QVERIFY2(activeWindow() == window, name);
             QVERIFY2(!window->isMinimized(), name);
         }
+        QVERIFY(m_prompter.texts().empty());
+    }
+
+    // Save As (and Save Selected Readings As) onto a file that another window shows is
+    // refused for every kind of document: two windows of one file would each save over the
+    // other. The file and both windows stay as they were.
+    void saveAsOntoAFileAnotherWindowShowsIsRefused()
+    {
+        std::filesystem::copy_file(ELEMENT_NAMES_FILE, m_dir->file("elementNames.h"));
+        m_vdt->app().setProgramFolder(m_dir->path().string());
+        ScriptedPrompter quiet;
+        CVDFDoc fields(quiet);
+        fields.OnNewDocument();
+        QVERIFY(fields.OnSaveDocument(m_dir->file("one.vdf").string()));
+        CUserDoc users(quiet);
+        users.OnNewDocument({"", true});
+        QVERIFY(users.OnSaveDocument(m_dir->file("one.vdu").string()));
+        CEmpiricalDoc equations(quiet, m_dir->path().string());
+        QVERIFY(equations.OnNewDocument());
+        QVERIFY(equations.OnSaveDocument(m_dir->file("one.vde").string()));
+        for (const char *name : {"one.vdt", "two.vdt"}) {
+            ReadingFileBuilder readings(5.0f);
+            readings.add(sampleReading(1));
+            readings.writeTo(m_dir->file(name));
+        }
+        CMainFrame *main = m_vdt->mainFrame();
+        const auto openFile = [&](const std::string &path) {
+            m_files.answer(path);
+            QVERIFY(main->runCommand(cmd::ID_FILE_OPEN));
+        };
+        // The target as a user may type it: through a roundabout folder.
+        const auto typed = [this](const char *name) {
+            std::filesystem::create_directories(m_dir->file("sub"));
+            return (m_dir->path() / "sub" / ".." / name).string();
+        };
+        const auto refused = [&](const char *name, int command) {
+            const std::string path = m_dir->file(name).string();
+            const auto before = readFileBytes(path);
+            const int count = windowCount();
+            QMdiSubWindow *window = activeWindow();
+            const std::string title = qobject_cast<DocumentFrame *>(window)->fileDocument().GetPathName();
+            m_prompter.clear();
+            m_files.answer(typed(name));
+            QVERIFY(main->runCommand(command));
+            QCOMPARE(m_prompter.texts(), std::vector<std::string>{formatText(
+                                             msg::kOpenInAnotherWindow, pathForMessage(typed(name)).c_str())});
+            QCOMPARE(readFileBytes(path), before);
+            QCOMPARE(windowCount(), count);
+            QCOMPARE(qobject_cast<DocumentFrame *>(window)->fileDocument().GetPathName(), title);
+        };
+
+        for (const char *name : {"one.vdf", "one.vdu", "one.vde", "one.vdt"})
+            openFile(m_dir->file(name).string());
+        QVERIFY(main->runCommand(cmd::ID_FILE_NEW_VDF));
+        refused("one.vdf", cmd::ID_FILE_SAVE_AS);
+        whenModal<CFileKeyDlg>([](CFileKeyDlg *dialog) {
+            clickCheckBox(dialog->disableBox());
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QVERIFY(main->runCommand(cmd::ID_FILE_NEW_PASSWORD));
+        refused("one.vdu", cmd::ID_FILE_SAVE_AS);
+        QVERIFY(main->runCommand(cmd::ID_FILE_NEW_EMPIRICAL));
+        refused("one.vde", cmd::ID_FILE_SAVE_AS);
+        openFile(m_dir->file("two.vdt").string());
+        refused("one.vdt", cmd::ID_FILE_SAVE_AS);
+        auto *report = qobject_cast<CChildFrame *>(activeWindow());
+        QVERIFY(report);
+        report->view()->selectRow(0);
+        refused("one.vdt", cmd::ID_FILE_SAVE_SELECTED);
+
+        // Its own file is no other window's: Save As onto it saves.
+        m_prompter.clear();
+        m_files.answer(m_dir->file("two.vdt").string());
+        QVERIFY(main->runCommand(cmd::ID_FILE_SAVE_AS));
         QVERIFY(m_prompter.texts().empty());
     }
 
