@@ -47,6 +47,11 @@ int boundOfTyped(const std::string &text)
     return saturateToInt(std::round(textToDouble(text) * 100.0));
 }
 
+int hundredthsOfValue(float value)
+{
+    return saturateToInt(std::round(static_cast<double>(value) * 100.0));
+}
+
 SearchResult searchByName(const CVDTlAlloyLibrary *library, const std::string &text)
 {
     if (const SearchResult *error = unavailable(library))
@@ -80,9 +85,8 @@ SearchResult searchByComposition(const CVDTlAlloyLibrary *library, const SEARCH_
     for (int i = 0; i < library->GetAlloyCount(); ++i) {
         bool match;
         if (super) {
-            const float v = library->GetSuperAlloy(i).values[s] * 100.0f;
-            match = criteria.searchType == SEARCH_VALUE ? v == static_cast<float>(lo)
-                                                        : static_cast<float>(lo) <= v && v <= static_cast<float>(hi);
+            const int v = hundredthsOfValue(library->GetSuperAlloy(i).values[s]);
+            match = criteria.searchType == SEARCH_VALUE ? v == lo : lo <= v && v <= hi;
         } else {
             const ELEMENT_RANGE range = library->GetAlloy(i).elements[s];
             match = criteria.searchType == SEARCH_VALUE ? range.min == lo || range.max == lo

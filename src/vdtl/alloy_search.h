@@ -34,3 +34,7 @@ SearchResult searchByComposition(const CVDTlAlloyLibrary *library, const SEARCH_
 // A typed bound in hundredths of a percent, rounded to the nearest as the stored values
 // are: 0.29 is 29, although 0.29 times 100 is a little less than 29 in binary.
 int boundOfTyped(const std::string &text);
+// A stored super-alloy value in hundredths of a percent, rounded to the nearest: 0.15 is
+// stored as 0.1500000059 and 20.3 as 20.2999992, so a product taken in single precision
+// (15.000001, 2029.9998) would miss a bound typed as the same value.
+int hundredthsOfValue(float value);

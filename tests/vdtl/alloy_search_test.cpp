@@ -47,7 +47,8 @@ TEST(AlloySearch, ByComposition)
     addLibrary(set, LibraryKind::Normal, "x.alb",
                {withCu("Inside", 10, 40), withCu("Outside", 10, 60), withCu("At029", 0, 29), withCu("At150", 150, 300)});
     addLibrary(set, LibraryKind::SuperAlloy, "s.slb", {},
-               {superNamed("Cr15", 1.5f), superNamed("Cr04", 0.4f), superNamed("Cr06", 0.6f)});
+               {superNamed("Cr15", 1.5f), superNamed("Cr04", 0.4f), superNamed("Cr06", 0.6f),
+                superNamed("Cr0.15", 0.15f), superNamed("Cr10.1", 10.1f), superNamed("Cr20.3", 20.3f)});
     struct Case {
         int library;
         SEARCH_CRITERIA criteria;
@@ -64,7 +65,15 @@ TEST(AlloySearch, ByComposition)
         {0, {SEARCH_RANGE, "Xx", "0", "1"}, {msg::kSearchElementNotFound}},
         {0, {SEARCH_RANGE, "", "0", "1"}, {msg::kSearchElementEmpty}},
         {1, {SEARCH_VALUE, "Cr", "1.5", ""}, {"Cr15"}},
-        {1, {SEARCH_RANGE, "Cr", "0", "0.5"}, {"Cr04"}},
+        {1, {SEARCH_RANGE, "Cr", "0", "0.5"}, {"Cr0.15", "Cr04"}},
+        // A stored value times 100 in single precision misses its hundredths (0.15 is
+        // 15.000001, 20.3 is 2029.9998): both sides are compared in whole hundredths.
+        {1, {SEARCH_RANGE, "Cr", "0.15", "0.15"}, {"Cr0.15"}},
+        {1, {SEARCH_RANGE, "Cr", "10.1", "10.1"}, {"Cr10.1"}},
+        {1, {SEARCH_RANGE, "Cr", "20.3", "20.3"}, {"Cr20.3"}},
+        {1, {SEARCH_VALUE, "Cr", "0.15", ""}, {"Cr0.15"}},
+        {1, {SEARCH_VALUE, "Cr", "20.3", ""}, {"Cr20.3"}},
+        {1, {SEARCH_RANGE, "Cr", "0.16", "20.29"}, {"Cr04", "Cr06", "Cr10.1", "Cr15"}},
         {1, {SEARCH_RANGE, "Cr", "abc", ""}, {}},
     };
     for (const auto &c : cases) {
