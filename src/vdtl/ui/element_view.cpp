@@ -235,6 +235,15 @@ void CVDTlElementView::OnShowAlloy(int index)
     else
         ShowAlloy(index);
     m_selectedAlloy = index;
+    m_shownLibraryId = lib && lib->IsLibraryLoaded() ? lib->GetCurrentId() : -1;
+}
+
+void CVDTlElementView::FollowLibrarySet()
+{
+    const CVDTlAlloyLibrary *lib = library();
+    const bool sameLibrary = lib && lib->IsLibraryLoaded() && lib->GetCurrentId() == m_shownLibraryId;
+    if (m_selectedAlloy >= 0 && !sameLibrary)
+        OnShowAlloy(-1);
 }
 
 void CVDTlElementView::ShowAlloy(int index)

@@ -24,6 +24,9 @@ public:
     // Shows alloy index of the current library; -1 shows none.
     void OnShowAlloy(int index);
     void OnAlloyDeleted(int index);
+    // After libraries were opened, closed or made current: an alloy of a library that is
+    // no longer the current one goes, as its cells would write into the current one.
+    void FollowLibrarySet();
     void RefreshContents();
     int selectedAlloy() const { return m_selectedAlloy; }
 
@@ -67,5 +70,6 @@ private:
     QListWidget *m_sourcesList = nullptr;
     QTableWidget *m_list = nullptr;
     int m_selectedAlloy = -1;
+    int m_shownLibraryId = -1;   // the library current when the alloy was shown
     bool m_finishingSources = false;
 };

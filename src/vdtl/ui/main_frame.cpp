@@ -345,6 +345,7 @@ void CMainFrame::SetLibraryTitle(const std::string &name)
 void CMainFrame::librariesChanged()
 {
     m_left->alloyPage()->syncWithLibrarySet();
+    m_elements->FollowLibrarySet();
     updateRecentFiles();
     updateCommandStates();
 }

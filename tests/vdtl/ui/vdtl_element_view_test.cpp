@@ -61,6 +61,50 @@ private slots:
         QCOMPARE(Editor::cell(list, 2, 1), QStringLiteral("12.34"));
     }
 
+    // Closing the window, No for the first library and Cancel for the second: the first
+    // library is gone, and the view no longer offers its alloy for editing, since the
+    // cells would then write into the same record of the library left open.
+    void anEditAfterCancelledExitStaysInItsOwnLibrary()
+    {
+        Editor e;
+        e.open({"Steels.alb", "Coppers.clb"});
+        e.frame()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.frame()));
+        QTableWidget *list = e.elements()->elementList();
+        e.click(e.item(1, 1));   // C17200: Cu 97.00 to 98.50
+        editCell(e, 7, 2, QStringLiteral("98.6"));
+        e.click(e.item(0, 0));   // 304: Cr 18.00 to 20.00
+        editCell(e, 2, 1, QStringLiteral("17"));
+        QCOMPARE(e.elements()->alloyNameText()->text(), QStringLiteral("304"));
+        // Every bound of every copper alloy, to see that none changes.
+        auto bounds = [&e](int position) {
+            std::vector<int> all;
+            for (const ALLOY_RECORD &a : e.library().Library(position).alloys)
+                for (const auto &range : a.elements)
+                    all.insert(all.end(), {range.min, range.max});
+            return all;
+        };
+        const std::vector<int> coppers = bounds(1);
+
+        e.prompter.answer(PromptAnswer::No);
+        e.prompter.answer(PromptAnswer::Cancel);
+        QVERIFY(!e.frame()->close());
+        QCOMPARE(e.tree()->topLevelItemCount(), 1);
+        QCOMPARE(e.library().GetLibraryName(), std::string("Coppers.clb"));
+
+        // The user goes on editing the Cr maximum the pane showed.
+        if (list->rowCount() > 2 && list->columnCount() > 2)
+            editCell(e, 2, 2, QStringLiteral("25"));
+        QVERIFY(bounds(0) == coppers);
+        QCOMPARE(e.elements()->alloyNameText()->text(), QString::fromLatin1(msg::kNone));
+        QCOMPARE(list->rowCount(), 0);
+
+        // Its own alloys are edited as before.
+        e.click(e.item(0, 0));
+        editCell(e, 2, 2, QStringLiteral("0.5"));
+        QCOMPARE(e.library().GetAlloy(0).elements[2].max, 50);
+    }
+
     void superAlloyValuesAreLeftAloneWhenUnchanged()
     {
         Editor e;
