@@ -154,5 +154,7 @@ constexpr const char *kTransferFailedBar = "%p% - failed";
 // --- printing ---
 // A page too small for one element column or one row of alloys cannot be printed.
 constexpr const char *kPageTooSmall = "The page is too small to print the library.";
+// A library without alloys has no row to print (and no page).
+constexpr const char *kNoAlloysToPrint = "The library %s holds no alloys, so there is nothing to print.";
 
 } // namespace msg

@@ -37,6 +37,14 @@ std::vector<PRINT_PAGE> paginateLibrary(int alloyCount, int elementsPerPage, int
     return pages;
 }
 
+int extraGroupWidth(const PRINT_PAGE &page, const PrintGeometry &g)
+{
+    const int slots = std::max(0, std::min(page.endColumn, kElementSlots) - page.firstColumn);
+    const int groupLeft = g.gridLeft + g.nameWidth + slots * 2 * g.elementWidth;
+    const int rightMargin = g.pageWidth - 4 * g.cw;
+    return std::max(4 * g.elementWidth, rightMargin - groupLeft);
+}
+
 std::vector<GridLine> pageGridLines(const PRINT_PAGE &page, const PrintGeometry &g)
 {
     const int NW = g.nameWidth, EW = g.elementWidth, LH = g.lineHeight;
@@ -45,7 +53,7 @@ std::vector<GridLine> pageGridLines(const PRINT_PAGE &page, const PrintGeometry 
     const bool extra = page.endColumn == kExtraGroupColumn;
     const int elementsLeft = left + NW;
     const int groupLeft = elementsLeft + slots * 2 * EW;
-    const int right = groupLeft + (extra ? 4 * EW : 0);
+    const int right = groupLeft + (extra ? extraGroupWidth(page, g) : 0);
     const int bottom = top + 2 * LH + std::max(0, page.endAlloy - page.firstAlloy) * LH;
 
     std::vector<GridLine> lines;

@@ -36,6 +36,9 @@ struct GridLine {
 bool computePrintGeometry(int cw, int ch, int pageWidth, int pageHeight, PrintGeometry &out);
 // Every row block across all column blocks before the next row block.
 std::vector<PRINT_PAGE> paginateLibrary(int alloyCount, int elementsPerPage, int rowsPerPage);
+// The width of the Misc group (Reserved and Sources) on a page that holds it: the room left
+// up to the page's right margin, and never less than four element columns.
+int extraGroupWidth(const PRINT_PAGE &page, const PrintGeometry &g);
 // The table's lines on a page: the head of two lines ("Alloy Name" over both; each element's
 // symbol over its Min and Max, "Misc" over Reserv and Sources), then a line per alloy.
 // Each cell has its edges and no line runs through a cell.

@@ -61,6 +61,8 @@ TEST(PrintPages, GridLinesEdgeEachCell)
         std::sort(lines.begin(), lines.end());
         return lines;
     };
+    // The extra group reaches the page's right margin (1960), so that long Sources texts
+    // have the room the page has left.
     const struct {
         const char *what;
         PRINT_PAGE page;
@@ -69,14 +71,14 @@ TEST(PrintPages, GridLinesEdgeEachCell)
         {"two elements and the extra group, two alloys",
          {1, 0, 2, 30, 33},
          {// the head's top, the top of its second line, under the head and under each alloy
-          {40, 80, 720, 80}, {240, 120, 720, 120}, {40, 160, 720, 160}, {40, 200, 720, 200}, {40, 240, 720, 240},
+          {40, 80, 1960, 80}, {240, 120, 1960, 120}, {40, 160, 1960, 160}, {40, 200, 1960, 200}, {40, 240, 1960, 240},
           // the name's left edge, each symbol's edges, each Min/Max split, Reserv/Sources, the right edge
           {40, 80, 40, 240}, {240, 80, 240, 240}, {360, 80, 360, 240}, {480, 80, 480, 240}, {300, 120, 300, 240},
-          {420, 120, 420, 240}, {540, 120, 540, 240}, {720, 80, 720, 240}}},
+          {420, 120, 420, 240}, {540, 120, 540, 240}, {1960, 80, 1960, 240}}},
         {"only the extra group, one alloy",
          {5, 3, 4, 32, 33},
-         {{40, 80, 480, 80}, {240, 120, 480, 120}, {40, 160, 480, 160}, {40, 200, 480, 200}, {40, 80, 40, 200},
-          {240, 80, 240, 200}, {300, 120, 300, 200}, {480, 80, 480, 200}}},
+         {{40, 80, 1960, 80}, {240, 120, 1960, 120}, {40, 160, 1960, 160}, {40, 200, 1960, 200}, {40, 80, 40, 200},
+          {240, 80, 240, 200}, {300, 120, 300, 200}, {1960, 80, 1960, 200}}},
         {"one element without the extra group",
          {1, 0, 1, 0, 1},
          {{40, 80, 360, 80}, {240, 120, 360, 120}, {40, 160, 360, 160}, {40, 200, 360, 200}, {40, 80, 40, 200},
@@ -84,4 +86,9 @@ TEST(PrintPages, GridLinesEdgeEachCell)
     };
     for (const auto &c : cases)
         EXPECT_EQ(sorted(pageGridLines(c.page, g)), sorted(c.lines)) << c.what;
+
+    // Where less is left, the group keeps its four element widths.
+    ASSERT_TRUE(computePrintGeometry(10, 20, 700, 2000, g));
+    EXPECT_EQ(extraGroupWidth({1, 0, 1, 30, 33}, g), 240);
+    EXPECT_EQ(extraGroupWidth({1, 0, 1, 32, 33}, g), 420);
 }

@@ -27,7 +27,6 @@ void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGe
     const QPen defaultPen(Qt::black);
     const QPen gridPen(QColor(192, 192, 192), 1);
     p.setPen(defaultPen);
-    p.drawLine(0, 3 * ch, PW - 4 * cw, 3 * ch);
     p.drawText(QRect(0, 0, PW, 3 * ch), Qt::AlignCenter, toQString(title));
     p.drawText(QRect(0, 0, PW / 2, 3 * ch), Qt::AlignHCenter | Qt::AlignBottom,
                toQString(formatText("Library Version = %s", library.GetVersionText().c_str())));
@@ -48,10 +47,12 @@ void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGe
         cellText(p, QRect(x, top + LH, EW, LH), QStringLiteral("Min"), Qt::AlignLeft);
         cellText(p, QRect(x + EW, top + LH, EW, LH), QStringLiteral("Max"), Qt::AlignLeft);
     }
+    // The Sources column takes the room the page has left: all six sources make a long text.
+    const int groupWidth = extra ? extraGroupWidth(page, g) : 0;
     if (extra) {
-        cellText(p, QRect(x, top, 4 * EW, LH), QStringLiteral("Misc"), Qt::AlignHCenter);
+        cellText(p, QRect(x, top, groupWidth, LH), QStringLiteral("Misc"), Qt::AlignHCenter);
         cellText(p, QRect(x, top + LH, EW, LH), QStringLiteral("Reserv"), Qt::AlignLeft);
-        cellText(p, QRect(x + EW, top + LH, 3 * EW, LH), QStringLiteral("Sources"), Qt::AlignLeft);
+        cellText(p, QRect(x + EW, top + LH, groupWidth - EW, LH), QStringLiteral("Sources"), Qt::AlignLeft);
     }
 
     int y = top + 2 * LH;
@@ -70,7 +71,7 @@ void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGe
             const std::uint8_t sources = super ? library.GetSuperAlloy(a).sources : alloy.sources;
             if (!super)
                 cellText(p, QRect(cx, y, EW, LH), QString::number(alloy.reserved), Qt::AlignLeft);
-            cellText(p, QRect(cx + EW, y, 3 * EW, LH), toQString(CVDTlAlloyLibrary::SourcesToText(sources)),
+            cellText(p, QRect(cx + EW, y, groupWidth - EW, LH), toQString(CVDTlAlloyLibrary::SourcesToText(sources)),
                      Qt::AlignLeft);
         }
     }
@@ -79,7 +80,12 @@ void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGe
     for (const GridLine &line : pageGridLines(page, g))
         p.drawLine(line.x1, line.y1, line.x2, line.y2);
 
+    // The rules under the title and over the footer are drawn once the grid's pen has
+    // been set, so that the black pen is handed on on every page: the painter passes over
+    // a pen equal to the one it holds, and on the first page the title's rule then came
+    // out as the engine's own faint hairline.
     p.setPen(defaultPen);
+    p.drawLine(0, 3 * ch, PW - 4 * cw, 3 * ch);
     p.drawLine(4 * cw, PH - 2 * ch, PW - 4 * cw, PH - 2 * ch);
     const QRect footer(4 * cw, PH - 2 * ch, PW - 12 * cw, 2 * ch);
     p.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, toQString(formatText("Page %d of %d", page.page, pageCount)));
@@ -88,12 +94,23 @@ void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGe
 }
 } // namespace
 
-bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const std::string &title, Prompter &prompter)
+bool libraryHasPages(const CVDTlAlloyLibrary &library, Prompter &prompter)
 {
     if (!library.IsLibraryLoaded()) {
         prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNotLoadedN, 12));
         return false;
     }
+    if (library.GetAlloyCount() == 0) {
+        prompter.show(PromptIcon::Information, formatText(msg::kNoAlloysToPrint, library.GetLibraryName().c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const std::string &title, Prompter &prompter)
+{
+    if (!libraryHasPages(library, prompter))
+        return false;
     // The page is laid out in layout units, whatever the printer's resolution; the font is
     // sized in pixels so that it keeps its size in them.
     QFont font(QStringLiteral("Times New Roman"));
@@ -108,10 +125,7 @@ bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const std
         prompter.show(PromptIcon::Warning, msg::kPageTooSmall);
         return false;
     }
-    // A library without alloys has no page to print.
     const auto pages = paginateLibrary(library.GetAlloyCount(), g.elementsPerPage, g.rowsPerPage);
-    if (pages.empty())
-        return true;
     QPainter p;
     if (!p.begin(&printer))
         return false;

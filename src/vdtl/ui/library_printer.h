@@ -8,5 +8,8 @@ class CVDTlAlloyLibrary;
 class Prompter;
 class QPrinter;
 
+// Whether the current library has something to print; says why not (no library loaded,
+// no alloys). The print and preview dialogs open only when it has.
+bool libraryHasPages(const CVDTlAlloyLibrary &library, Prompter &prompter);
 // Prints every page; false when nothing could be printed (no library, a page too small).
 bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const std::string &title, Prompter &prompter);

@@ -495,6 +495,10 @@ void CMainFrame::onPrint(bool preview)
             printLibrary(*target, *set, title, m_prompter);
         return;
     }
+    // Asked before a dialog opens: a preview that paints nothing would still show the pages
+    // of the library previewed before.
+    if (!libraryHasPages(*set, m_prompter))
+        return;
     QPrinter &target = sharedPrinter();
     if (preview) {
         QPrintPreviewDialog dialog(&target, this);

@@ -5,18 +5,58 @@
 
 #include <QDir>
 #include <QMenuBar>
+#include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QToolBar>
 
 namespace {
-QString pdfText(const QString &pdf, const QString &option)
+// The PDF's text, of one page when page is given.
+QString pdfText(const QString &pdf, const QString &option, int page = 0)
 {
+    QStringList arguments{option, pdf, QStringLiteral("-")};
+    if (page > 0)
+        arguments = QStringList{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)}
+                    + arguments;
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {option, pdf, QStringLiteral("-")});
+    text.start(QStringLiteral("pdftotext"), arguments);
     text.waitForFinished(30000);
     return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// A page rendered in grey at 72 dots per inch, so that a pixel is a point.
+QImage renderedPage(const QString &pdf, int page)
+{
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+                                              QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                              QString::number(page), pdf});
+    render.waitForFinished(30000);
+    return QImage::fromData(render.readAllStandardOutput());
+}
+
+// The darkest grey (0 black, 255 white) of the first line across most of a page's width,
+// in the page's top fifth: the rule under the title.
+int titleRuleDarkness(const QString &pdf, int page)
+{
+    const QImage image = renderedPage(pdf, page);
+    if (image.isNull())
+        return 256;
+    for (int y = 0; y < image.height() / 5; ++y) {
+        int marked = 0, darkest = 255;
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            if (grey < 250)
+                ++marked;
+            darkest = std::min(darkest, grey);
+        }
+        if (marked > image.width() * 3 / 4)
+            return darkest;
+    }
+    return 256;
 }
 } // namespace
 
@@ -147,6 +187,8 @@ private slots:
     {
         Editor e;
         e.open({"Steels.alb"});
+        // All six sources: a text longer than the Sources column's four element widths.
+        QVERIFY(e.library().SetAlloySources(3, 0x3F));
         // The print font is 12 points at any printer resolution (Qt's own printers have 1200 dpi).
         for (const int dpi : {1200, 600}) {
             QPrinter printer(QPrinter::HighResolution);
@@ -161,6 +203,7 @@ private slots:
             QVERIFY(out.contains(QStringLiteral("Total Alloys = 12")));
             QVERIFY(out.contains(QStringLiteral("Duplex 2205")));
             QVERIFY(out.contains(QStringLiteral("FE55|AM241")));
+            QVERIFY2(out.contains(QStringLiteral("FE55|CD109|AM241|XRTUBE|AMONLY|UNKNOWN")), qPrintable(out.right(1500)));
             QVERIFY(out.contains(QStringLiteral("Misc")));
             QVERIFY(out.contains(QStringLiteral("Page 1 of ")));
             QVERIFY(out.contains(QString::fromStdString(e.dir.file("Steels.alb").string())));
@@ -178,9 +221,31 @@ private slots:
                 ++words;
             }
             QVERIFY(words > 100);
+
+            // The rule under the title is as dark on the first page as on the last.
+            const int pages = pdfText(pdf, QStringLiteral("-layout")).count(QLatin1Char('\f'));
+            QVERIFY(pages > 1);
+            for (const int page : {1, pages})
+                QVERIFY2(titleRuleDarkness(pdf, page) < 50, qPrintable(QStringLiteral("page %1").arg(page)));
+
+            // The long Sources text is drawn whole: its ink reaches the end of its word's box
+            // (a text cut by its cell is still whole in the PDF's text).
+            static const QRegularExpression sourcesBox(
+                QStringLiteral(R"re(xMin="[0-9.]+" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">FE55\|CD109\|AM241\|XRTUBE\|AMONLY\|UNKNOWN<)re"));
+            const auto word = sourcesBox.match(pdfText(pdf, QStringLiteral("-bbox"), pages));
+            QVERIFY(word.hasMatch());
+            const QImage image = renderedPage(pdf, pages);
+            int inkRight = 0;
+            for (int y = qRound(word.captured(1).toDouble()); y < qRound(word.captured(3).toDouble()); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128)
+                        inkRight = std::max(inkRight, x);
+            QVERIFY2(inkRight >= word.captured(2).toDouble() - 3,
+                     qPrintable(QStringLiteral("ink ends at %1, the word at %2").arg(inkRight).arg(word.captured(2))));
         }
 
-        // A library without alloys prints no page.
+        // A library without alloys prints no page, and says so.
+        e.prompter.clear();
         e.frame()->askNewLibrary = [] { return CMainFrame::NewLibraryChoice{kLibraryTypeNormal, "empty.alb"}; };
         e.frame()->runCommand(CMainFrame::NewLibrary);
         QCOMPARE(e.library().GetAlloyCount(), 0);
@@ -191,7 +256,40 @@ private slots:
         e.frame()->printer = [&printer] { return &printer; };
         e.frame()->runCommand(CMainFrame::PrintLibrary);
         QVERIFY(!QFile::exists(pdf));
-        QVERIFY(e.prompter.prompts().empty());
+        QCOMPARE(e.prompter.texts(), (std::vector<std::string>{formatText(msg::kNoAlloysToPrint, "empty.alb")}));
+    }
+
+    // The preview of a library without alloys opens on no pages of the library previewed
+    // before: it says why there is nothing to show.
+    void printPreviewShowsTheCurrentLibraryOrNothing()
+    {
+        Editor e;
+        e.open({"Superalloys.slb"});
+        e.frame()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.frame()));
+        int previewPages = -1;
+        QTimer closer;
+        closer.setInterval(0);
+        connect(&closer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (auto *widget = dialog->findChild<QPrintPreviewWidget *>())
+                previewPages = widget->pageCount();
+            dialog->reject();
+        });
+        closer.start();
+        QVERIFY(e.frame()->runCommand(CMainFrame::PrintPreview));
+        QVERIFY(previewPages > 0);
+        QVERIFY(e.prompter.texts().empty());
+
+        e.frame()->askNewLibrary = [] { return CMainFrame::NewLibraryChoice{kLibraryTypeNormal, "Empty.alb"}; };
+        e.frame()->runCommand(CMainFrame::NewLibrary);
+        previewPages = -1;
+        QVERIFY(e.frame()->runCommand(CMainFrame::PrintPreview));
+        closer.stop();
+        QCOMPARE(previewPages, -1);
+        QCOMPARE(e.prompter.texts(), (std::vector<std::string>{formatText(msg::kNoAlloysToPrint, "Empty.alb")}));
     }
 
     // Started in the library's folder with its bare name, as a user starts it from a shell.
