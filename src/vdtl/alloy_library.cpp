@@ -135,7 +135,7 @@ bool CVDTlAlloyLibrary::LoadFile(const std::string &path)
     entry.modified = true;
     m_prompter.show(PromptIcon::Warning, msg::kOldLibraryConverted);
     entry.header = m_workingHeader;
-    setFixedFieldText(entry.header.name, convertedName(m_fileName));
+    setFixedFieldText(entry.header.name, convertedName(utf8ToCp1252(m_fileName)));
     entry.header.alloyCount = static_cast<std::int16_t>(count);
     for (std::size_t i = 0; i < count; ++i)
         entry.alloys.push_back(ConvertOldFileRecord(file.oldRecords[i]));
@@ -167,7 +167,8 @@ int CVDTlAlloyLibrary::NewLibrary(const std::string &name, const std::vector<std
     AlloyLibraryEntry entry;
     entry.kind = m_kind;
     entry.modified = true;
-    entry.path = name;
+    // The path of a library never saved is its name, as a file name (UTF-8) like every path.
+    entry.path = cp1252ToUtf8(name);
     entry.version = 0.0f;
     entry.tag = makeTag(tagOfKind(m_kind), kVersionText400, 0);
     if (m_kind == LibraryKind::Additional) {

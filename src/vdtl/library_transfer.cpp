@@ -276,7 +276,7 @@ int CCommMgr::DownloadLibrary(const TransferView &view)
     entry.tag = tag;
     entry.header = header;
     entry.modified = true;
-    entry.path = fixedFieldText(header.name);
+    entry.path = cp1252ToUtf8(fixedFieldText(header.name));
     const int blockRecords = old ? kOldReadBlockRecords : kReadBlockRecords;
     int position = 0;
     for (int i = 0; i < count; i += blockRecords) {

@@ -52,6 +52,13 @@ bool isReadOnly(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// A library's name is 8-bit text like every text of its file; the file's name on disk is
+// UTF-8. The name a file gives its library, and the file a library's name gives, convert.
+std::string libraryNameOfFile(const std::string &path)
+{
+    return utf8ToCp1252(fileNameOfPath(path));
+}
+
 std::string withoutExtension(const std::string &path)
 {
     const std::string name = fileNameOfPath(path);
@@ -165,9 +172,9 @@ bool CVDTlApp::CreateCustomLibrary(const std::string &name, int mode)
 
 bool CVDTlApp::OpenLibrary(const std::string &path)
 {
-    if (IsLibraryOpen(fileNameOfPath(path))) {
-        m_prompter.show(PromptIcon::Warning,
-                        formatText(msg::kLibraryAlreadyOpened, pathForMessage(fileNameOfPath(path)).c_str()));
+    const std::string name = libraryNameOfFile(path);
+    if (IsLibraryOpen(name)) {
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kLibraryAlreadyOpened, name.c_str()));
         return false;
     }
     return openInto(path, false);
@@ -239,8 +246,8 @@ bool CVDTlApp::SaveLibrary()
     const std::string folder = folderOfPath(path);
     const std::string headerName = fixedFieldText(lib.header.name);
     bool renamed = false;
-    if (!folder.empty() && !equalsNoCase(fileNameOfPath(path), headerName)) {
-        path = folder + "/" + headerName;
+    if (!folder.empty() && !equalsNoCase(libraryNameOfFile(path), headerName)) {
+        path = folder + "/" + cp1252ToUtf8(headerName);
         lib.path = path;
         renamed = true;
     }
@@ -281,8 +288,7 @@ bool CVDTlApp::SaveLibraryAs()
         m_prompter.show(PromptIcon::Warning, pathForMessage(path) + msg::kReadOnlyFile);
         return false;
     }
-    const std::string fileName = fileNameOfPath(path);
-    if (fileName.size() > static_cast<std::size_t>(kLibraryNameWidth - 1)) {
+    if (libraryNameOfFile(path).size() > static_cast<std::size_t>(kLibraryNameWidth - 1)) {
         m_prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNameTooLong, kLibraryNameWidth - 1));
         return false;
     }
@@ -295,17 +301,17 @@ bool CVDTlApp::storeAt(const std::string &path)
 {
     AlloyLibraryEntry &lib = *m_library->Current();
     const LIBRARY_HEADER oldHeader = lib.header;
-    const std::string fileName = fileNameOfPath(path);
-    const bool nameChanged = !equalsNoCase(fixedFieldText(lib.header.name), fileName);
+    const std::string name = libraryNameOfFile(path);
+    const bool nameChanged = !equalsNoCase(fixedFieldText(lib.header.name), name);
     if (nameChanged)
-        m_library->RenameLibrary(fileName);
+        m_library->RenameLibrary(name);
     if (!m_library->StoreFile(path)) {
         lib.header = oldHeader;
         return false;
     }
     m_library->SetPath(path);
     if (nameChanged && onTitleChanged)
-        onTitleChanged(fileName);
+        onTitleChanged(name);
     changed();
     return true;
 }

@@ -20,14 +20,14 @@ void cellText(QPainter &p, const QRect &cell, const QString &text, Qt::Alignment
 }
 
 void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGeometry &g,
-               const CVDTlAlloyLibrary &library, const std::string &title)
+               const CVDTlAlloyLibrary &library, const QString &title)
 {
     const int cw = g.cw, ch = g.ch, PW = g.pageWidth, PH = g.pageHeight;
     const int NW = g.nameWidth, EW = g.elementWidth, LH = g.lineHeight;
     const QPen defaultPen(Qt::black);
     const QPen gridPen(QColor(192, 192, 192), 1);
     p.setPen(defaultPen);
-    p.drawText(QRect(0, 0, PW, 3 * ch), Qt::AlignCenter, toQString(title));
+    p.drawText(QRect(0, 0, PW, 3 * ch), Qt::AlignCenter, title);
     p.drawText(QRect(0, 0, PW / 2, 3 * ch), Qt::AlignHCenter | Qt::AlignBottom,
                toQString(formatText("Library Version = %s", library.GetVersionText().c_str())));
     p.drawText(QRect(PW / 2, 0, PW / 2, 3 * ch), Qt::AlignHCenter | Qt::AlignBottom,
@@ -107,7 +107,7 @@ bool libraryHasPages(const CVDTlAlloyLibrary &library, Prompter &prompter)
     return true;
 }
 
-bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const std::string &title, Prompter &prompter)
+bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const QString &title, Prompter &prompter)
 {
     if (!libraryHasPages(library, prompter))
         return false;

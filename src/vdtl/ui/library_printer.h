@@ -2,7 +2,7 @@
 // Prints the current library as a grid: one row per alloy, a Min and a Max column per
 // element, and a Reserved and a Sources column, cut into pages as the page layout says.
 
-#include <string>
+class QString;
 
 class CVDTlAlloyLibrary;
 class Prompter;
@@ -12,4 +12,5 @@ class QPrinter;
 // no alloys). The print and preview dialogs open only when it has.
 bool libraryHasPages(const CVDTlAlloyLibrary &library, Prompter &prompter);
 // Prints every page; false when nothing could be printed (no library, a page too small).
-bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const std::string &title, Prompter &prompter);
+// title is the library's path as the page's heading shows it.
+bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const QString &title, Prompter &prompter);

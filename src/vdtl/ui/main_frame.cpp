@@ -72,7 +72,12 @@ CMainFrame::CMainFrame(CVDTlApp &app, Prompter &prompter, FileChooser &files, QW
 
     buildMenus();
     buildToolBar();
+    // The idle text comes back whenever a message or a menu entry's (empty) tip is gone.
     statusBar()->showMessage(QStringLiteral("Ready"));
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &message) {
+        if (message.isEmpty())
+            statusBar()->showMessage(QStringLiteral("Ready"));
+    });
 
     CVDTlAlloyPage *page = m_left->alloyPage();
     connect(page, &CVDTlAlloyPage::showAlloy, m_elements, &CVDTlElementView::OnShowAlloy);
@@ -489,7 +494,7 @@ void CMainFrame::onPrint(bool preview)
     CVDTlAlloyLibrary *set = m_app.library();
     if (!set)
         return;
-    const std::string title = m_app.GetLibraryPath();
+    const QString title = QFile::decodeName(m_app.GetLibraryPath().c_str());
     if (printer) {
         if (QPrinter *target = printer())
             printLibrary(*target, *set, title, m_prompter);

@@ -7,6 +7,7 @@
 #include "vdtl/messages.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -79,7 +80,7 @@ void CTVProgressDlg::OnInitDialog()
     m_status->clear();
     m_bDone = false;
     if (m_mode == kUpload)
-        setWindowTitle(QString::fromLatin1(msg::kUploadingTitle) + toQString(m_libraryName));
+        setWindowTitle(QString::fromLatin1(msg::kUploadingTitle) + QFile::decodeName(m_libraryName.c_str()));
     else
         setWindowTitle(QString::fromLatin1(msg::kDownloadingTitle));
     // The caption names the library by its whole path.

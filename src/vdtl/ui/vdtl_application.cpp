@@ -6,12 +6,20 @@
 #include "common/ui/qsettings_profile.h"
 #include "vdtl/messages.h"
 #include "vdtl/ui/main_frame.h"
+#include "vdtl/ui/vdtl_icon.h"
 #include "vdtl/ui/worker_prompter.h"
 #include "vdtl/vdtl_app.h"
 
-#include <QDebug>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace {
+// The link's trace lines (the version found, malformed replies) are for whoever debugs the
+// link: QT_LOGGING_RULES="vdtl.link.debug=true" shows them; the terminal stays quiet.
+Q_LOGGING_CATEGORY(lcLink, "vdtl.link", QtInfoMsg)
+} // namespace
 
 VdtlApplication::VdtlApplication()
     : m_ownProfile(std::make_unique<QSettingsProfile>(QString::fromLatin1(msg::kProgramName))),
@@ -37,9 +45,11 @@ VdtlApplication::~VdtlApplication()
 
 bool VdtlApplication::InitInstance(const QStringList &arguments)
 {
+    // Every window of the program shows its icon (message boxes and dialogs take the
+    // application's).
+    QApplication::setWindowIcon(vdtlIcon());
     m_app->recentLibraries().ReadList();
-    // What the link makes of the analyzer's replies goes to the debug log.
-    m_app->commMgr().trace = [](const std::string &line) { qDebug("%s", trimRight(line).c_str()); };
+    m_app->commMgr().trace = [](const std::string &line) { qCDebug(lcLink, "%s", trimRight(line).c_str()); };
     m_frame = std::make_unique<CMainFrame>(*m_app, m_prompter, m_files);
     m_frame->show();
     // Libraries named on the command line open as Library > Open does.

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace {
@@ -292,6 +293,60 @@ private slots:
         QCOMPARE(e.prompter.texts(), (std::vector<std::string>{formatText(msg::kNoAlloysToPrint, "Empty.alb")}));
     }
 
+    // Save As through the Library menu, under a name with an umlaut: the title, the tree and
+    // the closing question read it as typed, the file holds it in Windows-1252, Save then
+    // writes back to that file, and the printout's heading names its path.
+    void anAccentedFileNameReadsAsTyped()
+    {
+        Editor e;
+        e.open({"Steels.alb"});
+        e.frame()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.frame()));
+        QVERIFY(!e.frame()->windowIcon().isNull());
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QCOMPARE(e.frame()->statusBar()->currentMessage(), QStringLiteral("Ready"));
+
+        const std::size_t dialogs = e.files.requests().size();
+        const QString name = QStringLiteral("St\u00e4hle neu.alb");
+        const std::string path = e.dir.file(QFile::encodeName(name).toStdString()).string();
+        e.files.answer(path);
+        QMenuBar *bar = e.frame()->menuBar();
+        QMenu *library = bar->actions().first()->menu();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
+        QTRY_VERIFY(library->isVisible());
+        QAction *saveAs = e.frame()->action(CMainFrame::SaveLibraryAs);
+        QTest::mouseMove(library, library->actionGeometry(saveAs).center());
+        QTest::mouseClick(library, Qt::LeftButton, {}, library->actionGeometry(saveAs).center());
+        QTRY_VERIFY(!library->isVisible());
+        QCOMPARE(e.files.requests().size(), dialogs + 1);
+        QVERIFY(QFile::exists(QFile::decodeName(path.c_str())));
+
+        QCOMPARE(e.frame()->windowTitle(), name + QStringLiteral(" - VDTl"));
+        QCOMPARE(e.root(0)->text(0), name);
+        QCOMPARE(e.frame()->statusBar()->currentMessage(), QStringLiteral("Ready"));
+        ScriptedPrompter quiet;
+        CVDTlAlloyLibrary saved(quiet);
+        QVERIFY(saved.OpenLibrary(path, "alb", {}));
+        QCOMPARE(saved.GetLibraryName(), std::string("St\xE4hle neu.alb"));
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = QString::fromStdString(e.dir.file("accented.pdf").string());
+        printer.setOutputFileName(pdf);
+        e.frame()->printer = [&printer] { return &printer; };
+        e.frame()->runCommand(CMainFrame::PrintLibrary);
+        QVERIFY(pdfText(pdf, QStringLiteral("-layout")).contains(QFile::decodeName(path.c_str())));
+
+        e.library().AddAlloy(makeAlloy("Added"));
+        e.prompter.answer(PromptAnswer::Yes);
+        QVERIFY(e.frame()->close());
+        QCOMPARE(e.prompter.texts(), (std::vector<std::string>{formatText(msg::kLibraryChanged, "St\xE4hle neu.alb")}));
+        QCOMPARE(e.files.requests().size(), dialogs + 1);   // written back in place, no second Save As
+        CVDTlAlloyLibrary written(quiet);
+        QVERIFY(written.OpenLibrary(path, "alb", {}));
+        QCOMPARE(written.GetAlloyCount(), 13);
+    }
+
     // Started in the library's folder with its bare name, as a user starts it from a shell.
     void aLibraryNamedOnTheCommandLineIsSavedInPlace()
     {
@@ -312,8 +367,9 @@ private slots:
         QVERIFY(e.prompter.prompts().empty());
         ScriptedPrompter quiet;
         CVDTlAlloyLibrary saved(quiet);
-        QVERIFY(saved.OpenLibrary(path, "alb", {}));
-        QCOMPARE(saved.GetAlloyCount(), 13);
+        CVDTlAlloyLibrary written(quiet);
+        QVERIFY(written.OpenLibrary(path, "alb", {}));
+        QCOMPARE(written.GetAlloyCount(), 13);
     }
 
     void helpSaysWhenTheBookIsMissing()

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QToolBar>
 
+#include <mutex>
+
 namespace {
 
 // A 5.0 analyzer holding a normal library of 30 alloys named "Lab.alb".
@@ -62,6 +64,43 @@ struct Bench {
         return n;
     }
     QAction *action(CMainFrame::Command c) const { return editor->frame()->action(c); }
+};
+
+// The messages Qt's log is given while it lives, from any thread.
+class PrintedMessages {
+public:
+    PrintedMessages()
+    {
+        {
+            const std::lock_guard lock(mutex());
+            store().clear();
+        }
+        m_before = qInstallMessageHandler(&PrintedMessages::record);
+    }
+    ~PrintedMessages() { qInstallMessageHandler(m_before); }
+    QStringList texts() const
+    {
+        const std::lock_guard lock(mutex());
+        return store();
+    }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList &store()
+    {
+        static QStringList s;
+        return s;
+    }
+    static void record(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        const std::lock_guard lock(mutex());
+        store() << text;
+    }
+    QtMessageHandler m_before = nullptr;
 };
 
 // Waits in the progress window until the transfer has ended, then presses Done.
@@ -148,7 +187,15 @@ private slots:
             maximum = dialog->progressBar()->maximum();
             value = dialog->progressBar()->value();
         });
-        QVERIFY(b.e().frame()->runCommand(CMainFrame::UploadToInstrument));
+        {
+            // What the link traces on its thread ("Instr Version is 5.0", "Received
+            // R_REPROGRAM Reply") is no output of the program's.
+            PrintedMessages printed;
+            QVERIFY(b.e().frame()->runCommand(CMainFrame::UploadToInstrument));
+            QVERIFY2(printed.texts().filter(QStringLiteral("Instr Version")).isEmpty()
+                         && printed.texts().filter(QStringLiteral("R_REPROGRAM")).isEmpty(),
+                     qPrintable(printed.texts().join(u'\n')));
+        }
         QCOMPARE(title, QStringLiteral("Uploading ") + QString::fromStdString(b.e().dir.file("Steels.alb").string()));
         // The library's whole path shows in the caption, as far as the screen has room.
         QVERIFY2(width >= fitted, qPrintable(QString::number(width)));
