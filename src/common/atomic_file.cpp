@@ -1,10 +1,11 @@
 #include "common/atomic_file.h"
 
+#include "common/read_only_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -255,15 +256,29 @@ bool writeWholeFile(const std::filesystem::path &path, std::span<const std::uint
 
 bool readWholeFile(const std::filesystem::path &path, std::string &contents, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
+    contents.clear();
+    const int fd = openRegularForReading(path);
+    if (fd < 0) {
+        error = openErrorText(errno);
         return false;
     }
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = std::strerror(errno);
-        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        contents.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(n));
     }
+    ::close(fd);
     return true;
 }

@@ -84,5 +84,6 @@ bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b);
 bool writeWholeFile(const std::filesystem::path &path, std::span<const std::uint8_t> bytes, std::string &error,
                     bool ownerOnly = false);
 
-// Reads a whole file; false with the errno text in error when it cannot.
+// Reads a whole regular file (opened by openRegularForReading, so a FIFO or a device is
+// refused at once); false with the failure's text in error when it cannot.
 bool readWholeFile(const std::filesystem::path &path, std::string &contents, std::string &error);

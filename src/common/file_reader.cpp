@@ -1,22 +1,24 @@
 #include "common/file_reader.h"
 
+#include "common/read_only_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool FileReader::open(const std::string &path, std::string &error)
 {
     close();
-    m_file = std::fopen(path.c_str(), "rb");
-    if (!m_file) {
-        error = std::strerror(errno);
+    const int fd = openRegularForReading(path);
+    if (fd < 0) {
+        error = openErrorText(errno);
         return false;
     }
-    // A folder opens for reading on Linux but fails at the first read; say so now.
-    struct stat st {};
-    if (::fstat(::fileno(m_file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        close();
-        error = std::strerror(EISDIR);
+    m_file = ::fdopen(fd, "rb");
+    if (!m_file) {
+        error = std::strerror(errno);
+        ::close(fd);
         return false;
     }
     return true;

@@ -15,7 +15,8 @@ public:
     FileReader(const FileReader &) = delete;
     FileReader &operator=(const FileReader &) = delete;
 
-    // False with the system's text for the failure in error.
+    // False with the failure's text in error. Only a regular file opens (a FIFO, a device or
+    // a folder is refused at once: openRegularForReading).
     bool open(const std::string &path, std::string &error);
     void close();
     bool isOpen() const { return m_file != nullptr; }

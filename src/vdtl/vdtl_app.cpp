@@ -1,5 +1,6 @@
 #include "vdtl/vdtl_app.h"
 
+#include "common/file_reader.h"
 #include "common/paths.h"
 #include "common/profile.h"
 #include "common/text.h"
@@ -7,7 +8,6 @@
 #include "vdtl/messages.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -185,8 +185,10 @@ bool CVDTlApp::OpenRecentLibrary(int index)
     if (index < 0 || index >= m_recent.GetSize())
         return false;
     const std::string path = m_recent[index];
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) {
+    // A FIFO or a device in the list is refused at once, never waited on.
+    FileReader probe;
+    std::string error;
+    if (!probe.open(path, error)) {
         m_prompter.show(PromptIcon::None, formatText(msg::kFileDoesNotExist, pathForMessage(path).c_str()));
         return false;
     }

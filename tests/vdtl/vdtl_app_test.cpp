@@ -1,5 +1,7 @@
 #include "vdtl_fixture.h"
 
+#include "support/fifo.h"
+
 #include "common/memory_profile.h"
 #include "common/text.h"
 #include "vdtl/messages.h"
@@ -229,4 +231,22 @@ TEST(VdtlApp, ChangeElementListAndCustomLibraries)
     EXPECT_EQ(changed.atomicNumbers[1], 26);
     EXPECT_EQ(f.app.library()->GetAlloy(0).elements[1].max, 900);
     EXPECT_EQ(f.app.CurrentElementList(), (std::vector<std::string>{"Ni", "Fe"}));
+}
+
+TEST(VdtlApp, AFifoNamedAsALibraryIsRefusedAtOnce)
+{
+    // Typed in File > Open or kept in the recent list: nothing writes to the FIFO.
+    AppFixture f;
+    const auto fifo = f.file("typed.alb");
+    makeFifo(fifo);
+    f.profile.setString("Vorna", "FILE #1", fifo);
+    f.app.recentLibraries().ReadList();
+    bool opened = true;
+    ASSERT_TRUE(finishesOnFifo(fifo, [&] { opened = f.app.OpenLibrary(fifo); }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(f.app.library(), nullptr);
+    f.prompter.clear();
+    ASSERT_TRUE(finishesOnFifo(fifo, [&] { opened = f.app.OpenRecentLibrary(0); }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(f.prompter.texts(), (std::vector<std::string>{formatText(msg::kFileDoesNotExist, fifo.c_str())}));
 }

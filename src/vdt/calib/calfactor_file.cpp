@@ -1,5 +1,6 @@
 #include "vdt/calib/calfactor_file.h"
 
+#include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/profile.h"
 #include "common/prompter.h"
@@ -7,7 +8,7 @@
 #include "vdt/calib/messages.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -44,12 +45,14 @@ int CCalfactorFile::Load(int source)
         m_Prompter.show(PromptIcon::Warning, msg::kSourceCalfileNotLoaded);
         return kLoadFailed;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {
+    // A folder, a FIFO or a device is refused at once, never waited on.
+    std::string contents;
+    std::string error;
+    if (!readWholeFile(path, contents, error)) {
         m_Prompter.show(PromptIcon::Warning, formatText(msg::kUnableToOpenFile, pathForMessage(path).c_str()));
         return kLoadFailed;
     }
+    std::istringstream in(contents);
     std::string line;
     while (readTextLine(in, line)) {
         if (line.empty())

@@ -3,6 +3,7 @@
 #include "common/byte_reader.h"
 #include "common/paths.h"
 #include "common/prompter.h"
+#include "common/read_only_file.h"
 #include "common/text.h"
 #include "readings/mode_names.h"
 #include "vdt/calib/messages.h"
@@ -55,7 +56,7 @@ constexpr SourceName kSourceOrder[] = {{AMONLY, "AMONLY"}, {AM241, "AM241"}, {XR
 // what it read (not a shared object of this system).
 int loadErrorCode(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularForReading(path);
     if (fd < 0)
         return errno;
     ::close(fd);

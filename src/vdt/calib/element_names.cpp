@@ -1,5 +1,6 @@
 #include "vdt/calib/element_names.h"
 
+#include "common/atomic_file.h"
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
@@ -7,7 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -44,18 +45,18 @@ std::string elementNamesPath(const std::string &startupFolder)
 int CElementNameTable::Load(const std::string &path, const std::string &startupFolder, Prompter &prompter)
 {
     RemoveAll();
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    // A folder opens as a stream on this system but holds no lines: it is not the file.
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(path, ec);
-    if (!in || folder) {
-        const bool missing = !folder && errno == ENOENT;
+    // A folder, a FIFO or a device is no element file: it is refused, never waited on.
+    std::string contents;
+    std::string error;
+    if (!readWholeFile(path, contents, error)) {
+        std::error_code ec;
+        const bool missing = !std::filesystem::exists(path, ec);
         prompter.show(PromptIcon::Warning,
                       formatText(missing ? msg::kElementFileNotFound : msg::kElementFileOpenError,
                                  pathForMessage(path).c_str(), pathForMessage(startupFolder).c_str()));
         return -1;
     }
+    std::istringstream in(contents);
     std::string line;
     bool marker = false;
     while (readTextLine(in, line)) {

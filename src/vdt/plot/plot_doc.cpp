@@ -1,6 +1,7 @@
 #include "vdt/plot/plot_doc.h"
 
 #include "common/byte_reader.h"
+#include "common/file_reader.h"
 #include "common/prompter.h"
 #include "common/text.h"
 #include "readings/reading_layout.h"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <tuple>
 
@@ -34,20 +34,18 @@ std::uint32_t tagValue(const char (&tag)[4])
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(tag[3])) << 24;
 }
 
-bool readExactly(std::ifstream &in, std::uint8_t *into, std::size_t count)
+bool readExactly(FileReader &in, std::uint8_t *into, std::size_t count)
 {
-    in.read(reinterpret_cast<char *>(into), static_cast<std::streamsize>(count));
-    return static_cast<std::size_t>(in.gcount()) == count;
+    return in.readExact(std::span(into, count));
 }
 
 // The next 32-bit value without consuming it; false at the end of the file.
-bool peekU32(std::ifstream &in, std::uint32_t &value)
+bool peekU32(FileReader &in, std::uint32_t &value)
 {
     std::uint8_t b[4];
-    const auto at = in.tellg();
+    const auto at = in.tell();
     const bool ok = readExactly(in, b, 4);
-    in.clear();
-    in.seekg(at);
+    in.seek(at);
     return ok && readU32At(b, 0, value);
 }
 
@@ -156,9 +154,10 @@ std::string CPlotDoc::GetTitleFilePath() const
 
 CPlotDoc::FileVersion CPlotDoc::ReadFileVersion(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const std::string reason = std::strerror(errno);
+    // A FIFO or a device is refused at once, never waited on.
+    FileReader in;
+    std::string reason;
+    if (!in.open(path, reason)) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kPlotFileOpenFailed, path.c_str(), reason.c_str()));
         return FileVersion::Unreadable;
     }
@@ -234,9 +233,10 @@ int CPlotDoc::ReportNotFound(std::uint32_t number)
 
 int CPlotDoc::LoadReading(PLOT_READING_ID &id)
 {
-    std::ifstream in(m_strPath, std::ios::binary);
+    FileReader in;
+    std::string error;
     std::vector<std::uint8_t> header(kReadingFileHeaderSize);
-    if (!in || !readExactly(in, header.data(), header.size()))
+    if (!in.open(m_strPath, error) || !readExactly(in, header.data(), header.size()))
         return ReportNotFound(id.number);
     float second = 0;
     readF32At(header, 8, second);
@@ -360,9 +360,10 @@ int CPlotDoc::FillChannels(PLOT_SPECTRUM &s, std::span<const std::uint8_t> body,
 
 int CPlotDoc::LoadReadingV1(PLOT_READING_ID id)
 {
-    std::ifstream in(m_strPath, std::ios::binary);
+    FileReader in;
+    std::string error;
     std::vector<std::uint8_t> header(kReadingFileHeaderSize);
-    if (!in || !readExactly(in, header.data(), header.size()))
+    if (!in.open(m_strPath, error) || !readExactly(in, header.data(), header.size()))
         return ReportNotFound(id.number);
     const std::uint16_t compressed = static_cast<std::uint16_t>(header[6] | header[7] << 8);
     const std::uint32_t vdth = tagValue(kDataFieldTableSignature);

@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "readings/reading_layout.h"
 #include "support/reading_file_builder.h"
+#include "support/fifo.h"
 #include "support/temp_dir.h"
 #include "vdt/plot/messages.h"
 
@@ -130,6 +131,17 @@ TEST_F(PlotDocTest, RequestsThatFindNothing)
     CPlotDoc gone(prompter, 0);
     EXPECT_FALSE(gone.OnOpenDocument(requestFor(dir.file("gone.vdt"), r)));
     ASSERT_EQ(prompter.texts().size(), 1u);
+
+    // A FIFO typed as the file is refused at once: nothing writes to it.
+    prompter.clear();
+    const auto fifo = dir.file("typed.vdt");
+    makeFifo(fifo);
+    CPlotDoc special(prompter, 0);
+    bool opened = true;
+    ASSERT_TRUE(finishesOnFifo(fifo, [&] { opened = special.OnOpenDocument(requestFor(fifo, r)); }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{formatText(msg::kPlotFileOpenFailed, fifo.c_str(),
+                                                                    "Not a regular file")});
 
     // A 4.0 file whose second version value is 1.0.
     prompter.clear();

@@ -1,6 +1,7 @@
 #include "report_doc_fixture.h"
 
 #include "common/byte_writer.h"
+#include "support/fifo.h"
 
 TEST(ReportOpen, AllTypesWindowHasTheFixedColumnsThenFieldsThenResults)
 {
@@ -133,6 +134,18 @@ TEST(ReportOpen, RefusedFilesGiveTheirMessages)
     DocFixture f;
     EXPECT_FALSE(f.doc->OnOpenDocument({f.dir.file("none.vdt").string(), -1}));
     EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"The file could not be opened.\nNo such file or directory"});
+}
+
+TEST(ReportOpen, AFifoTypedAsTheFileIsRefusedAtOnce)
+{
+    // File > Open with a typed path: nothing writes to the FIFO, and the window is not made.
+    DocFixture f;
+    const auto fifo = f.dir.file("typed.vdt");
+    makeFifo(fifo);
+    bool opened = true;
+    ASSERT_TRUE(finishesOnFifo(fifo, [&] { opened = f.doc->OnOpenDocument({fifo.string(), -1}); }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"The file could not be opened.\nNot a regular file"});
 }
 
 TEST(ReportOpen, BadTypeBlockOpensWithTheListsReadSoFar)

@@ -1,10 +1,10 @@
 #include "vdt/report/ui/print_painter.h"
 
+#include "common/atomic_file.h"
 #include "common/ui/color_ref.h"
 #include "common/ui/qt_text.h"
 #include "vdt/report/ui/builtin_logo.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -53,7 +53,16 @@ PrintExtent QtPrintDevice::textExtent(const PrintFont &font, std::string_view te
 
 std::optional<PrintExtent> QtPrintDevice::loadLogo(const std::string &path)
 {
-    m_logo = path.empty() ? builtinLogo() : QImage(QFile::decodeName(path.c_str()));
+    // The user names the logo: it is read as a regular file (a FIFO or a device is refused
+    // at once, where QImage would wait on it for good) and the image made from its bytes.
+    std::string bytes;
+    std::string error;
+    if (path.empty())
+        m_logo = builtinLogo();
+    else if (readWholeFile(path, bytes, error))
+        m_logo = QImage::fromData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    else
+        m_logo = QImage();
     if (m_logo.isNull())
         return std::nullopt;
     return PrintExtent{m_logo.width(), m_logo.height()};
