@@ -78,11 +78,13 @@ void CAveragesModel::ComputeAverages()
     // Every row's texts are read: made all at once on the pool, not one row at a time.
     m_List.BuildAllRows();
     const std::size_t cells = m_List.columnCount();
-    CReportRow sum = m_List.row(0);
-    int count = 1;
+    // Each column is averaged over the rows that hold a value in it, so a reading without
+    // one (a blank or "< LOD" cell) counts nowhere, wherever it stands in its run.
+    CReportRowMean sum(m_Document.GetSeparator());
+    sum.Add(m_List.row(0));
     std::string name = m_List.cellText(0, sample);
     const auto close = [&] {
-        CReportRow average = sum.Divide(count, m_Document.GetSeparator());
+        CReportRow average = sum.Mean();
         average.m_Cells.resize(std::max(average.m_Cells.size(), cells));
         average.m_Cells[std::size_t(sample)] = name;
         std::vector<std::string> row(average.m_Cells.begin(), average.m_Cells.begin() + std::ptrdiff_t(cells));
@@ -93,13 +95,12 @@ void CAveragesModel::ComputeAverages()
     for (int i = 1; i < rows; ++i) {
         const std::string &cell = m_List.cellText(i, sample);
         if (cell == m_List.cellText(i - 1, sample)) {
-            sum = sum.Add(m_List.row(i), m_Document.GetSeparator());
-            ++count;
+            sum.Add(m_List.row(i));
             continue;
         }
         close();
-        sum = m_List.row(i);
-        count = 1;
+        sum = CReportRowMean(m_Document.GetSeparator());
+        sum.Add(m_List.row(i));
         name = cell;
     }
     close();

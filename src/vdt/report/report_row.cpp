@@ -88,6 +88,36 @@ CReportRow CReportRow::Divide(std::int32_t n, std::string_view documentSeparator
     return quotient;
 }
 
+CReportRowMean::CReportRowMean(std::string_view separator) : m_separator(trim(separator)) {}
+
+void CReportRowMean::Add(const CReportRow &row)
+{
+    if (m_columns.size() < row.m_Cells.size())
+        m_columns.resize(row.m_Cells.size());
+    for (std::size_t i = 0; i < row.m_Cells.size(); ++i) {
+        const auto v = splitValueCell(row.m_Cells[i], m_separator);
+        if (!v)
+            continue;
+        ColumnSum &sum = m_columns[i];
+        sum.value += v->value;
+        sum.error += v->error;
+        ++sum.count;
+    }
+}
+
+CReportRow CReportRowMean::Mean() const
+{
+    CReportRow mean(m_columns.size());
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const ColumnSum &sum = m_columns[i];
+        if (sum.count == 0)
+            continue;
+        const auto count = static_cast<float>(sum.count);
+        mean.m_Cells[i] = formatValueCell({sum.value / count, sum.error / count}, m_separator, "   ");
+    }
+    return mean;
+}
+
 void CSortedRowArray::InsertSorted(CReportRow *row)
 {
     assert(row != nullptr);

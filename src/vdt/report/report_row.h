@@ -66,6 +66,32 @@ public:
     bool m_bTextsBuilt = true;
 };
 
+// The average row of a run of rows (one sample's readings), column by column: a column's
+// value and error are the means over the rows that hold a value in it (a value, the
+// separator and an error), so a blank or "< LOD" cell leaves the others' mean as it is,
+// wherever it stands in the run. A flagged value (its '*') counts by its value; a column in
+// which no row holds a value stays empty, as does every cell of text. Sums of the rows'
+// cells (CReportRow::Add) would count a blank cell as 0 in one place and empty the sum in
+// another, so the averages take this instead.
+class CReportRowMean {
+public:
+    // separator: the one the rows' cells were built with (the report document's).
+    explicit CReportRowMean(std::string_view separator);
+
+    void Add(const CReportRow &row);
+    // The means written as Divide writes its cells; as many cells as the widest row added.
+    CReportRow Mean() const;
+
+private:
+    struct ColumnSum {
+        float value = 0;
+        float error = 0;
+        std::int32_t count = 0;
+    };
+    std::string m_separator;
+    std::vector<ColumnSum> m_columns;
+};
+
 // Rows in ascending order of their index as long as it is filled only through
 // InsertSorted. The rows belong to whoever created them (the report view's hidden rows).
 class CSortedRowArray : public std::vector<CReportRow *> {

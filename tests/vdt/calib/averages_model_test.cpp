@@ -153,6 +153,93 @@ TEST_F(AveragesFixture, FlaggedResultsCountByTheirValue)
     EXPECT_TRUE(prompter.texts().empty());
 }
 
+TEST_F(AveragesFixture, EachColumnIsAveragedOverTheReadingsThatHoldAValueInIt)
+{
+    // An Fe cell is blank (the reading has no Fe), "< LOD" (shown with ShowLOD), flagged
+    // ("*", without ShowLOD) or a plain value; every reading holds Ni 10 +/- 0.1. Wherever
+    // a reading without an Fe value stands in its run, the Fe average is the mean of the
+    // others, and only a run without any Fe value has an empty Fe cell.
+    enum Kind { Blank, Plain, Flagged, BelowLod };
+    struct Fe {
+        Kind kind;
+        float value = 0;
+    };
+    struct Run {
+        const char *sample;
+        std::vector<Fe> readings;
+        const char *fe; // the average's Fe value; empty: no cell
+    };
+    const struct {
+        bool showLod;
+        std::vector<Run> runs;
+    } cases[] = {
+        {false,
+         {{"A", {{Plain, 70}, {Plain, 70}}, "70.00"}, // first: its reading gives the element positions
+          {"B1", {{Blank}, {Plain, 70}}, "70.00"},
+          {"B2", {{Plain, 70}, {Blank}}, "70.00"},
+          {"B3", {{Plain, 70}, {Blank}, {Plain, 68}}, "69.00"},
+          {"B4", {{Blank}, {Blank}}, ""},
+          {"F1", {{Flagged, 68}, {Blank}, {Plain, 70}}, "69.00"},
+          {"F2", {{Blank}, {Flagged, 68}}, "68.00"},
+          {"F3", {{Plain, 70}, {Flagged, 68}, {Blank}}, "69.00"}}},
+        {true,
+         {{"A", {{Plain, 70}, {Plain, 70}}, "70.00"},
+          {"L1", {{BelowLod}, {Plain, 70}}, "70.00"},
+          {"L2", {{Plain, 70}, {BelowLod}}, "70.00"},
+          {"L3", {{Plain, 70}, {BelowLod}, {Plain, 68}}, "69.00"},
+          {"L4", {{BelowLod}, {Blank}, {Plain, 70}}, "70.00"},
+          {"L5", {{Blank}, {BelowLod}}, ""},
+          {"L6", {{BelowLod}, {Plain, 70}, {Blank}, {Plain, 68}}, "69.00"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.showLod ? "ShowLOD" : "values and flags");
+        profile.setInt("General", "ShowLOD", c.showLod ? 1 : 0); // read by a new document
+        reset();
+        prompter.clear();
+        ReadingFileBuilder file(5.0f);
+        std::string reference;
+        std::uint32_t number = 1;
+        for (const Run &run : c.runs) {
+            reference += std::string(run.sample) + ",Fe=70,Ni=10,\n";
+            for (const Fe &fe : run.readings) {
+                SyntheticReading r;
+                r.number = number++;
+                r.userFields = {{"Sample", run.sample}, {"Alloy3", fe.kind == Flagged ? "1" : "0"}};
+                if (fe.kind == Plain || fe.kind == Flagged)
+                    r.results.push_back({"Fe", fe.value, 0.2f, 0.0f});
+                else if (fe.kind == BelowLod)
+                    r.results.push_back({"Fe", 0.1f, 0.2f, 3.0f}); // limit 0.6 over 0.1
+                r.results.push_back({"Ni", 10.0f, 0.1f, 0.0f});
+                file.add(r);
+            }
+        }
+        ASSERT_TRUE(open(write(file)));
+        std::ofstream(startup.file("VDTCalfactors.txt")) << reference;
+        makeModel();
+        ASSERT_TRUE(model->Open());
+        model->ComputeAverages();
+        ASSERT_EQ(model->averageRows().size(), c.runs.size());
+        // The factors come from these averages: the Fe group's slope through the origin
+        // of the reference 70 against each sample's Fe average.
+        double sxy = 0, sxx = 0;
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            const Run &run = c.runs[i];
+            SCOPED_TRACE(run.sample);
+            EXPECT_EQ(average(int(i), "Sample"), run.sample);
+            EXPECT_EQ(average(int(i), "Fe"), *run.fe ? valueCell(run.fe, "0.20") : "");
+            EXPECT_EQ(average(int(i), "Ni"), valueCell("10.00", "0.10"));
+            if (*run.fe) {
+                sxy += 70.0 * std::stod(run.fe);
+                sxx += std::stod(run.fe) * std::stod(run.fe);
+            }
+        }
+        CalfactorResult result;
+        ASSERT_EQ(model->ComputeCalfactors(result), 0);
+        EXPECT_NEAR(result.f1(0, 0), sxy / sxx, 1e-4);
+        EXPECT_TRUE(prompter.texts().empty());
+    }
+}
+
 TEST_F(AveragesFixture, AveragesFollowTheReportsSignWhateverTheLanguageIsNow)
 {
     openReadings({{"A", 70.0f}, {"A", 71.0f}});
