@@ -167,14 +167,31 @@ bool CDataFieldTable::Write(ByteSink &sink)
     return sink.write(w.bytes());
 }
 
+namespace {
+bool breaksAList(char c)
+{
+    return c == ',' || c == '\0' || c == static_cast<char>(kTypeBlockEnd);
+}
+} // namespace
+
 std::string tableSafeName(std::string_view name)
 {
     std::string safe(name);
     for (char &c : safe) {
-        if (c == ',' || c == '\0' || c == static_cast<char>(kTypeBlockEnd))
+        if (breaksAList(c))
             c = ' ';
     }
     return safe;
+}
+
+bool isTableSafeName(std::string_view name)
+{
+    return std::none_of(name.begin(), name.end(), breaksAList);
+}
+
+std::string tableNameOf(std::string_view rawName)
+{
+    return tableSafeName(trimRight(rawName));
 }
 
 void writeNameList(ByteWriter &w, const NameList &names)

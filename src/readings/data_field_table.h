@@ -88,6 +88,12 @@ private:
 // A name as the table can hold it: the readers split lists at commas, end them at NUL and
 // skip a type block up to 0x03, so each of these bytes in a name becomes a blank.
 std::string tableSafeName(std::string_view name);
+// True when tableSafeName leaves the name as it is.
+bool isTableSafeName(std::string_view name);
+// A reading's own field or result name (trailing blanks dropped) as the table lists it:
+// the name of its column in reports, workbooks and CSV copies. A name holding a comma is
+// listed with a blank there, so looking its column up by the raw name finds nothing.
+std::string tableNameOf(std::string_view rawName);
 
 // One list, with every name made table-safe.
 void writeNameList(ByteWriter &w, const NameList &names);

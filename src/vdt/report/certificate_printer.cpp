@@ -9,6 +9,7 @@
 #include "common/numeric.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "readings/data_field_table.h"
 #include "readings/mode_names.h"
 #include "readings/reading_walk.h"
 #include "vdt/report/cell_text.h"
@@ -151,7 +152,10 @@ PrintPage CReportPrinter::PrintCertificatePage(const ReadingRecordView &record, 
     auto rule = [&](int x1, int y1, int x2, int y2) {
         page.lines.push_back({ox + x1, oy + y1, ox + x2, oy + y2, kPrintBlack, 0});
     };
-    auto hasColumn = [&](std::string_view name) { return m_certRequest.hasColumn && m_certRequest.hasColumn(name); };
+    // A reading's name with a comma has its column under the name the table lists.
+    auto hasColumn = [&](std::string_view name) {
+        return m_certRequest.hasColumn && m_certRequest.hasColumn(tableSafeName(name));
+    };
 
     int y = 0;
     if (s.printLogo && m_logo) {

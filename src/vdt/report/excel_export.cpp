@@ -212,7 +212,8 @@ bool CExcelExport::WriteReadings(WorksheetWriter &sheet, const ExportChoice *cho
 
 int CExcelExport::column(std::string_view name) const
 {
-    const auto it = m_columns.find(name);
+    // A reading's name with a comma has its column under the name the table lists.
+    const auto it = isTableSafeName(name) ? m_columns.find(name) : m_columns.find(tableSafeName(name));
     return it == m_columns.end() ? -1 : it->second;
 }
 

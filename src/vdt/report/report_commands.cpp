@@ -250,7 +250,7 @@ bool IsEditableCell(const CReportListModel &list, int item, int column)
     if (item < 0 || item >= list.itemCount() || column < 0 || column >= static_cast<int>(list.columnCount()))
         return false;
     const std::string &header = list.columnHeader(column);
-    return list.row(item).m_UserFieldNames.Contains(header) && !neverEditableNames().ContainsNoCase(header);
+    return list.row(item).FindUserField(header) >= 0 && !neverEditableNames().ContainsNoCase(header);
 }
 
 void CommitCellEdit(CReportListModel &list, int item, int column, const std::string &text)
@@ -262,7 +262,7 @@ void CommitCellEdit(CReportListModel &list, int item, int column, const std::str
     if (c >= row.m_Cells.size())
         row.m_Cells.resize(c + 1);
     row.m_Cells[c] = text;
-    const int field = row.m_UserFieldNames.Find(list.columnHeader(column));
+    const int field = row.FindUserField(list.columnHeader(column));
     if (field >= 0 && static_cast<std::size_t>(field) < row.m_UserFieldValues.size())
         row.m_UserFieldValues[static_cast<std::size_t>(field)] = text;
 }

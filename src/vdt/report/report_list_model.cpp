@@ -4,6 +4,7 @@
 #include "common/profile.h"
 #include "common/text.h"
 #include "common/worker_pool.h"
+#include "readings/data_field_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -511,7 +512,7 @@ bool CReportListModel::restoreState(CReportRow &row, bool hidden)
         // The cell shows the edit as the editor left it; a later field of the same name
         // never had a cell of its own.
         const std::string &name = row.m_UserFieldNames[i];
-        const int column = FindColumn(name);
+        const int column = FindColumn(tableSafeName(name));
         if (column >= 0 && static_cast<std::size_t>(column) < row.m_Cells.size() &&
             row.m_UserFieldNames.Find(name) == static_cast<int>(i))
             row.m_Cells[static_cast<std::size_t>(column)] = value;

@@ -2,6 +2,7 @@
 
 #include "common/profile.h"
 #include "common/text.h"
+#include "readings/data_field_table.h"
 
 #include <algorithm>
 #include <cassert>
@@ -86,6 +87,14 @@ CReportRow CReportRow::Divide(std::int32_t n, std::string_view documentSeparator
             quotient.m_Cells[i] = formatValueCell({v->value / count, v->error / count}, separator, "   ");
     }
     return quotient;
+}
+
+int CReportRow::FindUserField(std::string_view header) const
+{
+    for (std::size_t i = 0; i < m_UserFieldNames.size(); ++i)
+        if (tableSafeName(m_UserFieldNames[i]) == header)
+            return static_cast<int>(i);
+    return -1;
 }
 
 CReportRowMean::CReportRowMean(std::string_view separator) : m_separator(trim(separator)) {}

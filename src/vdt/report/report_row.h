@@ -48,6 +48,9 @@ public:
     // Each value cell divided by n (value and error); other cells come out empty. Callers
     // pass n >= 1.
     CReportRow Divide(std::int32_t n, std::string_view separator) const;
+    // The first user field whose column is the one titled header (its name as the file's
+    // table lists it, a comma made a blank), else -1.
+    int FindUserField(std::string_view header) const;
 
     std::int32_t m_nIndex = 0;      // position in its report, from 1 when loaded
     std::int32_t m_nReadingNo = 0;  // the analyzer's reading number

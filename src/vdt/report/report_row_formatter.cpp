@@ -2,6 +2,7 @@
 
 #include "common/numeric.h"
 #include "common/text.h"
+#include "readings/data_field_table.h"
 #include "readings/mode_names.h"
 #include "readings/reading_body.h"
 #include "readings/reading_records.h"
@@ -196,6 +197,11 @@ ReportRowFormatter::ReportRowFormatter(std::vector<std::string> columns, std::st
 
 int ReportRowFormatter::column(std::string_view name) const
 {
+    // The columns carry the names as the file's table lists them, where a comma of a
+    // reading's name became a blank. Such names are rare: the others are looked up as
+    // they are, without a copy.
+    if (!isTableSafeName(name))
+        return m_columnIndex.find(tableSafeName(name), m_columns);
     return m_columnIndex.find(name, m_columns);
 }
 

@@ -442,6 +442,26 @@ TEST(WorkbookFile, AFolderThatCannotBeWrittenIsReportedAndLeavesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+TEST(WorkbookExport, NamesWithACommaFillTheColumnsTheTableListsThemUnder)
+{
+    // The table lists "Grade,No" as "Grade No", and so does the sheet's header.
+    Fixture f;
+    SyntheticReading r = sampleReading(5);
+    r.dataFields[0] = {"Grade,No", "304", 1.0f};
+    r.userFields = {{"Heat,Lot", "H-7"}};
+    r.results = {{"Cu,Zn", 1.5f, 0.25f, 0.0f}};
+    const RecordingSheet sheet = f.sheet(f.write(ReadingFileBuilder(5.0f).add(r)));
+    const struct {
+        const char *column;
+        const char *text;
+    } expected[] = {{"Grade No", "304 : 1.000000"}, {"Heat Lot", "H-7"}, {"Cu Zn", "1.50"}, {"Cu Zn Error", "0.25"}};
+    for (const auto &e : expected) {
+        const auto cell = sheet.at(1, e.column);
+        ASSERT_TRUE(cell.has_value()) << e.column;
+        EXPECT_EQ(cell->text, e.text) << e.column;
+    }
+}
+
 // The spreadsheet program itself opens the workbook and saves its cells as text, as it
 // shows them; it runs headless with a profile of its own and a time limit.
 TEST(WorkbookFile, TheSpreadsheetProgramShowsTheCells)

@@ -1,6 +1,7 @@
 #include "report_doc_fixture.h"
 
 #include "common/text.h"
+#include "vdt/report/report_commands.h"
 
 namespace {
 
@@ -202,4 +203,25 @@ TEST(ReportRows, UserFieldsAndKeyGoWithTheRow)
     EXPECT_EQ(row.m_UserFieldNames, (CStringArrayEx{"Heat", "Operator"}));
     EXPECT_EQ(row.m_UserFieldValues, (std::vector<std::string>{"H-1", "Lab"}));
     EXPECT_EQ(f.cell(0, "Heat"), "H-1");
+}
+
+TEST(ReportRows, NamesWithACommaFillTheColumnsTheTableListsThemUnder)
+{
+    // The file's table lists "Grade,No" as "Grade No"; the cells, and the editing of a user
+    // field, follow the column of that name.
+    DocFixture f;
+    SyntheticReading r = sampleReading(5);
+    r.dataFields[0] = {"Grade,No", "304", 1.0f};
+    r.userFields = {{"Heat,Lot", "H-7"}};
+    r.results = {{"Cu,Zn", 1.5f, 0.25f, 0.0f}};
+    ASSERT_TRUE(f.open(f.write(ReadingFileBuilder(5.0f).add(r))));
+    EXPECT_EQ(f.cell(0, "Grade No"), "304 : 1.00");
+    EXPECT_EQ(f.cell(0, "Heat Lot"), "H-7");
+    EXPECT_EQ(f.cell(0, "Cu Zn"), valueCell("1.50", "0.25"));
+
+    const int heat = f.list->FindColumn("Heat Lot");
+    ASSERT_TRUE(IsEditableCell(*f.list, 0, heat));
+    CommitCellEdit(*f.list, 0, heat, "H-8");
+    EXPECT_EQ(f.list->row(0).m_UserFieldValues, std::vector<std::string>{"H-8"});
+    EXPECT_EQ(f.list->row(0).m_UserFieldNames, CStringArrayEx{"Heat,Lot"}); // the record keeps its name
 }
