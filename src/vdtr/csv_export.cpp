@@ -88,12 +88,6 @@ void appendCell(std::string &line, std::string_view cell)
     line += '"';
 }
 
-std::ptrdiff_t indexOf(const NameList &list, const std::string &name)
-{
-    const auto it = std::find(list.begin(), list.end(), name);
-    return it == list.end() ? -1 : it - list.begin();
-}
-
 } // namespace
 
 CCsvExport::CCsvExport(Prompter &prompter) : m_prompter(prompter) {}
@@ -132,14 +126,16 @@ bool CCsvExport::ReadColumns(const std::string &readingFilePath)
     const NameList dataFields = splitNameList(readRawNameList(table, pos).text);
     m_results = splitNameList(readRawNameList(table, pos).text);
     m_columns.assign(std::begin(kFixedColumns), std::end(kFixedColumns));
+    m_firstFieldColumn = m_columns.size();
     m_columns.insert(m_columns.end(), dataFields.begin(), dataFields.end());
+    m_firstResultColumn = m_columns.size();
     m_columns.insert(m_columns.end(), m_results.begin(), m_results.end());
     return true;
 }
 
 bool CCsvExport::isResultColumn(std::size_t column) const
 {
-    return indexOf(m_results, m_columns[column]) >= 0;
+    return column >= m_firstResultColumn && column < m_columns.size();
 }
 
 void CCsvExport::WriteHeaderLine()
@@ -193,13 +189,51 @@ bool CCsvExport::Export()
     return true;
 }
 
-void CCsvExport::setCell(Row &row, const std::string &column, std::string text, bool result) const
+std::ptrdiff_t CCsvExport::columnFor(CellKind kind, const std::string &name) const
 {
-    const auto at = indexOf(m_columns, column);
+    const auto firstIn = [&](std::size_t from, std::size_t to) -> std::ptrdiff_t {
+        const auto begin = m_columns.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto end = m_columns.begin() + static_cast<std::ptrdiff_t>(to);
+        const auto it = std::find(begin, end, name);
+        return it == end ? -1 : it - m_columns.begin();
+    };
+    const std::size_t fields = m_firstFieldColumn, results = m_firstResultColumn, end = m_columns.size();
+    switch (kind) {
+    case CellKind::Fixed:
+        return firstIn(0, fields);
+    case CellKind::Field:
+        if (const auto at = firstIn(fields, results); at >= 0)
+            return at;
+        return firstIn(results, end);
+    case CellKind::Result:
+        if (const auto at = firstIn(results, end); at >= 0)
+            return at;
+        return firstIn(fields, results);
+    }
+    return -1;
+}
+
+void CCsvExport::setCell(Row &row, CellKind kind, const std::string &name, std::string text) const
+{
+    const auto at = columnFor(kind, name);
     if (at < 0)
         return;
     row.cells[static_cast<std::size_t>(at)] = std::move(text);
-    row.holdsResult[static_cast<std::size_t>(at)] = result;
+    row.holdsResult[static_cast<std::size_t>(at)] = false;
+}
+
+void CCsvExport::setResultCell(Row &row, const std::string &name, float value, float error) const
+{
+    const auto at = columnFor(CellKind::Result, name);
+    if (at < 0)
+        return;
+    const auto c = static_cast<std::size_t>(at);
+    // A column the table made for a data field has no error heading beside it: the value
+    // alone goes there.
+    const bool both = isResultColumn(c);
+    row.cells[c] = both ? formatText("%.3f ,  %.3f", static_cast<double>(value), static_cast<double>(error))
+                        : formatText("%.3f", static_cast<double>(value));
+    row.holdsResult[c] = both;
 }
 
 void CCsvExport::FormatRow(const ReadingBodyView &body, Row &row)
@@ -208,25 +242,31 @@ void CCsvExport::FormatRow(const ReadingBodyView &body, Row &row)
     row.cells.assign(m_columns.size(), std::string());
     row.holdsResult.assign(m_columns.size(), false);
 
-    setCell(row, "Index", formatText("%u", m_rowIndex));
-    setCell(row, "Reading No", formatText("%u", body.number()));
-    setCell(row, "Type", RemoteGroupName(body.modeId()));
-    setCell(row, "Time", timeText(body.stamp()));
-    setCell(row, "Duration", formatText("%.2f", static_cast<double>(body.duration())));
-    setCell(row, "Units", unitText(body.unitCode()));
-    setCell(row, "Sequence", body.sequencePosition() == 0
-                                 ? std::string("Final")
-                                 : formatText("%d/%d", body.sequencePosition(), body.sequenceCount()));
+    const auto fixed = [&](const char *name, std::string text) { setCell(row, CellKind::Fixed, name, std::move(text)); };
+    fixed("Index", formatText("%u", m_rowIndex));
+    fixed("Reading No", formatText("%u", body.number()));
+    fixed("Type", RemoteGroupName(body.modeId()));
+    fixed("Time", timeText(body.stamp()));
+    fixed("Duration", formatText("%.2f", static_cast<double>(body.duration())));
+    fixed("Units", unitText(body.unitCode()));
+    fixed("Sequence", body.sequencePosition() == 0 ? std::string("Final")
+                                                   : formatText("%d/%d", body.sequencePosition(), body.sequenceCount()));
+
+    // The table lists a reading's names with a comma made a blank: the columns are found by
+    // the name as listed.
 
     for (std::size_t i = 0; i < kDataFieldCount; ++i) {
         const DataFieldView field = body.dataField(i);
         const std::string name = trimRight(field.name);
+        const std::string column = tableNameOf(name);
         if (name == kFlagsField)
-            setCell(row, name, field.text);
+            setCell(row, CellKind::Field, column, field.text);
         else if (field.value < 0)
-            setCell(row, name, formatText("%s : *%.2f", field.text.c_str(), -static_cast<double>(field.value)));
+            setCell(row, CellKind::Field, column,
+                    formatText("%s : *%.2f", field.text.c_str(), -static_cast<double>(field.value)));
         else
-            setCell(row, name, formatText("%s : %.2f", field.text.c_str(), static_cast<double>(field.value)));
+            setCell(row, CellKind::Field, column,
+                    formatText("%s : %.2f", field.text.c_str(), static_cast<double>(field.value)));
     }
 
     if (body.userFieldCount() > 0) {
@@ -236,14 +276,14 @@ void CCsvExport::FormatRow(const ReadingBodyView &body, Row &row)
             const UserFieldView field = body.userField(i);
             const std::string name = trimRight(field.name);
             const bool alloyField = name == "Alloy1" || name == "Alloy2";
-            setCell(row, name, alloyOrTeach && alloyField ? alloyFieldText(field.value) : field.value);
+            setCell(row, CellKind::Field, tableNameOf(name),
+                    alloyOrTeach && alloyField ? alloyFieldText(field.value) : field.value);
         }
     }
 
     for (int i = 0; i < body.resultCount(); ++i) {
         const ResultView result = body.result(i);
-        setCell(row, trimRight(result.name),
-                formatText("%.3f ,  %.3f", static_cast<double>(result.value), static_cast<double>(result.error)), true);
+        setResultCell(row, tableNameOf(result.name), result.value, result.error);
     }
     ++m_rowIndex;
 }
@@ -258,7 +298,8 @@ void CCsvExport::WriteRow(const Row &row)
             m_text += kEmptyResultCell;
         } else {
             appendCell(m_text, cell);
-            // A result column takes two fields whatever filled it.
+            // A result column takes two fields whatever filled it (a field's text has no
+            // error); every other column one.
             if (isResultColumn(i))
                 m_text += kCellSeparator;
         }

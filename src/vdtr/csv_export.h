@@ -4,7 +4,11 @@
 // " Error" column beside it, and the analyzer's name last), then one line per reading.
 // It is rewritten in full from the reading file, and replaces the old copy only once it is
 // complete: a copy that cannot be made leaves the old one as it was. A text that holds a
-// comma, a double quote or a line break is quoted, so that it stays in its column.
+// comma, a double quote or a line break is quoted, so that it stays in its column. Every
+// line has as many fields as the header, each under its own title, whatever the table
+// lists: a column is a result column (two fields) by its place in the table's result list,
+// not by its name, and a reading's result that the table lists only as a data field gives
+// that one-field column its value alone.
 //
 //   Index, Time, Reading No, Duration, Type, Units, Sequence, Sample, Fe, Fe Error, XR-42
 //   0, 2006-05-24 09:12, 11, 10.00, ALLOY, %, Final, 304 : 1.00, 71.250 ,  0.330,
@@ -38,19 +42,32 @@ public:
     struct Row {
         std::uint32_t readingNumber = 0;
         std::vector<std::string> cells;  // one per column
-        std::vector<bool> holdsResult;   // the cell holds a value and its error
+        std::vector<bool> holdsResult;   // the cell holds a value and its error (two fields)
     };
     // The cells of one reading; the row index then grows by one.
     void FormatRow(const ReadingBodyView &body, Row &row);
     void WriteRow(const Row &row);
 
 private:
-    void setCell(Row &row, const std::string &column, std::string text, bool result = false) const;
+    // What fills a cell: the seven fixed texts, a data or user field, a result.
+    enum class CellKind { Fixed, Field, Result };
+    // The column of a cell: fixed texts go to the fixed columns only; a field or a result to
+    // the first column of its name among those of its own list, else of the other list (a
+    // name the table lists under the other kind); -1 when there is none. name is the name
+    // as the table lists it.
+    std::ptrdiff_t columnFor(CellKind kind, const std::string &name) const;
+    // A result column (one of the table's result list) takes two fields, value and error,
+    // whatever fills it; every other column one.
+    void setCell(Row &row, CellKind kind, const std::string &name, std::string text) const;
+    void setResultCell(Row &row, const std::string &name, float value, float error) const;
     bool isResultColumn(std::size_t column) const;
 
     Prompter &m_prompter;
     NameList m_results;
     NameList m_columns;
+    // The data-field columns start after the fixed ones, the result columns after them.
+    std::size_t m_firstFieldColumn = 0;
+    std::size_t m_firstResultColumn = 0;
     std::string m_readingFilePath;
     std::string m_csvPath;
     std::string m_analyzerName;

@@ -1,6 +1,7 @@
 // The CSV copy beside the reading file, byte for byte after each reading, and what happens
 // to it when the reading file cannot be read; where the download's files go.
 
+#include "common/byte_writer.h"
 #include "common/memory_profile.h"
 #include "common/paths.h"
 #include "common/scripted_prompter.h"
@@ -126,6 +127,63 @@ TEST_F(CsvRig, AReadingFileThatCannotBeReadLeavesTheCopyAsItWas)
     CCsvExport exporter(prompter);
     EXPECT_FALSE(exporter.Open(dir.file("missing.vdt").string(), csv.string(), "XR-5021"));
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"File could not be opened"});
+}
+
+TEST_F(CsvRig, EveryLineHasTheHeadersFieldsEachUnderItsOwnTitle)
+{
+    // One alloy reading with the results Fe and Ni; the table (when given) says otherwise.
+    const auto tableOf = [](const NameList &dataFields, const NameList &results) {
+        ByteWriter w;
+        w.text("VDTH");
+        writeNameList(w, dataFields);
+        writeNameList(w, results);
+        writeNameList(w, {});
+        return w.take();
+    };
+    SyntheticReading plain;
+    plain.number = 11;
+    plain.dataFields[0] = {"Sample", "304", 1.0f};
+    plain.results = {{"Fe", 70.5f, 0.25f, 0.0f}, {"Ni", 8.5f, 0.125f, 0.0f}};
+    SyntheticReading fixedName = plain;
+    fixedName.results = {{"Units", 1.5f, 0.5f, 0.0f}, {"Ni", 8.5f, 0.125f, 0.0f}};
+    // Names with a comma: the table lists them with a blank.
+    SyntheticReading commas = plain;
+    commas.dataFields[0] = {"Grade,No", "304", 1.0f};
+    commas.userFields = {{"Heat,Lot", "H-7"}};
+    commas.results = {{"Cu,Zn", 1.5f, 0.25f, 0.0f}};
+
+    const std::string start = "Index, Time, Reading No, Duration, Type, Units, Sequence, ";
+    const std::string line = "0, 2006-05-24 09:12, 11, 10.00, ALLOY, %, Final, ";
+    const struct {
+        const char *what;
+        SyntheticReading reading;
+        std::optional<std::vector<std::uint8_t>> table;
+        std::string expected;
+    } cases[] = {
+        {"Fe listed as a data field only", plain, tableOf({"Sample", "Fe"}, {"Ni"}),
+         start + "Sample, Fe, Ni, Ni Error, XR-5021\n" + line + "304 : 1.00, 70.500, 8.500 ,  0.125, \n"},
+        {"Fe listed as both", plain, tableOf({"Sample", "Fe"}, {"Fe", "Ni"}),
+         start + "Sample, Fe, Fe, Fe Error, Ni, Ni Error, XR-5021\n" + line +
+             "304 : 1.00, , 70.500 ,  0.250, 8.500 ,  0.125, \n"},
+        {"a result named as a fixed column and not listed", fixedName, tableOf({"Sample"}, {"Ni"}),
+         start + "Sample, Ni, Ni Error, XR-5021\n" + line + "304 : 1.00, 8.500 ,  0.125, \n"},
+        {"names with a comma", commas, std::nullopt,
+         start + "Grade No, Heat Lot, Cu Zn, Cu Zn Error, XR-5021\n" + line + "304 : 1.00, H-7, 1.500 ,  0.250, \n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadingFileBuilder file(5.0f);
+        file.add(c.reading);
+        if (c.table)
+            file.tableBytes(*c.table);
+        file.writeTo(path);
+        prompter.clear();
+        CCsvExport exporter(prompter);
+        ASSERT_TRUE(exporter.Open(path.string(), csv.string(), "XR-5021"));
+        ASSERT_TRUE(exporter.Export());
+        EXPECT_EQ(readText(csv), c.expected);
+        EXPECT_TRUE(prompter.prompts().empty());
+    }
 }
 
 TEST(DownloadSettings, PathsAndChoices)
