@@ -220,6 +220,23 @@ TEST(Certificates, TheReportsColumnsChooseFieldsAndElements)
     EXPECT_NE(findText(page, "Fe"), nullptr);
 }
 
+TEST(Certificates, NamesWithACommaFollowTheColumnsTheTableListsThemUnder)
+{
+    SyntheticReading r = sampleReading(5);
+    r.dataFields[0] = {"Grade,No", "304", 1.0f};
+    r.userFields = {{"Heat,Lot", "H-7"}};
+    r.results = {{"Cu,Zn", 1.5f, 0.25f, 0.0f}};
+    ReadingFileBuilder file(5.0f);
+    file.add(r);
+    CertificateFixture f;
+    f.columns = {"Grade No", "Heat Lot", "Cu Zn"};
+    ASSERT_EQ(f.print(file, {keyOf(r)}), CertificateResult::Printed);
+    const PrintPage &page = f.pages.printed.at(0);
+    EXPECT_NE(findText(page, "Grade,No"), nullptr);
+    EXPECT_EQ(valueRightOf(page, "Heat,Lot"), "H-7");
+    EXPECT_EQ(valueRightOf(page, "Cu,Zn"), "          1.50");
+}
+
 TEST(Certificates, HeadingLogoAnalyzerTextAndSignatureLines)
 {
     SyntheticReading r = sampleReading(5);
