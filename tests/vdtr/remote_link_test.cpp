@@ -94,12 +94,15 @@ struct LinkRig : ::testing::Test {
     ScriptedPrompter prompter;
     Recorder events;
     std::unique_ptr<CRemoteLink> link;
+    // The link's time-outs, scaled before its sender and receiver start: they read it.
+    double timeoutScale = 1.0;
 
     void SetUp() override
     {
         std::string error;
         ASSERT_TRUE(sim.start(&error)) << error;
         link = std::make_unique<CRemoteLink>(prompter, events);
+        link->port().timing().timeoutScale = timeoutScale;
         ASSERT_TRUE(link->StartSender());
         ASSERT_EQ(link->Connect(sim.devicePath(), "115200"), CRemoteLink::ConnectResult::Connected);
         link->SendRemoteRequest();
@@ -117,6 +120,16 @@ struct LinkRig : ::testing::Test {
         return events.waitFor([&] { return events.screens.size() >= count; });
     }
     DisplayImage lastScreen() { return events.read([&] { return events.screens.back(); }); }
+};
+
+// A lost reply is given up on soon.
+struct ShortTimeOutRig : LinkRig {
+    ShortTimeOutRig() { timeoutScale = 0.05; }
+};
+
+// Long enough for a frame split by the simulator's pause to be waited for.
+struct FaultRig : LinkRig {
+    FaultRig() { timeoutScale = 0.2; }
 };
 
 } // namespace
@@ -210,9 +223,8 @@ TEST_F(LinkRig, DisconnectReleasesTheAnalyzerAndForgetsPendingInput)
     EXPECT_FALSE(link->state().replyPending());
 }
 
-TEST_F(LinkRig, AStateReplyThatNeverComesIsGivenUp)
+TEST_F(ShortTimeOutRig, AStateReplyThatNeverComesIsGivenUp)
 {
-    link->port().timing().timeoutScale = 0.05;
     sim.injectFault({SimFaultKind::NoReply, 1, 0, R_REMOTE_STATE});
     const std::size_t before = sim.withState([](SimState &s) { return s.remote.stateFrames; });
     link->state().SetKeyState(kKeyDown, 0);
@@ -227,10 +239,8 @@ TEST_F(LinkRig, AStateReplyThatNeverComesIsGivenUp)
     EXPECT_EQ(sim.withState([](SimState &s) { return remoteScreenLines(s)[5]; }), "> ABOUT");
 }
 
-TEST_F(LinkRig, EveryFaultIsDroppedAndTheNextGoodScreenShows)
+TEST_F(FaultRig, EveryFaultIsDroppedAndTheNextGoodScreenShows)
 {
-    // Long enough for a frame split by the simulator's pause to be waited for.
-    link->port().timing().timeoutScale = 0.2;
     struct Case {
         SimRemoteFault fault;
         std::uint8_t type;
