@@ -36,9 +36,10 @@ std::optional<KeyEdge> KeyRepeatFilter::Flush()
     return held;
 }
 
-std::optional<KeyEdge> KeyRepeatFilter::Reset()
+std::vector<int> KeyRepeatFilter::Reset()
 {
-    std::optional<KeyEdge> held = Flush();
+    m_heldRelease.reset();
+    std::vector<int> down(m_down.begin(), m_down.end());
     m_down.clear();
-    return held;
+    return down;
 }

@@ -34,9 +34,10 @@ public:
     // The held release, if any, now that no press of a repeat pair came.
     std::optional<KeyEdge> Flush();
     bool holdsRelease() const { return m_heldRelease.has_value(); }
-    // The window lost the keyboard: the held release is handed over and every key counts
-    // as up, since their releases go elsewhere.
-    std::optional<KeyEdge> Reset();
+    // The window lost the keyboard: the keys still down, whose releases now go elsewhere,
+    // in the order of their codes; afterwards every key counts as up. Flush the held
+    // release first, as it is one the window did get.
+    std::vector<int> Reset();
 
 private:
     std::set<int> m_down;

@@ -119,3 +119,9 @@ KeyAction CKeyboardMap::KeyUp(int virtualKey, bool textEntry, Clock::time_point 
         return {};
     }
 }
+
+KeyAction CKeyboardMap::KeyLost(int virtualKey, bool textEntry, Clock::time_point now)
+{
+    const bool stopsMeasurement = virtualKey == VK_SPACE && m_spaceBarMeasuring;
+    return KeyUp(virtualKey, textEntry && !stopsMeasurement, now);
+}

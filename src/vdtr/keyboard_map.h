@@ -67,6 +67,10 @@ public:
 
     KeyAction KeyDown(int virtualKey, bool textEntry, Clock::time_point now);
     KeyAction KeyUp(int virtualKey, bool textEntry, Clock::time_point now);
+    // A key that was down when the window lost the keyboard, whose own release goes
+    // elsewhere: released as KeyUp does, except that Space stops the measurement it
+    // started even when text entry came up meanwhile.
+    KeyAction KeyLost(int virtualKey, bool textEntry, Clock::time_point now);
     // A measurement runs that the space bar started.
     bool spaceBarMeasuring() const { return m_spaceBarMeasuring; }
 

@@ -77,6 +77,14 @@ TEST(KeyboardMap, HoldingSpaceMeasuresUntilReleaseAndLongArrowPressesCarryTheirS
     EXPECT_FALSE(map.spaceBarMeasuring());
     EXPECT_EQ(map.KeyDown(VK_SPACE, true, t0).kind, Kind::None) << "in text entry Space types";
 
+    // The window lost the keyboard with Space down: a measurement it started stops, even
+    // when text entry came up meanwhile; without one its release types as usual.
+    map.KeyDown(VK_SPACE, false, t0);
+    EXPECT_EQ(map.KeyLost(VK_SPACE, true, t0).kind, Kind::StopMeasurement);
+    EXPECT_FALSE(map.spaceBarMeasuring());
+    EXPECT_EQ(map.KeyLost(VK_SPACE, true, t0).kind, Kind::TypedKey);
+    EXPECT_EQ(map.KeyLost(VK_UP, false, t0).mask, kKeyUp);
+
     map.KeyDown(VK_DOWN, false, t0);
     EXPECT_EQ(map.KeyUp(VK_DOWN, false, t0 + std::chrono::milliseconds(300)).state, 0);
     map.KeyDown(VK_DOWN, false, t0);
@@ -144,6 +152,6 @@ TEST(KeyRepeatFilter, AHeldKeyIsOnePressAndOneRelease)
     // The window lost the keyboard while Space was down: its next press is a press again.
     KeyRepeatFilter filter;
     EXPECT_EQ(filter.Take({VK_SPACE, true, 100}, false).size(), 1u);
-    EXPECT_FALSE(filter.Reset());
+    EXPECT_EQ(filter.Reset(), std::vector<int>{VK_SPACE});
     EXPECT_EQ(filter.Take({VK_SPACE, true, 900}, false), (std::vector<KeyEdge>{{VK_SPACE, true, 900}}));
 }

@@ -394,8 +394,7 @@ void CVDTrDlg::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
-        m_repeatPressTimer.stop();
-        applyKeyEdge(m_keyRepeats.Reset());
+        releaseKeysHeld();
         return;
     }
     if (event->type() != QEvent::WindowStateChange || !m_initialised)
@@ -648,6 +647,15 @@ void CVDTrDlg::applyKeyEdge(const std::optional<KeyEdge> &edge)
     const auto at = edge->pressed ? CKeyboardMap::Clock::now() : m_heldReleaseTime;
     applyKeyAction(edge->pressed ? m_keyboard.KeyDown(edge->key, m_textEntry, at)
                                  : m_keyboard.KeyUp(edge->key, m_textEntry, at));
+}
+
+void CVDTrDlg::releaseKeysHeld()
+{
+    m_repeatPressTimer.stop();
+    applyKeyEdge(m_keyRepeats.Flush());
+    const auto now = CKeyboardMap::Clock::now();
+    for (const int key : m_keyRepeats.Reset())
+        applyKeyAction(m_keyboard.KeyLost(key, m_textEntry, now));
 }
 
 void CVDTrDlg::applyKeyAction(const KeyAction &action)

@@ -165,6 +165,9 @@ private:
     // A press or release of a PC key that is not a repeat.
     void applyKeyEdge(const std::optional<KeyEdge> &edge);
     void applyKeyAction(const KeyAction &action);
+    // The window lost the keyboard: the keys still down go up for the analyzer, since
+    // their releases go to the window that has it now (a measurement Space started stops).
+    void releaseKeysHeld();
     void onTouch(ScreenPoint touch);
     void onBlinkTick();
     void hideIndicators();

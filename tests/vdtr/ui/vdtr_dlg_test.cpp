@@ -4,6 +4,7 @@
 #include "analyzer_sim/sim_remote_screen.h"
 #include "link/ui/tv_mode_dlg.h"
 #include "support/temp_dir.h"
+#include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 #include "vdtr/ui/batch_dlg.h"
 #include "vdtr/ui/image_button.h"
@@ -174,6 +175,57 @@ private slots:
         holdKey(screen, Qt::Key_Y, QStringLiteral("y"), 7000);
         QVERIFY(rig.waitForLine(1, "[xyy_]"));
         QCOMPARE(rig.state([](SimState &s) { return s.remote.typed; }), std::string("XYY"));
+    }
+
+    // Keys held when the window loses the keyboard have their releases go elsewhere: the
+    // window lets them go itself, and a measurement that Space started stops.
+    void keysHeldWhenTheKeyboardGoesAreReleased()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QWidget *screen = rig.dialog->firstScreen();
+        const auto measuring = [&] { return rig.state([](SimState &s) { return s.remote.measuring; }); };
+        const auto keysPressed = [&] { return rig.state([](SimState &s) { return s.remote.keysPressed; }); };
+
+        // Another program's window takes the keyboard.
+        rig.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+        QTest::keyPress(screen, Qt::Key_Space);
+        QTest::keyPress(screen, Qt::Key_Up);
+        QTRY_VERIFY_WITH_TIMEOUT(measuring(), kWaitMs);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY_WITH_TIMEOUT(!measuring(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(keysPressed() & kKeyUp, int(kKeyUp), kWaitMs);
+        QTest::keyRelease(&other, Qt::Key_Space);
+        QTest::keyRelease(&other, Qt::Key_Up);
+        QCOMPARE(rig.requestsOf(R_START_MEASUREMENT), 1);
+        QCOMPARE(rig.requestsOf(R_STOP_MEASUREMENT), 1);
+
+        // Back in the window, the next tap of Space measures again and stops.
+        rig.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+        QTest::keyPress(screen, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(measuring(), kWaitMs);
+        QTest::keyRelease(screen, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!measuring(), kWaitMs);
+        QCOMPARE(rig.requestsOf(R_START_MEASUREMENT), 2);
+
+        // A box of the window's own takes the keyboard: the measurement stops while it shows.
+        QTest::keyPress(screen, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(measuring(), kWaitMs);
+        bool stoppedUnderTheBox = false;
+        whenModal<CBatchDlg>([&](CBatchDlg *batch) {
+            stoppedUnderTheBox = QTest::qWaitFor([&] { return !measuring(); }, kWaitMs);
+            QTest::keyClick(batch, Qt::Key_Escape);
+        });
+        rig.clickTool(CVDTrDlg::Command::StartBatch);
+        QVERIFY(stoppedUnderTheBox);
+        QCOMPARE(rig.requestsOf(R_START_MEASUREMENT), 3);
+        QCOMPARE(rig.requestsOf(R_STOP_MEASUREMENT), 3);
+        QCOMPARE(rig.requestsOf(R_START_BATCH), 0);
     }
 
     void touchesCountOnlyOnceTheAnalyzerAccepted()
