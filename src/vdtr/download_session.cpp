@@ -1,6 +1,7 @@
 #include "vdtr/download_session.h"
 
 #include "common/byte_writer.h"
+#include "common/paths.h"
 #include "common/prompter.h"
 #include "common/read_only_file.h"
 #include "common/text.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -140,7 +142,7 @@ bool CDownloadSession::Start()
         fd = openRegular(m_path, O_RDWR);
     }
     if (fd < 0) {
-        m_prompter.show(PromptIcon::None, msg::kErrorOpeningTheFile);
+        showOpenFailure(errno);
         return false;
     }
     if (fileSize(fd) == 0) {
@@ -163,6 +165,12 @@ bool CDownloadSession::Start()
     ::close(fd);
     m_started = true;
     return true;
+}
+
+void CDownloadSession::showOpenFailure(int error) const
+{
+    m_prompter.show(PromptIcon::None, formatText(msg::kErrorOpeningTheFileWhy, pathForMessage(m_path).c_str(),
+                                                 std::strerror(error)));
 }
 
 bool CDownloadSession::ScanExistingFile(int fd)
@@ -202,7 +210,7 @@ bool CDownloadSession::AddReading(std::span<const std::uint8_t> body)
     }
     const int fd = openRegular(m_path, O_RDWR);
     if (fd < 0) {
-        m_prompter.show(PromptIcon::None, msg::kErrorOpeningTheFile);
+        showOpenFailure(errno);
         return false;
     }
     if (!StillWhereItWas(fd)) {

@@ -72,6 +72,8 @@ public:
     std::function<CivilDateTime()> now;
 
 private:
+    // "Error opening the file" with the file and the system's reason for `error`.
+    void showOpenFailure(int error) const;
     bool ScanExistingFile(int fd);
     // Whether the file still ends with the table this session wrote; when not, it is
     // scanned again. False (shown) when it cannot be continued any more.

@@ -57,6 +57,8 @@ constexpr char kAnotherAnalyzer[] =
     "The selected file contains data from another analyzer.\nPlease select a different file to continue\n\n"
     "Analyzer on File = %s\nAnalyzer Connected = %s";
 constexpr char kErrorOpeningTheFile[] = "Error opening the file";
+// The same with the file and the system's reason, which the user needs to choose another.
+constexpr char kErrorOpeningTheFileWhy[] = "Error opening the file\n%s\n%s";
 constexpr char kFilePointerError[] =
     "File pointer error - current location = %d\r\n\r\nPlease use a new file to download the readings";
 constexpr char kVdtInvalidFile[] = "VDT\nInvalid File";

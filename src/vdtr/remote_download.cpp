@@ -38,7 +38,13 @@ void CRemoteDownload::checkAndStart(const std::string &path)
     m_session.SetPath(path);
     if (fileChanged)
         fileChanged();
-    m_session.Start();
+    // A file that cannot be prepared would take no reading: the download says so by
+    // going off, as for a refused file.
+    if (!m_session.Start()) {
+        m_armed = false;
+        if (disarmed)
+            disarmed();
+    }
 }
 
 void CRemoteDownload::OnAnalyzerInfo(const RemoteAnalyzerInfo &info)

@@ -32,7 +32,8 @@ public:
     void SetSaveToCsv(bool on) { m_session.SetSaveToCsv(on); }
 
     // Checks the file against the connected analyzer: when it may take its readings it
-    // becomes the download's file and is started; when not, the download is disarmed.
+    // becomes the download's file and is started; when not, or when it cannot be
+    // started, the download is disarmed.
     void CheckAndStart(std::string path);
     // The analyzer's information: kept for the file's header; while armed, the download's
     // file is checked and started again for this analyzer.
@@ -42,7 +43,8 @@ public:
     // The port closed: the download forgets the analyzer and must be started again.
     void OnDisconnect();
 
-    // Called on the worker when a check refused the file and the download was disarmed.
+    // Called on the worker when a check refused the file, or it could not be started, and
+    // the download was disarmed.
     std::function<void()> disarmed;
     // Called on the worker when a checked file became the download's (path() names it).
     std::function<void()> fileChanged;

@@ -358,7 +358,9 @@ TEST_F(SessionRig, NothingIsWrittenBeforeTheStartOrWhereNoFileCanBeMade)
             session.SetPath(target.string());
             if (session.Start() || session.started())
                 return 1;
-            if (prompter.texts() != std::vector<std::string>{"Error opening the file"})
+            // The box names the file and why it cannot be written.
+            if (prompter.texts() != std::vector<std::string>{"Error opening the file\n" + target.string() +
+                                                             "\nPermission denied"})
                 return 2;
             if (session.AddReading(bodyOf(sampleReading(9))))
                 return 3;

@@ -6,6 +6,8 @@
 #include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/json.h"
 #include "common/scripted_prompter.h"
+#include "support/read_only_folder.h"
+#include "support/temp_dir.h"
 #include "support/reading_file_builder.h"
 #include "vdtr/download_fixtures.h"
 #include "vdtr/remote_download.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -270,6 +273,38 @@ TEST_F(DownloadRig, HostileReadingsFromTheAnalyzerAreRefusedAndTheNextOneIsWritt
     ASSERT_EQ(file.bodies.size(), 1u);
     EXPECT_EQ(file.bodies[0], simBody(2));
     EXPECT_EQ(prompter.texts(), std::vector<std::string>(2, "Invalid or corrupt reading found!"));
+}
+
+// A file that cannot be prepared leaves nothing armed that would take readings into it:
+// the download is disarmed, as for another analyzer's file, and the box says why.
+TEST(RemoteDownloadStart, AFileThatCannotBePreparedDisarms)
+{
+    TempDir dir;
+    const auto notReadings = dir.file("notes.vdt");
+    writeFileBytes(notReadings, std::vector<std::uint8_t>(2000, 'x'));
+    ReadOnlyFolder locked(dir.file("locked"));
+    const auto unwritable = locked.path() / "remote-ro.vdt";
+    const auto prepare = [](const std::filesystem::path &path, const std::string &message) {
+        LockedPrompter prompter;
+        CRemoteDownload download(prompter, path.string());
+        std::atomic<int> disarmed{0};
+        download.disarmed = [&] { ++disarmed; };
+        download.SetArmed(true);
+        download.CheckAndStart(path.string());
+        download.WaitUntilIdle();
+        if (download.armed() || download.started())
+            return 1;
+        if (disarmed != 1)
+            return 2;
+        return prompter.texts() == std::vector<std::string>{message} ? 0 : 3;
+    };
+    EXPECT_EQ(prepare(notReadings, "VDT\nInvalid File"), 0);
+    // As a user sees it: a folder the user may not write.
+    EXPECT_EQ(runUnprivileged([&] {
+                  return prepare(unwritable, "Error opening the file\n" + unwritable.string() + "\nPermission denied");
+              }),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
 }
 
 TEST_F(DownloadRig, ReadingsAreWrittenOnlyWhileArmed)

@@ -43,6 +43,18 @@ void answerFileDialog(const QString &fileName, bool saveToCsv)
     });
 }
 
+// Answers "File Dialog" with a folder and a file name typed into it.
+void answerFileDialogIn(const std::filesystem::path &folder, const QString &fileName)
+{
+    whenModal<CFileDownloadDlg>([folder, fileName](CFileDownloadDlg *dialog) {
+        dialog->folderEdit()->selectAll();
+        QTest::keyClicks(dialog->folderEdit(), QString::fromStdString(folder.string()));
+        dialog->fileEdit()->selectAll();
+        QTest::keyClicks(dialog->fileEdit(), fileName);
+        QTest::keyClick(dialog->fileEdit(), Qt::Key_Return);
+    });
+}
+
 // "Change VDT File" from the tool bar's context menu, the only place that offers it.
 void chooseChangeVdtFile(Rig &rig)
 {
@@ -175,6 +187,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(recordsIn(path), std::size_t(2), kWaitMs);
         rig.dialog->download().WaitUntilIdle();
         QVERIFY(rig.prompter.prompts().empty());
+    }
+
+    // A folder where no file can be made (it is gone: root, who runs the tests, may write
+    // into any folder that is there; the model's tests try a read-only one as a user).
+    void aFileThatCannotBeMadeDisarmsAndTheBoxSaysWhy()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->windowTitle().startsWith(QStringLiteral("VDTr v5.0 - XR-5021")), kWaitMs);
+        const QString title = rig.dialog->windowTitle();
+        const auto gone = rig.dir.file("gone");
+        answerFileDialogIn(gone, QStringLiteral("remote-ro"));
+        rig.clickTool(CVDTrDlg::Command::Download);
+
+        const auto path = gone / "remote-ro.vdt";
+        QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.texts().size(), std::size_t(1), kWaitMs);
+        QCOMPARE(QString::fromStdString(rig.prompter.texts()[0]),
+                 QStringLiteral("Error opening the file\n%1\nNo such file or directory")
+                     .arg(QString::fromStdString(path.string())));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.dialog->action(CVDTrDlg::Command::Download)->isChecked(), kWaitMs);
+        QVERIFY(!rig.dialog->download().armed());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->statusBar()->currentMessage().isEmpty(), kWaitMs);
+        QCOMPARE(rig.dialog->windowTitle(), title);
+
+        // A measurement now goes to no file, and pressing Download again offers the dialog.
+        measure(rig);
+        rig.dialog->download().WaitUntilIdle();
+        QVERIFY(!std::filesystem::exists(gone));
+        QCOMPARE(rig.prompter.texts().size(), std::size_t(1));
+        answerFileDialogIn(rig.dir.path(), QStringLiteral("remote"));
+        rig.clickTool(CVDTrDlg::Command::Download);
+        QVERIFY(rig.dialog->action(CVDTrDlg::Command::Download)->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->download().started(), kWaitMs);
+        QCOMPARE(rig.prompter.texts().size(), std::size_t(1));
     }
 
     void changeVdtFileRefusesAnotherAnalyzersFile()
