@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/dialog_frame.h"
 #include "common/ui/qsettings_profile.h"
 #include "common/ui/qt_text.h"
 #include "link/messages.h"
@@ -61,6 +62,9 @@ CTVModeDlg::CTVModeDlg(CSerial::Variant variant, Profile &profile, Prompter &pro
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
+    // A resizable window gets a resize handle along its bottom edge from the window
+    // manager, and looks cut off there.
+    setDialogFrame(*this);
 }
 
 bool CTVModeDlg::LoadSettings(const Profile &profile, std::string &portName, std::string &baudRate)
@@ -83,6 +87,8 @@ void CTVModeDlg::showEvent(QShowEvent *event)
     if (!m_initialised) {
         m_initialised = true;
         OnInitDialog();
+        // The lists are filled now: the frame takes in what they need.
+        setFixedSize(size().expandedTo(sizeHint()));
     }
     QDialog::showEvent(event);
 }

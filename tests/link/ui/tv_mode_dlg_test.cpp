@@ -145,6 +145,11 @@ private slots:
                           [] { return std::vector<std::string>{"/dev/ttyS1", "/dev/ttyS0"}; });
         QVERIFY(showDialog(dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
+        // Sized for its contents, as a dialog: no resize handle a window manager would
+        // draw along its bottom edge, no maximize button.
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(dialog.width() >= dialog.sizeHint().width() && dialog.height() >= dialog.sizeHint().height());
         QVERIFY(!dialog.baudCombo()->isEditable());
         QCOMPARE(itemsOf(dialog.baudCombo()), QStringList({"115200", "38400"}));
         QCOMPARE(dialog.baudCombo()->currentText(), QStringLiteral("38400"));
