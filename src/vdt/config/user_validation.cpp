@@ -82,6 +82,11 @@ std::optional<InputProblem> ValidateFileKey(int mode, bool securityDisabled, con
     return std::nullopt;
 }
 
+bool IsUsableFileKey(const std::string &key)
+{
+    return !checkNewKey(key, msg::kKeyLength);
+}
+
 std::optional<InputProblem> ValidateDownloadPassword(const std::string &password)
 {
     if (!lengthOk(password))

@@ -29,6 +29,11 @@ inline constexpr int kFileKeyVerify = 1;
 std::optional<InputProblem> ValidateFileKey(int mode, bool securityDisabled, const std::string &key,
                                             const std::string &expected);
 
+// Whether a users file guarded by this key can be opened: the key is one the file-key
+// dialog takes (4 to 31 printable characters, no blank). A key that comes from elsewhere
+// (the analyzer's users image) is held to the same rule before a file is written with it.
+bool IsUsableFileKey(const std::string &key);
+
 // The download password: 4 to 31 characters.
 std::optional<InputProblem> ValidateDownloadPassword(const std::string &password);
 

@@ -89,11 +89,6 @@ std::string UnscrambleUsersFileKey(std::span<const std::uint8_t> scrambledField)
     return fieldText(field);
 }
 
-bool CanStoreUsersFileKey(std::string_view key)
-{
-    return key.size() <= kMaxUsersText && key.find(static_cast<char>(kUsersFileScrambleKey)) == std::string_view::npos;
-}
-
 int USER_INFO::GetPrivilege(int column) const
 {
     if (column < 1 || column > kPrivilegeCount)

@@ -69,10 +69,6 @@ struct VDU_HEADER {
 // The key of a header as the file stores it: the scrambled field unscrambled, at most 31
 // characters. The field need not hold a NUL.
 std::string UnscrambleUsersFileKey(std::span<const std::uint8_t> scrambledField);
-// Whether a users file can hold the key as it is: at most 31 characters and none equal
-// to the scrambling byte, which would be stored as the NUL that ends the key. Keys typed
-// in the program always can; only a key from the analyzer may not.
-bool CanStoreUsersFileKey(std::string_view key);
 
 // One user in memory. Privileges by column 1 to 6: Delete Reading, Delete Signature,
 // Calib Curves, Source Config, Change Modes, Store Signature (rights bits 0x01 to 0x20).

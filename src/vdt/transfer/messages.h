@@ -82,10 +82,12 @@ constexpr char kFileStringNull[] = "File string NULL\nUsing default name '%s'";
 constexpr char kImageNameUnusable[] = "The file name in the analyzer cannot be used.\nUsing default name '%s'";
 constexpr char kPasswordIncorrect[] =
     "The password is incorrect.\r\nYou do not the have the permission to download the file";
-// A key a users file cannot hold as it is (too long, or with the scrambling byte): stored
-// shortened it would no longer match the analyzer's. The system had no text for it.
+// A key a users file could not be opened with (one the file-key dialog refuses: a blank,
+// fewer than 4 or more than 31 characters, a character that is not printable). The
+// system had no text for it.
 constexpr char kImageKeyUnstorable[] =
-    "The key of the users image in the analyzer cannot be kept in a users file as it is.\nNothing was written.";
+    "The key of the users image in the analyzer cannot guard a users file: a file key holds 4 to 31 "
+    "letters, digits or punctuation marks, without spaces.\nNothing was written.";
 constexpr char kUnableToOpenFile[] = "Unable to open '%s' file";
 // A data-field or users download over a file that a window shows with changes not saved.
 // No stops the download and keeps the changes.

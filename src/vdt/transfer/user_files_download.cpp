@@ -11,6 +11,7 @@
 #include "link/messages.h"
 #include "link/serial_port.h"
 #include "vdt/config/user_doc.h"
+#include "vdt/config/user_validation.h"
 #include "vdt/config/users_file.h"
 #include "vdt/framework/file_windows.h"
 #include "vdt/transfer/messages.h"
@@ -181,7 +182,10 @@ int CUserFilesDownload::DownloadUsers(const std::string &folder, const UserFiles
         m_Prompter.show(PromptIcon::None, msg::kNotProgrammedForVdu);
         return kUserFilesAborted;
     }
-    if (!CanStoreUsersFileKey(image.key)) {
+    // A key the file-key dialog does not take would lock the file for good, and one the
+    // file cannot hold (too long, or with the scrambling byte) would open it with another
+    // key than the analyzer's: such an image is refused before the password is asked for.
+    if (!image.key.empty() && !IsUsableFileKey(image.key)) {
         m_Prompter.show(PromptIcon::None, msg::kImageKeyUnstorable);
         return kUserFilesAborted;
     }

@@ -15,6 +15,7 @@
 #include "readings/vdf_file.h"
 #include "support/temp_dir.h"
 #include "vdt/config/user_doc.h"
+#include "vdt/config/user_validation.h"
 #include "vdt/config/users_file.h"
 #include "vdt/config/vdf_doc.h"
 #include "vdt/transfer/messages.h"
@@ -453,8 +454,9 @@ TEST_F(UserFilesTransferTest, UsersPasswordIsAskedOnlyForAKeyAndMustMatchExactly
     }
 }
 
-// Stored shortened, such a key would open the file with a key the analyzer does not hold.
-TEST_F(UserFilesTransferTest, AnAnalyzerKeyAUsersFileCannotHoldIsRefusedAndNothingIsWritten)
+// A users file guarded by a key the file-key dialog does not take could never be opened
+// again; stored shortened, a key would open the file with one the analyzer does not hold.
+TEST_F(UserFilesTransferTest, AnAnalyzerKeyAUsersFileCannotBeOpenedWithIsRefusedAndNothingIsWritten)
 {
     const struct {
         const char *what;
@@ -462,9 +464,15 @@ TEST_F(UserFilesTransferTest, AnAnalyzerKeyAUsersFileCannotHoldIsRefusedAndNothi
     } cases[] = {
         {"scrambling byte", std::string("AB") + char(kUsersFileScrambleKey) + "CD"},
         {"32 characters", std::string(32, 'K')},
+        {"blank", "Key 1"},
+        {"trailing blank", "Key-1 "},
+        {"accented letter", "K\xE9y-1"},
+        {"3 characters", "Key"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        // The rule is the file-key dialog's, which opening the file asks through.
+        EXPECT_TRUE(ValidateFileKey(kFileKeyVerify, false, c.key, c.key));
         SimScenario s = scenario();
         Bytes image = buildUsersImage(shiftSpec("Key-1"));
         // The key field as the analyzer holds it: up to 32 bytes, NUL-terminated only when shorter.
