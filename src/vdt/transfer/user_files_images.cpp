@@ -222,11 +222,18 @@ std::optional<std::string> ImageFileName(const std::string &imageName, const std
 {
     if (imageName.empty() || imageName.find('/') != std::string::npos || imageName.find("..") != std::string::npos)
         return std::nullopt;
-    if (std::any_of(imageName.begin(), imageName.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    // The bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) would become
+    // control characters in the file system's name, so they are refused with the others.
+    if (std::any_of(imageName.begin(), imageName.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90
+                || byte == 0x9D;
+        }))
         return std::nullopt;
-    const bool hasExtension = imageName.size() >= extension.size() &&
-                              toUpperAscii(imageName.substr(imageName.size() - extension.size())) ==
-                                  toUpperAscii(extension);
-    return hasExtension ? imageName : imageName + extension;
+    // The analyzer's name is Windows-1252, the file system's names are UTF-8 (as the
+    // window's title reads the name back from the path).
+    const std::string name = cp1252ToUtf8(imageName);
+    const bool hasExtension = name.size() >= extension.size() &&
+                              toUpperAscii(name.substr(name.size() - extension.size())) == toUpperAscii(extension);
+    return hasExtension ? name : name + extension;
 }

@@ -94,7 +94,8 @@ UsersImageHead ReadUsersImageHead(std::span<const std::uint8_t, USERS_IMAGE_HEAD
 std::vector<std::uint8_t> ConvertUsersImage(std::span<const std::uint8_t, USERS_IMAGE_HEADER_SIZE> header,
                                             std::span<const std::uint8_t> records, const OLE_DATE_TIME &downloaded);
 
-// The file name a download writes for an image name: the name with the extension added
-// unless it ends in it already (in any case). Nothing when the name is empty or could
-// leave the chosen folder ("/", "..", a control byte): the download then uses its default.
+// The file name a download writes for an image name (Windows-1252): the name in the file
+// system's UTF-8, with the extension added unless it ends in it already (in any case).
+// Nothing when the name is empty or could leave the chosen folder ("/", "..", a control
+// byte): the download then uses its default.
 std::optional<std::string> ImageFileName(const std::string &imageName, const std::string &extension);

@@ -391,6 +391,14 @@ TEST_F(UserFilesTransferTest, DataFieldImageBecomesTheFileNamedAfterIt)
         {"empty", "", "default.vdf", {"File string NULL\nUsing default name 'default.vdf'"}},
         {"leaves the folder", "../evil", "default.vdf",
          {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
+        // The analyzer writes Windows-1252; the file system's names are UTF-8.
+        {"accented letters", "Pr\xFC" "fstand \xC9t\xE9", "Pr\xC3\xBC" "fstand \xC3\x89t\xC3\xA9.vdf", {}},
+        {"accented letters leaving the folder", "\xC9t\xE9/../x", "default.vdf",
+         {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
+        {"control byte", "Plant\x01", "default.vdf",
+         {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
+        {"byte Windows-1252 leaves undefined", "Plant\x81", "default.vdf",
+         {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -498,12 +506,15 @@ TEST_F(UserFilesTransferTest, AnAnalyzerKeyAUsersFileCannotBeOpenedWithIsRefused
 TEST_F(UserFilesTransferTest, UsersFileHoldsTheImageScrambledAndOwnerOnly)
 {
     SimScenario s = scenario();
-    place(s, 10, buildUsersImage(shiftSpec()));
+    SimUsersSpec spec = shiftSpec();
+    spec.name = "Schicht \xC4";   // Windows-1252, as the analyzer writes it
+    place(s, 10, buildUsersImage(spec));
     start(std::move(s));
     UserFilesDownloadHooks hooks;
     hooks.askPassword = [] { return std::optional<std::string>("never asked"); };
     ASSERT_EQ(m_download->DownloadUsers(m_dir.path().string(), hooks), kUserFilesDownloaded);
-    const auto path = m_dir.file("Shift A.vdu");
+    const auto path = m_dir.file("Schicht \xC3\x84.vdu");
+    EXPECT_EQ(m_download->m_strPath, path.string());
     const Bytes bytes = readFileBytes(path);
     ASSERT_EQ(bytes.size(), 200u + 2 * 68);
     struct stat st {};
