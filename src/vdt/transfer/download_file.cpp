@@ -3,7 +3,9 @@
 #include "readings/reading_file_tail.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,30 @@ DownloadFile::CreateResult resultOfErrno(int error)
     default:
         return DownloadFile::CreateResult::Failed;
     }
+}
+
+// More downloads kept beside one file than anyone would look through.
+constexpr int kMaxIncompleteNames = 99;
+
+// "run.vdt" becomes "run (incomplete).vdt", then "run (incomplete 2).vdt", ...
+std::filesystem::path incompleteName(const std::filesystem::path &target, int n)
+{
+    const std::string mark = n == 1 ? " (incomplete)" : " (incomplete " + std::to_string(n) + ")";
+    return target.parent_path() / (target.stem().string() + mark + target.extension().string());
+}
+
+// 0 or the errno; EEXIST when the new name is taken. Where the file system cannot rename
+// without replacing, a hard link does the same.
+int renameNoReplace(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 } // namespace
@@ -142,7 +168,7 @@ bool DownloadFile::append(std::span<const std::uint8_t> record, std::span<const 
     return false;
 }
 
-bool DownloadFile::finish(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table)
+bool DownloadFile::writeFinal(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table)
 {
     if (m_fd < 0 || m_broken)
         return false;
@@ -151,9 +177,20 @@ bool DownloadFile::finish(std::span<const std::uint8_t> header, std::span<const 
         return false;
     }
     remember(header, table);
+    // A replacement must be on disk before its name hides the old file.
+    if (m_writePath != m_target && ::fsync(m_fd) != 0) {
+        m_error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool DownloadFile::finish(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table)
+{
+    if (!writeFinal(header, table))
+        return false;
     if (m_writePath != m_target) {
-        // The replacement must be on disk before its name hides the old file.
-        if (::fsync(m_fd) != 0 || ::rename(m_writePath.c_str(), m_target.c_str()) != 0) {
+        if (::rename(m_writePath.c_str(), m_target.c_str()) != 0) {
             m_error = errno;
             return false;
         }
@@ -166,6 +203,30 @@ bool DownloadFile::finish(std::span<const std::uint8_t> header, std::span<const 
     }
     m_fd = -1;
     return true;
+}
+
+std::optional<std::filesystem::path> DownloadFile::finishBeside(std::span<const std::uint8_t> header,
+                                                                std::span<const std::uint8_t> table)
+{
+    if (m_writePath == m_target || !writeFinal(header, table)) {
+        abandon();
+        return std::nullopt;
+    }
+    closeFile();
+    for (int n = 1; n <= kMaxIncompleteNames; ++n) {
+        const auto beside = incompleteName(m_target, n);
+        // The name is taken only where no file has it: another download's kept readings
+        // are never replaced.
+        if (const int error = renameNoReplace(m_writePath, beside); error == 0) {
+            m_writePath.clear();
+            return beside;
+        } else if (error != EEXIST) {
+            m_error = error;
+            break;
+        }
+    }
+    abandon();
+    return std::nullopt;
 }
 
 void DownloadFile::abandon()

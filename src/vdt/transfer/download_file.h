@@ -6,12 +6,15 @@
 //
 // A file that already existed is not touched while the download runs: the new file
 // grows under a temporary name in the same folder and takes the target's name when the
-// download finishes, so a download that fails leaves the old file in place.
+// download finishes, so a download that fails leaves the old file in place. A replacement
+// that lacks readings (the disk filled) is kept beside the old file under a name that
+// says so instead.
 //
 // Only the bytes are this class's business; the caller builds the header and the table.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,17 +56,29 @@ public:
     // failed; the target is then not replaced.
     bool finish(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table);
 
+    // For a replacement that must not take the target's place (it lacks readings): rewrites
+    // header and table as finish() does, closes the file and gives it the first free name
+    // of "<name> (incomplete).vdt", "<name> (incomplete 2).vdt", ... beside the target,
+    // which stays as it was. The name taken, or nothing when that failed (the file is then
+    // removed).
+    std::optional<std::filesystem::path> finishBeside(std::span<const std::uint8_t> header,
+                                                      std::span<const std::uint8_t> table);
+
     // Gives up a file that could not be finished: a temporary file is removed and the
     // target left alone; a new file that is no longer valid is removed.
     void abandon();
 
     bool isOpen() const { return m_fd >= 0; }
+    // The file is written under a temporary name, to replace the target that exists.
+    bool replacesExisting() const { return m_fd >= 0 && m_writePath != m_target; }
     // The file is not valid any more (a failed step could not be undone).
     bool broken() const { return m_broken; }
     int errorCode() const { return m_error; }
     const std::filesystem::path &path() const { return m_target; }
 
 private:
+    // Writes the final header and table and makes sure they are on the disk.
+    bool writeFinal(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table);
     bool writeAll(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     bool writeTail(std::span<const std::uint8_t> record, std::span<const std::uint8_t> table);
     // The header and table the file now holds, to put back after a failed step.

@@ -56,6 +56,15 @@ constexpr char kDownloadedOne[] = "1 reading downloaded into %s";
 constexpr char kDownloadedMany[] = "%u readings downloaded into %s";
 constexpr char kDownloadAbortedWith[] = "Download aborted: %u readings kept in %s";
 constexpr char kDownloadNotFinished[] = "The download could not be finished.";
+// A reading the disk did not take stopped the download.
+constexpr char kDownloadStoppedWriting[] =
+    "Download stopped: a reading could not be written to disk.\n%u readings kept in %s";
+constexpr char kDownloadStoppedBeside[] =
+    "Download stopped: a reading could not be written to disk.\n%s was left as it was; the %u readings "
+    "received are kept in %s";
+constexpr char kDownloadStoppedNothingKept[] =
+    "Download stopped: a reading could not be written to disk.\n%s was left as it was; the readings "
+    "received could not be kept.";
 // Second line while "Simultaneous Download to MS Excel" is checked.
 constexpr char kWorkbookOnDone[] = "Done also saves the workbook %s";
 

@@ -341,6 +341,7 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
     m_bCancel = false;
     ResetNames();
     m_strPath.clear();
+    m_strLeftAsItWas.clear();
 
     result.focus = CheckDownloadRequest(request);
     if (!m_Port.isOpen() || result.focus != DownloadFocus::None)
@@ -373,10 +374,11 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
         const int sent = SendAndWait(command, reply);
         if (sent == SEND_SUCCESS) {
             ProcessReply(reply.payload());
-            if (hooks.step)
-                hooks.step();
+            // The bar does not count the reading the disk did not take.
             if (m_bWriteFailed)
                 break;
+            if (hooks.step)
+                hooks.step();
         } else if (sent == SEND_ABORTED) {
             result.aborted = true;
             m_Prompter.show(PromptIcon::Warning, msg::kDownloadAborted);
@@ -385,10 +387,11 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
     }
 
     result.written = m_nWritten;
+    result.writeFailed = m_bWriteFailed;
     result.complete = FinishFile();
     ReopenReplacedWindows();
-    if (!result.complete)
-        result.path.clear();
+    result.path = result.complete ? m_strPath : std::string();
+    result.leftAsItWas = m_strLeftAsItWas;
     if (!m_UserFieldLosses.empty())
         m_Prompter.show(PromptIcon::Warning, m_UserFieldLosses.message());
     return result;
@@ -687,6 +690,16 @@ bool CReadingDownload::FinishFile()
     if (!m_File.isOpen())
         return false;
     const auto header = HeaderBytes(m_nWritten, static_cast<std::uint32_t>(m_File.recordsEnd()));
+    if (m_bWriteFailed && m_File.replacesExisting()) {
+        // The old file holds readings the user may still need and the new one lacks some
+        // it should hold: the old one stays, the readings received go beside it.
+        m_strLeftAsItWas = m_File.path().string();
+        const auto beside = m_File.finishBeside(header, BuildTable());
+        if (!beside)
+            return false;
+        m_strPath = beside->string();
+        return true;
+    }
     if (!m_File.finish(header, BuildTable())) {
         showError(m_Prompter, msg::kCouldNotCreateFile);
         m_File.abandon();

@@ -92,8 +92,14 @@ struct DownloadResult {
     // final header written: Done may open it.
     bool complete = false;
     bool aborted = false;
+    // A reading could not be written (the disk is full): the download stopped there.
+    bool writeFailed = false;
     std::uint32_t written = 0;
+    // The file that holds the readings written: Done opens it.
     std::string path;
+    // The existing file the download was to replace, left as it was because the download
+    // stopped at a write failure; path is then the file beside it that keeps the readings.
+    std::string leftAsItWas;
 };
 
 // Codes of the body checks.
@@ -155,7 +161,9 @@ public:
     // One R_READ_STRUCTURE reply's payload: checked, its names gathered and its record
     // appended. kReadingTaken when the record is in the file, else the check's code.
     int ProcessReply(std::span<const std::uint8_t> payload);
-    // The final header and table; false when the file could not be finished.
+    // The final header and table; false when the file could not be finished. A file that
+    // was to replace an existing one but lacks a reading that could not be written is kept
+    // beside it instead (m_strPath names it, m_strLeftAsItWas the file left in place).
     bool FinishFile();
     void ResetNames();
 
@@ -181,6 +189,7 @@ public:
     // Set by Abort and by a Cancel in the time-out question; read by the send-and-wait.
     std::atomic<bool> m_bCancel{false};
     std::string m_strPath;
+    std::string m_strLeftAsItWas;
     // The local time the header is stamped with; tests may fix it.
     std::function<CivilDateTime()> m_clock;
     // The windows that may show the file a download replaces: the overwrite question says

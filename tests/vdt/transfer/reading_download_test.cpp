@@ -751,9 +751,56 @@ TEST_F(ReadingDownloadTest, AFailedWriteStopsTheDownloadAndKeepsTheFileValid)
     ASSERT_EQ(m_prompter.texts().size(), 1u);
     EXPECT_EQ(m_prompter.texts()[0], formatText(msg::kWriteToDiskFailed, EFBIG));
     EXPECT_TRUE(result.complete);
+    EXPECT_TRUE(result.writeFailed);
+    EXPECT_EQ(result.path, m_dir.file("full.vdt").string());
+    EXPECT_EQ(result.leftAsItWas, "");
+    // The bar counts the reading written, not the one the disk refused.
+    EXPECT_EQ(m_steps, 1);
     const FileCheck file = checkValidFile(m_dir.file("full.vdt"));
     EXPECT_EQ(file.count, 1u);
     EXPECT_EQ(file.records[0], first);
+}
+
+// A replacement that lacks readings must not take the place of a file that holds others.
+TEST_F(ReadingDownloadTest, AWriteFailureOverAnExistingFileKeepsItAndTheReadingsBesideIt)
+{
+    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    ASSERT_TRUE(query());
+    const auto path = m_dir.file("taken.vdt");
+    ASSERT_TRUE(download("taken").complete);
+    const Bytes before = readFileBytes(path);
+    const auto readings = simReadings();
+    const Bytes first = recordOf(readings[0]);
+    const Bytes second = recordOf(readings[1]);
+    const std::size_t tableSize = before.size() - kReadingFileHeaderSize - first.size() - second.size()
+        - recordOf(readings[2]).size();
+    const std::string question = formatText(msg::kFileExistsOverwrite, path.c_str());
+
+    for (const char *kept : {"taken (incomplete).vdt", "taken (incomplete 2).vdt"}) {
+        SCOPED_TRACE(kept);
+        m_prompter.clear();
+        m_steps = 0;
+        m_prompter.answer(PromptAnswer::Yes);
+        DownloadResult result;
+        {
+            // Room for two readings and their table, not for the third.
+            FileSizeLimit limit(kReadingFileHeaderSize + first.size() + second.size() + tableSize);
+            result = download("taken");
+        }
+        EXPECT_EQ(m_prompter.texts(), (std::vector<std::string>{question, formatText(msg::kWriteToDiskFailed, EFBIG)}));
+        EXPECT_EQ(readFileBytes(path), before);
+        EXPECT_TRUE(result.writeFailed);
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(result.written, 2u);
+        EXPECT_EQ(m_steps, 2);
+        EXPECT_EQ(result.leftAsItWas, path.string());
+        EXPECT_EQ(result.path, m_dir.file(kept).string());
+        const FileCheck file = checkValidFile(m_dir.file(kept));
+        EXPECT_EQ(file.count, 2u);
+        EXPECT_EQ(file.records, (std::vector<Bytes>{first, second}));
+    }
+    // Nothing else is left behind, no temporary file either.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 3);
 }
 
 TEST_F(ReadingDownloadTest, TwoDownloadsKeepTheirOwnNames)

@@ -528,7 +528,7 @@ void CDownloadDlg::showDownloadEnd()
     if (!m_lastDownload)
         return;
     const DownloadResult &result = *m_lastDownload;
-    if (!result.complete) {
+    if (!result.complete && result.leftAsItWas.empty()) {
         m_pDownloadStatus->setText(QString::fromLatin1(msg::kDownloadNotFinished));
         m_pDownloadStatus->setToolTip({});
         return;
@@ -536,13 +536,19 @@ void CDownloadDlg::showDownloadEnd()
     // The line is no message box: it shows the paths as the file system spells them.
     const std::string &shown = result.path;
     std::string text;
-    if (result.aborted)
+    if (!result.complete)
+        text = formatText(msg::kDownloadStoppedNothingKept, result.leftAsItWas.c_str());
+    else if (!result.leftAsItWas.empty())
+        text = formatText(msg::kDownloadStoppedBeside, result.leftAsItWas.c_str(), result.written, shown.c_str());
+    else if (result.writeFailed)
+        text = formatText(msg::kDownloadStoppedWriting, result.written, shown.c_str());
+    else if (result.aborted)
         text = formatText(msg::kDownloadAbortedWith, result.written, shown.c_str());
     else if (result.written == 1)
         text = formatText(msg::kDownloadedOne, shown.c_str());
     else
         text = formatText(msg::kDownloadedMany, result.written, shown.c_str());
-    if (m_pExcel->isChecked())
+    if (result.complete && m_pExcel->isChecked())
         text += "\n" + formatText(msg::kWorkbookOnDone, makeDownloadExportRequest(result.path).workbook.c_str());
     // The paths are the file system's bytes; the rest of the text is plain ASCII.
     m_pDownloadStatus->setText(QFile::decodeName(text.c_str()));

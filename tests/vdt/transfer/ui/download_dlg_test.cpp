@@ -7,10 +7,12 @@
 #include "common/memory_profile.h"
 #include "common/paths.h"
 #include "common/scripted_prompter.h"
+#include "common/text.h"
 #include "common/ui/folder_picker.h"
 #include "link/instrument_link.h"
 #include "link/messages.h"
 #include "readings/reading_walk.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/scripted_file_chooser.h"
@@ -220,6 +222,51 @@ private slots:
                            .arg(QString::fromStdString(m_dir->file("un café.xlsx").string())));
         QTest::mouseClick(dialog->excelBox(), Qt::LeftButton, {}, box);
         QCOMPARE(dialog->downloadStatus()->text(), one);
+    }
+
+    // The disk fills while a download replaces a file: the line says so and where the
+    // readings went, and Done opens them there, not in place of the old file.
+    void aWriteFailureOverAFileSaysTheOldOneStaysAndWhereTheReadingsAre()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        QTest::mouseClick(dialog->button("queryReadings"), Qt::LeftButton);
+        QTest::mouseClick(dialog->filterBox(kFilterAll), Qt::LeftButton);
+        dialog->excelBox()->setChecked(false);
+        dialog->folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
+        dialog->fileNameEdit()->setText(QStringLiteral("day"));
+        QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+        const auto path = m_dir->file("day.vdt");
+        const auto before = readFileBytes(path);
+        std::vector<std::uint64_t> offsets;
+        const WalkResult walk = walkRecordsInFile(path, [&](const WalkedRecord &r) {
+            offsets.push_back(r.offset);
+            return true;
+        });
+        QCOMPARE(offsets.size(), std::size_t(4));
+
+        m_prompter.answer(PromptAnswer::Yes);
+        {
+            // Room for three readings and the table, not for the fourth.
+            FileSizeLimit limit(offsets[3] + (before.size() - walk.offset));
+            QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+        }
+        QCOMPARE(m_prompter.texts(),
+                 (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
+                                           formatText(msg::kWriteToDiskFailed, EFBIG)}));
+        QVERIFY(readFileBytes(path) == before);
+        const auto kept = m_dir->file("day (incomplete).vdt");
+        QCOMPARE(readingCountOf(kept), 3u);
+        QCOMPARE(dialog->progress()->value(), 3);
+        QCOMPARE(dialog->downloadStatus()->text(),
+                 QStringLiteral("Download stopped: a reading could not be written to disk.\n%1 was left as it was; "
+                                "the 3 readings received are kept in %2")
+                     .arg(QString::fromStdString(path.string()), QString::fromStdString(kept.string())));
+
+        std::vector<std::string> opened;
+        dialog->setFileOpener([&](const std::string &p) { opened.push_back(p); });
+        QTest::mouseClick(dialog->button("done"), Qt::LeftButton);
+        QCOMPARE(opened, std::vector<std::string>{kept.string()});
     }
 
     void analyzerThatHungUpCanBeConnectedAgain()
