@@ -85,7 +85,8 @@ DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &pat
 
     struct stat existing {};
     mode_t mode = 0644;
-    if (::stat(path.c_str(), &existing) == 0) {
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists) {
         if (!S_ISREG(existing.st_mode)) {
             m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
             return CreateResult::Failed;
@@ -101,7 +102,9 @@ DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &pat
     m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_fd < 0) {
         m_error = errno;
-        return resultOfErrno(m_error);
+        const CreateResult result = resultOfErrno(m_error);
+        // The file itself may be written (checked above): only its folder refuses.
+        return exists && result == CreateResult::AccessDenied ? CreateResult::FolderClosed : result;
     }
     // The replacement keeps the permissions of the file it replaces.
     ::fchmod(m_fd, mode);

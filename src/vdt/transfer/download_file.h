@@ -26,6 +26,9 @@ public:
         Exists,        // the file is there; create again with replaceExisting to overwrite
         PathNotFound,  // a folder of the path is missing or is not a folder
         AccessDenied,
+        // The file may be written, but its folder takes no new file, so no replacement can
+        // be built beside it (only with replaceExisting).
+        FolderClosed,
         Failed,        // any other error
     };
 

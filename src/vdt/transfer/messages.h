@@ -30,6 +30,11 @@ constexpr char kFileExistsOpenModifiedOverwrite[] =
     "Overwriting it discards those changes; to keep them, answer No and download under another name.\n"
     "Do you want to overwrite it?";
 constexpr char kErrorCreatingFile[] = "Error Creating File";
+// An existing file whose folder takes no new file: the replacement is built beside it.
+// The system had no text for it.
+constexpr char kFolderTakesNoNewFile[] =
+    "Error Creating File\n\nThe folder %s does not allow new files. A download builds its file beside the "
+    "one it replaces and puts it in its place only when it is complete, so %s was left as it was.";
 constexpr char kErrorOpeningFile[] = "An occured while opening the %s.\nDownload will abort\nError Code: %d";
 constexpr char kSignatureNotWritten[] = "File signature couldn't be written.\nDownload will abort.";
 constexpr char kDownloadAborted[] = "Download Aborted!";

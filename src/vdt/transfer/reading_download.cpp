@@ -416,6 +416,11 @@ bool CReadingDownload::BeginFile(const std::string &path, DownloadFocus *focus)
         replacing.closeWindows();
         m_Replacing = std::move(replacing);
         created = m_File.create(path, true);
+        if (created == DownloadFile::CreateResult::FolderClosed) {
+            const std::string folder = pathForMessage(folderOfPath(path));
+            showError(m_Prompter, formatText(msg::kFolderTakesNoNewFile, folder.c_str(), shown.c_str()));
+            return false;
+        }
         if (created != DownloadFile::CreateResult::Created) {
             showError(m_Prompter, msg::kErrorCreatingFile);
             return false;

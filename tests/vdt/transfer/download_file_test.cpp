@@ -38,8 +38,9 @@ TEST(DownloadFile, CreateRefusesExistingFilesAndMissingFolders)
     EXPECT_EQ(second.create(dir.file("folder.vdt"), true), DownloadFile::CreateResult::Failed);
 }
 
-// As a user sees it: a read-only file in the user's own folder is not replaced, and no file
-// is made in a folder closed to new files.
+// As a user sees it: a read-only file in the user's own folder is not replaced, no file is
+// made in a folder closed to new files, and a file the user may write there cannot be
+// replaced either, for want of room beside it.
 TEST(DownloadFile, ReadOnlyFilesAndFoldersAreAccessDenied)
 {
     TempDir dir;
@@ -48,6 +49,9 @@ TEST(DownloadFile, ReadOnlyFilesAndFoldersAreAccessDenied)
     writeFileBytes(old, bytesOf({'O', 'L', 'D'}));
     ASSERT_TRUE(makeUnprivilegedReadOnly(old));
     ReadOnlyFolder locked(dir.file("locked"));
+    const auto writable = locked.path() / "writable.vdt";
+    writeFileBytes(writable, bytesOf({'O', 'L', 'D'}));
+    ASSERT_TRUE(handToUnprivileged(writable));
 
     const int result = runUnprivileged([&] {
         DownloadFile file;
@@ -55,12 +59,15 @@ TEST(DownloadFile, ReadOnlyFilesAndFoldersAreAccessDenied)
             return 1;
         if (file.create(locked.path() / "a.vdt", false) != DownloadFile::CreateResult::AccessDenied)
             return 2;
-        return file.create(locked.path() / "a.vdt", true) == DownloadFile::CreateResult::AccessDenied ? 0 : 3;
+        if (file.create(locked.path() / "a.vdt", true) != DownloadFile::CreateResult::AccessDenied)
+            return 3;
+        return file.create(writable, true) == DownloadFile::CreateResult::FolderClosed ? 0 : 4;
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readFileBytes(old), bytesOf({'O', 'L', 'D'}));
+    EXPECT_EQ(readFileBytes(writable), bytesOf({'O', 'L', 'D'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), {}), 1);
-    EXPECT_TRUE(std::filesystem::is_empty(locked.path()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked.path()), {}), 1);
 }
 
 TEST(DownloadFile, EveryStepLeavesHeaderRecordsAndTable)

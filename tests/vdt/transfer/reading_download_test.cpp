@@ -16,7 +16,9 @@
 #include "readings/reading_conversion.h"
 #include "readings/reading_walk.h"
 #include "support/file_size_limit.h"
+#include "support/read_only_folder.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "vdt/transfer/messages.h"
 
 #include <gtest/gtest.h>
@@ -801,6 +803,33 @@ TEST_F(ReadingDownloadTest, AWriteFailureOverAnExistingFileKeepsItAndTheReadings
     }
     // Nothing else is left behind, no temporary file either.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 3);
+}
+
+// Overwriting needs a new file beside the old one; a folder closed to new files says so.
+TEST_F(ReadingDownloadTest, AFolderClosedToNewFilesLeavesTheFileAndSaysWhy)
+{
+    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    ReadOnlyFolder locked(m_dir.file("locked"));
+    const auto path = locked.path() / "old.vdt";
+    writeFileBytes(path, {'o', 'l', 'd'});
+    ASSERT_TRUE(handToUnprivileged(path));   // writable by the user, in a folder that is not
+    const std::string expected = formatText(msg::kFolderTakesNoNewFile, locked.path().c_str(), path.c_str());
+
+    const int code = runUnprivileged([&] {
+        ScriptedPrompter prompter;
+        prompter.answer(PromptAnswer::Yes);
+        MemoryProfile profile;
+        CSerialPort port;
+        CReadingDownload download(port, profile, prompter);
+        if (download.BeginFile(path.string()))
+            return 1;
+        if (prompter.texts().size() != 2 || prompter.texts()[1] != expected)
+            return 2;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFileBytes(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked.path()), {}), 1);
 }
 
 TEST_F(ReadingDownloadTest, TwoDownloadsKeepTheirOwnNames)
