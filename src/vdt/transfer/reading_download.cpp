@@ -699,6 +699,10 @@ bool CReadingDownload::FinishFile()
         // The old file holds readings the user may still need and the new one lacks some
         // it should hold: the old one stays, the readings received go beside it.
         m_strLeftAsItWas = m_File.path().string();
+        if (m_nWritten == 0) {
+            m_File.abandon();
+            return false;
+        }
         const auto beside = m_File.finishBeside(header, BuildTable());
         if (!beside)
             return false;

@@ -163,7 +163,8 @@ public:
     int ProcessReply(std::span<const std::uint8_t> payload);
     // The final header and table; false when the file could not be finished. A file that
     // was to replace an existing one but lacks a reading that could not be written is kept
-    // beside it instead (m_strPath names it, m_strLeftAsItWas the file left in place).
+    // beside it instead (m_strPath names it, m_strLeftAsItWas the file left in place); one
+    // without any reading is dropped.
     bool FinishFile();
     void ResetNames();
 

@@ -801,6 +801,21 @@ TEST_F(ReadingDownloadTest, AWriteFailureOverAnExistingFileKeepsItAndTheReadings
         EXPECT_EQ(file.count, 2u);
         EXPECT_EQ(file.records, (std::vector<Bytes>{first, second}));
     }
+
+    // Not even the first reading fits: there is nothing to keep beside the old file.
+    m_prompter.clear();
+    m_prompter.answer(PromptAnswer::Yes);
+    DownloadResult result;
+    {
+        FileSizeLimit limit(kReadingFileHeaderSize + first.size() / 2);
+        result = download("taken");
+    }
+    EXPECT_EQ(m_prompter.texts(), (std::vector<std::string>{question, formatText(msg::kWriteToDiskFailed, EFBIG)}));
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_TRUE(result.writeFailed);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.path, "");
+    EXPECT_EQ(result.leftAsItWas, path.string());
     // Nothing else is left behind, no temporary file either.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 3);
 }
