@@ -65,10 +65,10 @@ constexpr char kDownloadNotFinished[] = "The download could not be finished.";
 constexpr char kDownloadStoppedWriting[] =
     "Download stopped: a reading could not be written to disk.\n%u readings kept in %s";
 constexpr char kDownloadStoppedBeside[] =
-    "Download stopped: a reading could not be written to disk.\n%s was left as it was; the %u readings "
+    "Download stopped: a reading could not be written to disk.\n%s was left as it was.\nThe %u readings "
     "received are kept in %s";
 constexpr char kDownloadStoppedNothingKept[] =
-    "Download stopped: a reading could not be written to disk.\n%s was left as it was; the readings "
+    "Download stopped: a reading could not be written to disk.\n%s was left as it was.\nThe readings "
     "received could not be kept.";
 // Second line while "Simultaneous Download to MS Excel" is checked.
 constexpr char kWorkbookOnDone[] = "Done also saves the workbook %s";

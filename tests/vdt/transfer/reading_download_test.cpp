@@ -823,7 +823,8 @@ TEST_F(ReadingDownloadTest, AWriteFailureOverAnExistingFileKeepsItAndTheReadings
 // Overwriting needs a new file beside the old one; a folder closed to new files says so.
 TEST_F(ReadingDownloadTest, AFolderClosedToNewFilesLeavesTheFileAndSaysWhy)
 {
-    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    // No analyzer: the file is made before anything is asked of it, and the step forks,
+    // which is safest without the simulator's threads.
     ReadOnlyFolder locked(m_dir.file("locked"));
     const auto path = locked.path() / "old.vdt";
     writeFileBytes(path, {'o', 'l', 'd'});

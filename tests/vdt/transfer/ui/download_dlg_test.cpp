@@ -259,8 +259,8 @@ private slots:
         QCOMPARE(readingCountOf(kept), 3u);
         QCOMPARE(dialog->progress()->value(), 3);
         QCOMPARE(dialog->downloadStatus()->text(),
-                 QStringLiteral("Download stopped: a reading could not be written to disk.\n%1 was left as it was; "
-                                "the 3 readings received are kept in %2")
+                 QStringLiteral("Download stopped: a reading could not be written to disk.\n%1 was left as it was.\n"
+                                "The 3 readings received are kept in %2")
                      .arg(QString::fromStdString(path.string()), QString::fromStdString(kept.string())));
 
         std::vector<std::string> opened;
