@@ -142,6 +142,19 @@ constexpr const char *kConversionWouldLoseReadings =
     "The file %s could not be converted:\nthe reading at byte %llu has a length of 0, and what follows it "
     "would be lost.\nThe file was left as it was.";
 
+// Another program wrote to the file, or put another file in its place, after the report
+// read it: what the report still needs of the file is no longer what it showed.
+constexpr const char *kFileChangedSinceOpened =
+    "The file '%s' was changed by another program since it was opened.\nOpen it again to see its readings.";
+constexpr const char *kSaveOverChangedFile =
+    "The file '%s' was changed by another program since it was opened.\nSave your changes over it anyway?";
+constexpr const char *kSaveChangedFileAs =
+    "The file '%s' was changed by another program since it was opened.\n"
+    "Save its readings as they are now, with your changes, anyway?";
+constexpr const char *kSelectedReadingsNotWritten =
+    "%d of the %d selected readings could not be written to '%s':\n"
+    "the file '%s' no longer holds them as it did when it was opened.";
+
 constexpr const char *kVersionNotSupported =
     "This operaton can not be performed on file version %.2f.\r\nConvert the file to current version [%.2f]";
 constexpr const char *kCloseSiblingWindows =

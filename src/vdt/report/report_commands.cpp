@@ -197,7 +197,7 @@ void UnhideAll(CReportListModel &list, CReportDoc &doc)
     doc.SetModifiedFlag();
 }
 
-std::string BuildCopyText(const CReportListModel &list, const std::vector<int> &selected,
+std::optional<std::string> BuildCopyText(const CReportListModel &list, const std::vector<int> &selected,
                           const CStringArrayEx &resultNames, const std::string &separator,
                           const std::function<void()> &pump)
 {
@@ -215,7 +215,8 @@ std::string BuildCopyText(const CReportListModel &list, const std::vector<int> &
         }
     }
     text += "\r\n";
-    list.BuildRows(selected);
+    if (!list.BuildRows(selected))
+        return std::nullopt;
     for (const int position : selected) {
         if (position < 0 || position >= list.itemCount())
             continue;

@@ -10,6 +10,7 @@
 #include "vdt/report/report_list_model.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,9 @@ void UnhideAll(CReportListModel &list, CReportDoc &doc);
 // The text Copy puts on the clipboard (8-bit): the header line and one line per selected
 // row, cells in column order each followed by a TAB, lines ending in CR LF. A result
 // column gives two cells: the value and the error, split at the separator. pump runs
-// after each cell.
-std::string BuildCopyText(const CReportListModel &list, const std::vector<int> &selected,
+// after each cell. Nothing when a selected row has no texts because its file changed
+// since the rows were loaded (the caller says so; the clipboard keeps what it held).
+std::optional<std::string> BuildCopyText(const CReportListModel &list, const std::vector<int> &selected,
                           const CStringArrayEx &resultNames, const std::string &separator,
                           const std::function<void()> &pump = {});
 

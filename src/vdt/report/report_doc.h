@@ -9,17 +9,21 @@
 #include "common/string_arrays.h"
 #include "vdt/framework/document.h"
 #include "vdt/framework/document_templates.h"
+#include "vdt/report/file_identity.h"
 #include "vdt/report/report_list.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 class CReportListModel;
 class ExportChoice;
+class ReadingRowSource;
 class Profile;
 class Prompter;
 struct ExportHooks;
@@ -80,6 +84,16 @@ public:
     // Every part of the text between commas, in order, empty parts skipped.
     static void SplitNameList(const std::string &text, CStringArrayEx &into);
     bool HasHiddenColumns() const;
+
+    // --- the file as it was loaded ---
+    // True when the file the path names is still the one the rows were loaded from (same
+    // file, size and modification time), or when no rows were loaded from a file.
+    bool FileUnchanged() const;
+    // Says the file was changed by another program since it was opened, naming it.
+    void ReportFileChanged() const;
+    // FileUnchanged, else ReportFileChanged and false: for work that reads the file by
+    // its name again (spectra and workbook exports, certificates).
+    bool CheckFileUnchanged() const;
 
     // --- saving ---
     // File > Save. Asks before converting a version-1.0 file; the conversion then opens
@@ -146,6 +160,13 @@ private:
     void StoreUserFields(std::span<std::uint8_t> record) const;
     std::vector<std::uint8_t> hiddenListBytes() const;
     void reportHiddenColumnsNotStored(const std::string &path) const;
+    // Before a save that reads the file by its name: true when it is the one loaded, or
+    // when the user answers Yes to the question (text names the file).
+    bool confirmSaveOfChangedFile(const char *question) const;
+    // The document wrote the file at path itself: that is now the file it shows. When the
+    // file was the one loaded before the write (wasUnchanged), rows still to be built
+    // take the write as their own too.
+    void noteOwnWrite(const std::string &path, bool wasUnchanged);
 
     Profile &m_profile;
     Prompter &m_prompter;
@@ -159,4 +180,7 @@ private:
     int m_nShowLOD = 0;
     float m_fVersion = 0.0f;
     int m_nLoadHiddenRxs = 0;
+    // The file the rows were loaded from, and what builds their texts from it.
+    std::optional<FileIdentity> m_loadedFile;
+    std::shared_ptr<ReadingRowSource> m_rowSource;
 };

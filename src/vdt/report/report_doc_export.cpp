@@ -227,6 +227,24 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
             m_prompter.show(PromptIcon::None, formatText(msg::kSourceFileError, errno));
     }
 
+    const int rows = list.itemCount();
+    const auto chosen = [&choice](const CReportRow &row) {
+        return choice.IsChosen({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
+    };
+    // The chosen rows get their texts first, all at once, before any file is made: rows
+    // whose file changed since they were loaded have none, and a table without them is
+    // not what the user asked for. Then rows are written a few hundred at a time on the
+    // pool's threads. The list is not changed meanwhile (the export dialog is modal and
+    // lets no event through).
+    std::vector<int> chosenRows;
+    for (int position = 0; position < rows; ++position)
+        if (chosen(list.rowWithoutTexts(position)))
+            chosenRows.push_back(position);
+    if (!list.BuildRows(chosenRows)) {
+        ReportFileChanged();
+        return kExportFailed;
+    }
+
     ExportFile file(path, m_prompter);
     if (const auto refused = createOrReport(file, m_prompter, {kExportDeclined, kExportFailed, false}))
         return *refused;
@@ -254,21 +272,9 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
         }
     }
 
-    const int rows = list.itemCount();
     if (hooks.setRange)
         hooks.setRange(rows);
     const DataRowWriter writer(separator, m_strSeparator);
-    const auto chosen = [&choice](const CReportRow &row) {
-        return choice.IsChosen({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
-    };
-    // The chosen rows get their texts first, all at once; then rows are written a few
-    // hundred at a time on the pool's threads. The list is not changed meanwhile (the
-    // export dialog is modal and lets no event through).
-    std::vector<int> chosenRows;
-    for (int position = 0; position < rows; ++position)
-        if (chosen(list.rowWithoutTexts(position)))
-            chosenRows.push_back(position);
-    list.BuildRows(chosenRows);
     const auto format = [&](std::size_t first, std::size_t end, TextBuffer &out) {
         std::string withoutCommas;
         for (std::size_t position = first; position < end; ++position) {
@@ -307,6 +313,10 @@ int CReportDoc::ExportData(const std::string &path, const ExportChoice &choice, 
 
 int CReportDoc::ExportSpectra(const std::string &path, const ExportChoice &choice, const ExportHooks &hooks)
 {
+    // The spectra are read from the file by its name: readings chosen in the report are
+    // looked for in the file the report read, not in one put in its place.
+    if (!CheckFileUnchanged())
+        return kExportFailed;
     std::vector<std::uint8_t> header(kReadingFileHeaderSize);
     {
         FileReader source;

@@ -5,6 +5,7 @@
 // the rows its window shows at once get them with the load.
 
 #include "common/byte_reader.h"
+#include "common/paths.h"
 #include "common/prompter.h"
 #include "common/read_only_file.h"
 #include "common/text.h"
@@ -12,13 +13,16 @@
 #include "readings/parallel_walk.h"
 #include "readings/reading_records.h"
 #include "readings/reading_walk.h"
+#include "vdt/report/file_identity.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_row_formatter.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -33,34 +37,63 @@ void setRowTexts(FormattedRow &formatted, std::size_t columnCount, CReportRow &r
     row.m_cPaintResult = formatted.paintResult;
 }
 
+} // namespace
+
 // The rows' texts from the readings of the file the report loaded. The file is kept open,
 // so a file saved over it (a new file under the same name) leaves these readings as they
-// were; a reading found changed at its place gives its row no texts.
+// were. A file written in place is noticed by its size or modification time before each
+// batch of rows, and a record that no longer frames or holds another reading (number and
+// stamp) when its row is built: from then on no row gets texts from it, so the report
+// never shows a reading of the file as it is now beside readings of the file as it was.
 class ReadingRowSource : public ReportRowBuilder {
 public:
     ReadingRowSource(const std::string &path, bool versionOne, const std::vector<std::string> &columns,
                      const std::string &separator, bool showLod)
-        : m_file(path), m_versionOne(versionOne), m_formatter(columns, separator, showLod)
+        : m_file(path), m_versionOne(versionOne), m_formatter(columns, separator, showLod),
+          m_loaded(fileIdentityOf(m_file.descriptor()))
     {
+        if (!m_loaded)
+            m_changed = true;
     }
 
     const ReportRowFormatter &formatter() const { return m_formatter; }
+    // The file as the load began to read it; nothing when it could not be opened.
+    const std::optional<FileIdentity> &loadedFile() const { return m_loaded; }
+    // What the file is now is what its rows come from: the document itself wrote it (a
+    // save in place), keeping every record where it was. Not once it changed.
+    void acceptOwnWrite()
+    {
+        if (m_changed)
+            return;
+        m_loaded = fileIdentityOf(m_file.descriptor());
+        if (!m_loaded)
+            m_changed = true;
+    }
+    void markChanged() { m_changed = true; }
 
-    void BuildRow(CReportRow &row) const override
+    bool SourceUnchanged() const override
+    {
+        if (m_changed)
+            return false;
+        if (fileIdentityOf(m_file.descriptor()) != m_loaded)
+            m_changed = true;
+        return !m_changed;
+    }
+
+    bool BuildRow(CReportRow &row) const override
     {
         thread_local std::vector<std::uint8_t> bytes;
         thread_local FormattedRow formatted;
-        const bool made = read(row.m_recordOffset, bytes)
+        const bool made = !m_changed && read(row.m_recordOffset, bytes)
             && (m_versionOne ? m_formatter.FormatBodyV1(bytes, row.m_nIndex, true, formatted)
                              : m_formatter.FormatRecord(bytes, row.m_nIndex, true, formatted))
             && static_cast<std::int32_t>(formatted.number) == row.m_nReadingNo && formatted.stamp == row.m_DateTime;
-        if (made) {
-            setRowTexts(formatted, m_formatter.columnCount(), row);
-        } else {
-            row.m_Cells.assign(m_formatter.columnCount(), std::string());
-            row.m_UserFieldNames.clear();
-            row.m_UserFieldValues.clear();
+        if (!made) {
+            m_changed = true;
+            return false;
         }
+        setRowTexts(formatted, m_formatter.columnCount(), row);
+        return true;
     }
 
 private:
@@ -95,7 +128,12 @@ private:
     ReadOnlyFile m_file;
     bool m_versionOne;
     ReportRowFormatter m_formatter;
+    std::optional<FileIdentity> m_loaded;
+    // Set by whichever thread first finds the file changed; never cleared.
+    mutable std::atomic<bool> m_changed{false};
 };
+
+namespace {
 
 // What the load learns of one reading before its row goes into the list. It is made on
 // the thread that read the reading, so that the thread adding the rows in file order
@@ -157,6 +195,8 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
                                                      m_strSeparator, m_nShowLOD != 0);
     const ReportRowFormatter &formatter = source->formatter();
     m_list->setRowBuilder(source);
+    m_rowSource = source;
+    m_loadedFile = source->loadedFile();
     std::int32_t nextIndex = m_list->itemCount() + m_list->hiddenCount() + 1;
 
     bool corrupt = false;
@@ -256,10 +296,42 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
     }
     if (cancelled)
         return; // the window has gone: nothing of it may be touched
+    // The walk read the file by its name: one put in its place meanwhile, or written to,
+    // is not the file whose records the rows point at.
+    if (fileIdentityOf(GetPathName()) != m_loadedFile)
+        source->markChanged();
     if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
     else if (walk.stop == WalkStop::Truncated || (walk.stop == WalkStop::EndOfFile && walk.records > 0 && !versionOne))
         m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
     if (hooks.end)
         hooks.end();
+}
+
+bool CReportDoc::FileUnchanged() const
+{
+    return !m_rowSource || fileIdentityOf(GetPathName()) == m_loadedFile;
+}
+
+void CReportDoc::ReportFileChanged() const
+{
+    m_prompter.show(PromptIcon::Warning,
+                    formatText(msg::kFileChangedSinceOpened, pathForMessage(GetPathName()).c_str()));
+}
+
+bool CReportDoc::CheckFileUnchanged() const
+{
+    if (FileUnchanged())
+        return true;
+    ReportFileChanged();
+    return false;
+}
+
+void CReportDoc::noteOwnWrite(const std::string &path, bool wasUnchanged)
+{
+    m_loadedFile = fileIdentityOf(path);
+    // A save replaces the file by a new one, which leaves the rows' file as it was, or
+    // rewrites it in place (a folder closed to new files) with every record where it was.
+    if (m_rowSource && wasUnchanged)
+        m_rowSource->acceptOwnWrite();
 }

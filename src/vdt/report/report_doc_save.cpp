@@ -7,6 +7,7 @@
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/file_reader.h"
+#include "common/paths.h"
 #include "common/profile.h"
 #include "common/prompter.h"
 #include "common/text.h"
@@ -106,6 +107,20 @@ void CReportDoc::reportHiddenColumnsNotStored(const std::string &path) const
     m_prompter.show(PromptIcon::Warning, formatText(msg::kHiddenColumnsNotStored, pathForMessage(path).c_str()));
 }
 
+bool CReportDoc::confirmSaveOfChangedFile(const char *question) const
+{
+    if (FileUnchanged())
+        return true;
+    // Written now, the file would take the report's user fields and hidden readings into
+    // records that may hold other readings than the report showed.
+    Prompt prompt;
+    prompt.icon = PromptIcon::Warning;
+    prompt.buttons = PromptButtons::YesNo;
+    prompt.caption = msg::kProgramTitle;
+    prompt.text = formatText(question, pathForMessage(GetPathName()).c_str());
+    return m_prompter.ask(prompt) == PromptAnswer::Yes;
+}
+
 std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
 {
     ByteWriter w;
@@ -174,6 +189,9 @@ bool CReportDoc::prepareRecord(std::vector<std::uint8_t> &record)
 
 SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<std::int32_t> &columnOrder)
 {
+    const bool wasUnchanged = FileUnchanged();
+    if (!confirmSaveOfChangedFile(msg::kSaveOverChangedFile))
+        return SaveResult::Cancelled;
     if (m_fVersion == 1.0f) {
         Prompt prompt;
         prompt.icon = PromptIcon::Question;
@@ -227,6 +245,7 @@ SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<
         // An empty list with no place in the table loses nothing.
         const bool hiddenStored = RewriteHiddenList(table) == 0 || m_FileHidden.empty();
         if (finishFile(target, table, m_prompter)) {
+            noteOwnWrite(path, wasUnchanged);
             if (hiddenStored) {
                 SetModifiedFlag(false);
                 result = SaveResult::Saved;
@@ -304,6 +323,9 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
     const std::string newPath = SaveAsTarget(chosenPath);
     if (sameFile(newPath, GetPathName()))
         return OnFileSave(hooks, columnOrder);
+    const bool wasUnchanged = FileUnchanged();
+    if (!confirmSaveOfChangedFile(msg::kSaveChangedFileAs))
+        return SaveResult::Cancelled;
 
     FileReader source;
     std::string error;
@@ -397,6 +419,7 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
 
     SetPathName(newPath);
     SetReportTitle(titleFor(newPath));
+    noteOwnWrite(newPath, wasUnchanged);
     if (hiddenStored)
         SetModifiedFlag(false);
     else
@@ -413,6 +436,8 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
         m_prompter.show(PromptIcon::None, msg::kSourceAndTargetSame);
         return SaveResult::Failed;
     }
+    if (!confirmSaveOfChangedFile(msg::kSaveChangedFileAs))
+        return SaveResult::Cancelled;
     m_profile.setString("Settings", "VDTFileFolder", folderOfPath(target));
 
     AtomicFile file(target);
@@ -444,13 +469,19 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     CDataFieldTable table;
     std::vector<std::uint8_t> record;
     bool cancelled = false;
+    // Which selected readings the file still holds: one renumbered or gone since the
+    // report read the file is not written, and the user is told how many.
+    std::vector<bool> found(keys.size(), false);
     const WalkResult walk = walkRecordsInFile(GetPathName(), [&](const WalkedRecord &walked) {
-        const bool chosen = std::any_of(keys.begin(), keys.end(), [&](const ReadingKey &key) {
-            if (key.readingNumber != walked.head.readingNumber)
-                return false;
-            const auto body = ReadingBodyView::open(walked.body);
-            return body && std::equal(key.stamp.begin(), key.stamp.end(), body->stamp().begin());
-        });
+        const auto body = ReadingBodyView::open(walked.body);
+        bool chosen = false;
+        for (std::size_t k = 0; body && k < keys.size(); ++k) {
+            if (keys[k].readingNumber == walked.head.readingNumber
+                && std::equal(keys[k].stamp.begin(), keys[k].stamp.end(), body->stamp().begin())) {
+                chosen = true;
+                found[k] = true;
+            }
+        }
         if (chosen) {
             record.assign(walked.record.begin(), walked.record.end());
             prepareRecord(record);
@@ -490,6 +521,11 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
             m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
         return SaveResult::Failed;
     }
+    if (const auto missing = std::count(found.begin(), found.end(), false); missing > 0)
+        m_prompter.show(PromptIcon::Warning,
+                        formatText(msg::kSelectedReadingsNotWritten, static_cast<int>(missing),
+                                   static_cast<int>(keys.size()), pathForMessage(target).c_str(),
+                                   pathForMessage(GetPathName()).c_str()));
     if (openFile)
         openFile(target);
     return SaveResult::Saved;
@@ -641,11 +677,17 @@ bool CReportDoc::WritePrintHeaderFooter(const std::array<std::uint8_t, 256> &blo
         return false;
     }
     std::memcpy(contents.data() + kPrintHeaderFileOffset, block.data(), block.size());
+    const bool wasUnchanged = FileUnchanged();
     AtomicFile file(GetPathName());
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(contents.data());
     if (!file.open()) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
         return false;
     }
-    return finishFile(file, {bytes, contents.size()}, m_prompter);
+    if (!finishFile(file, {bytes, contents.size()}, m_prompter))
+        return false;
+    // A file another program changed stays one: only the header changed here.
+    if (wasUnchanged)
+        noteOwnWrite(GetPathName(), true);
+    return true;
 }

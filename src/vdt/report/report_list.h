@@ -19,10 +19,16 @@
 class ReportRowBuilder {
 public:
     virtual ~ReportRowBuilder() = default;
+    // False once the file the rows were loaded from is no longer as it was then (another
+    // program wrote to it): no row may get its texts from it any more. Asked before each
+    // batch of rows is built; cheap.
+    virtual bool SourceUnchanged() const = 0;
     // Gives the row its cells (one for each column the report had when the rows were
-    // loaded), its user fields and its paint result. Different rows may be built on
-    // several threads at once.
-    virtual void BuildRow(CReportRow &row) const = 0;
+    // loaded), its user fields and its paint result. False when the file no longer holds
+    // the row's reading where the load found it: the row then gets nothing, and no row
+    // is built from the file after it. Different rows may be built on several threads at
+    // once.
+    virtual bool BuildRow(CReportRow &row) const = 0;
 };
 
 class ReportList {

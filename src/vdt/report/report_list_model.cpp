@@ -399,9 +399,33 @@ void CReportListModel::buildTexts(CReportRow &row) const
 {
     if (row.m_bTextsBuilt)
         return;
-    if (m_builder)
-        m_builder->BuildRow(row);
+    if (m_builder && !m_builder->SourceUnchanged()) {
+        loseTexts(row);
+        return;
+    }
+    buildFromSource(row);
+}
+
+void CReportListModel::buildFromSource(CReportRow &row) const
+{
+    if (row.m_bTextsBuilt)
+        return;
+    if (m_builder && !m_builder->BuildRow(row)) {
+        loseTexts(row);
+        return;
+    }
     placeBuiltCells(row);
+    row.m_bTextsBuilt = true;
+}
+
+void CReportListModel::loseTexts(CReportRow &row) const
+{
+    // Built, so that nothing asks the file for it again (nor the builder of a later load,
+    // whose file it does not come from); every column still has its cell.
+    row.m_Cells.assign(m_headers.size(), std::string());
+    row.m_UserFieldNames.clear();
+    row.m_UserFieldValues.clear();
+    row.m_bTextsLost = true;
     row.m_bTextsBuilt = true;
 }
 
@@ -416,41 +440,48 @@ void CReportListModel::placeBuiltCells(CReportRow &row) const
     row.m_Cells = std::move(cells);
 }
 
-void CReportListModel::buildTexts(const std::vector<CReportRow *> &rows) const
+bool CReportListModel::buildTexts(const std::vector<CReportRow *> &rows) const
 {
     std::vector<CReportRow *> unbuilt;
     for (CReportRow *row : rows)
         if (!row->m_bTextsBuilt)
             unbuilt.push_back(row);
+    // One look at the file for the whole batch: a file another program wrote to gives
+    // none of them texts.
+    const bool unchanged = unbuilt.empty() || !m_builder || m_builder->SourceUnchanged();
     // A row is built in microseconds: a few are built here, where waking the pool's
     // threads for them would take longer.
     constexpr std::size_t kRowsWorthThePool = 16;
-    if (unbuilt.size() < kRowsWorthThePool) {
+    if (!unchanged) {
         for (CReportRow *row : unbuilt)
-            buildTexts(*row);
-        return;
+            loseTexts(*row);
+    } else if (unbuilt.size() < kRowsWorthThePool) {
+        for (CReportRow *row : unbuilt)
+            buildFromSource(*row);
+    } else {
+        // Each row is built by one thread; the builder and the columns stay as they are.
+        WorkerPool::shared().forEach(unbuilt.size(), [&](std::size_t i) { buildFromSource(*unbuilt[i]); });
     }
-    // Each row is built by one thread; the builder and the columns stay as they are.
-    WorkerPool::shared().forEach(unbuilt.size(), [&](std::size_t i) { buildTexts(*unbuilt[i]); });
+    return std::none_of(rows.begin(), rows.end(), [](const CReportRow *row) { return row->m_bTextsLost; });
 }
 
-void CReportListModel::BuildRows(const std::vector<int> &positions) const
+bool CReportListModel::BuildRows(const std::vector<int> &positions) const
 {
     std::vector<CReportRow *> rows;
     rows.reserve(positions.size());
     for (const int position : positions)
         if (position >= 0 && position < itemCount())
             rows.push_back(m_rows[static_cast<std::size_t>(position)].get());
-    buildTexts(rows);
+    return buildTexts(rows);
 }
 
-void CReportListModel::BuildAllRows() const
+bool CReportListModel::BuildAllRows() const
 {
     std::vector<CReportRow *> rows;
     rows.reserve(m_rows.size());
     for (const auto &row : m_rows)
         rows.push_back(row.get());
-    buildTexts(rows);
+    return buildTexts(rows);
 }
 
 void CReportListModel::buildEveryRow() const
@@ -645,10 +676,12 @@ bool CReportListModel::OnColumnClick(int column)
     return ascending;
 }
 
-void CReportListModel::Sort(int column, bool ascending)
+bool CReportListModel::Sort(int column, bool ascending)
 {
-    // Every listed row's texts at once, before the keys are taken.
-    BuildAllRows();
+    // Every listed row's texts at once, before the keys are taken: a row without its
+    // reading has no key to sort by.
+    if (!BuildAllRows())
+        return false;
     m_longestValid = false;
     m_sortColumn = column;
     m_ascending = ascending;
@@ -681,6 +714,7 @@ void CReportListModel::Sort(int column, bool ascending)
     for (const auto i : order)
         sorted.push_back(std::move(m_rows[i]));
     m_rows = std::move(sorted);
+    return true;
 }
 
 int CReportListModel::CompareRows(const CReportRow &a, const CReportRow &b, int column, bool ascending) const

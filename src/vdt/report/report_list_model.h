@@ -132,8 +132,12 @@ public:
     const CReportRow &rowWithoutTexts(int position) const { return *m_rows[static_cast<std::size_t>(position)]; }
     // Gives every row at these positions (all listed rows) its texts at once, on the
     // worker pool, before work that reads many of them (sorting, printing, exporting).
-    void BuildRows(const std::vector<int> &positions) const;
-    void BuildAllRows() const;
+    // False when one of them has none because its file changed since the rows were
+    // loaded (CReportRow::m_bTextsLost): the work must not go on with those rows.
+    bool BuildRows(const std::vector<int> &positions) const;
+    bool BuildAllRows() const;
+    // True when the row at the position was found without its reading (its texts lost).
+    bool textsLost(int position) const { return builtRow(position).m_bTextsLost; }
     // Takes a listed row out of the list and keeps it with the hidden rows.
     void HideRow(int position);
     const CSortedRowArray &hiddenRows() const { return m_hidden; }
@@ -168,8 +172,11 @@ public:
     // --- sorting ---
     // A click on a column header: a newly chosen column sorts descending first, the same
     // column again toggles the direction. Returns the new direction (true: ascending).
+    // The list stays as it was when a row lost its texts (see Sort): callers ask
+    // BuildAllRows first.
     bool OnColumnClick(int column);
-    void Sort(int column, bool ascending);
+    // False, and the rows stay as they were, when a row lost its texts (BuildAllRows).
+    bool Sort(int column, bool ascending);
     // Negative when a goes first, 0 when they sort equal, positive otherwise. A strict
     // weak ordering for every sort type. Both rows have their texts.
     int CompareRows(const CReportRow &a, const CReportRow &b, int column, bool ascending) const;
@@ -213,9 +220,15 @@ private:
     CReportRow &builtRow(int position) const;
     // Gives the row its texts when it has none yet.
     void buildTexts(CReportRow &row) const;
+    // The builder's texts for a row that has none yet, the builder's source checked first
+    // or not (the caller checked it for a batch).
+    void buildFromSource(CReportRow &row) const;
+    // The row stays without its texts for good: its file no longer holds its reading.
+    void loseTexts(CReportRow &row) const;
     // The cells the builder made (for the columns at load) put under the columns now.
     void placeBuiltCells(CReportRow &row) const;
-    void buildTexts(const std::vector<CReportRow *> &rows) const;
+    // False when one of the rows has no texts for good (its file changed).
+    bool buildTexts(const std::vector<CReportRow *> &rows) const;
     void buildEveryRow() const;
     // A row appended to the list while it loads: its texts' sizes are offered to the
     // longest texts of their columns.

@@ -67,6 +67,10 @@ public:
     // where its record lies in the file, and m_bTextsBuilt is false. Its list builds it.
     std::uint64_t m_recordOffset = 0;
     bool m_bTextsBuilt = true;
+    // The file no longer held the reading when its texts were wanted (another program
+    // wrote to it): the row has no texts and never gets them; it is no reading to show,
+    // copy, print or export.
+    bool m_bTextsLost = false;
 };
 
 // The average row of a run of rows (one sample's readings), column by column: a column's

@@ -378,7 +378,8 @@ TEST(ReportCommands, CopyTextSplitsResultsIntoValueAndError)
         CustomizeReport(*f.list, *f.doc, {"Index", "Fe", "Sample"}, {}, {});
         int pumps = 0;
         const std::string text =
-            BuildCopyText(*f.list, {0, 1}, f.doc->GetResultNames(), f.doc->GetSeparator(), [&] { ++pumps; });
+            BuildCopyText(*f.list, {0, 1}, f.doc->GetResultNames(), f.doc->GetSeparator(), [&] { ++pumps; })
+                .value_or("(no text)");
         EXPECT_EQ(text, "Index\tFe\tFe Error\tSample\t\r\n" + c.firstRow + "2\t70.50\t0.25\tS-2 : 1.00\t\r\n")
             << c.language << c.showLod;
         EXPECT_EQ(pumps, 6);

@@ -173,8 +173,11 @@ TEST(ReportSave, FailuresLeaveTheFileAndTheModifiedFlag)
         c.breakIt(broken);
         f.write(broken);
         const auto before = readFileBytes(path);
+        // The file changed behind the report: saved over anyway, it is found broken.
+        f.prompter.answer(PromptAnswer::Yes);
         EXPECT_EQ(f.doc->OnFileSave({}, {2, 0, 1}), SaveResult::Failed);
-        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(f.prompter.texts(),
+                  (std::vector<std::string>{formatText(msg::kSaveOverChangedFile, path.string().c_str()), c.message}));
         EXPECT_EQ(readFileBytes(path), before);
         EXPECT_TRUE(f.doc->IsModified());
         EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"run.vdt"});
@@ -423,8 +426,10 @@ TEST(ReportSaveSelected, RefusesTheSourceAndStopsCleanly)
     cut.add(sampleReading(1)).add(sampleReading(2)).noTable();
     f.write(cut);
     writeFileBytes(f.dir.file("old.vdt"), {9});
+    f.prompter.answer(PromptAnswer::Yes);
     EXPECT_EQ(f.doc->SaveSelectedReadings(f.dir.file("old.vdt").string(), keys, {}), SaveResult::Failed);
-    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"An unexpected error while opening the file [460]"});
+    EXPECT_EQ(f.prompter.texts(), (std::vector<std::string>{formatText(msg::kSaveChangedFileAs, path.string().c_str()),
+                                                            "An unexpected error while opening the file [460]"}));
     EXPECT_EQ(readFileBytes(f.dir.file("old.vdt")), std::vector<std::uint8_t>{9});
     EXPECT_TRUE(f.opened.empty());
 }
@@ -516,10 +521,11 @@ TEST(ReportConvert, ZeroLengthBeforeFurtherReadingsLeavesTheSource)
     file.patchBodyU32(1, 0, 0);
     const auto path = f.write(file, "old.vdt");
     const auto before = readFileBytes(path);
-    f.prompter.answer(PromptAnswer::Yes);
+    f.prompter.answer(PromptAnswer::Yes); // saved over the file that changed behind the report
+    f.prompter.answer(PromptAnswer::Yes); // converted
     EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
-    ASSERT_EQ(f.prompter.texts().size(), 2u);
-    EXPECT_EQ(f.prompter.texts()[1], formatText(msg::kConversionWouldLoseReadings, path.string().c_str(),
+    ASSERT_EQ(f.prompter.texts().size(), 3u);
+    EXPECT_EQ(f.prompter.texts()[2], formatText(msg::kConversionWouldLoseReadings, path.string().c_str(),
                                                 static_cast<unsigned long long>(built.bodyOffsets[1])));
     EXPECT_EQ(readFileBytes(path), before);
     EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"old.vdt"});

@@ -8,6 +8,7 @@
 #include "vdt/report/export_choice.h"
 #include "vdt/report/export_file.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/report_commands.h"
 
 #include <gmock/gmock.h>
 
@@ -393,7 +394,8 @@ TEST(ExportSpectra, ACorruptOrCutRecordEndsTheExportWithoutAFile)
         ASSERT_TRUE(f.open(f.write(good)));
         ReadingFileBuilder broken = readingsWithSpectra();
         c.breakIt(broken);
-        f.write(broken); // the document's file changes behind the open report
+        f.write(broken); // the document's file changes behind the open report...
+        ReloadRows(*f.list, *f.doc, {}); // ...which reads it again
         f.prompter.clear();
         EXPECT_EQ(f.doc->ExportSpectra(f.dir.file("s.csv").string(), everything(), {}), kExportFailed);
         EXPECT_THAT(f.prompter.texts(), testing::ElementsAre(msg::kInvalidOrCorruptReading));

@@ -261,6 +261,10 @@ int CExportDlg::Export(const std::string &path)
 
     if (m_nType == kSpectra)
         return doc.ExportSpectra(path, m_choice, hooks);
+    // The workbook reads the readings from the file by its name: not from one that
+    // changed since the report read it.
+    if ((path.ends_with(".xlsx") || path.ends_with(".XLSX")) && !doc.CheckFileUnchanged())
+        return kExportFailed;
 
     const std::vector<std::int32_t> columns = shownColumns(m_view);
     if (path.ends_with(".xlsx") || path.ends_with(".XLSX")) {

@@ -182,9 +182,18 @@ ReportPrinting::ReportPrinting(CReportView &view, CReportDoc &document, ShellSer
     };
 }
 
+bool ReportPrinting::rowsReadable()
+{
+    // A printout holds every row's texts; a row whose file changed has none.
+    if (m_view.list().BuildAllRows())
+        return true;
+    m_document.ReportFileChanged();
+    return false;
+}
+
 void ReportPrinting::OnFilePrint()
 {
-    if (RefusePrintingOfVersion(m_document.GetVersion(), m_shell.prompter()))
+    if (RefusePrintingOfVersion(m_document.GetVersion(), m_shell.prompter()) || !rowsReadable())
         return;
     QPrinter &printer = m_shell.printer();
     printer.setDocName(jobNameOf(m_document));
@@ -207,7 +216,7 @@ void ReportPrinting::OnFilePrint()
 
 void ReportPrinting::OnFilePrintPreview()
 {
-    if (RefusePrintingOfVersion(m_document.GetVersion(), m_shell.prompter()))
+    if (RefusePrintingOfVersion(m_document.GetVersion(), m_shell.prompter()) || !rowsReadable())
         return;
     QPrinter &printer = m_shell.printer();
     printer.setDocName(jobNameOf(m_document));
@@ -218,6 +227,8 @@ bool ReportPrinting::printReport(QPrinter &printer, PrintRange range)
 {
     WaitCursor wait;
     Prompter &prompter = m_shell.prompter();
+    if (!rowsReadable())
+        return false;
     const ReportViewPrintTable table(m_view);
     PrintHeaderFooterBlock block{};
     PrintHeaderFooter texts;
@@ -256,7 +267,7 @@ void ReportPrinting::OnPrintCertificate()
 {
     if (m_view.selectedPositions().empty())
         return;
-    if (RefusePrintingOfVersion(m_document.GetVersion(), m_shell.prompter()))
+    if (RefusePrintingOfVersion(m_document.GetVersion(), m_shell.prompter()) || !m_document.CheckFileUnchanged())
         return;
     QPrinter &printer = m_shell.printer();
     printer.setDocName(jobNameOf(m_document));
@@ -274,6 +285,9 @@ bool ReportPrinting::printCertificates(QPrinter &printer)
         prompter.show(PromptIcon::None, msg::kPrinterNotFound);
         return false;
     }
+    // The certificates read their readings from the file by its name.
+    if (!m_document.CheckFileUnchanged())
+        return false;
     WaitCursor wait;
 
     CertificateRequest request;

@@ -61,6 +61,9 @@ public:
     std::function<std::string()> dateTimeText;
 
 private:
+    // Every row with its texts; false when the file changed (the user has been told).
+    bool rowsReadable();
+
     CReportView &m_view;
     CReportDoc &m_document;
     ShellServices &m_shell;

@@ -29,16 +29,40 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_shownRows || index.column() >= m_shownColumns)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const CReportRow &row = m_list.row(index.row());
+        if (row.m_bTextsLost)
+            return lostRowText(row, index.column());
         return toQString(m_list.cellText(index.row(), index.column()));
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter |
                                    (m_list.isRightAligned(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::ForegroundRole:
-        return brushOf(m_list.textColor(m_list.row(index.row())));
+    case Qt::ForegroundRole: {
+        const CReportRow &row = m_list.row(index.row());
+        return brushOf(row.m_bTextsLost ? kLostRowColor : m_list.textColor(row));
+    }
     default:
         return {};
     }
+}
+
+QVariant ReportTableModel::lostRowText(const CReportRow &row, int column) const
+{
+    // The window says why once, after the paint that met the row.
+    if (!m_lostRowsTold) {
+        m_lostRowsTold = true;
+        QMetaObject::invokeMethod(const_cast<ReportTableModel *>(this), &ReportTableModel::rowsLost,
+                                  Qt::QueuedConnection);
+    }
+    // What the load kept of the reading, in grey; its other cells stay empty rather than
+    // show texts of a file the report no longer reads.
+    const std::string &header = m_list.columnHeader(column);
+    if (header == "Index")
+        return QString::number(row.m_nIndex);
+    if (header == "Reading No")
+        return QString::number(static_cast<std::uint16_t>(row.m_nReadingNo));
+    return QString();
 }
 
 QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -157,6 +181,8 @@ void ReportTableModel::allRowsAboutToBeRemoved()
 
 void ReportTableModel::allRowsRemoved()
 {
+    // The rows come back from the file as it is now: a change after that is told again.
+    m_lostRowsTold = false;
     endReset();
     emit rowsDropped();
 }

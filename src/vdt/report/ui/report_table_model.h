@@ -46,6 +46,10 @@ public:
     void reset() override;
 
 signals:
+    // A row was met whose file changed since it was loaded (CReportRow::m_bTextsLost):
+    // the window says so. Once for a model, after the paint that met it.
+    void rowsLost();
+
     // Every row is taken out at once by a reset of the model, which is far cheaper for a
     // large list than removing the rows; the view keeps its columns' widths and order
     // across it.
@@ -53,7 +57,10 @@ signals:
     void rowsDropped();
 
 private:
+    // Rows of a file changed since they were loaded are grey.
+    static constexpr std::uint32_t kLostRowColor = 0x808080;
     QVariant brushOf(std::uint32_t colorRef) const;
+    QVariant lostRowText(const CReportRow &row, int column) const;
 
     CReportListModel &m_list;
     mutable std::vector<std::pair<std::uint32_t, QVariant>> m_brushes;
@@ -61,4 +68,5 @@ private:
     int m_shownColumns = 0;
     int m_pendingRows = 0;
     int m_pendingColumns = 0;
+    mutable bool m_lostRowsTold = false;
 };

@@ -71,6 +71,8 @@ CReportView::CReportView(CReportDoc &document, Profile &profile, QWidget *parent
                 setFocus();
         });
 
+    connect(m_model, &ReportTableModel::rowsLost, this, [this] { m_document.ReportFileChanged(); });
+
     // The rows dropped before a reload take the model through a reset, which would give
     // every column its default width and place again.
     connect(m_model, &ReportTableModel::rowsAboutToBeDropped, this,
@@ -205,6 +207,11 @@ void CReportView::OnColumnClick(int column)
 {
     if (column < 0 || column >= static_cast<int>(m_list.columnCount()))
         return;
+    // A row whose file changed has no text to sort by: the rows stay as they are.
+    if (!m_list.BuildAllRows()) {
+        m_document.ReportFileChanged();
+        return;
+    }
     bool ascending = true;
     m_model->reorderRows([&] { ascending = m_list.OnColumnClick(column); });
     static_cast<CReportHeaderCtrl *>(horizontalHeader())->SetSortImage(column, ascending);

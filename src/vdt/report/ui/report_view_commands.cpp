@@ -221,9 +221,13 @@ void CReportCommands::OnEditCopy()
         return;
     }
     WaitCursor wait;
-    const std::string text = BuildCopyText(m_view.list(), m_view.selectedPositions(), m_document.GetResultNames(),
-                                           m_document.GetSeparator(), [this] { m_view.PumpMessages(); });
-    QGuiApplication::clipboard()->setText(toQString(text));
+    const auto text = BuildCopyText(m_view.list(), m_view.selectedPositions(), m_document.GetResultNames(),
+                                    m_document.GetSeparator(), [this] { m_view.PumpMessages(); });
+    if (!text) {
+        m_document.ReportFileChanged();
+        return;
+    }
+    QGuiApplication::clipboard()->setText(toQString(*text));
 }
 
 void CReportCommands::OnSelectAll()
@@ -258,6 +262,11 @@ void CReportCommands::OnCalfactors(bool halbrook)
     const int sample = m_view.list().FindColumnNoCase("Sample");
     if (sample < 0) {
         m_shell.prompter().show(PromptIcon::None, msg::kSampleFieldMissing);
+        return;
+    }
+    // The averages are made of every row's texts.
+    if (!m_view.list().BuildAllRows()) {
+        m_document.ReportFileChanged();
         return;
     }
     // The averaging groups equal samples that stand together.
