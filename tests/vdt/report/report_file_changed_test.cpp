@@ -1,0 +1,307 @@
+// A report shows its file as it was when opened, or says that it changed: another program
+// writing to the file (in place, or a new file put in its place) after the report read it
+// never makes rows of empty fields, exports of them, or a save of old values into new
+// readings. Each case changes a real file on disk while the report is open.
+
+#include "report_doc_fixture.h"
+
+#include "common/text.h"
+#include "vdt/report/export_choice.h"
+#include "vdt/report/export_file.h"
+#include "vdt/report/messages.h"
+#include "vdt/report/report_commands.h"
+
+#include <chrono>
+#include <fstream>
+#include <numeric>
+
+namespace {
+
+constexpr int kReadings = 200;
+constexpr int kRowsShownAtOnce = 10;
+constexpr int kChangedReading = 100; // the reading another program rewrites
+
+// Readings numbered 1 to count, a minute apart, each with its own operator and Fe value.
+ReadingFileBuilder readings(int count, const std::function<void(SyntheticReading &)> &change = {})
+{
+    ReadingFileBuilder file(5.0f);
+    for (int n = 1; n <= count; ++n) {
+        SyntheticReading r = sampleReading(static_cast<std::uint32_t>(n));
+        r.stamp = encodeReadingStamp({2024, 6, 21, 10 + n / 60, n % 60, 0});
+        r.userFields = {{"Operator", "op" + std::to_string(n)}};
+        r.results = {{"Fe", 10.0f + static_cast<float>(n), 0.25f, 3.0f}};
+        if (change && n == kChangedReading)
+            change(r);
+        file.add(r);
+    }
+    return file;
+}
+
+// As another program writes a file it has open: the same file, its bytes replaced.
+void rewriteInPlace(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)
+{
+    {
+        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(out.is_open());
+        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::resize_file(path, bytes.size());
+}
+
+// As a second download into the same name does: a new file renamed over the old one.
+void replaceByRename(DocFixture &f, const std::filesystem::path &path, const ReadingFileBuilder &file)
+{
+    std::filesystem::rename(f.write(file, "incoming.vdt"), path);
+}
+
+// A file last written an hour ago, so that any write now gives it another time.
+std::filesystem::path writeOldFile(DocFixture &f, const ReadingFileBuilder &file)
+{
+    const auto path = f.write(file);
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    return path;
+}
+
+std::vector<std::int32_t> allColumns(const CReportListModel &list)
+{
+    std::vector<std::int32_t> order(list.columnCount());
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+std::vector<int> allPositions(const CReportListModel &list)
+{
+    std::vector<int> positions(static_cast<std::size_t>(list.itemCount()));
+    std::iota(positions.begin(), positions.end(), 0);
+    return positions;
+}
+
+std::string changedMessage(const std::filesystem::path &path)
+{
+    return formatText(msg::kFileChangedSinceOpened, path.string().c_str());
+}
+
+struct Change {
+    std::string what;
+    std::function<void(DocFixture &, const std::filesystem::path &)> apply;
+};
+
+// The three ways another program changed the file in the field, and a record rewritten
+// with its own number and stamp, which only the file's time gives away.
+const std::vector<Change> &changesInPlace()
+{
+    static const std::vector<Change> changes = {
+        {"a record rewritten with another number",
+         [](DocFixture &, const std::filesystem::path &path) {
+             rewriteInPlace(path, readings(kReadings, [](SyntheticReading &r) { r.number = 900; }).bytes());
+         }},
+        {"a record replaced by a longer one",
+         [](DocFixture &, const std::filesystem::path &path) {
+             rewriteInPlace(path, readings(kReadings, [](SyntheticReading &r) {
+                                      r.userFields.push_back({"Heat", "H-2291"});
+                                  }).bytes());
+         }},
+        {"the file cut short",
+         [](DocFixture &, const std::filesystem::path &path) {
+             const BuiltReadingFile built = readings(kReadings).build();
+             auto bytes = built.bytes;
+             bytes.resize(static_cast<std::size_t>(built.recordOffsets[kChangedReading + 3]));
+             rewriteInPlace(path, bytes);
+         }},
+        {"a record rewritten with its own number and stamp",
+         [](DocFixture &, const std::filesystem::path &path) {
+             rewriteInPlace(path, readings(kReadings, [](SyntheticReading &r) {
+                                      r.results[0].value = 99.0f;
+                                  }).bytes());
+         }},
+    };
+    return changes;
+}
+
+} // namespace
+
+TEST(ReportFileChanged, RowsNotYetBuiltAreNeverShownAsEmptyReadings)
+{
+    for (const Change &change : changesInPlace()) {
+        SCOPED_TRACE(change.what);
+        DocFixture f;
+        const auto path = writeOldFile(f, readings(kReadings));
+        ASSERT_TRUE(f.open(path, -1, kRowsShownAtOnce));
+        ASSERT_EQ(f.list->itemCount(), kReadings);
+        EXPECT_EQ(f.cell(150, "Operator"), "op151") << "a row built before the change";
+        change.apply(f, path);
+
+        // The rows read before the change keep what the file held when it was opened; no
+        // other row gets texts from the file as it is now, nor shows empty ones as its own.
+        EXPECT_EQ(f.cell(3, "Operator"), "op4");
+        EXPECT_EQ(f.cell(150, "Operator"), "op151");
+        EXPECT_FALSE(f.list->BuildAllRows());
+        for (int i = 0; i < kReadings; ++i) {
+            const CReportRow &row = f.list->row(i);
+            if (i < kRowsShownAtOnce || i == 150) {
+                EXPECT_FALSE(row.m_bTextsLost) << i;
+                EXPECT_EQ(f.cell(i, "Operator"), "op" + std::to_string(i + 1)) << i;
+            } else {
+                EXPECT_TRUE(row.m_bTextsLost) << i;
+                EXPECT_TRUE(row.m_UserFieldValues.empty()) << i;
+            }
+        }
+        // Copy and sort stop; the rows stay in their order.
+        EXPECT_FALSE(BuildCopyText(*f.list, {0, 120}, f.doc->GetResultNames(), f.doc->GetSeparator()));
+        EXPECT_TRUE(BuildCopyText(*f.list, {0, 150}, f.doc->GetResultNames(), f.doc->GetSeparator()))
+            << "rows read before the change are still theirs";
+        EXPECT_FALSE(f.list->Sort(f.list->FindColumn("Operator"), true));
+        EXPECT_EQ(f.list->rowWithoutTexts(0).m_nReadingNo, 1);
+        EXPECT_TRUE(f.prompter.texts().empty());
+    }
+}
+
+TEST(ReportFileChanged, DataExportsStopWithAMessageAndWriteNoFile)
+{
+    for (const Change &change : changesInPlace()) {
+        for (const char *name : {"out.csv", "out.txt"}) {
+            SCOPED_TRACE(change.what + " " + name);
+            DocFixture f;
+            const auto path = writeOldFile(f, readings(kReadings));
+            ASSERT_TRUE(f.open(path, -1, kRowsShownAtOnce));
+            change.apply(f, path);
+            ExportChoice all;
+            all.m_bAll = true;
+            EXPECT_EQ(f.doc->ExportData(f.dir.file(name).string(), all, *f.list, allColumns(*f.list), {}),
+                      kExportFailed);
+            EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{changedMessage(path)});
+            EXPECT_FALSE(std::filesystem::exists(f.dir.file(name)));
+            // Neither do the exports that read the file by its name again.
+            f.prompter.clear();
+            EXPECT_EQ(f.doc->ExportSpectra(f.dir.file("spectra.csv").string(), all, {}), kExportFailed);
+            EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{changedMessage(path)});
+            EXPECT_FALSE(std::filesystem::exists(f.dir.file("spectra.csv")));
+        }
+    }
+}
+
+TEST(ReportFileChanged, AnExportOfOnlyTheRowsReadBeforeTheChangeIsWritten)
+{
+    DocFixture f;
+    const auto path = writeOldFile(f, readings(kReadings));
+    ASSERT_TRUE(f.open(path, -1, kRowsShownAtOnce));
+    changesInPlace()[0].apply(f, path);
+    ExportChoice firstRows;
+    firstRows.AddReading({2, f.list->rowWithoutTexts(1).m_DateTime});
+    EXPECT_EQ(f.doc->ExportData(f.dir.file("out.csv").string(), firstRows, *f.list, allColumns(*f.list), {}),
+              kExportDone);
+    const auto bytes = readFileBytes(f.dir.file("out.csv"));
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(",op2,"), std::string::npos);
+    EXPECT_TRUE(f.prompter.texts().empty());
+}
+
+TEST(ReportFileChanged, ARecordThatNoLongerHoldsItsReadingIsFoundEvenWhenTheFileLooksTheSame)
+{
+    DocFixture f;
+    const auto path = writeOldFile(f, readings(kReadings));
+    ASSERT_TRUE(f.open(path));
+    const auto time = std::filesystem::last_write_time(path);
+    // The same size, and the time put back: only the record tells.
+    rewriteInPlace(path, readings(kReadings, [](SyntheticReading &r) { r.number = 900; }).bytes());
+    std::filesystem::last_write_time(path, time);
+    EXPECT_TRUE(f.list->BuildRows({50}));
+    EXPECT_EQ(f.cell(50, "Operator"), "op51");
+    EXPECT_FALSE(f.list->BuildRows({kChangedReading - 1}));
+    EXPECT_TRUE(f.list->row(kChangedReading - 1).m_bTextsLost);
+    // The file is not trusted for any row after that.
+    EXPECT_FALSE(f.list->BuildRows({60}));
+    EXPECT_TRUE(f.list->row(60).m_bTextsLost);
+}
+
+TEST(ReportFileChanged, SaveAsksBeforeWritingIntoAFileAnotherProgramReplaced)
+{
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        SCOPED_TRACE(answer == PromptAnswer::Yes ? "Yes" : "No");
+        DocFixture f;
+        const auto path = writeOldFile(f, readings(3));
+        ASSERT_TRUE(f.open(path));
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
+        // A second download into the same name: other values for the same readings.
+        replaceByRename(f, path, readings(3).add([] {
+            SyntheticReading r = sampleReading(4);
+            r.userFields = {{"Operator", "new"}};
+            return r;
+        }()));
+        const auto replaced = readFileBytes(path);
+        f.prompter.answer(answer);
+        const SaveResult result = f.doc->OnFileSave({}, {});
+        ASSERT_EQ(f.prompter.prompts().size(), 1u);
+        EXPECT_EQ(f.prompter.prompts()[0].text, formatText(msg::kSaveOverChangedFile, path.string().c_str()));
+        EXPECT_EQ(f.prompter.prompts()[0].buttons, PromptButtons::YesNo);
+        if (answer == PromptAnswer::No) {
+            EXPECT_EQ(result, SaveResult::Cancelled);
+            EXPECT_EQ(readFileBytes(path), replaced);
+            EXPECT_TRUE(f.doc->IsModified());
+            continue;
+        }
+        EXPECT_EQ(result, SaveResult::Saved);
+        DocFixture saved;
+        ASSERT_TRUE(saved.open(path));
+        ASSERT_EQ(saved.list->itemCount(), 4);
+        EXPECT_EQ(saved.cell(1, "Operator"), "Smith");
+        EXPECT_EQ(saved.cell(3, "Operator"), "new");
+        // Saved over it, the file is the report's own: the next save asks nothing.
+        f.prompter.clear();
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+    }
+}
+
+TEST(ReportFileChanged, SaveAsAndSaveSelectedAskTooAndTellWhatCouldNotBeWritten)
+{
+    DocFixture f;
+    const auto path = writeOldFile(f, readings(kReadings));
+    ASSERT_TRUE(f.open(path));
+    std::vector<CReportDoc::ReadingKey> keys;
+    for (int i = 0; i < kReadings; ++i) {
+        const CReportRow &row = f.list->rowWithoutTexts(i);
+        keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
+    }
+    replaceByRename(f, path, readings(kReadings, [](SyntheticReading &r) { r.number = 900; }));
+
+    f.prompter.answer(PromptAnswer::No);
+    EXPECT_EQ(f.doc->SaveAs(f.dir.file("copy.vdt").string(), {}, {}), SaveResult::Cancelled);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kSaveChangedFileAs, path.string().c_str())});
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("copy.vdt")));
+
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::Yes);
+    const auto target = f.dir.file("sub.vdt");
+    EXPECT_EQ(f.doc->SaveSelectedReadings(target.string(), keys, {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(),
+              (std::vector<std::string>{formatText(msg::kSaveChangedFileAs, path.string().c_str()),
+                                        formatText(msg::kSelectedReadingsNotWritten, 1, kReadings,
+                                                   target.string().c_str(), path.string().c_str())}));
+    DocFixture written;
+    ASSERT_TRUE(written.open(target));
+    EXPECT_EQ(written.list->itemCount(), kReadings - 1);
+}
+
+TEST(ReportFileChanged, TheReportsOwnSavesAreNoChangeByAnotherProgram)
+{
+    DocFixture f;
+    const auto path = writeOldFile(f, readings(40));
+    // A second name for the file has a save rewrite it in place, where the rows read it.
+    std::filesystem::create_hard_link(path, f.dir.file("link.vdt"));
+    ASSERT_TRUE(f.open(path));
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+    EXPECT_EQ(f.doc->SaveAs(path.string(), {}, {}), SaveResult::Saved);
+    std::array<std::uint8_t, 256> block{};
+    ASSERT_TRUE(f.doc->ReadPrintHeaderFooter(block));
+    ASSERT_TRUE(f.doc->WritePrintHeaderFooter(block));
+    EXPECT_TRUE(f.doc->FileUnchanged());
+    EXPECT_TRUE(f.list->BuildAllRows());
+    EXPECT_EQ(f.cell(30, "Operator"), "op31");
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_EQ(f.doc->ExportSpectra(f.dir.file("s.csv").string(), [] {
+        ExportChoice all;
+        all.m_bAll = true;
+        return all;
+    }(), {}), kExportDone);
+}
