@@ -69,13 +69,6 @@ std::vector<std::int32_t> allColumns(const CReportListModel &list)
     return order;
 }
 
-std::vector<int> allPositions(const CReportListModel &list)
-{
-    std::vector<int> positions(static_cast<std::size_t>(list.itemCount()));
-    std::iota(positions.begin(), positions.end(), 0);
-    return positions;
-}
-
 std::string changedMessage(const std::filesystem::path &path)
 {
     return formatText(msg::kFileChangedSinceOpened, path.string().c_str());
