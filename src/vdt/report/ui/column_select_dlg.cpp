@@ -218,10 +218,14 @@ bool CColumnSelectDlg::eventFilter(QObject *watched, QEvent *event)
         const int from = m_dragIndex;
         endDrag();
         if (m_list->viewport()->rect().contains(pos)) {
-            // The place is found in the list as it is without the dragged item.
+            // The place is the row of the item under the pointer, as the list stands: in
+            // the list without the dragged item that is the place of the item found there,
+            // so upwards the item goes in front of that one and downwards behind it. It is
+            // found before the item is taken out: after takeItem the list has dropped its
+            // layout, and a list scrolled down then finds no item at the point.
+            const QListWidgetItem *under = m_list->itemAt(pos);
+            const int to = under ? m_list->row(under) : m_list->count() - 1;
             QListWidgetItem *item = m_list->takeItem(from);
-            QListWidgetItem *under = m_list->itemAt(pos);
-            const int to = under ? m_list->row(under) : m_list->count();
             m_list->insertItem(to, item);
             m_list->setCurrentItem(item);
         }

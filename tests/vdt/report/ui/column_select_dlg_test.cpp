@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QScrollBar>
 
 namespace {
 
@@ -23,10 +24,13 @@ struct OpenReport {
     CReportListModel list;
     CReportDoc doc{profile, prompter};
 
-    OpenReport()
+    // moreResults: results after "Cu", for a list as long as an alloy file's.
+    explicit OpenReport(const std::vector<std::string> &moreResults = {})
     {
         SyntheticReading r = sampleReading(1);
         r.results.push_back({"Cu", 0.2f, 0.01f, 3.0f});
+        for (const auto &name : moreResults)
+            r.results.push_back({name, 0.1f, 0.01f, 3.0f});
         ReadingFileBuilder file(5.0f);
         file.add(r);
         doc.SetReportList(&list);
@@ -60,6 +64,28 @@ QListWidgetItem *itemNamed(QListWidget *list, const QString &text)
 QPoint centreOf(QListWidget *list, const QString &text)
 {
     return list->visualItemRect(itemNamed(list, text)).center();
+}
+
+// The results of an alloy file, after "Cu": with them the dialog offers 61 names, more
+// than its list shows at once.
+const std::vector<std::string> kMoreResults{"Cr", "Mn", "Mo", "Ti", "V",  "W",  "Co", "Nb", "Ta", "Zr", "Hf", "Al", "Si",
+                                            "P",  "S",  "Sn", "Sb", "Pb", "Bi", "Zn", "Ag", "Au", "Pt", "Pd", "Rh", "Ru",
+                                            "Re", "Ir", "Os", "Se", "As", "Ga", "Ge", "Cd", "In", "Te", "Mg", "Ca", "K",
+                                            "Cl", "Sc", "Y",  "La", "Ce", "Nd", "U",  "Th", "Hg", "Tl"};
+
+// Drags the item named `dragged` with the mouse and lets go over the item named `onto`.
+bool drag(QListWidget *list, const QString &dragged, const QString &onto)
+{
+    QWidget *viewport = list->viewport();
+    const QPoint from = centreOf(list, dragged);
+    const QPoint to = centreOf(list, onto);
+    if (!viewport->rect().contains(from) || !viewport->rect().contains(to))
+        return false;
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(0, from.y() > to.y() ? -10 : 10));
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    return true;
 }
 
 } // namespace
@@ -129,6 +155,36 @@ private slots:
         QCOMPARE(dialog.hiddenNames(),
                  (CStringArrayEx{"Duration", "Type", "Units", "Sequence", "Sample", "Operator", "Ni"}));
         QCOMPARE(readGlobalHiddenColumns(report.profile), dialog.hiddenNames());
+    }
+
+    // An alloy file offers some sixty names, more than the list shows at once. Scrolled
+    // down, the item goes where it is dropped, not to the end of the list: upwards in front
+    // of the item under the pointer, downwards behind it.
+    void draggingInAListScrolledToItsEnd()
+    {
+        OpenReport report(kMoreResults);
+        CColumnSelectDlg dialog({"Index", "Reading No", "Time", "Fe", "Cu"}, &report.doc, report.profile,
+                                report.prompter);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QListWidget *list = dialog.list();
+        QCOMPARE(list->count(), 61);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        int top = 0;
+        while (list->visualItemRect(list->item(top)).top() < 0)
+            ++top;
+        const QString first = list->item(top)->text();
+        QStringList expected = itemTexts(list);
+
+        QVERIFY(drag(list, QStringLiteral("Tl"), first));
+        expected.move(60, top);
+        QCOMPARE(itemTexts(list), expected);
+
+        QVERIFY(drag(list, first, QStringLiteral("Hg")));
+        expected.move(top + 1, 60);
+        QCOMPARE(itemTexts(list), expected);
     }
 
     void withoutADocumentOnlyTheFixedItems()
