@@ -262,6 +262,7 @@ void CUserModeConfigDlg::buildControls()
         m_Rows[std::size_t(i)] = row;
         connect(sources, &QComboBox::activated, this,
                 [this, i](int index) { run([this, i, index] { m_Config.SelectRowSource(i, index); }); });
+        connect(row, &QTextEdit::textChanged, this, [this, i] { onRowEdited(i); });
     }
     grid->setColumnStretch(2, 1);
     auto *checks = new QHBoxLayout;
@@ -401,7 +402,8 @@ void CUserModeConfigDlg::refreshRows()
             continue;
         }
         m_RowShowsColours[std::size_t(i)] = true;
-        // Runs of one colour, as the checks left them.
+        // Runs of one colour, as the checks left them. Colouring is no edit of the row.
+        const QSignalBlocker block(row);
         const auto &colours = model.colours.colours();
         std::size_t start = 0;
         while (start < colours.size()) {
@@ -412,6 +414,19 @@ void CUserModeConfigDlg::refreshRows()
             start = end;
         }
     }
+}
+
+void CUserModeConfigDlg::onRowEdited(int i)
+{
+    // The check's colours describe the text it checked: an edited row, and what is typed
+    // into it, are drawn in the normal colour until the row is checked again.
+    if (!m_RowShowsColours[std::size_t(i)])
+        return;
+    m_RowShowsColours[std::size_t(i)] = false;
+    m_Config.m_Rows[std::size_t(i)].coloured = false;
+    CColorRichEditCtrl *row = m_Rows[std::size_t(i)];
+    const QSignalBlocker block(row);
+    row->ClearColors();
 }
 
 // --- commands ---

@@ -109,6 +109,7 @@ private:
     void refreshFromModel();
     // The rows' texts, source lists and colours, and the output bar.
     void refreshRows();
+    void onRowEdited(int row);
     void showConnection();
     void setTransferButtonsEnabled(bool enabled);
 

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <filesystem>
@@ -305,6 +306,22 @@ private slots:
         QTest::mouseClick(dialog->button("verify"), Qt::LeftButton);
         QCOMPARE(colours(dialog->row(0)), QString(11, QLatin1Char('B')));
         QCOMPARE(colours(dialog->row(1)), QStringLiteral("BBBBRRR"));
+
+        // A row edited after the check is drawn in the normal colour until it is checked
+        // again, what is typed at its red end too; a row left alone keeps its colours.
+        dialog->row(1)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(dialog->row(1), QStringLiteral(" + Ni"));
+        QCOMPARE(colours(dialog->row(1)), QString(12, QLatin1Char('N')));
+        QCOMPARE(colours(dialog->row(0)), QString(11, QLatin1Char('B')));
+        dialog->row(0)->moveCursor(QTextCursor::End);
+        QTest::keyClick(dialog->row(0), Qt::Key_Backspace);
+        QTest::keyClicks(dialog->row(0), QStringLiteral("3"));
+        QCOMPARE(colours(dialog->row(0)), QString(11, QLatin1Char('N')));
+        m_prompter.clear();
+        QTest::mouseClick(dialog->button("verify"), Qt::LeftButton);
+        QCOMPARE(colours(dialog->row(0)), QString(11, QLatin1Char('B')));
+        QVERIFY(colours(dialog->row(1)).startsWith(QStringLiteral("BBBBRRR")));
+        QVERIFY(!colours(dialog->row(1)).contains(QLatin1Char('N')));
 
         const std::string path = m_dir->file("arrives.eqn").string();
         writeFile(path, std::string("Paint\r\n1\r\nUSER_MODE1\r\nSTD_PAINT_MODE\r\nAM241\r\n") + STANDIN_CALIBRATION_V5 +
