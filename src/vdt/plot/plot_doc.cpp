@@ -2,6 +2,7 @@
 
 #include "common/byte_reader.h"
 #include "common/file_reader.h"
+#include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
 #include "readings/reading_layout.h"
@@ -158,7 +159,7 @@ CPlotDoc::FileVersion CPlotDoc::ReadFileVersion(const std::string &path)
     FileReader in;
     std::string reason;
     if (!in.open(path, reason)) {
-        m_prompter.show(PromptIcon::Error, formatText(msg::kPlotFileOpenFailed, path.c_str(), reason.c_str()));
+        m_prompter.show(PromptIcon::Error, formatText(msg::kPlotFileOpenFailed, pathForMessage(path).c_str(), reason.c_str()));
         return FileVersion::Unreadable;
     }
     std::uint8_t b[4];
@@ -227,7 +228,7 @@ int CPlotDoc::AddReading(const PLOT_READING_ID &requested, const std::string &pa
 int CPlotDoc::ReportNotFound(std::uint32_t number)
 {
     m_prompter.show(PromptIcon::Error,
-                    formatText(msg::kReadingNotFound, static_cast<int>(number), m_strPath.c_str()));
+                    formatText(msg::kReadingNotFound, static_cast<int>(number), pathForMessage(m_strPath).c_str()));
     return PLOT_LOAD_NOT_FOUND;
 }
 

@@ -152,6 +152,30 @@ TEST_F(PlotDocTest, RequestsThatFindNothing)
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kPreviousVersionSpectra});
 }
 
+// Messages are 8-bit texts: a file name with accents reaches them as the other messages
+// give it, not as the UTF-8 bytes of the file system shown letter by letter.
+TEST_F(PlotDocTest, MessagesNameAnAccentedFileAsTheUserSpellsIt)
+{
+    const SyntheticReading r = readingWith(5, {rampSpectrum(100)});
+    ReadingFileBuilder file = compressedFile();
+    file.add(r);
+    const auto path = write(file, "Pr\xC3\xBC" "fung Mai 2024.vdt");
+    const std::string shown = dir.path().string() + "/Pr\xFC" "fung Mai 2024.vdt";
+
+    CPlotDoc missing(prompter, 0);
+    PLOT_REQUEST other = requestFor(path, r);
+    other.id.number = 208;
+    EXPECT_TRUE(missing.OnOpenDocument(other));
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"The reading #208 was not found in the file " + shown});
+
+    prompter.clear();
+    std::filesystem::remove(path);
+    CPlotDoc gone(prompter, 0);
+    EXPECT_FALSE(gone.OnOpenDocument(requestFor(path, r)));
+    ASSERT_EQ(prompter.texts().size(), 1u);
+    EXPECT_EQ(prompter.texts()[0].rfind(shown + " could not be opened.\n", 0), 0u) << prompter.texts()[0];
+}
+
 TEST_F(PlotDocTest, ScanThatEndsEarlyReportsTheReadingAsNotFound)
 {
     const SyntheticReading present = readingWith(1, {rampSpectrum(100)});
