@@ -23,6 +23,22 @@ constexpr char kWriteFileFailed[] = "WriteFile failed: Error Code = %d";
 constexpr char kWaitCommEventFailed[] = "WaitCommEvent Failed: Error Code = %d";
 constexpr char kGetOverlappedResultFailed[] = "GetOverlappedResult1 Failed: Error Code = %d";
 
+// The system's reason for a failure of the port, on a line of its own under the message
+// (see portErrorReason).
+constexpr char kReasonNotAllowed[] = "This account is not allowed to use the device: on most systems it has to be a "
+                                     "member of the dialout group (log in again after joining it).";
+constexpr char kReasonNoSuchDevice[] =
+    "There is no device of this name: check the port's name and that the analyzer's cable is plugged in.";
+constexpr char kReasonDeviceGone[] =
+    "The device is no longer there: its cable may have been unplugged or the analyzer switched off.";
+constexpr char kReasonInUse[] = "Another program is using the device.";
+constexpr char kReasonNotASerialPort[] = "This is not a serial port.";
+constexpr char kReasonTimedOut[] = "The device did not take the data in time.";
+// Any other reason: the system's own words.
+constexpr char kReasonOther[] = "The system says: %s.";
+// Under the remote control's lost-device message: its Connect opens the port again.
+constexpr char kReconnectInstead[] = "Closing the application is not needed: once the analyzer is back, press Connect.";
+
 // --- send-and-wait and connection test ---
 constexpr char kProgramCaption[] = "VORNA Data Transfer";
 constexpr char kErrorCaption[] = "Error";

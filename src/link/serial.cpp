@@ -3,6 +3,7 @@
 #include "common/prompter.h"
 #include "common/text.h"
 #include "link/messages.h"
+#include "link/port_error_reason.h"
 #include "link/serial_transport.h"
 
 #include <algorithm>
@@ -283,10 +284,16 @@ bool CSerial::GetSupportedBauds(std::vector<std::string> &out)
 
 void CSerial::ReportError(const std::string &text, int code)
 {
-    if (m_variant == Variant::Remote)
-        m_prompter.show(PromptIcon::None, formatText(msg::kErrorWithCodeLine, text.c_str(), code));
-    else
-        m_prompter.show(PromptIcon::Warning, formatText(msg::kErrorWithCode, text.c_str(), code));
+    if (m_variant == Variant::Remote) {
+        std::string message = withPortErrorReason(formatText(msg::kErrorWithCodeLine, text.c_str(), code), code);
+        // The remote control lets go of a lost port and connects again: closing is not needed.
+        if (text == msg::kWhileWaitCloseApplication)
+            message += std::string("\n") + msg::kReconnectInstead;
+        m_prompter.show(PromptIcon::None, message);
+    } else {
+        m_prompter.show(PromptIcon::Warning,
+                        withPortErrorReason(formatText(msg::kErrorWithCode, text.c_str(), code), code));
+    }
 }
 
 void CSerial::CancelWaits()

@@ -5,6 +5,7 @@
 #include "common/prompter.h"
 #include "common/text.h"
 #include "link/messages.h"
+#include "link/port_error_reason.h"
 
 #include <algorithm>
 #include <cctype>
@@ -126,13 +127,17 @@ int CSerialPort::Open(Prompter &prompter)
         prompter.show(PromptIcon::Error, formatText(msg::kPortInUse, m_portName.c_str()));
         return 0;
     case SerialTransport::OpenError::OpenFailed:
-        prompter.show(PromptIcon::Error, formatText(msg::kCouldNotOpenPort, m_portName.c_str(), opened.errorCode));
+        prompter.show(PromptIcon::Error, withPortErrorReason(formatText(msg::kCouldNotOpenPort, m_portName.c_str(),
+                                                                        opened.errorCode),
+                                                             opened.errorCode));
         return 0;
     case SerialTransport::OpenError::ReadSettingsFailed:
-        prompter.show(PromptIcon::Error, formatText(msg::kErrorReadingDcb, opened.errorCode));
+        prompter.show(PromptIcon::Error,
+                      withPortErrorReason(formatText(msg::kErrorReadingDcb, opened.errorCode), opened.errorCode));
         return 0;
     case SerialTransport::OpenError::WriteSettingsFailed:
-        prompter.show(PromptIcon::Error, formatText(msg::kErrorInSetCommState, opened.errorCode));
+        prompter.show(PromptIcon::Error,
+                      withPortErrorReason(formatText(msg::kErrorInSetCommState, opened.errorCode), opened.errorCode));
         return 0;
     }
     m_replyTimeoutMs = replyTimeoutFor(m_baudRate);
@@ -338,10 +343,12 @@ void CSerialPort::writerLoop()
             return;
         if (result.status == LinkStatus::Io) {
             ++m_ioFailures;
-            queueReport({0, result.error, formatText(msg::kWriteFileFailed, result.error)});
+            queueReport({0, result.error,
+                         withPortErrorReason(formatText(msg::kWriteFileFailed, result.error), result.error)});
         } else if (result.status == LinkStatus::Timeout) {
             ++m_ioFailures;
-            queueReport({0, ETIMEDOUT, formatText(msg::kWriteFileFailed, ETIMEDOUT)});
+            queueReport({0, ETIMEDOUT,
+                         withPortErrorReason(formatText(msg::kWriteFileFailed, ETIMEDOUT), ETIMEDOUT)});
         }
     }
 }
@@ -358,7 +365,8 @@ CSerialPort::ReadOutcome CSerialPort::readPart(std::span<std::uint8_t> into, std
             // The reader stops here as it does for a device that went away.
             ++m_ioFailures;
             m_hungUp = true;
-            queueReport({0, result.error, formatText(m_failureTexts.readFailed, result.error)});
+            queueReport({0, result.error,
+                         withPortErrorReason(formatText(m_failureTexts.readFailed, result.error), result.error)});
             return ReadOutcome::Failed;
         }
         if (result.status != LinkStatus::Cancelled)
@@ -388,7 +396,8 @@ void CSerialPort::readerLoop()
             // told so at once and Connect opens it again.
             ++m_ioFailures;
             m_hungUp = true;
-            queueReport({0, waited.error, formatText(m_failureTexts.waitFailed, waited.error)});
+            queueReport({0, waited.error,
+                         withPortErrorReason(formatText(m_failureTexts.waitFailed, waited.error), waited.error)});
             return;
         }
         std::uint64_t generation = 0;

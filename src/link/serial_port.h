@@ -59,7 +59,8 @@ struct ReplyAcceptance {
 
 // How the reader reports a failure of the device, each text with a %d for the system's error
 // code: the wait for the line failed (the device went away), or the read of a frame did. A
-// port starts with the main program's wording; a program with its own sets it.
+// port starts with the main program's wording; a program with its own sets it. The report
+// adds the system's reason in words on a line under the text.
 struct ReaderFailureTexts {
     const char *waitFailed = nullptr;
     const char *readFailed = nullptr;

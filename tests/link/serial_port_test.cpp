@@ -127,8 +127,10 @@ TEST(SerialPortOpen, FailuresLeaveThePortClosedWithTheirMessage)
         std::string message;
     };
     const Case cases[] = {
-        {"/nonexistent/ttyX", 115200, "Couldn't open /nonexistent/ttyX\nError Code: 2"},
-        {dir.file("plain").string(), 115200, "Error reading dcb\nError Code = 25"},
+        {"/nonexistent/ttyX", 115200,
+         "Couldn't open /nonexistent/ttyX\nError Code: 2\n"
+         "There is no device of this name: check the port's name and that the analyzer's cable is plugged in."},
+        {dir.file("plain").string(), 115200, "Error reading dcb\nError Code = 25\nThis is not a serial port."},
         {"/dev/ptmx", 9600, "Unexpeced baud rate"},
     };
     for (const auto &c : cases) {
@@ -204,6 +206,35 @@ TEST(SerialPortOpen, ANormalUserOpensThePortAgainOnceClosed)
             serial.Close();
         }
         return prompter.texts() == std::vector<std::string>(2, "The port " + peer.slavePath() + " is in use") ? 0 : 7;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// An account that may not use the device is told so, and what usually gives it the right,
+// under the message each program has always shown.
+TEST(SerialPortOpen, AnAccountWithoutRightsToTheDeviceIsToldWhy)
+{
+    PtyPeer peer;
+    ASSERT_EQ(::chmod(peer.slavePath().c_str(), 0600), 0);
+    const std::string why = "\nThis account is not allowed to use the device: on most systems it has to be a member "
+                            "of the dialout group (log in again after joining it).";
+    const std::string name = peer.slavePath();
+    const int result = runUnprivileged([&] {
+        ScriptedPrompter prompter;
+        CSerialPort port;
+        port.SetPortName(name);
+        if (port.Open(prompter) != 0)
+            return 1;
+        CSerial library(prompter, CSerial::Variant::Library);
+        library.SetPortName(name);
+        CSerial remote(prompter, CSerial::Variant::Remote);
+        remote.SetPortName(name);
+        if (library.Open(false, false) || remote.Open(false, false))
+            return 2;
+        const std::vector<std::string> expected{"Couldn't open " + name + "\nError Code: 13" + why,
+                                                "Unable to open " + name + " 13" + why,
+                                                "Unable to open " + name + "\nError Code: 13" + why};
+        return prompter.texts() == expected ? 0 : 3;
     });
     EXPECT_EQ(result, 0);
 }
@@ -358,7 +389,9 @@ TEST_F(PortFixture, DeviceThatGoesAwayIsReportedOnceAndCloseStillWorks)
     const auto reports = port.takeReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].statusCode, 0);
-    EXPECT_EQ(reports[0].text, "WaitCommEvent Failed: Error Code = 5");
+    EXPECT_EQ(reports[0].text, "WaitCommEvent Failed: Error Code = 5\n"
+                               "The device is no longer there: its cable may have been unplugged or the analyzer "
+                               "switched off.");
     EXPECT_EQ(port.Close(prompter), 1);
     EXPECT_TRUE(prompter.prompts().empty());
 }

@@ -93,7 +93,9 @@ TEST(CSerialOpen, AMissingPortIsReportedUnlessQuiet)
     EXPECT_TRUE(prompter.prompts().empty());
     EXPECT_FALSE(library.Open(false, false));
     ASSERT_EQ(prompter.prompts().size(), 1u);
-    EXPECT_EQ(prompter.texts()[0], "Unable to open /dev/no-such-port 2");
+    const std::string why =
+        "\nThere is no device of this name: check the port's name and that the analyzer's cable is plugged in.";
+    EXPECT_EQ(prompter.texts()[0], "Unable to open /dev/no-such-port 2" + why);
     EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::Warning);
     EXPECT_FALSE(library.IsOpen());
 
@@ -101,7 +103,7 @@ TEST(CSerialOpen, AMissingPortIsReportedUnlessQuiet)
     CSerial remote(prompter, CSerial::Variant::Remote);
     remote.SetPortName("/dev/no-such-port");
     EXPECT_FALSE(remote.Open(false, false));
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Unable to open /dev/no-such-port\nError Code: 2"});
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Unable to open /dev/no-such-port\nError Code: 2" + why});
     EXPECT_EQ(prompter.prompts()[0].icon, PromptIcon::None);
 }
 
@@ -208,9 +210,29 @@ TEST_F(SerialFixture, AHungUpLineFailsTheWaitAndStaysFailed)
     peer.closeMaster();
     std::uint32_t mask = 0;
     EXPECT_FALSE(serial.WaitForEvent(&mask));
-    ASSERT_EQ(prompter.prompts().size(), 1u);
-    EXPECT_EQ(prompter.texts()[0].rfind("While WaitCommEvent, close the application ", 0), 0u) << prompter.texts()[0];
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"While WaitCommEvent, close the application 5\nThe device is "
+                                                         "no longer there: its cable may have been unplugged or the "
+                                                         "analyzer switched off."});
     EXPECT_FALSE(serial.ClearErrors());
+}
+
+// The remote control connects again once the analyzer is back: its advice to close the
+// application does not stand alone.
+TEST(CSerialLostDevice, TheRemoteControlSaysThatConnectingAgainIsEnough)
+{
+    PtyPeer peer;
+    ScriptedPrompter prompter;
+    CSerial remote(prompter, CSerial::Variant::Remote);
+    remote.SetPortName(peer.slavePath());
+    ASSERT_TRUE(remote.Open(false, false));
+    peer.closeMaster();
+    std::uint32_t mask = 0;
+    EXPECT_FALSE(remote.WaitForEvent(&mask));
+    EXPECT_EQ(prompter.texts(),
+              std::vector<std::string>{"While WaitCommEvent, close the application\nError Code: 5\nThe device is no "
+                                       "longer there: its cable may have been unplugged or the analyzer switched off.\n"
+                                       "Closing the application is not needed: once the analyzer is back, press "
+                                       "Connect."});
 }
 
 TEST_F(SerialFixture, ListsTheRatesFromNineteenThousandUp)

@@ -254,7 +254,9 @@ TEST(CommMgrConnection, ATestWhoseConnectFailsEndsAfterTheConnectBox)
     CCommMgr mgr(profile, prompter);
     mgr.SetPortChoice("/dev/no-such-analyzer", "115200");
     mgr.TestConnection();
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Unable to open /dev/no-such-analyzer 2"});
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Unable to open /dev/no-such-analyzer 2\nThere is no device of "
+                                                         "this name: check the port's name and that the analyzer's "
+                                                         "cable is plugged in."});
 }
 
 TEST(CommMgrUpload, ANormalLibraryGoesOutFrameByFrameToBothGenerations)

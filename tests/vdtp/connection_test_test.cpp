@@ -217,7 +217,9 @@ TEST(ProgrammerPort, APortWhoseDeviceWentAwayCountsAsClosedAndConnectsAgain)
     PeerRig rig;
     rig.peer.closeMaster();
     ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
-    EXPECT_EQ(rig.loop.reportTexts(), std::vector<std::string>{"WaitCommEvent failed: Error Code = 5"});
+    EXPECT_EQ(rig.loop.reportTexts(),
+              std::vector<std::string>{"WaitCommEvent failed: Error Code = 5\nThe device is no longer there: its cable "
+                                       "may have been unplugged or the analyzer switched off."});
     EXPECT_FALSE(rig.port.isOpen());
     EXPECT_EQ(rig.port.Disconnect(rig.prompter), 1) << "let go of, not ignored";
     EXPECT_EQ(rig.port.Disconnect(rig.prompter), -1);

@@ -64,7 +64,8 @@ private slots:
             QTRY_COMPARE(handled.size(), std::size_t(1));
         }
         QCOMPARE(handledOn, QCoreApplication::instance()->thread());
-        QCOMPARE(handled[0].text, std::string("WaitCommEvent Failed: Error Code = 5"));
+        QCOMPARE(handled[0].text, std::string("WaitCommEvent Failed: Error Code = 5\nThe device is no longer there: "
+                                              "its cable may have been unplugged or the analyzer switched off."));
         QCOMPARE(port.Close(prompter), 1);
     }
 

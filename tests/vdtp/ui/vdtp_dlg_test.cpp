@@ -112,7 +112,9 @@ private slots:
         ScriptedFileChooser files;
         CVDTpApp app(prompter, files);
         CVDTpDlg &dialog = app.InitInstance({"vdtp", "--port", "/nonexistent/ttyX"});
-        QCOMPARE(prompter.texts(), std::vector<std::string>{"Couldn't open /nonexistent/ttyX\nError Code: 2"});
+        QCOMPARE(prompter.texts(), std::vector<std::string>{"Couldn't open /nonexistent/ttyX\nError Code: 2\nThere is no "
+                                                            "device of this name: check the port's name and that "
+                                                            "the analyzer's cable is plugged in."});
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("VDTp"));
@@ -331,7 +333,8 @@ private slots:
         click(rig.dialog->uploadButton());
         QCOMPARE(status, QStringLiteral("    The Instrument is NOT Programmed"));
         QCOMPARE(QString::fromStdString(rig.prompter.texts().empty() ? "" : rig.prompter.texts().front()),
-                 QStringLiteral("WaitCommEvent failed: Error Code = 5"));
+                 QStringLiteral("WaitCommEvent failed: Error Code = 5\nThe device is no longer there: its cable may "
+                                "have been unplugged or the analyzer switched off."));
         QCOMPARE(rig.prompter.texts().size(), std::size_t(1));
         QVERIFY(rig.dialog->connectButton()->isEnabled());
         QVERIFY(!rig.dialog->disconnectButton()->isEnabled());

@@ -318,7 +318,9 @@ private slots:
         rig.clickTool(CVDTrDlg::Command::Settings);
         QCOMPARE(rig.dialog->portName(), std::string("/dev/no-such-analyzer"));
         rig.clickTool(CVDTrDlg::Command::Connect);
-        QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Unable to open /dev/no-such-analyzer\nError Code: 2"});
+        QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Unable to open /dev/no-such-analyzer\nError Code: 2\n"
+                                                                "There is no device of this name: check the port's "
+                                                                "name and that the analyzer's cable is plugged in."});
         QVERIFY(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled());
         QVERIFY(!rig.dialog->remoteControlTimerActive());
         rig.prompter.clear();
@@ -470,8 +472,12 @@ private slots:
         QVERIFY(!rig.dialog->link().IsConnected());
         QVERIFY(rig.dialog->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
-        QVERIFY(QString::fromStdString(rig.prompter.texts()[0]).startsWith(
-            QStringLiteral("While WaitCommEvent, close the application\nError Code: ")));
+        const QString lost = QString::fromStdString(rig.prompter.texts()[0]);
+        QVERIFY(lost.startsWith(QStringLiteral("While WaitCommEvent, close the application\nError Code: ")));
+        // Connect works again once the analyzer is back, and the message says so.
+        QVERIFY2(lost.endsWith(QStringLiteral("\nClosing the application is not needed: once the analyzer is back, "
+                                              "press Connect.")),
+                 qPrintable(lost));
     }
 
     void closingReleasesTheAnalyzerAndKeepsTheDownloadButtonsState()
