@@ -17,6 +17,17 @@ public:
     virtual std::string getString(std::string_view section, std::string_view name,
                                   std::string_view defaultValue) const = 0;
     virtual void setString(std::string_view section, std::string_view name, std::string_view value) = 0;
+    // A file-system path: its bytes as the file system has them (UTF-8 names), not 8-bit
+    // text. By default stored as a string of those bytes.
+    virtual std::string getPath(std::string_view section, std::string_view name,
+                                std::string_view defaultValue) const
+    {
+        return getString(section, name, defaultValue);
+    }
+    virtual void setPath(std::string_view section, std::string_view name, std::string_view value)
+    {
+        setString(section, name, value);
+    }
     virtual std::optional<std::vector<std::uint8_t>> getBinary(std::string_view section,
                                                                std::string_view name) const = 0;
     virtual void setBinary(std::string_view section, std::string_view name,

@@ -3,6 +3,28 @@
 #include "common/profile.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+// One spelling for every way of naming a file: its folders and links resolved, so that
+// "sub/../x.vdt" and a link to it are one entry. A path that is not there (any more) keeps
+// its spelling but for "." and "..".
+std::string canonicalPath(const std::string &path)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical(path, error);
+    return error || canonical.empty() ? path : canonical.string();
+}
+
+} // namespace
 
 CRecentList::CRecentList(Profile &profile, std::string section, std::string entryFormat, int size)
     : m_profile(profile), m_section(std::move(section)), m_entryFormat(std::move(entryFormat)), m_size(size)
@@ -18,12 +40,26 @@ std::string CRecentList::entryName(int index) const
     return name;
 }
 
+std::string CRecentList::ReadEntry(int index) const
+{
+    const std::string path = m_profile.getPath(m_section, entryName(index), "");
+    if (path.empty() || exists(path))
+        return path;
+    // Earlier versions stored a name's UTF-8 bytes as 8-bit text, each byte a letter of its
+    // own ("Ã‘" for "Ñ"): the 8-bit reading of such an entry gives back the bytes of a
+    // file that is there.
+    const std::string earlier = m_profile.getString(m_section, entryName(index), "");
+    if (earlier != path && exists(earlier))
+        return earlier;
+    return path;
+}
+
 void CRecentList::ReadList()
 {
     m_profile.sync();
     m_paths.clear();
     for (int i = 0; i < m_size; ++i) {
-        const auto path = m_profile.getString(m_section, entryName(i), "");
+        const auto path = canonicalPath(ReadEntry(i));
         // A list that two instances wrote in turns may hold a path twice: the first stays.
         if (!path.empty() && std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
             m_paths.push_back(path);
@@ -34,7 +70,7 @@ void CRecentList::WriteList() const
 {
     for (int i = 0; i < m_size; ++i) {
         if (i < GetSize())
-            m_profile.setString(m_section, entryName(i), m_paths[static_cast<std::size_t>(i)]);
+            m_profile.setPath(m_section, entryName(i), m_paths[static_cast<std::size_t>(i)]);
         else
             m_profile.remove(m_section, entryName(i));
     }
@@ -48,10 +84,11 @@ void CRecentList::changed()
         onChanged();
 }
 
-void CRecentList::Add(const std::string &path)
+void CRecentList::Add(const std::string &spelling)
 {
-    if (path.empty())
+    if (spelling.empty())
         return;
+    const std::string path = canonicalPath(spelling);
     ReadList();
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
     m_paths.insert(m_paths.begin(), path);
@@ -60,8 +97,9 @@ void CRecentList::Add(const std::string &path)
     changed();
 }
 
-void CRecentList::Remove(const std::string &path)
+void CRecentList::Remove(const std::string &spelling)
 {
+    const std::string path = canonicalPath(spelling);
     ReadList();
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
     changed();

@@ -2,6 +2,9 @@
 // A program's list of recently used files: a fixed number of paths, the latest first,
 // kept in one profile section under numbered value names.
 //
+// Paths are kept as the file system spells them (UTF-8 names, see Profile::getPath) and
+// in their canonical form, so one file has one entry however it was named when opened.
+//
 // Several instances of a program share the stored list (opening a file from the desktop
 // starts another one). Each change therefore reads the stored list again, applies itself
 // to that and writes it back at once, instead of writing out the list this instance read
@@ -36,6 +39,7 @@ public:
 
 private:
     std::string entryName(int index) const;
+    std::string ReadEntry(int index) const;
     void WriteList() const;
     void changed();
 

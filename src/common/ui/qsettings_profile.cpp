@@ -2,6 +2,8 @@
 
 #include "common/ui/qt_text.h"
 
+#include <QFile>
+
 QSettingsProfile::QSettingsProfile(const QString &program) : m_settings(QStringLiteral("Vorna"), program) {}
 
 QString QSettingsProfile::key(std::string_view section, std::string_view name)
@@ -36,6 +38,20 @@ std::string QSettingsProfile::getString(std::string_view section, std::string_vi
 void QSettingsProfile::setString(std::string_view section, std::string_view name, std::string_view value)
 {
     m_settings.setValue(key(section, name), toQString(value));
+}
+
+std::string QSettingsProfile::getPath(std::string_view section, std::string_view name,
+                                      std::string_view defaultValue) const
+{
+    const auto value = m_settings.value(key(section, name));
+    if (!value.isValid())
+        return std::string(defaultValue);
+    return QFile::encodeName(value.toString()).toStdString();
+}
+
+void QSettingsProfile::setPath(std::string_view section, std::string_view name, std::string_view value)
+{
+    m_settings.setValue(key(section, name), QFile::decodeName(QByteArray(value.data(), qsizetype(value.size()))));
 }
 
 std::optional<std::vector<std::uint8_t>> QSettingsProfile::getBinary(std::string_view section,

@@ -15,6 +15,10 @@ public:
     std::string getString(std::string_view section, std::string_view name,
                           std::string_view defaultValue) const override;
     void setString(std::string_view section, std::string_view name, std::string_view value) override;
+    // Stored as the text of the name (QFile::decodeName), as another tool or a hand would write it.
+    std::string getPath(std::string_view section, std::string_view name,
+                        std::string_view defaultValue) const override;
+    void setPath(std::string_view section, std::string_view name, std::string_view value) override;
     std::optional<std::vector<std::uint8_t>> getBinary(std::string_view section,
                                                        std::string_view name) const override;
     void setBinary(std::string_view section, std::string_view name,

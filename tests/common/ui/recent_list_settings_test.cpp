@@ -3,8 +3,13 @@
 
 #include "common/recent_list.h"
 #include "common/ui/qsettings_profile.h"
+#include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 
+#include <QFile>
+
+#include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +59,47 @@ private slots:
         CRecentList stored = recentOf(later);
         stored.ReadList();
         QCOMPARE(stored.paths(), expected);
+    }
+
+    // Paths are stored as the file system spells them, one entry for each file, whatever
+    // the spelling it was opened by.
+    void accentedPathsAndOtherSpellingsOfAFile()
+    {
+        TempDir dir;
+        const std::filesystem::path folder = std::filesystem::canonical(dir.path());
+        std::filesystem::create_directory(folder / "sub");
+        const std::string nandu = (folder / "\xC3\x91" "and\xC3\xBA \xC3\x9F.vdt").string();
+        const std::string byHand = (folder / "Pr\xC3\xBC" "fung.vdt").string();
+        const std::string stored = (folder / "Mai \xC3\xA9t\xC3\xA9.vdt").string();
+        for (const std::string &path : {nandu, byHand, stored})
+            std::ofstream(path) << "x";
+        std::filesystem::create_symlink(nandu, folder / "link.vdt");
+        {
+            QSettingsProfile setup(kProgram);
+            setup.settings().clear();
+            // Written in plain UTF-8 by hand or by another tool; and in the form this
+            // program once wrote, each byte of the name stored as a letter of its own.
+            setup.settings().setValue(QStringLiteral("Recent File List/File1"), QString::fromUtf8(byHand.c_str()));
+            setup.setString("Recent File List", "File2", stored);
+        }
+        QSettingsProfile profile(kProgram);
+        CRecentList list = recentOf(profile);
+        list.ReadList();
+        QCOMPARE(list.paths(), (std::vector<std::string>{byHand, stored}));
+
+        list.Add((folder / "sub" / ".." / std::filesystem::path(nandu).filename()).string());
+        list.Add((folder / "link.vdt").string());
+        list.Add(nandu);
+        const std::vector<std::string> expected{nandu, byHand, stored};
+        QCOMPARE(list.paths(), expected);
+
+        // The settings file holds the names as they are, readable by any other tool.
+        QFile file(profile.settings().fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const std::string &path : expected)
+            QVERIFY2(text.contains(QByteArray::fromStdString(path)), text.constData());
+        QVERIFY2(!text.contains("\xC3\x83"), text.constData());
     }
 };
 

@@ -230,10 +230,9 @@ void VdtApplication::registerDataFieldAndUsersFiles()
         dialog.setFileOpener([this](int fileKind, const std::string &path) {
             if (activateOpenDocument(path))
                 return;
-            if (fileKind == 0)
-                openDataFieldFile(path);
-            else
-                openUsersFile(path);
+            // The file joins the recent files, as every file that opens does.
+            if (fileKind == 0 ? openDataFieldFile(path) : openUsersFile(path))
+                addRecentFile(path);
         });
         dialog.exec();
     };

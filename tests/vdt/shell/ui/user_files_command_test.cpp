@@ -131,6 +131,11 @@ private slots:
         QCOMPARE(users[0]->windowTitle(), QStringLiteral("Shift A.vdu"));
         QCOMPARE(users[0]->document()->users().size(), std::size_t(2));
         QVERIFY(m_prompter.texts().empty());
+        // Both files join the recent files, as they do when File > Open opens them.
+        const auto &recent = m_vdt->app().recentFiles();
+        QCOMPARE(recent.GetSize(), 2);
+        QCOMPARE(recent[0], std::filesystem::canonical(users[0]->document()->GetPathName()).string());
+        QCOMPARE(recent[1], std::filesystem::canonical(fields[0]->document()->GetPathName()).string());
 
         const auto before = m_sim->withState([](SimState &s) { return s.findAreaByType(10)->bytes; });
         QVERIFY(main->commandAction(cmd::ID_TOOLS_UPLOAD)->isEnabled());
