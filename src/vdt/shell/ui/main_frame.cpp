@@ -74,6 +74,7 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     m_cursorInfoBarPlaced = loadBarState();
 
     connect(m_workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        passOverMinimizedAfterClose(sub);
         followSubWindow(sub);
         updateTitle();
         updateCommandStates();
@@ -109,6 +110,35 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
                     if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
                         a->setShortcutContext(Qt::WidgetShortcut);
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::passOverMinimizedAfterClose(QMdiSubWindow *activated)
+{
+    const QPointer<QMdiSubWindow> previous = m_lastActive;
+    if (activated)
+        m_lastActive = activated;
+    if (!activated || !activated->isMinimized())
+        return;
+    // The workspace makes the window last active before a closing one active, minimized or
+    // not; the commands would then act on a window nobody sees. Looked at once the close
+    // is through: the closed window is hidden or gone by then, while a minimized window
+    // the user clicked leaves the one before it open.
+    QMetaObject::invokeMethod(
+        this,
+        [this, previous, activated = QPointer<QMdiSubWindow>(activated)] {
+            const bool closed = !previous || previous->isHidden() || !m_workspace->subWindowList().contains(previous);
+            if (!closed || !activated || m_workspace->currentSubWindow() != activated || !activated->isMinimized())
+                return;
+            const auto history = m_workspace->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = history.rbegin(); it != history.rend(); ++it)
+                if (*it != activated && !(*it)->isHidden() && !(*it)->isMinimized()) {
+                    m_workspace->setActiveSubWindow(*it);
+                    return;
+                }
+            // Only minimized windows are left: none is active until the user picks one.
+            m_workspace->setActiveSubWindow(nullptr);
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::followSubWindow(QMdiSubWindow *sub)
@@ -337,9 +367,14 @@ void CMainFrame::fillWindowList(QMenu *window, QAction *listStart)
             a->setCheckable(true);
             a->setChecked(true);
         }
+        // A minimized window chosen comes back, as it does in any workspace: the commands
+        // act on the window chosen.
         connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
-            if (sub)
-                m_workspace->setActiveSubWindow(sub);
+            if (!sub)
+                return;
+            if (sub->isMinimized())
+                sub->showNormal();
+            m_workspace->setActiveSubWindow(sub);
         });
     }
     listStart->setVisible(n > 0);

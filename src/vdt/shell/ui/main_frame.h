@@ -7,6 +7,7 @@
 #include "vdt/framework/command_target.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <vector>
@@ -134,6 +135,7 @@ private:
     void toggleBar(QDockWidget *bar);
     void updateTitle();
     void followSubWindow(QMdiSubWindow *sub);
+    void passOverMinimizedAfterClose(QMdiSubWindow *activated);
 
     Profile &m_profile;
     Prompter &m_prompter;
@@ -156,5 +158,8 @@ private:
     QDockWidget *m_bars[4] = {};
     CPlotBars *m_plotBars = nullptr;
     bool m_settingTitle = false;
+    // The window active before the last activation: whether it closed tells what made the
+    // new one active.
+    QPointer<QMdiSubWindow> m_lastActive;
     bool m_cursorInfoBarPlaced = false;
 };

@@ -149,6 +149,53 @@ private slots:
         QCOMPARE(frame->workspace()->subWindowList(), QList<QMdiSubWindow *>{other});
     }
 
+    // The commands act on the active window: a window made active is one the user sees.
+    void aMinimizedWindowComesBackWhenChosenAndIsPassedOverAfterAClose()
+    {
+        App app;
+        QVERIFY(app.start());
+        CMainFrame *frame = app.vdt->mainFrame();
+        QMdiArea *workspace = frame->workspace();
+        QMdiSubWindow *one = addWindow(workspace, QStringLiteral("one"));
+        QMdiSubWindow *two = addWindow(workspace, QStringLiteral("two"));
+        two->showMinimized();
+        workspace->setActiveSubWindow(one);
+
+        openMenu(windowMenu(app), QStringLiteral("&2 two"));
+        App::settle();
+        QCOMPARE(workspace->currentSubWindow(), two);
+        QVERIFY(!two->isMinimized());
+        QVERIFY(two->isVisible());
+        QCOMPARE(workspace->subWindowList(QMdiArea::StackingOrder).last(), two);
+
+        // Ctrl+F4 closes the active window; of the others the one last active that is not
+        // minimized becomes active.
+        QMdiSubWindow *three = addWindow(workspace, QStringLiteral("three"));
+        three->showMinimized();
+        workspace->setActiveSubWindow(one);
+        workspace->setActiveSubWindow(three);
+        workspace->setActiveSubWindow(two);
+        // As on X11 desktops, the windows' own Close does not take Ctrl+F4 (see above).
+        for (QMdiSubWindow *sub : workspace->subWindowList())
+            for (QAction *a : sub->systemMenu()->actions())
+                if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key_F4, Qt::ControlModifier);
+        App::settle();
+        QCOMPARE(workspace->subWindowList().size(), 2);
+        QCOMPARE(workspace->currentSubWindow(), one);
+        QVERIFY(three->isMinimized());
+
+        // With only a minimized window left none is active, so no command acts unseen.
+        QTest::keyClick(frame, Qt::Key_F4, Qt::ControlModifier);
+        App::settle();
+        QCOMPARE(workspace->subWindowList(), QList<QMdiSubWindow *>{three});
+        QCOMPARE(workspace->currentSubWindow(), nullptr);
+        QVERIFY(three->isMinimized());
+    }
+
     void toolsMenuCarriesSpectralDifferenceAndItsUndo()
     {
         App app;
