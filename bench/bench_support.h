@@ -60,6 +60,17 @@ inline std::size_t readFileBytesPlain(const std::filesystem::path &path, std::ve
     return done;
 }
 
+// Seconds of one plain read of the whole file, the measure the report jobs are held to;
+// a read that did not bring expectedSize bytes sets failed.
+inline double timePlainRead(const std::filesystem::path &path, std::size_t expectedSize, bool &failed)
+{
+    const auto start = Clock::now();
+    std::vector<std::uint8_t> contents;
+    if (readFileBytesPlain(path, contents) != expectedSize)
+        failed = true;
+    return seconds(Clock::now() - start);
+}
+
 // Asks the kernel to drop the file's pages from its cache, so the next read comes from
 // the disk as it does when a user opens a file. Clean pages go at once; no rights needed.
 inline void dropCachedPages(const std::filesystem::path &path)

@@ -44,13 +44,7 @@ int main(int argc, char *argv[])
     VdtApplication &vdt = app.vdt;
 
     bool failed = false;
-    const auto timeRead = [&] {
-        const auto start = Clock::now();
-        std::vector<std::uint8_t> contents;
-        if (bench::readFileBytesPlain(path, contents) != fileSize)
-            failed = true;
-        return seconds(Clock::now() - start);
-    };
+    const auto timeRead = [&] { return bench::timePlainRead(path, fileSize, failed); };
     const auto timeOpen = [&] {
         const auto start = Clock::now();
         vdt.app().OpenFileByType(path.string());

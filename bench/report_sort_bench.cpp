@@ -47,13 +47,7 @@ int main(int argc, char *argv[])
     const auto fileSize = std::filesystem::file_size(path);
 
     bool failed = false;
-    const auto timeRead = [&] {
-        const auto start = Clock::now();
-        std::vector<std::uint8_t> contents;
-        if (bench::readFileBytesPlain(path, contents) != fileSize)
-            failed = true;
-        return seconds(Clock::now() - start);
-    };
+    const auto timeRead = [&] { return bench::timePlainRead(path, fileSize, failed); };
     // A click on the column's header, until the window has been painted again.
     const auto timeSort = [](CReportView *view, int column) {
         const auto start = Clock::now();

@@ -1,20 +1,15 @@
 #include "vdtl/ui/vdtl_icon.h"
 
+#include "common/ui/drawn_icon.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
 
-QPixmap drawIcon(int size)
+void drawIcon(QPainter &p)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-
     // The pages' edge below the cover, then the cover and its spine.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(235, 235, 225));
@@ -37,15 +32,11 @@ QPixmap drawIcon(int size)
     p.setBrush(metal);
     p.setPen(QPen(QColor(90, 95, 110), 0.8));
     p.drawPath(bar);
-    return pixmap;
 }
 
 } // namespace
 
 QIcon vdtlIcon()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48})
-        icon.addPixmap(drawIcon(size));
-    return icon;
+    return drawnIcon(drawIcon);
 }

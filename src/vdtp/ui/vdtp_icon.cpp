@@ -1,19 +1,14 @@
 #include "vdtp/ui/vdtp_icon.h"
 
+#include "common/ui/drawn_icon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
 
-QPixmap drawIcon(int size)
+void drawIcon(QPainter &p)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-
     // Pins on both sides of the chip.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(160, 160, 160));
@@ -36,15 +31,11 @@ QPixmap drawIcon(int size)
     arrow.closeSubpath();
     p.setBrush(Qt::white);
     p.drawPath(arrow);
-    return pixmap;
 }
 
 } // namespace
 
 QIcon vdtpIcon()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48})
-        icon.addPixmap(drawIcon(size));
-    return icon;
+    return drawnIcon(drawIcon);
 }
