@@ -3,6 +3,7 @@
 #include "common/text.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -26,4 +27,15 @@ std::string folderOfPath(const std::string &path)
 std::string pathForMessage(const std::string &path)
 {
     return utf8ToCp1252(path);
+}
+
+std::string resolvedPath(const std::string &path)
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    if (error || resolved.empty())
+        return std::filesystem::path(path).lexically_normal().string();
+    return resolved.string();
 }

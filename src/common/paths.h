@@ -9,3 +9,7 @@ std::string homeFolder();
 std::string folderOfPath(const std::string &path);
 // A path as a message shows it: message texts are 8-bit, file names are UTF-8.
 std::string pathForMessage(const std::string &path);
+// One spelling for every way of naming a file: made absolute, its folders and links resolved,
+// so that "sub/../x.vdt" and a link to it read the same. The part of a path that is not there
+// (yet or any more) keeps its spelling but for "." and "..".
+std::string resolvedPath(const std::string &path);

@@ -1,5 +1,6 @@
 #include "common/recent_list.h"
 
+#include "common/paths.h"
 #include "common/profile.h"
 
 #include <algorithm>
@@ -12,16 +13,6 @@ bool exists(const std::string &path)
 {
     std::error_code error;
     return std::filesystem::exists(path, error);
-}
-
-// One spelling for every way of naming a file: its folders and links resolved, so that
-// "sub/../x.vdt" and a link to it are one entry. A path that is not there (any more) keeps
-// its spelling but for "." and "..".
-std::string canonicalPath(const std::string &path)
-{
-    std::error_code error;
-    const auto canonical = std::filesystem::weakly_canonical(path, error);
-    return error || canonical.empty() ? path : canonical.string();
 }
 
 } // namespace
@@ -59,7 +50,7 @@ void CRecentList::ReadList()
     m_profile.sync();
     m_paths.clear();
     for (int i = 0; i < m_size; ++i) {
-        const auto path = canonicalPath(ReadEntry(i));
+        const auto path = resolvedPath(ReadEntry(i));
         // A list that two instances wrote in turns may hold a path twice: the first stays.
         if (!path.empty() && std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end())
             m_paths.push_back(path);
@@ -88,7 +79,7 @@ void CRecentList::Add(const std::string &spelling)
 {
     if (spelling.empty())
         return;
-    const std::string path = canonicalPath(spelling);
+    const std::string path = resolvedPath(spelling);
     ReadList();
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
     m_paths.insert(m_paths.begin(), path);
@@ -99,7 +90,7 @@ void CRecentList::Add(const std::string &spelling)
 
 void CRecentList::Remove(const std::string &spelling)
 {
-    const std::string path = canonicalPath(spelling);
+    const std::string path = resolvedPath(spelling);
     ReadList();
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
     changed();

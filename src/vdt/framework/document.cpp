@@ -1,22 +1,9 @@
 #include "vdt/framework/document.h"
 
 #include "common/atomic_file.h"
+#include "common/paths.h"
 
 #include <filesystem>
-
-namespace {
-
-// The path as the file system would resolve it, for a file that need not exist.
-std::filesystem::path resolvedPath(const std::string &path)
-{
-    std::error_code error;
-    auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-    if (error)
-        return std::filesystem::path(path).lexically_normal();
-    return resolved;
-}
-
-} // namespace
 
 bool NamesSameFile(const std::string &a, const std::string &b)
 {
