@@ -9,7 +9,7 @@
 #include "common/string_arrays.h"
 #include "vdt/framework/document.h"
 #include "vdt/framework/document_templates.h"
-#include "vdt/report/file_identity.h"
+#include "common/file_identity.h"
 #include "vdt/report/report_list.h"
 
 #include <array>

@@ -13,7 +13,7 @@
 #include "readings/parallel_walk.h"
 #include "readings/reading_records.h"
 #include "readings/reading_walk.h"
-#include "vdt/report/file_identity.h"
+#include "common/file_identity.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_row_formatter.h"

@@ -1,4 +1,4 @@
-#include "vdt/report/file_identity.h"
+#include "common/file_identity.h"
 
 #include <sys/stat.h>
 
@@ -11,6 +11,8 @@ FileIdentity identityOf(const struct stat &st)
     identity.size = static_cast<std::uint64_t>(st.st_size);
     identity.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     identity.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    identity.statusChangedSeconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    identity.statusChangedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
     return identity;
 }
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
-// What tells a file from the one a report read: its device and inode (a file put in its
+// What tells a file from the one a document read: its device and inode (a file put in its
 // place by a rename is another file), its size and its modification time (a file written
-// in place). Another program's write changes at least one of them.
+// in place), and its status-change time, which every write, rename or change of links
+// moves on and which no program can set back: a writer that restores the modification
+// time afterwards (cp -p, rsync -t --inplace, unpackers) still changes it.
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +15,11 @@ struct FileIdentity {
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t statusChangedSeconds = 0;
+    std::int64_t statusChangedNanoseconds = 0;
     bool operator==(const FileIdentity &) const = default;
+    // One file on the disk, whatever was written to it since.
+    bool sameFileAs(const FileIdentity &other) const { return device == other.device && inode == other.inode; }
 };
 
 // Of an open file, by its descriptor: one system call, cheap enough before each batch of

@@ -1,0 +1,191 @@
+#include "common/watched_file.h"
+
+#include "common/atomic_file.h"
+#include "common/file_messages.h"
+#include "common/paths.h"
+#include "common/prompter.h"
+#include "common/text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// 64-bit FNV-1a: the bytes are only ever compared with bytes of this run.
+std::uint64_t digestOf(std::span<const std::uint8_t> bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::uint8_t byte : bytes) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::optional<std::uint64_t> digestOfFile(const std::string &path)
+{
+    std::string contents;
+    std::string error;
+    if (!readWholeFile(path, contents, error))
+        return std::nullopt;
+    return digestOf(std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
+}
+
+bool pathHoldsNothing(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+} // namespace
+
+struct WatchedFile::Record {
+    std::string path;         // as the document gave it
+    std::string resolvedPath; // one spelling, to find the other windows of the file
+    std::optional<FileIdentity> identity; // none: the file was not there, or changed as it was read
+    bool existed = false;
+    std::optional<std::uint64_t> digest;
+    std::uint64_t digestSize = 0;
+};
+
+namespace {
+
+// Every record of the run still held by a window. Guarded by one lock: records are
+// looked at rarely (opening, saving) and may be from any thread.
+std::mutex &registryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::weak_ptr<WatchedFile::Record>> &registry()
+{
+    static std::vector<std::weak_ptr<WatchedFile::Record>> records;
+    return records;
+}
+
+} // namespace
+
+WatchedFile::WatchedFile() = default;
+
+WatchedFile::~WatchedFile()
+{
+    Forget();
+}
+
+void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t> contents)
+{
+    auto record = std::make_shared<Record>();
+    record->path = path;
+    record->resolvedPath = resolvedPath(path);
+    record->identity = fileIdentityOf(path);
+    record->existed = record->identity.has_value();
+    if (!contents.empty() || (record->identity && record->identity->size == 0)) {
+        record->digest = digestOf(contents);
+        record->digestSize = contents.size();
+        // The bytes were read before the identity was taken: a write in between would
+        // otherwise pass for the file the document holds.
+        if (record->identity && digestOfFile(path) != record->digest)
+            record->identity.reset();
+    }
+
+    std::lock_guard guard(registryLock());
+    auto &records = registry();
+    std::erase_if(records, [](const auto &weak) { return weak.expired(); });
+    m_record.reset();
+    if (record->identity) {
+        for (const auto &weak : records) {
+            auto other = weak.lock();
+            if (other && other->resolvedPath == record->resolvedPath && other->identity == record->identity) {
+                if (!other->digest && record->digest) {
+                    other->digest = record->digest;
+                    other->digestSize = record->digestSize;
+                }
+                m_record = std::move(other);
+                return;
+            }
+        }
+    }
+    m_record = record;
+    records.push_back(record);
+}
+
+void WatchedFile::NoteOwnWrite(const std::string &path, std::span<const std::uint8_t> contents)
+{
+    {
+        std::lock_guard guard(registryLock());
+        if (m_record && m_record->resolvedPath == resolvedPath(path)) {
+            m_record->path = path;
+            m_record->identity = fileIdentityOf(path);
+            m_record->existed = m_record->identity.has_value();
+            if (!contents.empty() || (m_record->identity && m_record->identity->size == 0)) {
+                m_record->digest = digestOf(contents);
+                m_record->digestSize = contents.size();
+            } else {
+                m_record->digest.reset();
+            }
+            return;
+        }
+    }
+    Remember(path, contents);
+}
+
+void WatchedFile::Forget()
+{
+    std::lock_guard guard(registryLock());
+    m_record.reset();
+}
+
+bool WatchedFile::IsWatching() const
+{
+    std::lock_guard guard(registryLock());
+    return m_record != nullptr;
+}
+
+std::string WatchedFile::Path() const
+{
+    std::lock_guard guard(registryLock());
+    return m_record ? m_record->path : std::string();
+}
+
+FileChange WatchedFile::Check() const
+{
+    std::lock_guard guard(registryLock());
+    if (!m_record)
+        return FileChange::Unchanged;
+    const std::optional<FileIdentity> now = fileIdentityOf(m_record->path);
+    if (!now) {
+        if (!m_record->existed)
+            return FileChange::Unchanged; // never there: a document not yet saved
+        return pathHoldsNothing(m_record->path) ? FileChange::Gone : FileChange::Changed;
+    }
+    if (now == m_record->identity)
+        return FileChange::Unchanged;
+    if (!m_record->digest || now->size != m_record->digestSize)
+        return FileChange::Changed;
+
+    // Only the identity moved on: the same bytes written again are no change, and the
+    // record takes the new identity so the next look is one system call again.
+    if (digestOfFile(m_record->path) != m_record->digest || fileIdentityOf(m_record->path) != now)
+        return FileChange::Changed;
+    m_record->identity = now;
+    return FileChange::Unchanged;
+}
+
+bool ConfirmWriteOverWatchedFile(const WatchedFile &file, Prompter &prompter, const std::string &caption)
+{
+    const FileChange change = file.Check();
+    if (change == FileChange::Unchanged)
+        return true;
+    Prompt prompt;
+    prompt.icon = PromptIcon::Warning;
+    prompt.buttons = PromptButtons::YesNo;
+    prompt.caption = caption;
+    prompt.text = formatText(change == FileChange::Gone ? msg::kWriteOverGoneFile : msg::kWriteOverChangedFile,
+                             pathForMessage(file.Path()).c_str());
+    return prompter.ask(prompt) == PromptAnswer::Yes;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What a document knows of the file it shows: the file as the document read it or last
+// wrote it. Before a write, the file the path names now is compared with it, so that a
+// save never puts back over what another program saved in the meantime without asking.
+//
+// Windows of one file in one program share one record: a save from one of them moves the
+// record on for all, so that the others do not take their own program's save for another
+// program's. A window shares the record of the windows already open on the file only when
+// the file is still as they knew it; otherwise it starts a record of its own, and the
+// older windows go on seeing the change.
+//
+// A document that keeps its file's bytes (the small documents: data fields, users,
+// libraries, equations) hands them over: a file whose identity moved on but whose bytes
+// are the same (a `touch`, another program saving the same contents) is then no change.
+// Without them, any write to the file counts as one.
+
+#include "common/file_identity.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+class Prompter;
+
+enum class FileChange {
+    Unchanged, // the file at the path is the one the document read or wrote last
+    Changed,   // written to, or replaced by another file, by someone else
+    Gone,      // nothing at the path any more: deleted, or moved away
+};
+
+class WatchedFile {
+public:
+    WatchedFile();
+    ~WatchedFile();
+    WatchedFile(const WatchedFile &) = delete;
+    WatchedFile &operator=(const WatchedFile &) = delete;
+
+    // The document has just read the file at path; contents are the bytes it read, when
+    // it keeps them.
+    void Remember(const std::string &path, std::span<const std::uint8_t> contents = {});
+    // The document has just written the file at path itself, with these contents (when it
+    // keeps them). Over the file it watched, every window sharing the record takes the
+    // write as its own; another path (Save As) starts watching that file instead.
+    void NoteOwnWrite(const std::string &path, std::span<const std::uint8_t> contents = {});
+    void Forget();
+
+    bool IsWatching() const;
+    // The path remembered, as given.
+    std::string Path() const;
+    // What became of the file since; Unchanged while nothing is watched.
+    FileChange Check() const;
+
+    struct Record; // shared by the windows of one file
+
+private:
+    std::shared_ptr<Record> m_record;
+};
+
+// Before a document's write over the file it shows. Unchanged: true at once. Changed:
+// asks whether to save over it anyway. Gone: says that the file is no longer at its path
+// and asks whether to save there anyway. True to write; the question names the file.
+bool ConfirmWriteOverWatchedFile(const WatchedFile &file, Prompter &prompter, const std::string &caption);
