@@ -37,6 +37,16 @@ void setRowTexts(FormattedRow &formatted, std::size_t columnCount, CReportRow &r
     row.m_cPaintResult = formatted.paintResult;
 }
 
+// The report tells its file by where it is and what was written to it; a change of its
+// links alone (a file saved over its name, a delete) leaves its readings as they were.
+bool sameWrites(const std::optional<FileIdentity> &a, const std::optional<FileIdentity> &b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return a->sameFileAs(*b) && a->size == b->size && a->modifiedSeconds == b->modifiedSeconds &&
+           a->modifiedNanoseconds == b->modifiedNanoseconds;
+}
+
 } // namespace
 
 // The rows' texts from the readings of the file the report loaded. The file is kept open,
@@ -75,7 +85,7 @@ public:
     {
         if (m_changed)
             return false;
-        if (fileIdentityOf(m_file.descriptor()) != m_loaded)
+        if (!sameWrites(fileIdentityOf(m_file.descriptor()), m_loaded))
             m_changed = true;
         return !m_changed;
     }
@@ -298,7 +308,7 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         return; // the window has gone: nothing of it may be touched
     // The walk read the file by its name: one put in its place meanwhile, or written to,
     // is not the file whose records the rows point at.
-    if (fileIdentityOf(GetPathName()) != m_loadedFile)
+    if (!sameWrites(fileIdentityOf(GetPathName()), m_loadedFile))
         source->markChanged();
     if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
@@ -310,7 +320,7 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
 
 bool CReportDoc::FileUnchanged() const
 {
-    return !m_rowSource || fileIdentityOf(GetPathName()) == m_loadedFile;
+    return !m_rowSource || sameWrites(fileIdentityOf(GetPathName()), m_loadedFile);
 }
 
 void CReportDoc::ReportFileChanged() const
