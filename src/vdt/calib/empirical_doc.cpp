@@ -122,6 +122,7 @@ bool CEmpiricalDoc::OnOpenDocument(const std::string &path)
                         formatText(msg::kEmpiricalFileUnreadable, pathForMessage(path).c_str(), error.c_str()));
         return false;
     }
+    m_File.Remember(path, std::span<const std::uint8_t>(bytes, contents.size()));
     SetPathName(path);
     SetTitle(fileTitle(path));
     SetModifiedFlag(false);
@@ -132,12 +133,17 @@ bool CEmpiricalDoc::OnOpenDocument(const std::string &path)
 
 bool CEmpiricalDoc::OnSaveDocument(const std::string &path)
 {
+    // Over its own file, what another program saved there since is not replaced unasked.
+    if (ShowsFile(path) && !ConfirmWriteOverWatchedFile(m_File, m_Prompter, {}))
+        return false;
+    const std::vector<std::uint8_t> bytes = Serialize();
     std::string error;
-    if (!writeWholeFile(path, Serialize(), error)) {
+    if (!writeWholeFile(path, bytes, error)) {
         m_Prompter.show(PromptIcon::Error,
                         formatText(msg::kEmpiricalFileNotSaved, pathForMessage(path).c_str(), error.c_str()));
         return false;
     }
+    m_File.NoteOwnWrite(path, bytes);
     SetPathName(path);
     SetTitle(fileTitle(path));
     SetModifiedFlag(false);

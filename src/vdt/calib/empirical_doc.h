@@ -14,6 +14,7 @@
 //   text     base-mode name
 //   text     user-mode name
 
+#include "common/watched_file.h"
 #include "vdt/calib/cal_table_image.h"
 #include "vdt/calib/element_names.h"
 #include "vdt/framework/document.h"
@@ -80,7 +81,9 @@ public:
     // Reads the file (and elementNames.h); false after a message, the document then does
     // not open.
     bool OnOpenDocument(const std::string &path);
-    // Writes the whole file; false after a message.
+    // Writes the whole file; false after a message, or when the user would not write over
+    // the document's own file that another program changed, moved or deleted since it was
+    // opened or last saved (nothing is written then, and the changes stay unsaved).
     bool OnSaveDocument(const std::string &path);
 
     std::vector<std::uint8_t> Serialize() const;
@@ -117,4 +120,6 @@ private:
 
     Prompter &m_Prompter;
     std::string m_strStartupFolder;
+    // The document's file as it was read or last written.
+    WatchedFile m_File;
 };

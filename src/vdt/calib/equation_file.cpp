@@ -8,6 +8,7 @@
 #include "readings/mode_names.h"
 #include "vdt/calib/messages.h"
 #include "vdt/calib/user_mode_config.h"
+#include "vdt/framework/document.h"
 
 #include <cerrno>
 #include <cstring>
@@ -69,12 +70,18 @@ int CUserModeConfig::WriteEqnFile(const std::string &requested)
         if (!row.text.empty())
             text += row.sources.text() + " : " + row.text + kLineEnd;
 
+    // Over the current file, what another program saved there since is not replaced unasked.
+    if (m_WatchedEqnFile.IsWatching() && NamesSameFile(path, m_WatchedEqnFile.Path()) &&
+        !ConfirmWriteOverWatchedFile(m_WatchedEqnFile, m_Prompter, {}))
+        return -1;
+
     AtomicFile file(path);
     const std::span bytes(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
     if (!file.open() || !file.write(bytes) || !file.commit()) {
         m_Prompter.show(PromptIcon::Warning, fileErrorText(path, file.errorCode()));
         return -1;
     }
+    m_WatchedEqnFile.NoteOwnWrite(path, bytes);
     m_strEqnFile = path;
     return 0;
 }
@@ -105,9 +112,12 @@ int CUserModeConfig::ReadEqnFile(const std::string &path)
     std::string contents;
     std::string error;
     if (!readWholeFile(path, contents, error) || std::filesystem::is_directory(path)) {
+        // Still the current file: a Save over it asks once another program has put one there.
+        m_WatchedEqnFile.Remember(path);
         m_Prompter.show(PromptIcon::Warning, formatText(msg::kUnableToOpenFile, pathForMessage(path).c_str()));
         return kCheckFailed;
     }
+    m_WatchedEqnFile.Remember(path, std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
     const std::vector<std::string> lines = splitLines(contents);
     auto line = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
 

@@ -9,9 +9,12 @@
 // Equation file: single-byte text, each line ended by CR LF: the name, the version, the Mode
 // text, the BaseMode text, the Sources text, the calibration library's path, then one line
 // "SOURCE : EQUATION" per non-empty row. Opening a file never loads the library it names on
-// its own: the user confirms the full path first (a library runs code when it loads).
+// its own: the user confirms the full path first (a library runs code when it loads). The
+// file is remembered as it was read or last written, so that Save asks before it writes over
+// what another program saved there since.
 
 #include "common/string_arrays.h"
+#include "common/watched_file.h"
 #include "vdt/calib/calibration_dll.h"
 #include "vdt/calib/choice_list.h"
 #include "vdt/calib/element_names.h"
@@ -101,7 +104,9 @@ public:
     void OnVerify();
 
     // --- the equation file ---
-    // 0, or -1 after a message naming the failure; ".eqn" is added unless path ends in it.
+    // 0, or -1 when nothing was written: after a message naming the failure, or when the
+    // user would not write over the current file that another program changed, moved or
+    // deleted since. ".eqn" is added unless path ends in it.
     int WriteEqnFile(const std::string &path);
     // 0, or 201 after "Unable to open ... file".
     int ReadEqnFile(const std::string &path);
@@ -134,6 +139,8 @@ public:
     CCalibrationDll m_CalDll;
     CEquationBuffer m_Buffer;
     VerificationHooks m_Verification;
+    // The current equation file as it was read or last written.
+    WatchedFile m_WatchedEqnFile;
 
     Prompter &prompter() { return m_Prompter; }
     Profile &profile() { return m_Profile; }

@@ -2,6 +2,7 @@
 // default element table and how entries come and go.
 
 #include "cal_table_builder.h"
+#include "other_program_cases.h"
 
 #include "common/byte_writer.h"
 #include "common/periodic_table.h"
@@ -159,6 +160,55 @@ TEST_F(EmpiricalFixture, FilesThatDoNotRead)
     EXPECT_EQ(prompter.texts()[0].rfind("The file '" + startup.file("none.vde").string() + "' could not be opened.",
                                         0),
               0u);
+}
+
+// Another program saved, moved or deleted the document's file: Save asks before it writes
+// over it; No writes nothing and keeps the changes unsaved, Yes writes the document. Its own
+// save is no change; after Save As the new file is the one watched.
+TEST_F(EmpiricalFixture, SaveAsksBeforeWritingOverAnotherProgramsWork)
+{
+    const auto file = startup.file("brass.vde");
+    ASSERT_TRUE(doc.OnSaveDocument(file.string()));
+    for (const OtherProgramCase &c : kOtherProgramCases) {
+        for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == PromptAnswer::Yes ? ", Yes" : ", No"));
+            writeFileBytes(file, doc.Serialize());
+            CEmpiricalDoc opened(prompter, startup.path().string());
+            ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+            opened.m_Settings.serialNumber = "SN-7";
+            opened.SetModifiedFlag(true);
+            ASSERT_EQ(runOtherProgramOn(c, file), 0);
+
+            prompter.clear();
+            prompter.answer(answer);
+            EXPECT_EQ(opened.OnSaveDocument(opened.GetPathName()), answer == PromptAnswer::Yes);
+            ASSERT_EQ(prompter.prompts().size(), 1u);
+            EXPECT_EQ(prompter.texts()[0], questionBeforeWritingOver(c, file));
+            EXPECT_EQ(prompter.prompts()[0].buttons, PromptButtons::YesNo);
+            EXPECT_EQ(opened.IsModified(), answer == PromptAnswer::No);
+            if (answer == PromptAnswer::No) {
+                EXPECT_EQ(std::filesystem::exists(file), !c.gone);
+                if (!c.gone) {
+                    EXPECT_EQ(readFileBytes(file), Bytes(std::begin(kOtherProgramBytes), std::end(kOtherProgramBytes) - 1));
+                }
+                continue;
+            }
+            EXPECT_EQ(readFileBytes(file), opened.Serialize());
+            prompter.clear();
+            EXPECT_TRUE(opened.OnSaveDocument(opened.GetPathName()));
+            EXPECT_TRUE(prompter.prompts().empty());
+        }
+    }
+
+    CEmpiricalDoc opened(prompter, startup.path().string());
+    ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+    const auto copy = startup.file("copy.vde");
+    ASSERT_TRUE(opened.OnSaveDocument(copy.string()));
+    ASSERT_EQ(runOtherProgramOn(kOtherProgramCases[0], file), 0);
+    prompter.clear();
+    EXPECT_TRUE(opened.OnSaveDocument(opened.GetPathName()));
+    EXPECT_TRUE(prompter.prompts().empty());
+    EXPECT_EQ(opened.GetPathName(), copy.string());
 }
 
 TEST_F(EmpiricalFixture, ImplausibleTablesCountAsNotRead)

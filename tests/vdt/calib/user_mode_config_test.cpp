@@ -1,4 +1,5 @@
 #include "calib_test_support.h"
+#include "other_program_cases.h"
 
 #include "readings/mode_names.h"
 #include "vdt/calib/messages.h"
@@ -378,4 +379,65 @@ TEST(UserModeConfig, EquationFileSourceThatCannotBeWrittenBackIsRefused)
         EXPECT_TRUE(f.prompter.texts().empty());
         EXPECT_EQ(f.config.m_Rows[0].text, "Fe = Ni*2");
     }
+}
+
+// Another program saved, moved or deleted the current equation file: Save asks before it
+// writes over it, No writes nothing, Yes writes the window's file. Its own Save, and a file
+// only touched, are no change; after Save As the other file is the one watched.
+TEST(UserModeConfig, EquationFileSaveAsksBeforeWritingOverAnotherProgramsWork)
+{
+    const std::string opened = std::string("Paint\r\n1\r\nUSER_MODE1\r\nSTD_PAINT_MODE\r\nAM241\r\n") +
+                               STANDIN_CALIBRATION_V5 + "\r\nAM241 : Pb = Zn\r\n";
+    for (const OtherProgramCase &c : kOtherProgramCases) {
+        for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == PromptAnswer::Yes ? ", Yes" : ", No"));
+            UserModeConfigFixture f;
+            f.loadStandIn();
+            const auto file = f.startup.file("paint.eqn");
+            writeText(file, opened);
+            f.config.OnLoadEqnChosen(file.string());
+            f.setRow(1, "Ti = Ba", "AM241");
+            ASSERT_EQ(runOtherProgramOn(c, file), 0);
+
+            f.prompter.clear();
+            f.prompter.answer(answer);
+            EXPECT_TRUE(f.config.OnSaveEqn());
+            ASSERT_EQ(f.prompter.prompts().size(), 1u);
+            EXPECT_EQ(f.prompter.texts()[0], questionBeforeWritingOver(c, file));
+            EXPECT_EQ(f.prompter.prompts()[0].buttons, PromptButtons::YesNo);
+            EXPECT_EQ(f.config.m_strEqnFile, file.string());
+            if (answer == PromptAnswer::No) {
+                EXPECT_EQ(std::filesystem::exists(file), !c.gone);
+                if (!c.gone) {
+                    EXPECT_EQ(readText(file), kOtherProgramBytes);
+                }
+                continue;
+            }
+            EXPECT_EQ(readText(file), opened + "AM241 : Ti = Ba\r\n");
+            f.prompter.clear();
+            f.setRow(2, "Zn = Pb", "AM241");
+            EXPECT_TRUE(f.config.OnSaveEqn());
+            EXPECT_TRUE(f.prompter.texts().empty());
+            EXPECT_NE(readText(file).find("AM241 : Zn = Pb\r\n"), std::string::npos);
+        }
+    }
+
+    UserModeConfigFixture f;
+    f.loadStandIn();
+    const auto file = f.startup.file("paint.eqn");
+    writeText(file, opened);
+    f.config.OnLoadEqnChosen(file.string());
+    ASSERT_EQ(runOtherProgram("touch " + shellQuoted(file.string())), 0);
+    f.prompter.clear();
+    EXPECT_TRUE(f.config.OnSaveEqn());
+    EXPECT_TRUE(f.prompter.texts().empty());
+
+    const auto copy = f.startup.file("copy.eqn");
+    f.config.OnSaveEqnAsChosen(copy.string());
+    ASSERT_EQ(runOtherProgramOn(kOtherProgramCases[0], file), 0);
+    f.setRow(1, "Ti = Ba", "AM241");
+    EXPECT_TRUE(f.config.OnSaveEqn());
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_EQ(readText(file), kOtherProgramBytes);
+    EXPECT_NE(readText(copy).find("AM241 : Ti = Ba\r\n"), std::string::npos);
 }
