@@ -182,7 +182,12 @@ void CEmpElementsPage::OnKillActive()
 void CEmpElementsPage::setQueryEnabled(bool enabled)
 {
     m_Model->m_bQueryEnabled = enabled;
-    m_pQuery->setEnabled(enabled);
+    showQueryEnabled();
+}
+
+void CEmpElementsPage::showQueryEnabled()
+{
+    m_pQuery->setEnabled(m_Model->m_bQueryEnabled && !m_bQuerying);
 }
 
 void CEmpElementsPage::OnQueryCalfile()
@@ -194,9 +199,13 @@ void CEmpElementsPage::OnQueryCalfile()
     };
     progress.step = [this](int position) { m_pProgress->setValue(position); };
     progress.pump = [] { QCoreApplication::processEvents(); };
-    m_pQuery->setEnabled(false);
+    m_bQuerying = true;
+    showQueryEnabled();
     const bool read = m_Model->OnQueryCalfile(m_Port, progress);
-    m_pQuery->setEnabled(m_Model->m_bQueryEnabled);
+    m_bQuerying = false;
+    showQueryEnabled();
+    if (queryEnded)
+        queryEnded();
     if (!read)
         return;
     refreshFromModel();
@@ -223,7 +232,7 @@ void CEmpElementsPage::refreshFromModel()
         item->setForeground(kComptonColour);
         m_pComptons->setItem(r, 0, item);
     }
-    m_pQuery->setEnabled(m_Model->m_bQueryEnabled);
+    showQueryEnabled();
     m_pTable->update();
 }
 

@@ -57,6 +57,7 @@ public:
     void OnQueryCalfile();
     // The view's link buttons say whether the port is open.
     void setQueryEnabled(bool enabled);
+    bool querying() const { return m_bQuerying; }
 
     CEmpElementsModel &model() { return *m_Model; }
     QPushButton *queryButton() const { return m_pQuery; }
@@ -70,9 +71,14 @@ public:
 
     // New tables were read: the view repaints the serial number.
     std::function<void()> tablesRead;
+    // A reading ended, read or not: the analyzer may have gone away meanwhile, and the
+    // view's link buttons show the port as it now is.
+    std::function<void()> queryEnded;
 
 private:
     void refreshFromModel();
+    // Query Calfile is offered while the port is open and no reading runs.
+    void showQueryEnabled();
 
     CEmpiricalDoc &m_Document;
     CSerialPort &m_Port;
@@ -86,6 +92,7 @@ private:
     QTableWidget *m_pComptons = nullptr;
     QCheckBox *m_pShowAll = nullptr;
     QProgressBar *m_pProgress = nullptr;
+    bool m_bQuerying = false;
 };
 
 // The Regions and Equations pages share their list: one row per current entry, texts

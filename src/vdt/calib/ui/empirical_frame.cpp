@@ -12,6 +12,7 @@
 #include "vdt/framework/ui/document_files.h"
 #include "vdt/framework/ui/shell_services.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QPushButton>
@@ -111,6 +112,16 @@ CEmpiricalView::CEmpiricalView(CEmpiricalDoc &document, InstrumentLink &link, Pr
     m_pSheet->elementsPage()->tablesRead = [this] {
         m_pSerial->setText(toQString(m_Document.m_Settings.serialNumber));
     };
+    m_pSheet->elementsPage()->queryEnded = [this] { EnableLinkButtons(m_Link.port().isOpen()); };
+}
+
+bool CEmpiricalView::event(QEvent *event)
+{
+    // Back in the window (after the message of a lost analyzer, or another window's use of
+    // the port), the link buttons show the port as it now is.
+    if (event->type() == QEvent::WindowActivate && !m_pSheet->elementsPage()->querying())
+        EnableLinkButtons(m_Link.port().isOpen());
+    return QWidget::event(event);
 }
 
 QPushButton *CEmpiricalView::button(const char *objectName) const
@@ -153,6 +164,7 @@ void CEmpiricalView::OnDisconnect()
 void CEmpiricalView::OnTest()
 {
     CRemoteCmdHelper(m_Link.port(), m_Prompter).TestConnection();
+    EnableLinkButtons(m_Link.port().isOpen());
 }
 
 void CEmpiricalView::OnSettings()

@@ -65,6 +65,9 @@ public:
     CSerialNumberLabel *serialNumber() const { return m_pSerial; }
     QPushButton *button(const char *objectName) const;
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     CEmpiricalDoc &m_Document;
     InstrumentLink &m_Link;

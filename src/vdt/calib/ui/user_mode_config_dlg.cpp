@@ -344,6 +344,9 @@ void CUserModeConfigDlg::run(const std::function<void()> &step)
     syncToModel();
     step();
     refreshFromModel();
+    // The analyzer may have gone away meanwhile: the port then counts as closed, and
+    // Connect is offered again.
+    showConnection();
     --m_nBusy;
 }
 
@@ -548,6 +551,14 @@ void CUserModeConfigDlg::reject()
         return;
     m_Config.OnClose();
     QDialog::reject();
+}
+
+void CUserModeConfigDlg::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Back in the window after the message of a lost analyzer, Connect is offered.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !busy() && m_pConnect)
+        showConnection();
 }
 
 void CUserModeConfigDlg::closeEvent(QCloseEvent *event)

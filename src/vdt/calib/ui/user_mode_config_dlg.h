@@ -7,8 +7,9 @@
 // The dialog maps its widgets onto CUserModeConfig and CUserModeTransfer: before each
 // command the widgets' texts go to the model, afterwards the model's lists, fields, rows and
 // colours come back to the widgets. It talks to the analyzer over the program's one port,
-// which it connects when it opens and closes when it goes. While a check or a transfer runs
-// the window cannot be closed.
+// which it connects when it opens and closes when it goes; when the analyzer goes away
+// meanwhile, the buttons show the port closed once the window is used again. While a check
+// or a transfer runs the window cannot be closed.
 
 #include "common/prompter.h"
 #include "vdt/calib/user_mode_config.h"
@@ -85,6 +86,7 @@ public slots:
     void reject() override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

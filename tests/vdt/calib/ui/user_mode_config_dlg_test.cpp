@@ -7,6 +7,7 @@
 #include "link/command_codes.h"
 #include "link/instrument_link.h"
 #include "link/ui/link_gui.h"
+#include "support/other_program.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/scripted_file_chooser.h"
@@ -105,17 +106,18 @@ class UserModeConfigDlgTest : public QObject {
     MemoryProfile m_profile;
     ScriptedFileChooser m_files;
 
-    void startSim(const char *scenarioFile = nullptr)
+    // With a link path in the options the port goes by that name, as a plugged-in adapter's does.
+    void startSim(const char *scenarioFile = nullptr, const SimOptions &options = {})
     {
         std::string error;
         std::optional<SimScenario> scenario = defaultScenario(AnalyzerGeneration::V5_0);
         if (scenarioFile)
             scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/" + scenarioFile, &error);
         QVERIFY2(scenario, error.c_str());
-        m_sim = std::make_unique<AnalyzerSim>(std::move(*scenario));
+        m_sim = std::make_unique<AnalyzerSim>(std::move(*scenario), options);
         QVERIFY2(m_sim->start(&error), error.c_str());
         m_link = std::make_unique<InstrumentLink>();
-        m_link->port().SetPortName(m_sim->devicePath());
+        m_link->port().SetPortName(options.linkPath.empty() ? m_sim->devicePath() : options.linkPath);
     }
 
     std::unique_ptr<CUserModeConfigDlg> openDialog()
@@ -268,6 +270,17 @@ private slots:
         QTest::mouseClick(dialog->button("saveEqn"), Qt::LeftButton);
         QCOMPARE(m_files.requests().size(), asked);
         QVERIFY(readFile(path + ".eqn").find("AM241 : Ti = Ba\r\n") != std::string::npos);
+
+        // Another program saves the file meanwhile: Save asks first, and No keeps its work.
+        QCOMPARE(runOtherProgram("printf 'saved elsewhere' > " + shellQuoted(path + ".eqn")), 0);
+        QTest::keyClicks(dialog->row(2), QStringLiteral("Zn = Pb"));
+        m_prompter.clear();
+        m_prompter.answer(PromptAnswer::No);
+        QTest::mouseClick(dialog->button("saveEqn"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{"The file '" + path + ".eqn' was changed by another program "
+                                                              "since it was opened.\nSave your changes over it anyway?"});
+        QCOMPARE(readFile(path + ".eqn"), std::string("saved elsewhere"));
+        QCOMPARE(dialog->row(2)->toPlainText(), QStringLiteral("Zn = Pb"));
     }
 
     void aResetUserModeReadsBackEmpty()
@@ -436,6 +449,101 @@ private slots:
         QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
         const auto image = areaBytes(*m_sim, 6);
         QCOMPARE(std::string(image.begin() + 48 + 10, image.end()), std::string("Zn 2 *"));
+    }
+
+    // The analyzer goes away while it holds back its answer to the write: the window says so
+    // through the program's messages, shows the port closed, and Connect brings it back.
+    void anAnalyzerLostDuringSendIsSaidAndConnectBringsItBack()
+    {
+        TempDir links;
+        SimOptions options;
+        options.linkPath = links.file("analyzer").string();
+        startSim(nullptr, options);
+        CSerialPort &port = m_link->port();
+        port.setPump(pumpGuiEvents);
+        // As the program shows what the port's threads report.
+        SerialReportRelay relay(port, [this](const SerialReport &report) { m_prompter.show(PromptIcon::Error, report.text); });
+        auto dialog = openDialog();
+        loadStandIn(*dialog);
+        QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Paint"));
+        QTest::keyClicks(dialog->row(0), QStringLiteral("Pb = Zn * 2"));
+        const auto before = areaBytes(*m_sim, 6);
+
+        // The erase is answered; the write is taken and its answer held back. Only the write's
+        // wait is made short: the cable is pulled long before it runs out.
+        m_sim->injectFault({SimFaultKind::LateReply, 1, 30000, R_REPROGRAM, 0, 1});
+        connect(dialog->transmissionBar(), &QProgressBar::valueChanged, dialog.get(), [&port](int value) {
+            if (value == 1)
+                port.timing().timeoutScale = 0.1;
+        });
+        QTimer unplug;
+        unplug.setInterval(5);
+        connect(&unplug, &QTimer::timeout, [this, &unplug] {
+            for (const SimLogEntry &entry : m_sim->log()) {
+                if (entry.note.starts_with("fault: late reply, waiting 30000")) {
+                    unplug.stop();
+                    m_sim->stop();
+                }
+            }
+        });
+        unplug.start();
+        m_prompter.answer(PromptAnswer::Cancel);
+        QTest::mouseClick(dialog->button("sendToAnalyzer"), Qt::LeftButton);
+        QVERIFY(!unplug.isActive());
+        QCOMPARE(m_prompter.texts(),
+                 (std::vector<std::string>{"WaitCommEvent Failed: Error Code = 5\nThe device is no longer there: its "
+                                           "cable may have been unplugged or the analyzer switched off.",
+                                           "Hardware not ready"}));
+        QCOMPARE(dialog->transmissionBar()->value(), 1);
+        QVERIFY(!port.isOpen());
+        QVERIFY(dialog->button("connect")->isEnabled());
+        QVERIFY(!dialog->button("disconnect")->isEnabled());
+        for (const char *name : {"sendToAnalyzer", "getFromAnalyzer", "resetMode"})
+            QVERIFY(dialog->button(name)->isEnabled());
+
+        // Get says what to do, and the rows stay as typed.
+        m_prompter.clear();
+        QTest::mouseClick(dialog->button("getFromAnalyzer"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{"Please Open the Port"});
+        QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Pb = Zn * 2"));
+
+        // The analyzer is back under the same name: Connect, and the user mode is sent whole.
+        AnalyzerSim again(defaultScenario(AnalyzerGeneration::V5_0), options);
+        std::string error;
+        QVERIFY2(again.start(&error), error.c_str());
+        QCOMPARE(areaBytes(again, 6), before);
+        port.timing().timeoutScale = 1.0;
+        m_prompter.clear();
+        QTest::mouseClick(dialog->button("connect"), Qt::LeftButton);
+        QVERIFY(port.isOpen());
+        QVERIFY(!dialog->button("connect")->isEnabled());
+        QTest::mouseClick(dialog->button("sendToAnalyzer"), Qt::LeftButton);
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{});
+        const auto image = areaBytes(again, 6);
+        QCOMPARE(std::string(image.begin(), image.begin() + 4), std::string("V1MU"));
+        QCOMPARE(std::string(image.begin() + 48 + 10, image.end()), std::string("Zn 2 *"));
+        dialog.reset();
+        again.stop();
+    }
+
+    // The analyzer goes away while the window waits: coming back to it, Connect is offered.
+    void anAnalyzerLostWhileIdleOffersConnect()
+    {
+        startSim();
+        auto dialog = openDialog();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        m_sim->stop();
+        QTRY_VERIFY(!m_link->port().isOpen());
+        // The program's message of the lost device takes the window's activation for a while.
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.close();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QVERIFY(dialog->button("connect")->isEnabled());
+        QVERIFY(!dialog->button("disconnect")->isEnabled());
     }
 
     void doneKeepsThePopupChoiceAndClosingDoesNot()

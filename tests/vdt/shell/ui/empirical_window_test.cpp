@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 
 #include "analyzer_sim/analyzer_sim.h"
+#include "link/command_codes.h"
 #include "common/ui/periodic_table_ctrl.h"
 #include "support/ui/gui_test.h"
 #include "vdt/calib/ui/emp_pages.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -217,6 +219,98 @@ private slots:
         QCOMPARE(run.app->prompter.texts(), std::vector<std::string>{});
         click(again->view()->button("disconnect"));
         QVERIFY(!run.app->vdt->link().port().isOpen());
+    }
+
+    // The analyzer goes away while it holds back the tables' data: the reading says so and
+    // stops, the document and its file keep the tables read before, and once the analyzer
+    // is back Connect is there and the tables come.
+    void anAnalyzerLostDuringTheReadingKeepsTheTablesAndConnectBringsItBack()
+    {
+        EmpiricalApp run;
+        CEmpiricalChildFrame *frame = run.newFile();
+        CEmpiricalView *view = frame->view();
+        CEmpElementsPage *elements = view->sheet()->elementsPage();
+        CSerialPort &port = run.app->vdt->link().port();
+        click(view->button("connect"));
+        click(elements->queryButton());
+        const std::string path = run.app->dir.file("brass.vde").string();
+        run.app->files.answer(path);
+        run.app->vdt->mainFrame()->runCommand(cmd::ID_FILE_SAVE);
+        const auto saved = readFileBytes(path);
+        const auto document = frame->document()->Serialize();
+        QCOMPARE(run.app->prompter.texts(), std::vector<std::string>{});
+
+        // The tag, the header and the entry list come; the data is taken and its answer held
+        // back. Only the data's wait is made short: the cable is pulled long before it runs out.
+        run.sim->injectFault({SimFaultKind::LateReply, 1, 30000, R_READ_MEMORY, 0, 3});
+        const auto shortWait = connect(elements->progressBar(), &QProgressBar::valueChanged, frame,
+                                       [&port] { port.timing().timeoutScale = 0.1; });
+        QTimer unplug;
+        unplug.setInterval(5);
+        connect(&unplug, &QTimer::timeout, [&run, &unplug] {
+            for (const SimLogEntry &entry : run.sim->log()) {
+                if (entry.note.starts_with("fault: late reply, waiting 30000")) {
+                    unplug.stop();
+                    run.sim->stop();
+                }
+            }
+        });
+        unplug.start();
+        run.app->prompter.answer(PromptAnswer::Cancel);
+        click(elements->queryButton());
+        QVERIFY(!unplug.isActive());
+        QCOMPARE(run.app->prompter.texts(),
+                 (std::vector<std::string>{"WaitCommEvent Failed: Error Code = 5\nThe device is no longer there: its "
+                                           "cable may have been unplugged or the analyzer switched off.",
+                                           "Hardware not ready"}));
+        QVERIFY(!port.isOpen());
+        QVERIFY(view->button("connect")->isEnabled());
+        QVERIFY(!view->button("disconnect")->isEnabled());
+        QVERIFY(!view->button("test")->isEnabled());
+        QVERIFY(!elements->queryButton()->isEnabled());
+        QCOMPARE(frame->document()->Serialize(), document);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("brass.vde"));
+        QCOMPARE(readFileBytes(path), saved);
+
+        // The analyzer is back: Connect, and the tables are read whole.
+        disconnect(shortWait);
+        port.timing().timeoutScale = 1.0;
+        std::string error;
+        auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", &error);
+        run.sim = std::make_unique<AnalyzerSim>(std::move(*scenario));
+        QVERIFY2(run.sim->start(&error), error.c_str());
+        port.SetPortName(run.sim->devicePath());
+        run.app->prompter.clear();
+        click(view->button("connect"));
+        QVERIFY(port.isOpen());
+        click(elements->queryButton());
+        QCOMPARE(run.app->prompter.texts(), std::vector<std::string>{});
+        QCOMPARE(elements->progressBar()->value(), elements->progressBar()->maximum());
+        QCOMPARE(frame->windowTitle(), QStringLiteral("brass.vde*"));
+    }
+
+    // The analyzer goes away while the window waits: back in VDT after the message of the
+    // lost device, Connect is offered.
+    void anAnalyzerLostWhileIdleOffersConnect()
+    {
+        EmpiricalApp run;
+        CEmpiricalView *view = run.newFile()->view();
+        click(view->button("connect"));
+        QVERIFY(QTest::qWaitForWindowActive(run.app->vdt->mainFrame()));
+        run.sim->stop();
+        QTRY_COMPARE(run.app->prompter.texts().size(), std::size_t(1));
+        QVERIFY(!run.app->vdt->link().port().isOpen());
+        // The message box takes the main window's activation for a while.
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.close();
+        run.app->vdt->mainFrame()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(run.app->vdt->mainFrame()));
+        QVERIFY(view->button("connect")->isEnabled());
+        QVERIFY(!view->button("test")->isEnabled());
+        QVERIFY(!view->sheet()->elementsPage()->queryButton()->isEnabled());
     }
 
     void sourcesFollowTheTablesAndClosingAsksToSave()
