@@ -117,7 +117,8 @@ int CUserModeConfig::ReadEqnFile(const std::string &path)
         m_Prompter.show(PromptIcon::Warning, formatText(msg::kUnableToOpenFile, pathForMessage(path).c_str()));
         return kCheckFailed;
     }
-    m_WatchedEqnFile.Remember(path, std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
+    m_WatchedEqnFile.Remember(path,
+                              std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
     const std::vector<std::string> lines = splitLines(contents);
     auto line = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
 

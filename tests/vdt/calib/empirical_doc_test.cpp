@@ -189,7 +189,8 @@ TEST_F(EmpiricalFixture, SaveAsksBeforeWritingOverAnotherProgramsWork)
             if (answer == PromptAnswer::No) {
                 EXPECT_EQ(std::filesystem::exists(file), !c.gone);
                 if (!c.gone) {
-                    EXPECT_EQ(readFileBytes(file), Bytes(std::begin(kOtherProgramBytes), std::end(kOtherProgramBytes) - 1));
+                    EXPECT_EQ(readFileBytes(file),
+                              Bytes(std::begin(kOtherProgramBytes), std::end(kOtherProgramBytes) - 1));
                 }
                 continue;
             }

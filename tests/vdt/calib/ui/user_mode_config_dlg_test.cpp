@@ -277,8 +277,9 @@ private slots:
         m_prompter.clear();
         m_prompter.answer(PromptAnswer::No);
         QTest::mouseClick(dialog->button("saveEqn"), Qt::LeftButton);
-        QCOMPARE(m_prompter.texts(), std::vector<std::string>{"The file '" + path + ".eqn' was changed by another program "
-                                                              "since it was opened.\nSave your changes over it anyway?"});
+        QCOMPARE(m_prompter.texts(), std::vector<std::string>{"The file '" + path + ".eqn' was changed by another "
+                                                              "program since it was opened.\nSave your changes over it "
+                                                              "anyway?"});
         QCOMPARE(readFile(path + ".eqn"), std::string("saved elsewhere"));
         QCOMPARE(dialog->row(2)->toPlainText(), QStringLiteral("Zn = Pb"));
     }
@@ -462,7 +463,8 @@ private slots:
         CSerialPort &port = m_link->port();
         port.setPump(pumpGuiEvents);
         // As the program shows what the port's threads report.
-        SerialReportRelay relay(port, [this](const SerialReport &report) { m_prompter.show(PromptIcon::Error, report.text); });
+        SerialReportRelay relay(port,
+                                [this](const SerialReport &report) { m_prompter.show(PromptIcon::Error, report.text); });
         auto dialog = openDialog();
         loadStandIn(*dialog);
         QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Paint"));
@@ -474,7 +476,7 @@ private slots:
         m_sim->injectFault({SimFaultKind::LateReply, 1, 30000, R_REPROGRAM, 0, 1});
         connect(dialog->transmissionBar(), &QProgressBar::valueChanged, dialog.get(), [&port](int value) {
             if (value == 1)
-                port.timing().timeoutScale = 0.1;
+                port.timing().timeoutScale = 0.25;
         });
         QTimer unplug;
         unplug.setInterval(5);

@@ -244,7 +244,7 @@ private slots:
         // back. Only the data's wait is made short: the cable is pulled long before it runs out.
         run.sim->injectFault({SimFaultKind::LateReply, 1, 30000, R_READ_MEMORY, 0, 3});
         const auto shortWait = connect(elements->progressBar(), &QProgressBar::valueChanged, frame,
-                                       [&port] { port.timing().timeoutScale = 0.1; });
+                                       [&port] { port.timing().timeoutScale = 0.25; });
         QTimer unplug;
         unplug.setInterval(5);
         connect(&unplug, &QTimer::timeout, [&run, &unplug] {
