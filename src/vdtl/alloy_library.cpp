@@ -118,6 +118,7 @@ bool CVDTlAlloyLibrary::LoadFile(const std::string &path)
     AlloyLibraryEntry entry;
     entry.kind = file.kind;
     entry.path = path;
+    entry.watched->Remember(path, {reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()});
     if (!file.oldLibrary) {
         entry.tag = file.tag;
         entry.version = file.version;
@@ -158,6 +159,7 @@ bool CVDTlAlloyLibrary::StoreFile(const std::string &path)
         return false;
     }
     lib->modified = false;
+    lib->watched->NoteOwnWrite(path, bytes);
     return true;
 }
 

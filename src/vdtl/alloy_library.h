@@ -7,9 +7,11 @@
 // among the libraries of its kind group. Each library also has an id that never changes,
 // so a window item can name "this library" after others were closed before it.
 
+#include "common/watched_file.h"
 #include "vdtl/library_records.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ struct AlloyLibraryEntry {
     // library never saved.
     std::string path;
     bool importedFromDll = false;         // Save always asks for a file name
+    // The file as this library read it or last wrote it, to ask before writing over a
+    // file another program changed since.
+    std::unique_ptr<WatchedFile> watched = std::make_unique<WatchedFile>();
 
     int alloyCount() const
     {
@@ -54,7 +59,7 @@ public:
                      const std::vector<std::string> &additionalElements = {});
     bool LoadFile(const std::string &path);
     // Writes the current library through a temporary file; its modified flag clears only
-    // once the file is in place.
+    // once the file is in place, and the library then watches the file it wrote.
     bool StoreFile(const std::string &path);
     int NewLibrary(const std::string &name, const std::vector<std::string> &additionalElements = {});
     // Appends a library made elsewhere (an import) and makes it current; returns its id.

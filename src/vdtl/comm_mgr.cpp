@@ -103,6 +103,9 @@ int CCommMgr::WaitForReply()
 {
     std::uint32_t mask = 0;
     const int waited = m_serial.WaitForEventPumping(&mask);
+    // A wait that fails on a failed device has shown the port's box, which names the cause.
+    if (waited == CSerial::kWaitFailed && LineLost())
+        m_lossSaid = true;
     if (waited != CSerial::kWaitCharacters)
         return waited;
     return mask == CSerial::EV_RXCHAR ? kReplyOk : kReplyInvalid;

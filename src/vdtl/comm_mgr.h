@@ -80,6 +80,8 @@ public:
     // opened for the test and closed again.
     void TestConnection();
 
+    // A transfer that fails because the device went away says so (unless the port already
+    // did) and ends with kTransferNoAnswer.
     int UploadLibrary(const TransferView &view);
     int DownloadLibrary(const TransferView &view);
 
@@ -117,6 +119,11 @@ private:
         std::uint32_t base = 0;
         std::string_view tag;
     };
+    int RunUpload(const TransferView &view);
+    int RunDownload(const TransferView &view);
+    int EndOfTransfer(int result);
+    // The port is open on a device that has failed for good (a hung-up line).
+    bool LineLost() { return IsOpen() && !m_serial.ClearErrors(); }
     // The address request. Only a 5.0 answer or a 4.0 analyzer gives a place; any other
     // outcome ends the transfer with the code in `result`.
     bool RequestArea(const LibraryArea &area, AreaPlace &place, int &result, const TransferView &view);
@@ -135,6 +142,7 @@ private:
 
     Prompter &m_prompter;
     std::atomic<bool> m_bCancel{false};
+    bool m_lossSaid = false;     // the port's box has told of the lost device in this transfer
     CSerial m_serial;
     std::array<std::uint8_t, kFrameBufferSize> m_frame{};
     std::size_t m_frameLength = 0;

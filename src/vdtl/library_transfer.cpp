@@ -118,6 +118,31 @@ bool CCommMgr::TakeReply(int code, std::span<const std::uint8_t> frame, const st
 
 int CCommMgr::UploadLibrary(const TransferView &view)
 {
+    m_lossSaid = false;
+    return EndOfTransfer(RunUpload(view));
+}
+
+int CCommMgr::DownloadLibrary(const TransferView &view)
+{
+    m_lossSaid = false;
+    return EndOfTransfer(RunDownload(view));
+}
+
+// A transfer that failed because the analyzer went away (unplugged, switched off) ends as
+// one the analyzer stopped answering: the progress window then says that the port must be
+// connected again and closes it, so the tool bar shows the link as it is. Left open, the
+// port would fail every later transfer at once with nothing said of why.
+int CCommMgr::EndOfTransfer(int result)
+{
+    if (result != kTransferFailed || !LineLost())
+        return result;
+    if (!m_lossSaid)
+        m_prompter.show(PromptIcon::Warning, msg::kAnalyzerLost);
+    return kTransferNoAnswer;
+}
+
+int CCommMgr::RunUpload(const TransferView &view)
+{
     if (!IsOpen()) {
         m_prompter.show(PromptIcon::Warning, msg::kConnectSerialPort);
         return kTransferRefused;
@@ -194,7 +219,7 @@ int CCommMgr::UploadLibrary(const TransferView &view)
     return kTransferDone;
 }
 
-int CCommMgr::DownloadLibrary(const TransferView &view)
+int CCommMgr::RunDownload(const TransferView &view)
 {
     if (!m_library) {
         m_prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNotLoadedN, 3));

@@ -146,6 +146,9 @@ constexpr const char *kDownloadLibraryName = "Alloy Library";
 constexpr const char *kUploadStopped = "Upload Stopped!";
 constexpr const char *kDownloadStopped = "Download Stopped!";
 constexpr const char *kPressConnectAgain = "Press Connect Button Again!";
+// A transfer found the analyzer's device gone and the port had not said so itself.
+constexpr const char *kAnalyzerLost =
+    "The analyzer is no longer answering: its cable may have been unplugged or the analyzer switched off.";
 constexpr const char *kDone = "Done";
 // The bar of a transfer that failed: where it stopped, and that it will not go on (the
 // status line says why).

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/profile.h"
 #include "common/text.h"
+#include "common/watched_file.h"
 #include "vdtl/library_dll.h"
 #include "vdtl/messages.h"
 
@@ -253,7 +254,17 @@ bool CVDTlApp::SaveLibrary()
         lib.path = path;
         renamed = true;
     }
-    if (folder.empty() || renamed || lib.importedFromDll || !existsAsFile(path) || isReadOnly(path))
+    if (folder.empty() || renamed || lib.importedFromDll || isReadOnly(path))
+        return SaveLibraryAs();
+    // The file this library read or last wrote: when another program changed, deleted or
+    // moved it since, the user decides before anything is written. No writes nothing and
+    // keeps the library modified.
+    if (lib.watched->Check() != FileChange::Unchanged) {
+        if (!ConfirmWriteOverWatchedFile(*lib.watched, m_prompter, std::string()))
+            return false;
+        return m_library->StoreFile(path);
+    }
+    if (!existsAsFile(path))
         return SaveLibraryAs();
     return m_library->StoreFile(path);
 }
@@ -294,7 +305,25 @@ bool CVDTlApp::SaveLibraryAs()
         m_prompter.show(PromptIcon::Warning, formatText(msg::kLibraryNameTooLong, kLibraryNameWidth - 1));
         return false;
     }
+    if (!confirmWriteOverOpenLibraries(path))
+        return false;
     return storeAt(path);
+}
+
+// Save As onto the file of an open library (its own or another's) that another program
+// changed since that library read or wrote it asks first, as Save does. A file no longer
+// there holds nothing to lose: the name was chosen in the dialog.
+bool CVDTlApp::confirmWriteOverOpenLibraries(const std::string &path)
+{
+    const std::string target = resolvedPath(path);
+    for (int i = 0; i < m_library->LibraryCount(); ++i) {
+        const WatchedFile &watched = *m_library->Library(i).watched;
+        if (!watched.IsWatching() || resolvedPath(watched.Path()) != target)
+            continue;
+        if (watched.Check() == FileChange::Changed && !ConfirmWriteOverWatchedFile(watched, m_prompter, std::string()))
+            return false;
+    }
+    return true;
 }
 
 // Writes the current library under a new path; the header takes the new file name. Name

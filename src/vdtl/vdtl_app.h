@@ -58,7 +58,9 @@ public:
     bool OpenLibrary(const std::string &path);
     bool OpenRecentLibrary(int index);
 
-    // Save and Save As of the current library; true when the file was written.
+    // Save and Save As of the current library; true when the file was written. Both ask
+    // before writing over a library file another program changed since it was read or
+    // last saved (Save also over one deleted or moved).
     bool SaveLibrary();
     bool SaveLibraryAs();
     // Asks to save the current library when it changed: Yes saves (a save that fails or
@@ -91,6 +93,7 @@ public:
 private:
     bool openInto(const std::string &path, bool newLibrary, const std::vector<std::string> &elements = {});
     bool storeAt(const std::string &path);
+    bool confirmWriteOverOpenLibraries(const std::string &path);
     void changed();
 
     Profile &m_profile;

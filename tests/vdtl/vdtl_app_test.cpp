@@ -1,8 +1,11 @@
 #include "vdtl_fixture.h"
 
 #include "support/fifo.h"
+#include "support/other_program.h"
 
+#include "common/file_messages.h"
 #include "common/memory_profile.h"
+#include "common/paths.h"
 #include "common/text.h"
 #include "vdtl/messages.h"
 #include "vdtl/vdtl_app.h"
@@ -128,6 +131,96 @@ TEST(VdtlApp, SaveWritesInPlaceAndSaveAsMovesTheLibrary)
     EXPECT_EQ(f.app.library()->GetLibraryName(), "renamed.clb");
     EXPECT_EQ(tagText(f.app.library()->GetCurrentTag()), "WDRG");
     EXPECT_EQ(f.app.GetLibraryPath(), f.file("renamed.clb"));
+}
+
+// Another program changes the file of an open library: Save asks, naming the file, before
+// writing over it; No writes nothing and keeps the library modified; Yes writes, and the
+// library's own write is no change for the next Save. The same bytes written again (a
+// touch) are no change either.
+TEST(VdtlApp, SaveAsksBeforeWritingOverALibraryFileAnotherProgramChanged)
+{
+    using Command = std::string (*)(const std::string &lib, const std::string &other);
+    const struct {
+        const char *what;
+        Command command;
+        const char *question;
+    } cases[] = {
+        {"rewritten in place", [](const std::string &lib, const std::string &other) { return "cat " + other + " > " + lib; },
+         msg::kWriteOverChangedFile},
+        {"replaced by rename",
+         [](const std::string &lib, const std::string &other) {
+             return "cp " + other + " " + lib + ".new && mv " + lib + ".new " + lib;
+         },
+         msg::kWriteOverChangedFile},
+        {"deleted", [](const std::string &lib, const std::string &) { return "rm " + lib; }, msg::kWriteOverGoneFile},
+        {"touched", [](const std::string &lib, const std::string &) { return "touch " + lib; }, nullptr},
+    };
+    const std::size_t twoAlloys = 10u + 4 + 196 + 2 + 2 * 216;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppFixture f;
+        const auto lib = f.writeLibrary("a.alb");
+        const auto other = f.writeLibrary("other.alb", {alloyNamed("X"), alloyNamed("Y"), alloyNamed("Z")});
+        ASSERT_TRUE(f.app.OpenLibrary(lib));
+        f.app.library()->AddAlloy(alloyNamed("Mine"));
+        ASSERT_EQ(runOtherProgram(c.command(shellQuoted(lib), shellQuoted(other))), 0);
+        const bool there = std::filesystem::exists(lib);
+        const auto before = there ? readFileBytes(lib) : std::vector<std::uint8_t>{};
+
+        if (c.question) {
+            const std::vector<std::string> asked{formatText(c.question, pathForMessage(lib).c_str())};
+            f.prompter.answer(PromptAnswer::No);
+            EXPECT_FALSE(f.app.SaveLibrary());
+            EXPECT_EQ(f.prompter.texts(), asked);
+            EXPECT_EQ(std::filesystem::exists(lib), there);
+            if (there) {
+                EXPECT_EQ(readFileBytes(lib), before);
+            }
+            EXPECT_TRUE(f.app.library()->IsModified());
+
+            f.prompter.clear();
+            f.prompter.answer(PromptAnswer::Yes);
+            EXPECT_TRUE(f.app.SaveLibrary());
+            EXPECT_EQ(f.prompter.texts(), asked);
+        } else {
+            EXPECT_TRUE(f.app.SaveLibrary());
+            EXPECT_TRUE(f.prompter.texts().empty());
+        }
+        EXPECT_EQ(readFileBytes(lib).size(), twoAlloys);
+        EXPECT_FALSE(f.app.library()->IsModified());
+        EXPECT_TRUE(f.saveRequests.empty());
+
+        f.prompter.clear();
+        f.app.library()->AddAlloy(alloyNamed("Mine too"));
+        EXPECT_TRUE(f.app.SaveLibrary());
+        EXPECT_TRUE(f.prompter.texts().empty());
+    }
+}
+
+// Save As onto the file of an open library, the current one's or another's, that another
+// program changed asks as Save does; No leaves that file as the other program wrote it.
+TEST(VdtlApp, SaveAsOntoALibraryFileAnotherProgramChangedAsksToo)
+{
+    AppFixture f;
+    const auto a = f.writeLibrary("a.alb");
+    const auto b = f.writeLibrary("b.alb");
+    const auto other = f.writeLibrary("other.alb", {alloyNamed("X"), alloyNamed("Y"), alloyNamed("Z")});
+    ASSERT_TRUE(f.app.OpenLibrary(b));
+    ASSERT_TRUE(f.app.OpenLibrary(a));
+    f.app.library()->AddAlloy(alloyNamed("Mine"));
+    for (const auto &target : {b, a}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(runOtherProgram("cat " + shellQuoted(other) + " > " + shellQuoted(target)), 0);
+        f.prompter.clear();
+        f.prompter.answer(PromptAnswer::No);
+        f.saveAnswers.push_back(target);
+        EXPECT_FALSE(f.app.SaveLibraryAs());
+        EXPECT_EQ(f.prompter.texts(),
+                  std::vector<std::string>{formatText(msg::kWriteOverChangedFile, pathForMessage(target).c_str())});
+        EXPECT_EQ(readFileBytes(target), readFileBytes(other));
+        EXPECT_EQ(f.app.library()->GetLibraryName(), "a.alb");
+        EXPECT_TRUE(f.app.library()->IsModified());
+    }
 }
 
 TEST(VdtlApp, SaveAsRefusals)

@@ -242,7 +242,9 @@ void CVDTlElementView::FollowLibrarySet()
 {
     const CVDTlAlloyLibrary *lib = library();
     const bool sameLibrary = lib && lib->IsLibraryLoaded() && lib->GetCurrentId() == m_shownLibraryId;
-    if (m_selectedAlloy >= 0 && !sameLibrary)
+    // The band tells the version and the number of alloys of the library shown: with no
+    // alloy chosen it still follows the library that became current.
+    if (!sameLibrary)
         OnShowAlloy(-1);
 }
 

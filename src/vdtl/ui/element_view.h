@@ -25,7 +25,8 @@ public:
     void OnShowAlloy(int index);
     void OnAlloyDeleted(int index);
     // After libraries were opened, closed or made current: an alloy of a library that is
-    // no longer the current one goes, as its cells would write into the current one.
+    // no longer the current one goes, as its cells would write into the current one, and
+    // the band shows the version and alloy count of the library now current.
     void FollowLibrarySet();
     void RefreshContents();
     int selectedAlloy() const { return m_selectedAlloy; }

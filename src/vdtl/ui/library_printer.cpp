@@ -92,6 +92,28 @@ void printPage(QPainter &p, const PRINT_PAGE &page, int pageCount, const PrintGe
     p.drawText(footer, Qt::AlignRight | Qt::AlignVCenter,
                QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy")));
 }
+
+// The page is laid out in layout units, whatever the printer's resolution; the font is
+// sized in pixels so that it keeps its size in them.
+QFont printFont()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(50);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+// The geometry of the printer's page; says so when not one row or element fits on it.
+bool layoutPage(QPrinter &printer, PrintGeometry &g, Prompter &prompter)
+{
+    const QFontMetrics metrics(printFont(), &printer);
+    const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ").left(52);
+    const QRect page = printer.pageLayout().paintRectPixels(kPrintLayoutDpi);
+    if (computePrintGeometry(metrics.horizontalAdvance(sample) / 52, metrics.height(), page.width(), page.height(), g))
+        return true;
+    prompter.show(PromptIcon::Warning, msg::kPageTooSmall);
+    return false;
+}
 } // namespace
 
 bool libraryHasPages(const CVDTlAlloyLibrary &library, Prompter &prompter)
@@ -107,31 +129,24 @@ bool libraryHasPages(const CVDTlAlloyLibrary &library, Prompter &prompter)
     return true;
 }
 
+bool libraryPrintable(QPrinter &printer, const CVDTlAlloyLibrary &library, Prompter &prompter)
+{
+    PrintGeometry g;
+    return libraryHasPages(library, prompter) && layoutPage(printer, g, prompter);
+}
+
 bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const QString &title, Prompter &prompter)
 {
-    if (!libraryHasPages(library, prompter))
-        return false;
-    // The page is laid out in layout units, whatever the printer's resolution; the font is
-    // sized in pixels so that it keeps its size in them.
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(50);
-    font.setWeight(QFont::Normal);
-    const QFontMetrics metrics(font, &printer);
-    const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ").left(52);
-    const QRect page = printer.pageLayout().paintRectPixels(kPrintLayoutDpi);
     PrintGeometry g;
-    if (!computePrintGeometry(metrics.horizontalAdvance(sample) / 52, metrics.height(), page.width(), page.height(),
-                              g)) {
-        prompter.show(PromptIcon::Warning, msg::kPageTooSmall);
+    if (!libraryHasPages(library, prompter) || !layoutPage(printer, g, prompter))
         return false;
-    }
     const auto pages = paginateLibrary(library.GetAlloyCount(), g.elementsPerPage, g.rowsPerPage);
     QPainter p;
     if (!p.begin(&printer))
         return false;
     const double scale = static_cast<double>(printer.resolution()) / kPrintLayoutDpi;
     p.scale(scale, scale);
-    p.setFont(font);
+    p.setFont(printFont());
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             printer.newPage();

@@ -501,14 +501,17 @@ void CMainFrame::onPrint(bool preview)
         return;
     }
     // Asked before a dialog opens: a preview that paints nothing would still show the pages
-    // of the library previewed before.
-    if (!libraryHasPages(*set, m_prompter))
-        return;
+    // of the library previewed before. The print dialog can still choose a larger page.
     QPrinter &target = sharedPrinter();
+    if (preview ? !libraryPrintable(target, *set, m_prompter) : !libraryHasPages(*set, m_prompter))
+        return;
     if (preview) {
         QPrintPreviewDialog dialog(&target, this);
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-                [this, set, title](QPrinter *p) { printLibrary(*p, *set, title, m_prompter); });
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this, set, title, &dialog](QPrinter *p) {
+            // A page made too small in the preview's own page setup: its box, then no preview.
+            if (!printLibrary(*p, *set, title, m_prompter))
+                QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+        });
         dialog.exec();
         return;
     }

@@ -1,10 +1,16 @@
 #include "vdtl_gui_test.h"
 
 #include "common/text.h"
+#include "support/ui/gui_steps.h"
 #include "vdtl/messages.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPointer>
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -156,6 +162,10 @@ private slots:
         QCOMPARE(e.prompter.texts().size(), 2u);
         QCOMPARE(e.tree()->topLevelItemCount(), 1);
         QCOMPARE(e.root(0)->text(0), QStringLiteral("Coppers.clb"));
+        // The band tells of the library that stays, not of the one closed.
+        QCOMPARE(e.library().GetLibraryName(), std::string("Coppers.clb"));
+        QCOMPARE(e.elements()->alloyCountText()->text(), QString::number(e.library().GetAlloyCount()));
+        QCOMPARE(e.elements()->versionText()->text(), QString::fromStdString(e.library().GetVersionText()));
 
         e.prompter.answer(PromptAnswer::No);
         QVERIFY(e.frame()->close());
@@ -291,6 +301,73 @@ private slots:
         closer.stop();
         QCOMPARE(previewPages, -1);
         QCOMPARE(e.prompter.texts(), (std::vector<std::string>{formatText(msg::kNoAlloysToPrint, "Empty.alb")}));
+    }
+
+    // A page too small for one row (A10) is said before a preview opens, and a preview whose
+    // own page setup makes it so closes after the box: neither shows the pages of before.
+    void aPageTooSmallShowsNoPreview()
+    {
+        Editor e;
+        e.open({"Steels.alb"});
+        e.frame()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.frame()));
+        const auto choosePage = [](const QString &size) {
+            whenModal<QPageSetupDialog>([size](QPageSetupDialog *dialog) {
+                auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+                QVERIFY(combo && combo->findText(size) >= 0);
+                combo->setCurrentIndex(combo->findText(size));
+                QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+        };
+        // Every preview that opens is counted and handed to onPreview, which closes it.
+        int previews = 0;
+        std::function<void(QPrintPreviewDialog *)> onPreview = [](QPrintPreviewDialog *dialog) { dialog->reject(); };
+        QTimer closer;
+        closer.setInterval(0);
+        connect(&closer, &QTimer::timeout, [&] {
+            QPointer<QPrintPreviewDialog> dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            closer.stop();
+            ++previews;
+            onPreview(dialog);
+            if (dialog && dialog->isVisible())
+                dialog->reject();
+            closer.start();
+        });
+        closer.start();
+        QVERIFY(e.frame()->runCommand(CMainFrame::PrintPreview));
+        QCOMPARE(previews, 1);
+
+        choosePage(QStringLiteral("A10"));
+        QVERIFY(e.frame()->runCommand(CMainFrame::PrintSetup));
+        QVERIFY(e.frame()->runCommand(CMainFrame::PrintPreview));
+        QTest::qWait(50);
+        QCOMPARE(e.prompter.texts(), std::vector<std::string>{msg::kPageTooSmall});
+        QCOMPARE(previews, 1);
+
+        choosePage(QStringLiteral("A4"));
+        QVERIFY(e.frame()->runCommand(CMainFrame::PrintSetup));
+        e.prompter.clear();
+        bool closedItself = false;
+        onPreview = [&](QPrintPreviewDialog *dialog) {
+            QPointer<QPrintPreviewDialog> preview(dialog);
+            choosePage(QStringLiteral("A10"));
+            for (QAction *action : dialog->findChildren<QAction *>())
+                if (action->text() == QStringLiteral("Page setup"))
+                    action->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!preview || !preview->isVisible(), 5000);
+            closedItself = true;
+        };
+        QVERIFY(e.frame()->runCommand(CMainFrame::PrintPreview));
+        closer.stop();
+        QCOMPARE(previews, 2);
+        QVERIFY(closedItself);
+        QCOMPARE(e.prompter.texts(), std::vector<std::string>{msg::kPageTooSmall});
+
+        // The next test's printer has its usual page again.
+        choosePage(QStringLiteral("A4"));
+        QVERIFY(e.frame()->runCommand(CMainFrame::PrintSetup));
     }
 
     // Save As through the Library menu, under a name with an umlaut: the title, the tree and

@@ -16,6 +16,7 @@
 #include "vdtl/ui/progress_dlg.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -295,6 +296,63 @@ private slots:
         QCOMPARE(b.requests(R_REPROGRAM), std::size_t(2));
         QVERIFY(!b.link().IsOpen());
         QVERIFY(b.action(CMainFrame::Connect)->isEnabled());
+    }
+
+    // The analyzer goes away (the simulator's end of the line closes): during a download
+    // while a reply is awaited, or while the port stood open between transfers. Either way
+    // the user is told, the port is closed and the tool bar offers Connect again.
+    void aLostAnalyzerIsSaidAndTheToolBarShowsTheLinkClosed()
+    {
+        const std::string portSaysGone = "While WaitCommEvent, get overlapped 5\nThe device is no longer there: its "
+                                         "cable may have been unplugged or the analyzer switched off.";
+        const struct {
+            CMainFrame::Command command;
+            bool whileWaiting;
+            std::vector<std::string> texts;
+        } cases[] = {
+            {CMainFrame::DownloadFromInstrument, true, {portSaysGone, msg::kDownloadStopped, msg::kPressConnectAgain}},
+            {CMainFrame::DownloadFromInstrument, false, {msg::kAnalyzerLost, msg::kDownloadStopped, msg::kPressConnectAgain}},
+            {CMainFrame::UploadToInstrument, false, {msg::kAnalyzerLost, msg::kUploadStopped, msg::kPressConnectAgain}},
+        };
+        for (const auto &c : cases) {
+            Bench b(labAnalyzer());
+            b.e().open({"Steels.alb"});
+            QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
+            if (c.whileWaiting)
+                b.sim.injectFault({SimFaultKind::LateReply, 1, 30000, R_READ_MEMORY, 0, 2});
+            else
+                b.sim.stop();
+            if (c.command == CMainFrame::DownloadFromInstrument)
+                whenModal<CSelectLibDlg>([](CSelectLibDlg *dialog) { QTest::mouseClick(dialog->okButton(), Qt::LeftButton); });
+            bool doneOffered = false;
+            whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
+                QPointer<CTVProgressDlg> guard(dialog);
+                if (c.whileWaiting) {
+                    // The first block of records is on its way; its answer is held back.
+                    QTRY_VERIFY_WITH_TIMEOUT(
+                        [&] {
+                            for (const SimLogEntry &entry : b.sim.log())
+                                if (entry.note.starts_with("fault: late reply"))
+                                    return true;
+                            return false;
+                        }(),
+                        20000);
+                    b.sim.stop();
+                }
+                QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible() || guard->doneButton()->isEnabled(), 20000);
+                doneOffered = guard && guard->isVisible();
+                if (doneOffered)
+                    QTest::mouseClick(guard->doneButton(), Qt::LeftButton);
+            });
+            QVERIFY(b.e().frame()->runCommand(c.command));
+            QVERIFY2(!doneOffered, "the window closes as after no answer");
+            QCOMPARE(b.e().prompter.texts(), c.texts);
+            QVERIFY(!b.link().IsOpen());
+            QToolBar *bar = b.e().frame()->toolBar();
+            QVERIFY(bar->findChild<QAction *>(QStringLiteral("ToolBarConnect"))->isEnabled());
+            QVERIFY(!bar->findChild<QAction *>(QStringLiteral("ToolBarDisconnect"))->isEnabled());
+            QCOMPARE(b.e().tree()->topLevelItemCount(), 1);
+        }
     }
 
     void uploadsNeedFourAlloysAndDownloadsAConnection()
