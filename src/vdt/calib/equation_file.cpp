@@ -71,8 +71,15 @@ int CUserModeConfig::WriteEqnFile(const std::string &requested)
             text += row.sources.text() + " : " + row.text + kLineEnd;
 
     // Over the current file, what another program saved there since is not replaced unasked.
-    if (m_WatchedEqnFile.IsWatching() && NamesSameFile(path, m_WatchedEqnFile.Path()) &&
-        !ConfirmWriteOverWatchedFile(m_WatchedEqnFile, m_Prompter, {}))
+    const bool overCurrentFile = m_WatchedEqnFile.IsWatching() && NamesSameFile(path, m_WatchedEqnFile.Path());
+    if (overCurrentFile && !ConfirmWriteOverWatchedFile(m_WatchedEqnFile, m_Prompter, {}))
+        return -1;
+    // The name the user chose got its extension here ("brass.EQN" is written as
+    // "brass.EQN.eqn"): a file already under that longer name was never the user's choice.
+    std::error_code ec;
+    if (path != requested && !overCurrentFile && std::filesystem::exists(path, ec) &&
+        m_Prompter.ask(PromptIcon::Warning, PromptButtons::YesNo,
+                       formatText(msg::kEqnFileExists, pathForMessage(path).c_str())) != PromptAnswer::Yes)
         return -1;
 
     AtomicFile file(path);

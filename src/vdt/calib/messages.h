@@ -65,6 +65,8 @@ constexpr char kCausePathNotFound[] = "File Path Not Found";
 constexpr char kCauseSharingViolation[] = "Sharing Violation";
 constexpr char kCauseError[] = "Error";
 constexpr char kUnableToOpenFile[] = "Unable to open '%s' file";
+// An equation file name given its ".eqn" here names another file that is already there.
+constexpr char kEqnFileExists[] = "%s already exists.\nDo you want to replace it?";
 constexpr char kCalibSelectFile[] = "Select File";
 constexpr char kCalibSelectFileToSave[] = "Select File To Save";
 constexpr char kEquationFilesFilter[] = "Equation Files (*.eqn)";

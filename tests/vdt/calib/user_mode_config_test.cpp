@@ -203,6 +203,22 @@ TEST(UserModeConfig, EquationFileWrittenAndReadBack)
     EXPECT_EQ(readText(written), std::string("Brass\r\n1.05\r\nUSER_MODE3\r\nXRT_ALLOYCUZN_MODE\r\nXRTUBE\r\n") +
                                      STANDIN_CALIBRATION_V5 + "\r\nCD109 : Cu = (Fe + Ni) / 2\r\nXRTUBE : Zn = 2 * (-Pb)\r\n");
 
+    // Saved again under the name chosen, the file that name now leads to is this one's own:
+    // nothing is asked. Another file under the longer name is replaced only when the user
+    // says so.
+    ASSERT_EQ(f.config.WriteEqnFile(saved.string()), 0);
+    EXPECT_TRUE(f.prompter.texts().empty());
+    const auto other = f.startup.file("other.EQN");
+    writeText(f.startup.file("other.EQN.eqn"), "kept\r\n");
+    f.prompter.answer(PromptAnswer::No);
+    EXPECT_EQ(f.config.WriteEqnFile(other.string()), -1);
+    EXPECT_EQ(readText(f.startup.file("other.EQN.eqn")), "kept\r\n");
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(
+                                      msg::kEqnFileExists, pathForMessage(f.startup.file("other.EQN.eqn")).c_str())});
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.config.WriteEqnFile(other.string()), 0);
+    EXPECT_NE(readText(f.startup.file("other.EQN.eqn")), "kept\r\n");
+
     // A fresh dialog: the library is loaded once the user confirms its full path, the base
     // mode that only the file's source offers comes back, and the rows fill from the top.
     UserModeConfigFixture g;
