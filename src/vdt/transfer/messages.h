@@ -91,8 +91,8 @@ constexpr char kNotProgrammedForVdu[] = "Analyzer not programmed for VDU";
 constexpr char kDefaultVdfName[] = "default.vdf";
 constexpr char kDefaultVduName[] = "default.vdu";
 constexpr char kFileStringNull[] = "File string NULL\nUsing default name '%s'";
-// A name in the image that would leave the chosen folder or holds control bytes; the
-// system had no text for it.
+// A name in the image that would leave the chosen folder, holds control bytes or would
+// make a hidden file; the system had no text for it.
 constexpr char kImageNameUnusable[] = "The file name in the analyzer cannot be used.\nUsing default name '%s'";
 constexpr char kPasswordIncorrect[] =
     "The password is incorrect.\r\nYou do not the have the permission to download the file";

@@ -9,6 +9,7 @@
 #include "analyzer_sim/sim_images.h"
 #include "common/byte_reader.h"
 #include "common/scripted_prompter.h"
+#include "common/text.h"
 #include "link/command_codes.h"
 #include "link/messages.h"
 #include "link/serial_port.h"
@@ -399,6 +400,9 @@ TEST_F(UserFilesTransferTest, DataFieldImageBecomesTheFileNamedAfterIt)
          {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
         {"byte Windows-1252 leaves undefined", "Plant\x81", "default.vdf",
          {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
+        // File dialogs and folder listings do not show a hidden file.
+        {"hidden file", ".Plant1", "default.vdf",
+         {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,6 +503,29 @@ TEST_F(UserFilesTransferTest, AnAnalyzerKeyAUsersFileCannotBeOpenedWithIsRefused
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{msg::kImageKeyUnstorable});
         EXPECT_TRUE(std::filesystem::is_empty(m_dir.path()));
+        TearDown();
+    }
+}
+
+TEST_F(UserFilesTransferTest, AUsersImageNamedLikeAHiddenFileTakesTheDefaultName)
+{
+    for (const char *name : {".", ".vdu"}) {
+        SCOPED_TRACE(name);
+        SimScenario s = scenario();
+        SimUsersSpec spec = shiftSpec();
+        spec.name = name;
+        place(s, 10, buildUsersImage(spec));
+        start(std::move(s));
+        m_prompter.clear();
+        TempDir folder;
+        ASSERT_EQ(m_download->DownloadUsers(folder.path().string(), {}), kUserFilesDownloaded);
+        EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{formatText(msg::kImageNameUnusable,
+                                                                          msg::kDefaultVduName)});
+        EXPECT_EQ(m_download->m_strPath, folder.file(msg::kDefaultVduName).string());
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{msg::kDefaultVduName});
         TearDown();
     }
 }
