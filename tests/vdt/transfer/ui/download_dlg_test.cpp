@@ -113,6 +113,19 @@ class DownloadDlgTest : public QObject {
         return dialog;
     }
 
+    // Every reading of the list downloaded into day.vdt with the window's buttons, without
+    // a workbook; the file's path.
+    std::filesystem::path downloadDay(CDownloadDlg &dialog)
+    {
+        QTest::mouseClick(dialog.button("queryReadings"), Qt::LeftButton);
+        QTest::mouseClick(dialog.filterBox(kFilterAll), Qt::LeftButton);
+        dialog.excelBox()->setChecked(false);
+        dialog.folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
+        dialog.fileNameEdit()->setText(QStringLiteral("day"));
+        QTest::mouseClick(dialog.button("download"), Qt::LeftButton);
+        return m_dir->file("day.vdt");
+    }
+
 private slots:
     void init()
     {
@@ -230,13 +243,7 @@ private slots:
     {
         startSim(fourReadings());
         auto dialog = openDialog();
-        QTest::mouseClick(dialog->button("queryReadings"), Qt::LeftButton);
-        QTest::mouseClick(dialog->filterBox(kFilterAll), Qt::LeftButton);
-        dialog->excelBox()->setChecked(false);
-        dialog->folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
-        dialog->fileNameEdit()->setText(QStringLiteral("day"));
-        QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
-        const auto path = m_dir->file("day.vdt");
+        const auto path = downloadDay(*dialog);
         const auto before = readFileBytes(path);
         std::vector<std::uint64_t> offsets;
         const WalkResult walk = walkRecordsInFile(path, [&](const WalkedRecord &r) {
@@ -275,13 +282,7 @@ private slots:
     {
         startSim(fourReadings());
         auto dialog = openDialog();
-        QTest::mouseClick(dialog->button("queryReadings"), Qt::LeftButton);
-        QTest::mouseClick(dialog->filterBox(kFilterAll), Qt::LeftButton);
-        dialog->excelBox()->setChecked(false);
-        dialog->folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
-        dialog->fileNameEdit()->setText(QStringLiteral("day"));
-        QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
-        const auto path = m_dir->file("day.vdt");
+        const auto path = downloadDay(*dialog);
         const auto before = readFileBytes(path);
         QCOMPARE(readingCountOf(path), 4u);
 
