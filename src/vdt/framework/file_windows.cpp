@@ -29,6 +29,11 @@ void FileReplacement::closeWindows()
 
 void FileReplacement::reopenWindows()
 {
+    // Views of the old file close whether or not a document window showed it: the file
+    // the path names now is another, and a view's readings of the old one must not stand
+    // beside those of the new one under one name.
+    if (m_pWindows)
+        m_pWindows->closeViewsOfOlderVersion(m_path);
     auto reopen = std::move(m_reopen);
     m_reopen = nullptr;
     if (reopen)

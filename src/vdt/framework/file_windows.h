@@ -21,6 +21,9 @@ public:
     // returns opens the file again in windows like those closed (a report per reading
     // type or for all types, a data-field or users window). Empty when none was open.
     virtual std::function<void()> closeWindowsOf(const std::string &path) = 0;
+    // Closes the windows that show what the file held before it was written or replaced
+    // and have no file of their own to open again (plots of its readings).
+    virtual void closeViewsOfOlderVersion(const std::string &path) = 0;
 };
 
 // One file about to be replaced, and the windows that show it.
@@ -38,7 +41,8 @@ public:
     // Before the file is written: its windows close, their changes dropped.
     void closeWindows();
     // Once the work on the file has ended, written or not: the file opens again in the
-    // windows that were closed, showing what it holds now. Nothing when none was closed.
+    // windows that were closed, showing what it holds now (nothing when none was closed),
+    // and windows that show readings of the file as it was before it was replaced close.
     void reopenWindows();
 
 private:

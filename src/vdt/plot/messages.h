@@ -21,6 +21,14 @@ constexpr const char *kReadingAlreadyExists = "Reading # %d already exist";
 // The file of a plot request could not be opened (path, the system's reason).
 constexpr const char *kPlotFileOpenFailed = "%s could not be opened.\n%s";
 constexpr const char *kPlotTitle = "%s: Reading No %s";
+// A reading asked of a file that changed since the plot read it, or of a file that is empty
+// or holds no readings (path, reading number); the system had no texts for them.
+constexpr const char *kPlotFileChanged =
+    "The file %s was changed by another program since this plot read it.\nReading # %d was not added: a plot "
+    "shows one version of a file. Close this plot to plot the file as it is now.";
+constexpr const char *kPlotFileEmpty = "The file %s is empty: another program may have emptied it.\n"
+                                       "Reading # %d was not plotted.";
+constexpr const char *kPlotNotAReadingFile = "The file %s is not a reading file.\nReading # %d was not plotted.";
 
 // --- plot view: drawing ---
 constexpr const char *kCouldntOpenDocument = "Couldn't open the document";

@@ -8,6 +8,7 @@
 #include "readings/reading_layout.h"
 #include "readings/reading_walk.h"
 #include "readings/spectrum_codec.h"
+#include "vdt/framework/document.h"
 #include "vdt/plot/messages.h"
 
 #include <algorithm>
@@ -153,25 +154,52 @@ std::string CPlotDoc::GetTitleFilePath() const
     return m_strPath;
 }
 
+const WatchedFile *CPlotDoc::WatchOf(const std::string &path) const
+{
+    for (const auto &file : m_files)
+        if (NamesSameFile(file->Path(), path))
+            return file.get();
+    return nullptr;
+}
+
+bool CPlotDoc::ShowsOlderVersionOf(const std::string &path) const
+{
+    const WatchedFile *file = WatchOf(path);
+    return file && file->Check() != FileChange::Unchanged;
+}
+
 CPlotDoc::FileVersion CPlotDoc::ReadFileVersion(const std::string &path)
 {
-    // A FIFO or a device is refused at once, never waited on.
-    FileReader in;
-    std::string reason;
-    if (!in.open(path, reason)) {
-        m_prompter.show(PromptIcon::Error, formatText(msg::kPlotFileOpenFailed, pathForMessage(path).c_str(), reason.c_str()));
-        return FileVersion::Unreadable;
+    // Watched before it is read: a write while the plot reads counts as a change.
+    std::unique_ptr<WatchedFile> watch;
+    if (!WatchOf(path)) {
+        watch = std::make_unique<WatchedFile>();
+        watch->Remember(path);
     }
-    std::uint8_t b[4];
-    if (!readExactly(in, b, 4))
+    const FileVersion version = [&] {
+        // A FIFO or a device is refused at once, never waited on.
+        FileReader in;
+        std::string reason;
+        if (!in.open(path, reason)) {
+            m_prompter.show(PromptIcon::Error,
+                            formatText(msg::kPlotFileOpenFailed, pathForMessage(path).c_str(), reason.c_str()));
+            return FileVersion::Unreadable;
+        }
+        std::uint8_t b[4];
+        if (!readExactly(in, b, 4))
+            return FileVersion::Empty;
+        float value = 0;
+        readF32At(b, 0, value);
+        if (value == 1.0f)
+            return FileVersion::V1;
+        if (value == 4.0f || value == 5.0f)
+            return FileVersion::V4or5;
         return FileVersion::Other;
-    float version = 0;
-    readF32At(b, 0, version);
-    if (version == 1.0f)
-        return FileVersion::V1;
-    if (version == 4.0f || version == 5.0f)
-        return FileVersion::V4or5;
-    return FileVersion::Other;
+    }();
+    // Only a file readings are read from is watched.
+    if (watch && (version == FileVersion::V1 || version == FileVersion::V4or5))
+        m_files.push_back(std::move(watch));
+    return version;
 }
 
 int CPlotDoc::LoadByVersion(PLOT_READING_ID &id, FileVersion version)
@@ -197,6 +225,11 @@ bool CPlotDoc::OnOpenDocument(const PLOT_REQUEST &request)
     const FileVersion version = ReadFileVersion(m_strPath);
     if (version == FileVersion::Unreadable)
         return false;
+    // A file another program emptied says so; a plot opens empty, as for a reading that is
+    // not found.
+    if (version == FileVersion::Empty)
+        m_prompter.show(PromptIcon::Error, formatText(msg::kPlotFileEmpty, pathForMessage(m_strPath).c_str(),
+                                                      static_cast<int>(m_id.number)));
     PLOT_READING_ID id = m_id;
     LoadByVersion(id, version);
     m_strTitle = formatText(msg::kPlotTitle, m_strPath.c_str(), formatText("%u", m_id.number).c_str());
@@ -206,6 +239,7 @@ bool CPlotDoc::OnOpenDocument(const PLOT_REQUEST &request)
 int CPlotDoc::AddReading(const PLOT_READING_ID &requested, const std::string &path)
 {
     PLOT_READING_ID id = requested;
+    const std::string previousPath = m_strPath;
     m_strPath = path;
     for (const auto &s : m_spectra) {
         if (s && s->m_nReading == id.number && IsSameReadingKey(s->m_stamp, id.stamp)) {
@@ -213,11 +247,26 @@ int CPlotDoc::AddReading(const PLOT_READING_ID &requested, const std::string &pa
             return 0;
         }
     }
+    // The plot shows one version of each file: a reading of a file that changed since the
+    // plot read it (another program wrote or replaced it) is not put beside readings of
+    // the older version under the same name.
+    const WatchedFile *watched = WatchOf(path);
+    const bool changed = watched && watched->Check() == FileChange::Changed;
     // A version-1.0 file is read by its own reader; the title names the reading only
     // when its spectra arrived.
     const FileVersion version = ReadFileVersion(m_strPath);
     if (version == FileVersion::Unreadable)
         return 1;
+    const char *refusal = version == FileVersion::Empty ? msg::kPlotFileEmpty
+                          : changed                     ? msg::kPlotFileChanged
+                          : version == FileVersion::Other ? msg::kPlotNotAReadingFile
+                                                          : nullptr;
+    if (refusal) {
+        m_prompter.show(PromptIcon::Error,
+                        formatText(refusal, pathForMessage(path).c_str(), static_cast<int>(id.number)));
+        m_strPath = previousPath;
+        return 0;
+    }
     const std::size_t before = m_spectra.size();
     LoadByVersion(id, version);
     if (m_spectra.size() != before)

@@ -2,6 +2,7 @@
 // The document of a plot window: the spectra of one or more readings, read from reading
 // files of any version, with the extents and scales the view draws by.
 
+#include "common/watched_file.h"
 #include "readings/spectrum_codec.h"
 #include "vdt/framework/plot_request.h"
 #include "vdt/plot/plot_spectrum.h"
@@ -43,8 +44,13 @@ public:
     bool OnOpenDocument(const PLOT_REQUEST &request);
 
     // Adds a reading of the same or another file to the open plot. Returns 0 when the
-    // reading is already shown, else 1.
+    // reading is already shown, or is not added because its file changed since the plot
+    // read it, is empty or is no reading file; else 1.
     int AddReading(const PLOT_READING_ID &id, const std::string &path);
+
+    // The plot shows readings of the file the path names now as an older version of it
+    // held them: the file was written or replaced since the plot read it.
+    bool ShowsOlderVersionOf(const std::string &path) const;
 
     int LoadReading(PLOT_READING_ID &id);       // version 4.0/5.0 files
     int LoadReadingV1(PLOT_READING_ID id);      // version-1.0 files
@@ -83,8 +89,13 @@ public:
     }
 
 private:
-    enum class FileVersion { Unreadable, V1, V4or5, Other };
+    // Empty: too short to hold a version.
+    enum class FileVersion { Unreadable, Empty, V1, V4or5, Other };
+    // The file's version. A file read for the first time is watched from here on, so that
+    // later readings come from the version the plot shows or not at all.
     FileVersion ReadFileVersion(const std::string &path);
+    // The watch on a file the plot has read from; null when it has read nothing of it.
+    const WatchedFile *WatchOf(const std::string &path) const;
     int LoadByVersion(PLOT_READING_ID &id, FileVersion version);
     std::shared_ptr<PLOT_SPECTRUM> NewSpectrum() const;
     // Every spectrum of the body of the requested reading, in directory order.
@@ -98,4 +109,7 @@ private:
 
     Prompter &m_prompter;
     int m_osCode;
+    // One for each file readings were read from, as the plot first read it. Shared with
+    // the other windows of the file, so that a save of VDT's own is no change.
+    std::vector<std::unique_ptr<WatchedFile>> m_files;
 };

@@ -1,5 +1,6 @@
 #include "vdt/transfer/download_file.h"
 
+#include "common/atomic_file.h"
 #include "readings/reading_file_tail.h"
 
 #include <cerrno>
@@ -83,22 +84,25 @@ DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &pat
         return CreateResult::Created;
     }
 
+    // A symbolic link stays a link: the file it leads to is the one replaced, as a save
+    // through the link replaces it, and the replacement is built beside that file.
+    m_target = followSymlinks(path);
     struct stat existing {};
     mode_t mode = 0644;
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
     if (exists) {
         if (!S_ISREG(existing.st_mode)) {
             m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
             return CreateResult::Failed;
         }
         // The replacement would take the name of a file the user may not write.
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
             m_error = errno;
             return resultOfErrno(m_error);
         }
         mode = existing.st_mode & 07777;
     }
-    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (m_target.parent_path() / ("." + m_target.filename().string() + ".XXXXXX")).string();
     m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_fd < 0) {
         m_error = errno;

@@ -38,7 +38,8 @@ public:
     DownloadFile &operator=(const DownloadFile &) = delete;
 
     // Creates the file, failing when it exists unless replaceExisting is set. The errno
-    // of a failure is left in errorCode().
+    // of a failure is left in errorCode(). A replacement replaces the file a symbolic link
+    // leads to, never the link; path() then names that file.
     CreateResult create(const std::filesystem::path &path, bool replaceExisting);
 
     // Writes the first header and the table of a file without readings. False (and

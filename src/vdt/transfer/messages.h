@@ -64,12 +64,13 @@ constexpr char kDownloadNotFinished[] = "The download could not be finished.";
 // A reading the disk did not take stopped the download.
 constexpr char kDownloadStoppedWriting[] =
     "Download stopped: a reading could not be written to disk.\n%u readings kept in %s";
-constexpr char kDownloadStoppedBeside[] =
-    "Download stopped: a reading could not be written to disk.\n%s was left as it was.\nThe %u readings "
-    "received are kept in %s";
-constexpr char kDownloadStoppedNothingKept[] =
-    "Download stopped: a reading could not be written to disk.\n%s was left as it was.\nThe readings "
-    "received could not be kept.";
+// A download over an existing file that stopped before its end, for the reason on the
+// first line, leaves that file as it was.
+constexpr char kStoppedByDisk[] = "Download stopped: a reading could not be written to disk.";
+constexpr char kStoppedByAbort[] = "Download aborted.";
+constexpr char kDownloadStoppedBeside[] = "%s\n%s was left as it was.\nThe %u readings received are kept in %s";
+constexpr char kDownloadStoppedNothingKept[] = "%s\n%s was left as it was.\nThe readings received could not be kept.";
+constexpr char kDownloadStoppedNothingReceived[] = "%s\n%s was left as it was.\nNo reading was downloaded.";
 // Second line while "Simultaneous Download to MS Excel" is checked.
 constexpr char kWorkbookOnDone[] = "Done also saves the workbook %s";
 
@@ -91,8 +92,8 @@ constexpr char kNotProgrammedForVdu[] = "Analyzer not programmed for VDU";
 constexpr char kDefaultVdfName[] = "default.vdf";
 constexpr char kDefaultVduName[] = "default.vdu";
 constexpr char kFileStringNull[] = "File string NULL\nUsing default name '%s'";
-// A name in the image that would leave the chosen folder or holds control bytes; the
-// system had no text for it.
+// A name in the image that would leave the chosen folder, holds control bytes or would
+// make a hidden file; the system had no text for it.
 constexpr char kImageNameUnusable[] = "The file name in the analyzer cannot be used.\nUsing default name '%s'";
 constexpr char kPasswordIncorrect[] =
     "The password is incorrect.\r\nYou do not the have the permission to download the file";

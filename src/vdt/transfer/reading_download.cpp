@@ -333,6 +333,7 @@ void CReadingDownload::ResetNames()
     m_UserFieldLosses = UserFieldLosses();
     m_nWritten = 0;
     m_bWriteFailed = false;
+    m_bStopped = false;
 }
 
 DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, const DownloadHooks &hooks)
@@ -380,12 +381,17 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
             if (hooks.step)
                 hooks.step();
         } else if (sent == SEND_ABORTED) {
-            result.aborted = true;
+            m_bStopped = true;
             m_Prompter.show(PromptIcon::Warning, msg::kDownloadAborted);
             break;
+        } else if (sent == SEND_CANCELLED) {
+            // The reading is skipped and the next one ends the download at once; after
+            // the last one nothing follows that would, yet it is missing all the same.
+            m_bStopped = true;
         }
     }
 
+    result.aborted = m_bStopped;
     result.written = m_nWritten;
     result.writeFailed = m_bWriteFailed;
     result.complete = FinishFile();
@@ -401,6 +407,7 @@ bool CReadingDownload::BeginFile(const std::string &path, DownloadFocus *focus)
 {
     m_nWritten = 0;
     m_bWriteFailed = false;
+    m_bStopped = false;
     const std::string shown = pathForMessage(path);
     DownloadFile::CreateResult created = m_File.create(path, false);
     if (created == DownloadFile::CreateResult::Exists) {
@@ -695,9 +702,10 @@ bool CReadingDownload::FinishFile()
     if (!m_File.isOpen())
         return false;
     const auto header = HeaderBytes(m_nWritten, static_cast<std::uint32_t>(m_File.recordsEnd()));
-    if (m_bWriteFailed && m_File.replacesExisting()) {
+    if ((m_bWriteFailed || m_bStopped) && m_File.replacesExisting()) {
         // The old file holds readings the user may still need and the new one lacks some
-        // it should hold: the old one stays, the readings received go beside it.
+        // it should hold, whatever stopped it: the old one stays, the readings received
+        // go beside it.
         m_strLeftAsItWas = m_File.path().string();
         if (m_nWritten == 0) {
             m_File.abandon();

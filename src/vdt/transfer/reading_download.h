@@ -91,6 +91,8 @@ struct DownloadResult {
     // The file holds a valid header and table for every record in it, and had its
     // final header written: Done may open it.
     bool complete = false;
+    // The download was stopped before its end: Abort, Cancel in a question of the
+    // send-and-wait (the analyzer refusing or silent, the device gone).
     bool aborted = false;
     // A reading could not be written (the disk is full): the download stopped there.
     bool writeFailed = false;
@@ -98,7 +100,8 @@ struct DownloadResult {
     // The file that holds the readings written: Done opens it.
     std::string path;
     // The existing file the download was to replace, left as it was because the download
-    // stopped at a write failure; path is then the file beside it that keeps the readings.
+    // stopped before its end; path is then the file beside it that keeps the readings, or
+    // empty when none was kept.
     std::string leftAsItWas;
 };
 
@@ -162,9 +165,9 @@ public:
     // appended. kReadingTaken when the record is in the file, else the check's code.
     int ProcessReply(std::span<const std::uint8_t> payload);
     // The final header and table; false when the file could not be finished. A file that
-    // was to replace an existing one but lacks a reading that could not be written is kept
-    // beside it instead (m_strPath names it, m_strLeftAsItWas the file left in place); one
-    // without any reading is dropped.
+    // was to replace an existing one but stopped before its end (a reading that could not
+    // be written, an abort) is kept beside it instead (m_strPath names it, m_strLeftAsItWas
+    // the file left in place); one without any reading is dropped.
     bool FinishFile();
     void ResetNames();
 
@@ -215,6 +218,8 @@ private:
     DownloadFile m_File;
     std::uint32_t m_nWritten = 0;
     bool m_bWriteFailed = false;
+    // The download ended before its last reading for another reason than the disk.
+    bool m_bStopped = false;
     // The existing file a download replaces, and the windows it closed for it.
     std::optional<FileReplacement> m_Replacing;
 };

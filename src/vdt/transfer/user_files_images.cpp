@@ -220,7 +220,10 @@ std::vector<std::uint8_t> ConvertUsersImage(std::span<const std::uint8_t, USERS_
 
 std::optional<std::string> ImageFileName(const std::string &imageName, const std::string &extension)
 {
-    if (imageName.empty() || imageName.find('/') != std::string::npos || imageName.find("..") != std::string::npos)
+    // A name starting with a dot would make a hidden file, which file dialogs and folder
+    // listings do not show ("." becomes "..vdu").
+    if (imageName.empty() || imageName.front() == '.' || imageName.find('/') != std::string::npos
+        || imageName.find("..") != std::string::npos)
         return std::nullopt;
     // The bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) would become
     // control characters in the file system's name, so they are refused with the others.

@@ -96,6 +96,6 @@ std::vector<std::uint8_t> ConvertUsersImage(std::span<const std::uint8_t, USERS_
 
 // The file name a download writes for an image name (Windows-1252): the name in the file
 // system's UTF-8, with the extension added unless it ends in it already (in any case).
-// Nothing when the name is empty or could leave the chosen folder ("/", "..", a control
-// byte): the download then uses its default.
+// Nothing when the name is empty, could leave the chosen folder ("/", "..", a control
+// byte) or would make a hidden file (a leading "."): the download then uses its default.
 std::optional<std::string> ImageFileName(const std::string &imageName, const std::string &extension);

@@ -91,6 +91,7 @@ public:
         std::erase_if(open, [&](const CDocument &doc) { return doc.ShowsFile(path); });
         return [this, path] { reopened.push_back(path); };
     }
+    void closeViewsOfOlderVersion(const std::string &) override {}
 
     std::vector<CDocument> open;
     int closes = 0;

@@ -1,10 +1,12 @@
 #include "vdt/plot/plot_doc.h"
 
 #include "common/scripted_prompter.h"
+#include "common/watched_file.h"
 #include "common/text.h"
 #include "readings/reading_layout.h"
 #include "support/reading_file_builder.h"
 #include "support/fifo.h"
+#include "support/other_program.h"
 #include "support/temp_dir.h"
 #include "vdt/plot/messages.h"
 
@@ -384,6 +386,103 @@ TEST_F(PlotDocTest, AddingReadingsOfAnyVersion)
     SyntheticReading ghost = readingWith(99, {});
     EXPECT_EQ(doc.AddReading(requestFor(path, ghost).id, path.string()), 1);
     EXPECT_EQ(doc.m_strTitle, twoFiles);
+}
+
+// One plot shows one version of each file: a reading of a file that another program wrote
+// or replaced since the plot read it does not join the readings of the older version.
+TEST_F(PlotDocTest, AReadingOfAFileChangedSinceThePlotReadItIsNotAdded)
+{
+    const SyntheticReading a = readingWith(1, {rampSpectrum(100)});
+    const SyntheticReading b = readingWith(2, {rampSpectrum(100)});
+    ReadingFileBuilder next = compressedFile();
+    next.add(a).add(b).add(readingWith(3, {rampSpectrum(100)}));
+    const auto nextPath = write(next, "next.vdt");
+    const std::string q = shellQuoted(nextPath.string());
+    const struct {
+        const char *what;
+        std::string command; // run.vdt is the file; it held a and b
+        const char *message;
+    } cases[] = {
+        {"written in place", "cat " + q + " > run.vdt", msg::kPlotFileChanged},
+        {"replaced by a rename", "cp " + q + " new.tmp && mv new.tmp run.vdt", msg::kPlotFileChanged},
+        {"deleted and written again", "rm run.vdt && cp " + q + " run.vdt", msg::kPlotFileChanged},
+        {"emptied", ": > run.vdt", msg::kPlotFileEmpty},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadingFileBuilder file = compressedFile();
+        file.add(a).add(b);
+        const auto path = write(file);
+        prompter.clear();
+        CPlotDoc doc(prompter, 0);
+        ASSERT_TRUE(doc.OnOpenDocument(requestFor(path, a)));
+        EXPECT_FALSE(doc.ShowsOlderVersionOf(path.string()));
+
+        ASSERT_EQ(runOtherProgram("cd " + shellQuoted(dir.path().string()) + " && " + c.command), 0);
+        EXPECT_TRUE(doc.ShowsOlderVersionOf(path.string()));
+        const std::string title = doc.m_strTitle;
+        EXPECT_EQ(doc.AddReading(requestFor(path, b).id, path.string()), 0);
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{formatText(c.message, path.c_str(), 2)});
+        EXPECT_EQ(doc.m_spectra.size(), 1u);
+        EXPECT_EQ(doc.m_strTitle, title);
+        EXPECT_EQ(doc.GetFilePath(), path.string());
+    }
+
+    // VDT's own save through another window of the file is no change for the plot: the
+    // windows of one file share what they know of it.
+    ReadingFileBuilder file = compressedFile();
+    file.add(a).add(b);
+    const auto path = write(file);
+    WatchedFile reportWindow;
+    reportWindow.Remember(path.string());
+    prompter.clear();
+    CPlotDoc doc(prompter, 0);
+    ASSERT_TRUE(doc.OnOpenDocument(requestFor(path, a)));
+    writeFileBytes(path, readFileBytes(path));
+    reportWindow.NoteOwnWrite(path.string());
+    EXPECT_EQ(doc.AddReading(requestFor(path, b).id, path.string()), 1);
+    EXPECT_EQ(doc.m_spectra.size(), 2u);
+    EXPECT_TRUE(prompter.texts().empty());
+}
+
+// A reading asked of a file that holds none says why nothing was plotted.
+TEST_F(PlotDocTest, AReadingOfAFileThatHoldsNoReadingsSaysWhy)
+{
+    const SyntheticReading a = readingWith(1, {rampSpectrum(100)});
+    const SyntheticReading b = readingWith(2, {rampSpectrum(100)});
+    ReadingFileBuilder file = compressedFile();
+    file.add(a);
+    const auto path = write(file);
+    ReadingFileBuilder other = compressedFile();
+    other.add(b);
+    const auto otherPath = write(other, "other.vdt");
+    const struct {
+        const char *what;
+        std::string command;
+        const char *message;
+    } cases[] = {
+        {"emptied", ": > other.vdt", msg::kPlotFileEmpty},
+        {"overwritten with text", "echo 'no readings here' > other.vdt", msg::kPlotNotAReadingFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.clear();
+        CPlotDoc doc(prompter, 0);
+        ASSERT_TRUE(doc.OnOpenDocument(requestFor(path, a)));
+        ASSERT_EQ(runOtherProgram("cd " + shellQuoted(dir.path().string()) + " && " + c.command), 0);
+        EXPECT_EQ(doc.AddReading(requestFor(otherPath, b).id, otherPath.string()), 0);
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{formatText(c.message, otherPath.c_str(), 2)});
+        EXPECT_EQ(doc.m_spectra.size(), 1u);
+        EXPECT_EQ(doc.m_strTitle, path.string() + ": Reading No 1");
+    }
+
+    // A new plot of an emptied file opens empty and says why.
+    ASSERT_EQ(runOtherProgram(": > " + shellQuoted(otherPath.string())), 0);
+    prompter.clear();
+    CPlotDoc empty(prompter, 0);
+    EXPECT_TRUE(empty.OnOpenDocument(requestFor(otherPath, b)));
+    EXPECT_TRUE(empty.m_spectra.empty());
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{formatText(msg::kPlotFileEmpty, otherPath.c_str(), 2)});
 }
 
 TEST_F(PlotDocTest, TitleListStopsAt100Characters)

@@ -24,8 +24,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -818,6 +821,142 @@ TEST_F(ReadingDownloadTest, AWriteFailureOverAnExistingFileKeepsItAndTheReadings
     EXPECT_EQ(result.leftAsItWas, path.string());
     // Nothing else is left behind, no temporary file either.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 3);
+}
+
+// Whatever stops a download over an existing file before its end, the file stays as it
+// was and the readings that arrived are kept beside it; the disk's case is above.
+TEST_F(ReadingDownloadTest, ADownloadOverAFileThatStopsForAnyReasonKeepsTheFileAndTheReadingsBesideIt)
+{
+    const std::string commandFailed = formatText(msg::kCommandFailedTimes, 5);
+    struct Case {
+        const char *what;
+        int stopAfter;   // readings written before the stop is set off
+        std::function<void()> stop;
+        std::vector<PromptAnswer> answers;   // after Yes to the overwrite question
+        std::vector<std::string> messages;   // after the overwrite question
+        std::uint32_t kept;
+    };
+    const std::vector<Case> cases = {
+        {"Abort", 1, [this] { m_download->Abort(); }, {}, {msg::kDownloadAborted}, 1},
+        {"the analyzer refuses, Cancel", 1,
+         [this] { m_sim->injectFault({SimFaultKind::Fail, 5, 0, R_READ_STRUCTURE}); },
+         {PromptAnswer::Cancel}, {commandFailed, msg::kDownloadAborted}, 1},
+        {"the analyzer refuses the first reading, Cancel", 0,
+         [this] { m_sim->injectFault({SimFaultKind::Fail, 5, 0, R_READ_STRUCTURE}); },
+         {PromptAnswer::Cancel}, {commandFailed, msg::kDownloadAborted}, 0},
+        {"the analyzer is silent, Cancel", 1,
+         [this] {
+             m_sim->injectFault({SimFaultKind::NoReply, 100, 0, R_READ_STRUCTURE});
+             shortenTimeOuts();
+         },
+         {PromptAnswer::Cancel}, {msg::kHardwareNotReadyRetry, msg::kDownloadAborted}, 1},
+        // Nothing follows the last reading that would end the download with its message.
+        {"the analyzer is silent at the last reading, Cancel", 2,
+         [this] {
+             m_sim->injectFault({SimFaultKind::NoReply, 100, 0, R_READ_STRUCTURE});
+             shortenTimeOuts();
+         },
+         {PromptAnswer::Cancel}, {msg::kHardwareNotReadyRetry}, 2},
+        // The analyzer unplugged: the port sees its device hang up, and nothing answers.
+        {"the device goes away", 1,
+         [this] {
+             m_sim->stop();
+             shortenTimeOuts();
+             for (int i = 0; i < 500 && m_port.isOpen(); ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+         },
+         {PromptAnswer::Cancel}, {msg::kPortIsClosed, msg::kHardwareNotReadyRetry, msg::kDownloadAborted}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+        ASSERT_TRUE(query());
+        const auto path = m_dir.file("taken.vdt");
+        ASSERT_TRUE(download("taken").complete);
+        const Bytes before = readFileBytes(path);
+        const Bytes first = recordOf(simReadings()[0]);
+        const Bytes second = recordOf(simReadings()[1]);
+
+        m_prompter.clear();
+        m_prompter.answer(PromptAnswer::Yes);
+        for (const PromptAnswer a : c.answers)
+            m_prompter.answer(a);
+        m_steps = 0;
+        if (c.stopAfter == 0)
+            c.stop();
+        m_afterStep = [&](int step) {
+            if (step == c.stopAfter)
+                c.stop();
+        };
+        const DownloadResult result = download("taken");
+        m_afterStep = {};
+
+        std::vector<std::string> expected{formatText(msg::kFileExistsOverwrite, path.c_str())};
+        expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+        EXPECT_EQ(m_prompter.texts(), expected);
+        EXPECT_TRUE(m_prompter.unexpected().empty());
+        EXPECT_EQ(readFileBytes(path), before);
+        EXPECT_TRUE(result.aborted);
+        EXPECT_FALSE(result.writeFailed);
+        EXPECT_EQ(result.written, c.kept);
+        EXPECT_EQ(result.leftAsItWas, path.string());
+        const auto beside = m_dir.file("taken (incomplete).vdt");
+        if (c.kept == 0) {
+            EXPECT_FALSE(result.complete);
+            EXPECT_EQ(result.path, "");
+            EXPECT_FALSE(std::filesystem::exists(beside));
+        } else {
+            EXPECT_TRUE(result.complete);
+            EXPECT_EQ(result.path, beside.string());
+            std::vector<Bytes> arrived{first, second};
+            arrived.resize(c.kept);
+            EXPECT_EQ(checkValidFile(beside).records, arrived);
+            std::filesystem::remove(beside);
+        }
+        // No temporary file is left behind.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+        std::filesystem::remove(path);
+        TearDown();
+        m_prompter.clear();
+    }
+}
+
+// A link stays a link: the download replaces the file it leads to, as a save does.
+TEST_F(ReadingDownloadTest, ADownloadIntoALinkReplacesTheFileItLeadsTo)
+{
+    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    ASSERT_TRUE(query());
+    const auto ids = allIdentifiers();
+    const auto real = m_dir.file("real.vdt");
+    const auto link = m_dir.file("ln.vdt");
+    ASSERT_TRUE(download("real", {ids[0]}).complete);
+    std::filesystem::create_symlink("real.vdt", link);
+
+    m_prompter.answer(PromptAnswer::Yes);
+    DownloadResult result = download("ln");
+    EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{formatText(msg::kFileExistsOverwrite, link.c_str())});
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.path, link.string());
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "real.vdt");
+    EXPECT_EQ(checkValidFile(real).count, 3u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 2);
+
+    // Stopped, it leaves the file behind the link as it was and keeps the readings beside it.
+    const Bytes before = readFileBytes(real);
+    m_prompter.clear();
+    m_prompter.answer(PromptAnswer::Yes);
+    m_steps = 0;
+    m_afterStep = [this](int step) {
+        if (step == 1)
+            m_download->Abort();
+    };
+    result = download("ln");
+    EXPECT_EQ(readFileBytes(real), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(result.leftAsItWas, real.string());
+    EXPECT_EQ(result.path, m_dir.file("real (incomplete).vdt").string());
+    EXPECT_EQ(checkValidFile(result.path).count, 1u);
 }
 
 // Overwriting needs a new file beside the old one; a folder closed to new files says so.

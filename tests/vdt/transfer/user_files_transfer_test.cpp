@@ -9,10 +9,12 @@
 #include "analyzer_sim/sim_images.h"
 #include "common/byte_reader.h"
 #include "common/scripted_prompter.h"
+#include "common/text.h"
 #include "link/command_codes.h"
 #include "link/messages.h"
 #include "link/serial_port.h"
 #include "readings/vdf_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "vdt/config/user_doc.h"
 #include "vdt/config/user_validation.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -399,6 +402,9 @@ TEST_F(UserFilesTransferTest, DataFieldImageBecomesTheFileNamedAfterIt)
          {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
         {"byte Windows-1252 leaves undefined", "Plant\x81", "default.vdf",
          {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
+        // File dialogs and folder listings do not show a hidden file.
+        {"hidden file", ".Plant1", "default.vdf",
+         {"The file name in the analyzer cannot be used.\nUsing default name 'default.vdf'"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,6 +505,29 @@ TEST_F(UserFilesTransferTest, AnAnalyzerKeyAUsersFileCannotBeOpenedWithIsRefused
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{msg::kImageKeyUnstorable});
         EXPECT_TRUE(std::filesystem::is_empty(m_dir.path()));
+        TearDown();
+    }
+}
+
+TEST_F(UserFilesTransferTest, AUsersImageNamedLikeAHiddenFileTakesTheDefaultName)
+{
+    for (const char *name : {".", ".vdu"}) {
+        SCOPED_TRACE(name);
+        SimScenario s = scenario();
+        SimUsersSpec spec = shiftSpec();
+        spec.name = name;
+        place(s, 10, buildUsersImage(spec));
+        start(std::move(s));
+        m_prompter.clear();
+        TempDir folder;
+        ASSERT_EQ(m_download->DownloadUsers(folder.path().string(), {}), kUserFilesDownloaded);
+        EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{formatText(msg::kImageNameUnusable,
+                                                                          msg::kDefaultVduName)});
+        EXPECT_EQ(m_download->m_strPath, folder.file(msg::kDefaultVduName).string());
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{msg::kDefaultVduName});
         TearDown();
     }
 }
@@ -619,4 +648,66 @@ TEST_F(UserFilesTransferTest, AFailedCommandEndsTheTransferAndTheNextOneRunsNorm
     m_download->m_wReplyTimeout = 9000;
     EXPECT_EQ(m_download->DownloadDataFields(m_dir.path().string(), {}), kUserFilesDownloaded);
     EXPECT_EQ(readFileBytes(m_dir.file("Plant1.vdf")), expectedPlantFile(plantSpec()));
+}
+
+// A data-field or users download that stops before its end (the analyzer refusing or
+// silent, its device gone, the disk full) leaves the file it was to replace byte for
+// byte, and nothing beside it.
+TEST_F(UserFilesTransferTest, ADownloadThatStopsLeavesTheFileItWasToReplace)
+{
+    enum Kind { DataFields, Users };
+    struct Case {
+        const char *what;
+        std::function<void()> before;     // before the download
+        std::function<void()> onRecords;  // when the image's records are about to be read
+        std::size_t sizeLimit = 0;        // bytes a file may grow to; 0: no limit
+    };
+    // The tag, the image's header, then its records: each one R_READ_MEMORY.
+    const std::vector<Case> cases = {
+        {"the analyzer refuses the records, Cancel",
+         [this] { m_sim->injectFault({SimFaultKind::Fail, 5, 0, R_READ_MEMORY, 0, 2}); }, {}},
+        {"the analyzer is silent, Cancel",
+         [this] {
+             m_sim->injectFault({SimFaultKind::NoReply, 1, 0, R_READ_MEMORY, 0, 2});
+             m_download->m_wReplyTimeout = 300;
+         },
+         {}},
+        {"the device goes away", {}, [this] { m_sim->stop(); }},
+        {"the disk fills", {}, {}, 150},
+    };
+    for (const Kind kind : {DataFields, Users}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(kind == DataFields ? "data fields: " : "users: ") + c.what);
+            SimScenario s = scenario();
+            place(s, 5, buildDataFieldImage(plantSpec(), areaAddress(s, 5)));
+            place(s, 10, buildUsersImage(shiftSpec()));
+            start(std::move(s));
+            const auto path = m_dir.file(kind == DataFields ? "Plant1.vdf" : "Shift A.vdu");
+            const Bytes old(300, 0x5A);
+            writeFileBytes(path, old);
+            m_prompter.clear();
+            m_prompter.answer(PromptAnswer::Cancel);
+            if (c.before)
+                c.before();
+            UserFilesDownloadHooks hooks;
+            hooks.setRange = [&](int) {
+                if (c.onRecords)
+                    c.onRecords();
+            };
+            int result = kUserFilesDownloaded;
+            {
+                std::optional<FileSizeLimit> limit;
+                if (c.sizeLimit)
+                    limit.emplace(c.sizeLimit);
+                result = kind == DataFields ? m_download->DownloadDataFields(m_dir.path().string(), hooks)
+                                            : m_download->DownloadUsers(m_dir.path().string(), hooks);
+            }
+            EXPECT_EQ(result, kUserFilesAborted);
+            EXPECT_FALSE(m_prompter.texts().empty());
+            EXPECT_EQ(readFileBytes(path), old);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+            std::filesystem::remove(path);
+            TearDown();
+        }
+    }
 }

@@ -64,3 +64,12 @@ CPlotView *OpenPlot(QMdiArea &workspace, CPlotBars *bars, Profile &profile, Prom
     }
     return OpenPlotWindow(workspace, bars, profile, prompter, request);
 }
+
+void ClosePlotsOfOlderVersion(QMdiArea &workspace, const std::string &path)
+{
+    for (QMdiSubWindow *sub : workspace.subWindowList()) {
+        auto *frame = qobject_cast<CPlotFrame *>(sub);
+        if (frame && frame->view()->GetDocument() && frame->view()->GetDocument()->ShowsOlderVersionOf(path))
+            frame->close();
+    }
+}

@@ -38,3 +38,7 @@ CPlotView *OpenPlotWindow(QMdiArea &workspace, CPlotBars *bars, Profile &profile
 // none fits. Returns the window that shows the reading, or null.
 CPlotView *OpenPlot(QMdiArea &workspace, CPlotBars *bars, Profile &profile, Prompter &prompter,
                     const PLOT_REQUEST &request);
+
+// Closes the plot windows that show readings of the file the path names as an older
+// version of it held them (the file was written or replaced since they read it).
+void ClosePlotsOfOlderVersion(QMdiArea &workspace, const std::string &path);

@@ -449,6 +449,12 @@ std::function<void()> VdtApplication::closeWindowsOf(const std::string &path)
     };
 }
 
+void VdtApplication::closeViewsOfOlderVersion(const std::string &path)
+{
+    if (m_frame)
+        ClosePlotsOfOlderVersion(*m_frame->workspace(), path);
+}
+
 bool VdtApplication::updateCommand(int id, CommandState &state)
 {
     switch (id) {

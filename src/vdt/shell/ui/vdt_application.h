@@ -89,6 +89,7 @@ public:
     // FileWindows: the windows a download that replaces a file closes and opens again.
     std::vector<CDocument *> documentsShowing(const std::string &path) override;
     std::function<void()> closeWindowsOf(const std::string &path) override;
+    void closeViewsOfOlderVersion(const std::string &path) override;
 
     // The document kinds that later parts of the program bring; until one is set its
     // files and New command do nothing.

@@ -535,11 +535,15 @@ void CDownloadDlg::showDownloadEnd()
     }
     // The line is no message box: it shows the paths as the file system spells them.
     const std::string &shown = result.path;
+    const char *reason = result.writeFailed ? msg::kStoppedByDisk : msg::kStoppedByAbort;
     std::string text;
-    if (!result.complete)
-        text = formatText(msg::kDownloadStoppedNothingKept, result.leftAsItWas.c_str());
+    if (!result.complete && result.written == 0 && !result.writeFailed)
+        text = formatText(msg::kDownloadStoppedNothingReceived, reason, result.leftAsItWas.c_str());
+    else if (!result.complete)
+        text = formatText(msg::kDownloadStoppedNothingKept, reason, result.leftAsItWas.c_str());
     else if (!result.leftAsItWas.empty())
-        text = formatText(msg::kDownloadStoppedBeside, result.leftAsItWas.c_str(), result.written, shown.c_str());
+        text = formatText(msg::kDownloadStoppedBeside, reason, result.leftAsItWas.c_str(), result.written,
+                          shown.c_str());
     else if (result.writeFailed)
         text = formatText(msg::kDownloadStoppedWriting, result.written, shown.c_str());
     else if (result.aborted)

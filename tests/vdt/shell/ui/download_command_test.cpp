@@ -13,6 +13,9 @@
 #include "support/ui/scripted_file_chooser.h"
 #include "support/workbook_readers.h"
 #include "vdt/framework/command_ids.h"
+#include "vdt/plot/plot_doc.h"
+#include "vdt/plot/ui/plot_view.h"
+#include "vdt/plot/ui/plot_windows.h"
 #include "vdt/report/ui/child_frame.h"
 #include "vdt/report/ui/workbook_viewer.h"
 #include "vdt/report/ui/column_select_dlg.h"
@@ -25,6 +28,7 @@
 #include "vdt/transfer/ui/download_dlg.h"
 
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QClipboard>
 #include <QLabel>
 #include <QMdiArea>
@@ -33,6 +37,8 @@
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <filesystem>
 
 namespace {
 
@@ -107,7 +113,115 @@ class DownloadCommandTest : public QObject {
         return rows;
     }
 
+    static std::vector<CPlotView *> plots(VdtApplication &vdt)
+    {
+        std::vector<CPlotView *> out;
+        for (QMdiSubWindow *sub : vdt.mainFrame()->workspace()->subWindowList())
+            if (auto *frame = qobject_cast<CPlotFrame *>(sub))
+                out.push_back(frame->view());
+        return out;
+    }
+
+    // A double click on the reading number of a report's first row: its reading is plotted.
+    static void plotFirstReading(CChildFrame *report)
+    {
+        CReportView *view = report->view();
+        int index = -1;
+        for (int c = 0; c < view->model()->columnCount() && index < 0; ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Index"))
+                index = c;
+        QVERIFY(index >= 0);
+        report->mdiArea()->setActiveSubWindow(report);
+        const QModelIndex cell = view->model()->index(0, index);
+        view->scrollTo(cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    }
+
 private slots:
+    // A download into a name that is a link to a file report and plot windows show: a
+    // download that the analyzer's going away stops leaves the file, the link and every
+    // window as they were; a whole one writes through the link, the report windows show the
+    // new readings and the plots of the old ones close.
+    void aDownloadThroughALinkReplacesTheFileItsWindowsShowAndClosesItsPlots()
+    {
+        DemoSession session;
+        session.profile.setInt("Settings", "DownloadToExcel", 0);
+        QVERIFY2(session.start(), session.error.c_str());
+        VdtApplication &vdt = *session.vdt;
+        ScriptedPrompter &prompter = session.prompter;
+        const std::string folder = session.dir.path().string();
+        const auto real = session.dir.file("demo.vdt");
+        const auto link = session.dir.file("ln.vdt");
+        bool driven = false;
+        clickThroughDownload(folder, QStringLiteral("demo"), driven);
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        QVERIFY(driven);
+        std::filesystem::create_symlink("demo.vdt", link);
+        const int allReadings = readingsShown(vdt);
+        plotFirstReading(vdt.reportFrames().front());
+        QCOMPARE(plots(vdt).size(), std::size_t(1));
+        const auto before = readFileBytes(real);
+        const std::string question = formatText(msg::kFileExistsOpenOverwrite, pathForMessage(link.string()).c_str());
+
+        // The analyzer goes away after two readings.
+        prompter.answer(PromptAnswer::Yes);
+        prompter.answer(PromptAnswer::Cancel);
+        whenModal<CDownloadDlg>([&](CDownloadDlg *dialog) {
+            QTest::mouseClick(dialog->button("queryReadings"), Qt::LeftButton);
+            if (!dialog->filterBox(kFilterAll)->isChecked())
+                clickCheckBox(dialog->filterBox(kFilterAll));
+            dialog->folderEdit()->setText(QString::fromStdString(folder));
+            dialog->fileNameEdit()->setText(QStringLiteral("ln"));
+            dialog->setStepObserver([&session, &vdt, dialog] {
+                if (dialog->progress()->value() == 2 && session.analyzer->running()) {
+                    session.analyzer->stop();
+                    vdt.link().port().timing().timeoutScale = 0.02;
+                }
+            });
+            QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+            dialog->setStepObserver({});
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(prompter.texts().front(), question);
+        QCOMPARE(prompter.texts().back(), std::string(msg::kDownloadAborted));
+        QVERIFY(readFileBytes(real) == before);
+        QVERIFY(std::filesystem::is_symlink(link));
+        QVERIFY(std::filesystem::exists(session.dir.file("demo (incomplete).vdt")));
+        QCOMPARE(readingsShown(vdt), allReadings);
+        QCOMPARE(plots(vdt).size(), std::size_t(1));
+
+        // The analyzer is back with one reading: the whole download goes through the link.
+        session.analyzer = startAnalyzerSim(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json",
+                                            session.error);
+        QVERIFY2(session.analyzer, session.error.c_str());
+        session.analyzer->withState([](SimState &s) { s.readings.resize(1); });
+        vdt.link().port().SetPortName(session.analyzer->devicePath());
+        vdt.link().port().timing().timeoutScale = 1.0;
+        prompter.clear();
+        prompter.answer(PromptAnswer::Yes);
+        whenModal<CDownloadDlg>([&](CDownloadDlg *dialog) {
+            QTest::mouseClick(dialog->button("connect"), Qt::LeftButton);
+            QTest::mouseClick(dialog->button("queryReadings"), Qt::LeftButton);
+            if (!dialog->filterBox(kFilterAll)->isChecked())
+                clickCheckBox(dialog->filterBox(kFilterAll));
+            dialog->folderEdit()->setText(QString::fromStdString(folder));
+            dialog->fileNameEdit()->setText(QStringLiteral("ln"));
+            QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+            QTest::mouseClick(dialog->button("done"), Qt::LeftButton);
+        });
+        QVERIFY(vdt.mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(prompter.texts(), std::vector<std::string>{question});
+        QVERIFY(std::filesystem::is_symlink(link));
+        QCOMPARE(std::filesystem::read_symlink(link), std::filesystem::path("demo.vdt"));
+        QCOMPARE(readingsShown(vdt), 1);
+        QVERIFY(plots(vdt).empty());
+        QVERIFY(prompter.unexpected().empty());
+    }
+
+
     // A download over a file that report windows show: the question says so, a window
     // with changes keeps them when the user says No, and after the download the file's
     // windows show the new file's readings, never beside windows of the old ones.

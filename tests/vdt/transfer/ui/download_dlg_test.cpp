@@ -113,6 +113,19 @@ class DownloadDlgTest : public QObject {
         return dialog;
     }
 
+    // Every reading of the list downloaded into day.vdt with the window's buttons, without
+    // a workbook; the file's path.
+    std::filesystem::path downloadDay(CDownloadDlg &dialog)
+    {
+        QTest::mouseClick(dialog.button("queryReadings"), Qt::LeftButton);
+        QTest::mouseClick(dialog.filterBox(kFilterAll), Qt::LeftButton);
+        dialog.excelBox()->setChecked(false);
+        dialog.folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
+        dialog.fileNameEdit()->setText(QStringLiteral("day"));
+        QTest::mouseClick(dialog.button("download"), Qt::LeftButton);
+        return m_dir->file("day.vdt");
+    }
+
 private slots:
     void init()
     {
@@ -230,13 +243,7 @@ private slots:
     {
         startSim(fourReadings());
         auto dialog = openDialog();
-        QTest::mouseClick(dialog->button("queryReadings"), Qt::LeftButton);
-        QTest::mouseClick(dialog->filterBox(kFilterAll), Qt::LeftButton);
-        dialog->excelBox()->setChecked(false);
-        dialog->folderEdit()->setText(QString::fromStdString(m_dir->path().string()));
-        dialog->fileNameEdit()->setText(QStringLiteral("day"));
-        QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
-        const auto path = m_dir->file("day.vdt");
+        const auto path = downloadDay(*dialog);
         const auto before = readFileBytes(path);
         std::vector<std::uint64_t> offsets;
         const WalkResult walk = walkRecordsInFile(path, [&](const WalkedRecord &r) {
@@ -267,6 +274,38 @@ private slots:
         dialog->setFileOpener([&](const std::string &p) { opened.push_back(p); });
         QTest::mouseClick(dialog->button("done"), Qt::LeftButton);
         QCOMPARE(opened, std::vector<std::string>{kept.string()});
+    }
+
+    // The analyzer unplugged while a download replaces a file: the file stays, the
+    // readings that came are kept beside it, and the status line says both.
+    void aLostAnalyzerOverAFileSaysTheOldOneStaysAndWhereTheReadingsAre()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        const auto path = downloadDay(*dialog);
+        const auto before = readFileBytes(path);
+        QCOMPARE(readingCountOf(path), 4u);
+
+        m_prompter.answer(PromptAnswer::Yes);
+        m_prompter.answer(PromptAnswer::Cancel); // the analyzer does not answer any more
+        dialog->setStepObserver([&] {
+            if (dialog->progress()->value() == 2 && m_sim->running()) {
+                m_sim->stop();
+                m_link->port().timing().timeoutScale = 0.02;
+            }
+        });
+        QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+        dialog->setStepObserver({});
+        const std::vector<std::string> texts = m_prompter.texts();
+        QVERIFY(texts.size() >= 3);
+        QCOMPARE(texts.front(), formatText(msg::kFileExistsOverwrite, path.c_str()));
+        QCOMPARE(texts.back(), std::string(msg::kDownloadAborted));
+        QVERIFY(readFileBytes(path) == before);
+        const auto kept = m_dir->file("day (incomplete).vdt");
+        QCOMPARE(readingCountOf(kept), 2u);
+        QCOMPARE(dialog->downloadStatus()->text(),
+                 QStringLiteral("Download aborted.\n%1 was left as it was.\nThe 2 readings received are kept in %2")
+                     .arg(QString::fromStdString(path.string()), QString::fromStdString(kept.string())));
     }
 
     void analyzerThatHungUpCanBeConnectedAgain()
