@@ -50,6 +50,7 @@ struct WatchedFile::Record {
     bool existed = false;
     std::optional<std::uint64_t> digest;
     std::uint64_t digestSize = 0;
+    bool shared = true;       // other windows of the file may take this record
 };
 
 namespace {
@@ -77,7 +78,7 @@ WatchedFile::~WatchedFile()
     Forget();
 }
 
-void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t> contents)
+void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t> contents, Sharing sharing)
 {
     auto record = std::make_shared<Record>();
     record->path = path;
@@ -97,6 +98,11 @@ void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t
     auto &records = registry();
     std::erase_if(records, [](const auto &weak) { return weak.expired(); });
     m_record.reset();
+    if (sharing == Sharing::None) {
+        record->shared = false;
+        m_record = std::move(record);
+        return;
+    }
     if (record->identity) {
         for (const auto &weak : records) {
             auto other = weak.lock();
@@ -116,8 +122,11 @@ void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t
 
 void WatchedFile::NoteOwnWrite(const std::string &path, std::span<const std::uint8_t> contents)
 {
+    Sharing sharing = Sharing::WithOtherWindows;
     {
         std::lock_guard guard(registryLock());
+        if (m_record && !m_record->shared)
+            sharing = Sharing::None;
         if (m_record && m_record->resolvedPath == resolvedPath(path)) {
             m_record->path = path;
             m_record->identity = fileIdentityOf(path);
@@ -131,7 +140,7 @@ void WatchedFile::NoteOwnWrite(const std::string &path, std::span<const std::uin
             return;
         }
     }
-    Remember(path, contents);
+    Remember(path, contents, sharing);
 }
 
 void WatchedFile::Forget()

@@ -37,8 +37,12 @@ public:
     WatchedFile &operator=(const WatchedFile &) = delete;
 
     // The document has just read the file at path; contents are the bytes it read, when
-    // it keeps them.
-    void Remember(const std::string &path, std::span<const std::uint8_t> contents = {});
+    // it keeps them. A document that is a copy of its own, which another window of the
+    // same file does not show (two editors each holding the file they opened), does not
+    // share: a save from the other window is then a change for it like any other.
+    enum class Sharing { WithOtherWindows, None };
+    void Remember(const std::string &path, std::span<const std::uint8_t> contents = {},
+                  Sharing sharing = Sharing::WithOtherWindows);
     // The document has just written the file at path itself, with these contents (when it
     // keeps them). Over the file it watched, every window sharing the record takes the
     // write as its own; another path (Save As) starts watching that file instead.

@@ -10,11 +10,14 @@ CBarcodeFile::LoadResult CBarcodeFile::Load(const std::string &path)
     m_file = VdfFile();
     std::string contents;
     std::string error;
-    if (!readWholeFile(path, contents, error)) {
+    const bool read = readWholeFile(path, contents, error);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size());
+    // Each editor holds a copy of its own: another editor's save is a change for it.
+    m_watched.Remember(path, bytes, WatchedFile::Sharing::None);
+    if (!read) {
         m_prompter.show(PromptIcon::None, msg::kInvalidVdfFile);
         return LoadResult::Unreadable;
     }
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size());
     switch (readVdfFile(bytes, m_file)) {
     case VdfReadStatus::Ok:
         return LoadResult::Ok;
@@ -30,10 +33,14 @@ CBarcodeFile::LoadResult CBarcodeFile::Load(const std::string &path)
 
 bool CBarcodeFile::Save()
 {
+    if (!ConfirmWriteOverWatchedFile(m_watched, m_prompter, msg::kBarcode))
+        return false;
+    const std::vector<std::uint8_t> bytes = writeVdfFile(m_file);
     std::string error;
-    if (!writeWholeFile(m_path, writeVdfFile(m_file), error)) {
+    if (!writeWholeFile(m_path, bytes, error)) {
         m_prompter.show(PromptIcon::None, msg::kErrorOpeningFile);
         return false;
     }
+    m_watched.NoteOwnWrite(m_path, bytes);
     return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The data-field file (.vdf) the remote control's editor opens and saves: the shared
 // format, with the editor's own messages. It is always saved back to the file it came
-// from, through a temporary file, so a failed save leaves that file as it was.
+// from, through a temporary file, so a failed save leaves that file as it was. The file is
+// remembered as it was read or last saved: a save over a file that another program (or
+// another editor) changed, replaced or deleted meanwhile asks first, naming it.
 
+#include "common/watched_file.h"
 #include "readings/vdf_file.h"
 
 #include <string>
@@ -22,7 +25,8 @@ public:
 
     // Keeps the path and reads the file, showing what went wrong.
     LoadResult Load(const std::string &path);
-    // Writes the model to the kept path; false after "Error opening file".
+    // Writes the model to the kept path; false when the file changed since and the user
+    // keeps it, or after "Error opening file".
     bool Save();
 
     VdfModeList &modes() { return m_file.modes; }
@@ -34,4 +38,5 @@ private:
     Prompter &m_prompter;
     VdfFile m_file;
     std::string m_path;
+    WatchedFile m_watched;
 };

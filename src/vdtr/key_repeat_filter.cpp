@@ -4,36 +4,31 @@ std::vector<KeyEdge> KeyRepeatFilter::Take(const KeyEdge &edge, bool flaggedRepe
 {
     std::vector<KeyEdge> out;
     if (m_heldRelease) {
-        const KeyEdge held = *m_heldRelease;
-        const bool repeatPair = edge.pressed && edge.key == held.key && held.timestamp != 0 &&
-                                edge.timestamp == held.timestamp;
-        if (repeatPair) {
+        const HeldRelease held = *m_heldRelease;
+        const bool sameTime = held.edge.timestamp != 0 && edge.timestamp == held.edge.timestamp;
+        if (edge.pressed && edge.key == held.edge.key && (held.flagged || sameTime)) {
             m_heldRelease.reset();
             return out;
         }
-        out.push_back(*Flush());
+        if (const auto released = Flush())
+            out.push_back(*released);
     }
     if (edge.pressed) {
-        // A flagged press belongs to a key held down since before it, even when its first
-        // press went to another window.
-        const bool fresh = m_down.insert(edge.key).second;
-        if (fresh && !flaggedRepeat)
+        if (m_down.insert(edge.key).second)
             out.push_back(edge);
         return out;
     }
-    // A flagged release is one the toolkit saw the repeat's press behind.
-    if (!flaggedRepeat)
-        m_heldRelease = edge;
+    m_heldRelease = HeldRelease{edge, flaggedRepeat};
     return out;
 }
 
 std::optional<KeyEdge> KeyRepeatFilter::Flush()
 {
-    std::optional<KeyEdge> held;
+    std::optional<HeldRelease> held;
     held.swap(m_heldRelease);
-    if (held)
-        m_down.erase(held->key);
-    return held;
+    if (!held || m_down.erase(held->edge.key) == 0)
+        return std::nullopt;
+    return held->edge;
 }
 
 std::vector<int> KeyRepeatFilter::Reset()

@@ -6,11 +6,18 @@
 // only when the press behind it has already arrived. So this filter keeps the keys that
 // are down and holds a release back until it knows what follows it:
 //   - a press of a key already down is a repeat;
-//   - a release directly followed by a press of the same key with the same time stamp is a
-//     repeat pair, and both go;
+//   - a release directly followed by a press of the same key with the same time stamp (or
+//     a release the toolkit flagged, whose press it saw behind it) is a repeat pair, and
+//     both go;
 //   - anything else hands the held release over first, so the order of keys is kept.
 // A release is held until the next key event, or until the caller flushes it (the window
 // does so after a short time: the pair's press comes at once or not at all).
+//
+// Only keys whose press the window took count: a release of a key that is not down (held
+// since before the window had the keyboard, or released on the wire when the window lost
+// it) goes nowhere, and so do the repeat pairs of such a key. Any other press is a new
+// one, even one the toolkit flags as a repeat: it does so for the first press after the
+// keyboard comes back when that key repeated before, since it never saw its release.
 // Time stamps are milliseconds of the window system; 0 is none (events made by programs)
 // and never pairs.
 
@@ -31,7 +38,8 @@ public:
     // A key event as delivered, and whether the toolkit flagged it as a repeat. Returns
     // the edges that go to the analyzer now, in order (none, one or two).
     std::vector<KeyEdge> Take(const KeyEdge &edge, bool flaggedRepeat);
-    // The held release, if any, now that no press of a repeat pair came.
+    // The held release, if any, now that no press of a repeat pair came; nothing when its
+    // key was not down.
     std::optional<KeyEdge> Flush();
     bool holdsRelease() const { return m_heldRelease.has_value(); }
     // The window lost the keyboard: the keys still down, whose releases now go elsewhere,
@@ -40,6 +48,10 @@ public:
     std::vector<int> Reset();
 
 private:
+    struct HeldRelease {
+        KeyEdge edge;
+        bool flagged = false;
+    };
     std::set<int> m_down;
-    std::optional<KeyEdge> m_heldRelease;
+    std::optional<HeldRelease> m_heldRelease;
 };

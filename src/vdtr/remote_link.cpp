@@ -44,6 +44,16 @@ CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::
         m_serial.Close();
         return ConnectResult::NoThread;
     }
+    // An analyzer whose line failed never heard the release and may still be in remote
+    // operation: then it would take the next request as nothing new and not send its
+    // information again, which a download needs before it writes a reading. Released first,
+    // it starts remote operation afresh with the request that follows at once (the reply to
+    // the release would otherwise pass for the acceptance the requests wait for).
+    if (m_releaseOwed) {
+        write(BuildRemoteControl(nextSequence(), kRemoteRelease));
+        SendRemoteRequest();
+        m_releaseOwed = false;
+    }
     return ConnectResult::Connected;
 }
 
@@ -65,6 +75,7 @@ void CRemoteLink::ReceiverEnded()
 {
     m_receiver.Join();
     closePort();
+    m_releaseOwed = true;
 }
 
 void CRemoteLink::write(std::span<const std::uint8_t> frame)

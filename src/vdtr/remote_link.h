@@ -41,7 +41,8 @@ public:
     // Sends the release, stops the receive thread, closes the port and forgets all input.
     void Disconnect();
     // The receive thread ended because the line failed: the port is closed as Disconnect
-    // would, without the release that could not reach the analyzer.
+    // would, without the release that could not reach the analyzer; the next Connect
+    // sends it first.
     void ReceiverEnded();
     bool IsConnected() const { return m_serial.IsOpen(); }
 
@@ -62,6 +63,7 @@ private:
     std::atomic<std::uint8_t> m_nSequence{0};
     std::uint8_t m_requestCounter = 0;
     std::uint32_t m_closingCounter = 0;
+    bool m_releaseOwed = false;
     CStateSender m_sender;
     CRemoteReceiver m_receiver;
 };

@@ -1,8 +1,9 @@
 // The remote control's data-field editor without its window: choosing, adding, renaming,
 // deleting and saving back to the .vdf file, uploading an entry through the remote-state
-// record, and files that do not read or write.
+// record, files that do not read or write, and files that another program changed.
 
 #include "common/scripted_prompter.h"
+#include "support/other_program.h"
 #include "support/temp_dir.h"
 #include "vdtr/barcode_editor.h"
 #include "vdtr/remote_state.h"
@@ -44,6 +45,18 @@ VdfFile readBackVdf(const std::filesystem::path &path)
     VdfFile file;
     EXPECT_EQ(readVdfFile(readFileBytes(path), file), VdfReadStatus::Ok);
     return file;
+}
+
+std::string changedQuestion(const std::filesystem::path &path)
+{
+    return "The file '" + path.string() + "' was changed by another program since it was opened.\n"
+                                          "Save your changes over it anyway?";
+}
+
+std::string goneQuestion(const std::filesystem::path &path)
+{
+    return "The file is no longer at '" + path.string() + "' (deleted or moved by another program).\n"
+                                                          "Save your changes there anyway?";
 }
 
 std::vector<std::string> names(const std::vector<std::unique_ptr<VDF_ENTRY>> *entries)
@@ -223,7 +236,98 @@ TEST(BarcodeEditorFiles, FilesThatDoNotReadAreNotSavedOverUnasked)
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);
     prompter.clear();
+    prompter.answer(PromptAnswer::Yes);
     EXPECT_FALSE(editor.Save());
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error opening file"});
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{changedQuestion(path), "Error opening file"}));
     EXPECT_TRUE(editor.changed());
+}
+
+// Another program at work on the file while the editor has it open (a second VDT's
+// download, a text editor, a file manager): a save over what it did asks first, naming
+// the file. No keeps the other program's file and the editor's changes; Yes writes them.
+TEST(BarcodeEditorFiles, ASaveOverAFileAnotherProgramChangedAsksFirst)
+{
+    TempDir dir;
+    VdfFile more;
+    readVdfFile(sampleFile(), more);
+    more.modes.push_back(mode("Paint", {{"Lot", {"P-7"}}}));
+    const auto theirs = dir.file("theirs.vdf");
+    writeFileBytes(theirs, writeVdfFile(more));
+    const struct {
+        const char *what;
+        const char *command;   // %s: the editor's file, %t: the other program's
+        bool asks;
+        bool gone;
+    } cases[] = {
+        {"replaced by another file", "cp %t %s.new && mv %s.new %s", true, false},
+        {"rewritten in place", "cat %t > %s", true, false},
+        {"deleted", "rm %s", true, true},
+        {"moved away", "mv %s %s.old", true, true},
+        {"touched, its bytes the same", "touch %s", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir.file("fields.vdf");
+        std::filesystem::remove(path);
+        writeFileBytes(path, sampleFile());
+        ScriptedPrompter prompter;
+        CBarcodeEditor editor(prompter);
+        ASSERT_EQ(editor.Load(path.string()), CBarcodeFile::LoadResult::Ok);
+        editor.AddMode("Teach");
+
+        std::string command = c.command;
+        for (auto at = command.find('%'); at != std::string::npos; at = command.find('%', at)) {
+            const std::string word = shellQuoted((command[at + 1] == 't' ? theirs : path).string());
+            command.replace(at, 2, word);
+            at += word.size();
+        }
+        ASSERT_EQ(runOtherProgram(command), 0);
+        const bool there = std::filesystem::exists(path);
+        const auto left = there ? readFileBytes(path) : std::vector<std::uint8_t>();
+
+        if (c.asks) {
+            prompter.answer(PromptAnswer::No);
+            EXPECT_FALSE(editor.Save());
+            ASSERT_EQ(prompter.prompts().size(), 1u);
+            EXPECT_EQ(prompter.texts()[0], c.gone ? goneQuestion(path) : changedQuestion(path));
+            EXPECT_EQ(prompter.prompts()[0].caption, "Barcode");
+            EXPECT_EQ(prompter.prompts()[0].buttons, PromptButtons::YesNo);
+            EXPECT_TRUE(editor.changed());
+            EXPECT_EQ(std::filesystem::exists(path), there);
+            if (there) {
+                EXPECT_EQ(readFileBytes(path), left) << "the other program's file as it left it";
+            }
+            prompter.answer(PromptAnswer::Yes);
+        }
+        EXPECT_TRUE(editor.Save());
+        EXPECT_TRUE(prompter.unexpected().empty());
+        EXPECT_EQ(readBackVdf(path).modes.back()->name, "Teach");
+
+        // What it wrote itself is no change: the next save asks nothing.
+        prompter.clear();
+        editor.AddMode("Bulk2");
+        EXPECT_TRUE(editor.Save());
+        EXPECT_TRUE(prompter.prompts().empty());
+    }
+}
+
+// Two editors of one file each hold a copy of their own: the second one's save would put
+// back the file without the first one's additions, so it asks.
+TEST(BarcodeEditorFiles, AnotherEditorsSaveIsAChangeToo)
+{
+    TempDir dir;
+    const auto path = dir.file("fields.vdf");
+    writeFileBytes(path, sampleFile());
+    ScriptedPrompter prompter;
+    CBarcodeEditor first(prompter);
+    CBarcodeEditor second(prompter);
+    first.Load(path.string());
+    second.Load(path.string());
+    first.AddMode("Teach");
+    EXPECT_TRUE(first.Save());
+    second.AddMode("Paint");
+    prompter.answer(PromptAnswer::No);
+    EXPECT_FALSE(second.Save());
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{changedQuestion(path)});
+    EXPECT_EQ(readBackVdf(path).modes.back()->name, "Teach");
 }

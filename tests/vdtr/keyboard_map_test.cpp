@@ -1,5 +1,7 @@
-// The PC keyboard as the analyzer's keys, and a held key as one press and one release.
+// The PC keyboard as the analyzer's keys, a held key as one press and one release, and
+// keys held before another window had the keyboard, which do nothing there.
 
+#include "vdtr/held_key_guard.h"
 #include "vdtr/key_repeat_filter.h"
 #include "vdtr/keyboard_map.h"
 #include "vdtr/remote_state.h"
@@ -132,9 +134,18 @@ TEST(KeyRepeatFilter, AHeldKeyIsOnePressAndOneRelease)
         {"events without time stamps never pair",
          {{A, true, 0, false}, {A, false, 0, false}, {A, true, 0, false}, {A, false, 0, false}},
          {{A, true, 0}, {A, false, 0}, {A, true, 0}, {A, false, 0}}},
-        {"a key held since before the window had the keyboard",
-         {{VK_DOWN, true, 600, true}, {VK_DOWN, false, 633, false}},
-         {{VK_DOWN, false, 633}}},
+        // Its repeats reach the window as pairs, the release first.
+        {"a key held since before the window had the keyboard does nothing",
+         {{VK_DOWN, false, 600, true}, {VK_DOWN, true, 600, true}, {VK_DOWN, false, 633, false},
+          {VK_DOWN, true, 633, false}, {VK_DOWN, false, 900, false}},
+         {}},
+        {"flagged releases pair without time stamps",
+         {{VK_UP, true, 0, false}, {VK_UP, false, 0, true}, {VK_UP, true, 0, true}, {VK_UP, false, 0, false}},
+         {{VK_UP, true, 0}, {VK_UP, false, 0}}},
+        // The toolkit flags it when the key repeated before and its release went elsewhere.
+        {"a press flagged as a repeat of a key that is up is a new press",
+         {{VK_SPACE, true, 900, true}, {VK_SPACE, false, 907, false}},
+         {{VK_SPACE, true, 900}, {VK_SPACE, false, 907}}},
     };
     for (const auto &c : cases) {
         KeyRepeatFilter filter;
@@ -149,9 +160,79 @@ TEST(KeyRepeatFilter, AHeldKeyIsOnePressAndOneRelease)
         EXPECT_FALSE(filter.holdsRelease()) << c.what;
     }
 
-    // The window lost the keyboard while Space was down: its next press is a press again.
+}
+
+// The window lost the keyboard while keys were down: they went up on the wire then, so a
+// key still held when the keyboard comes back sends nothing more, and the next press of
+// any key is a press again.
+TEST(KeyRepeatFilter, AfterALossEveryKeyStartsUp)
+{
     KeyRepeatFilter filter;
     EXPECT_EQ(filter.Take({VK_SPACE, true, 100}, false).size(), 1u);
-    EXPECT_EQ(filter.Reset(), std::vector<int>{VK_SPACE});
-    EXPECT_EQ(filter.Take({VK_SPACE, true, 900}, false), (std::vector<KeyEdge>{{VK_SPACE, true, 900}}));
+    EXPECT_EQ(filter.Take({VK_UP, true, 200}, false).size(), 1u);
+    EXPECT_TRUE(filter.Take({VK_UP, false, 700}, false).empty());
+    EXPECT_EQ(filter.Reset(), (std::vector<int>{VK_SPACE, VK_UP}));
+    EXPECT_FALSE(filter.holdsRelease());
+
+    // Up still held when the keyboard is back: its repeats and its release.
+    for (const std::uint64_t t : {1200u, 1233u}) {
+        EXPECT_TRUE(filter.Take({VK_UP, false, t}, t == 1233u).empty());
+        EXPECT_TRUE(filter.Take({VK_UP, true, t}, t == 1233u).empty());
+    }
+    EXPECT_TRUE(filter.Take({VK_UP, false, 1300}, false).empty());
+    EXPECT_EQ(filter.Flush(), std::nullopt);
+    // Space was let go elsewhere; the toolkit flags its next press.
+    EXPECT_EQ(filter.Take({VK_SPACE, true, 2000}, true), (std::vector<KeyEdge>{{VK_SPACE, true, 2000}}));
+    EXPECT_TRUE(filter.Take({VK_SPACE, false, 2080}, false).empty());
+    EXPECT_EQ(filter.Flush(), (KeyEdge{VK_SPACE, false, 2080}));
+}
+
+// Keys held before another window (a box, a dialog, a menu) got the keyboard do nothing
+// there; keys pressed there go to it with all their repeats.
+TEST(HeldKeyGuard, OnlyKeysPressedInTheWindowReachIt)
+{
+    struct Event {
+        int key;
+        bool pressed;
+        std::uint64_t timestamp;
+        bool flagged;
+        bool passes;
+    };
+    const struct {
+        const char *what;
+        std::vector<Event> events;
+    } cases[] = {
+        {"Enter held when the box came: its repeats, flagged or not, and its release",
+         {{VK_RETURN, false, 600, true, false}, {VK_RETURN, true, 600, true, false},
+          {VK_RETURN, false, 633, false, false}, {VK_RETURN, true, 633, false, false},
+          {VK_RETURN, false, 900, false, false},
+          // then pressed anew
+          {VK_RETURN, true, 2000, false, true}, {VK_RETURN, false, 2090, false, true}}},
+        {"a key pressed in the window repeats there",
+         {{VK_DOWN, true, 100, false, true}, {VK_DOWN, false, 600, false, true}, {VK_DOWN, true, 600, false, true},
+          {VK_DOWN, false, 633, true, true}, {VK_DOWN, true, 633, true, true}, {VK_DOWN, false, 700, false, true}}},
+        {"a first press the toolkit flags is a new press",
+         {{VK_SPACE, true, 100, true, true}, {VK_SPACE, false, 180, false, true}}},
+        {"a held key's release, then another key",
+         {{VK_SPACE, false, 600, false, false}, {VK_ESCAPE, true, 600, false, true}}},
+    };
+    for (const auto &c : cases) {
+        HeldKeyGuard guard;
+        guard.NewOwner();
+        for (std::size_t i = 0; i < c.events.size(); ++i) {
+            const Event &e = c.events[i];
+            EXPECT_EQ(guard.Passes({e.key, e.pressed, e.timestamp}, e.flagged), e.passes) << c.what << ", event " << i;
+            // The toolkit passes an event the widget did not take on to its parents.
+            if (e.passes) {
+                EXPECT_TRUE(guard.Passes({e.key, e.pressed, e.timestamp}, e.flagged)) << c.what << ", event " << i;
+            }
+        }
+    }
+
+    // A key pressed in one window is held from before in the next.
+    HeldKeyGuard guard;
+    EXPECT_TRUE(guard.Passes({VK_RETURN, true, 100}, false));
+    guard.NewOwner();
+    EXPECT_FALSE(guard.Passes({VK_RETURN, false, 600}, false));
+    EXPECT_FALSE(guard.Passes({VK_RETURN, true, 600}, false));
 }

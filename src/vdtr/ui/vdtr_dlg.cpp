@@ -616,18 +616,49 @@ void CVDTrDlg::onTouch(ScreenPoint touch)
 
 bool CVDTrDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+    switch (event->type()) {
+    case QEvent::Show:
+        // A pop-up menu takes the keyboard while the window stays the active one.
+        if (const auto *popup = qobject_cast<QWidget *>(watched);
+            popup && popup->isWindow() && popup->windowType() == Qt::Popup)
+            releaseKeysHeld();
         return false;
+    case QEvent::FocusOut:
+    case QEvent::WindowDeactivate:
+        if (!holdsKeyboard())
+            releaseKeysHeld();
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        break;
+    default:
+        return false;
+    }
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != this)
+    if (!widget)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    const bool pressed = event->type() == QEvent::KeyPress;
+    QWidget *owner = keyboardOwner(widget);
+    if (owner != m_keyboardOwner) {
+        m_keyboardOwner = owner;
+        m_otherWindowKeys.NewOwner();
+    }
+    if (owner != this) {
+        // The keys go to another window, a pop-up menu (which hands the keys it does not
+        // take on to the menu bar) or a grab: the keyboard is no longer the analyzer's.
+        // There a key held since before does nothing, so that a box is not answered by it.
+        releaseKeysHeld();
+        const int code = virtualKeyOf(*key);
+        return !m_otherWindowKeys.Passes({code != 0 ? code : key->key(), pressed, key->timestamp()},
+                                         key->isAutoRepeat());
+    }
     // Alt opens the menus; every other key is the analyzer's, and Escape and Enter never
     // close the window.
     if ((key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt)
         return false;
     // The keyboard repeats a held key; the analyzer hears one press and one release.
-    const KeyEdge edge{virtualKeyOf(*key), event->type() == QEvent::KeyPress, key->timestamp()};
+    const KeyEdge edge{virtualKeyOf(*key), pressed, key->timestamp()};
     const auto now = CKeyboardMap::Clock::now();
     m_repeatPressTimer.stop();
     for (const KeyEdge &e : m_keyRepeats.Take(edge, key->isAutoRepeat()))
@@ -637,6 +668,21 @@ bool CVDTrDlg::eventFilter(QObject *watched, QEvent *event)
         m_repeatPressTimer.start();
     }
     return true;
+}
+
+QWidget *CVDTrDlg::keyboardOwner(QWidget *receiver) const
+{
+    if (QWidget *grabber = QWidget::keyboardGrabber())
+        return grabber->window();
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    return receiver->window();
+}
+
+bool CVDTrDlg::holdsKeyboard() const
+{
+    const QWidget *grabber = QWidget::keyboardGrabber();
+    return isActiveWindow() && !QApplication::activePopupWidget() && (!grabber || grabber->window() == this);
 }
 
 void CVDTrDlg::applyKeyEdge(const std::optional<KeyEdge> &edge)

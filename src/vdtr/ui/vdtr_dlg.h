@@ -9,6 +9,7 @@
 // window goes to the analyzer (Alt keeps the menus).
 
 #include "vdtr/analyzer_identity.h"
+#include "vdtr/held_key_guard.h"
 #include "vdtr/key_repeat_filter.h"
 #include "vdtr/keyboard_map.h"
 #include "vdtr/remote_download.h"
@@ -166,8 +167,14 @@ private:
     void applyKeyEdge(const std::optional<KeyEdge> &edge);
     void applyKeyAction(const KeyAction &action);
     // The window lost the keyboard: the keys still down go up for the analyzer, since
-    // their releases go to the window that has it now (a measurement Space started stops).
+    // their releases go to the window that has it now (a measurement Space started stops),
+    // and the next press of any key is a new press.
     void releaseKeysHeld();
+    // The window whose widgets a key event for `receiver` reaches: a keyboard grab's, an
+    // open pop-up menu, else the receiver's own.
+    QWidget *keyboardOwner(QWidget *receiver) const;
+    // The window is active and no pop-up menu or grab elsewhere takes its keys.
+    bool holdsKeyboard() const;
     void onTouch(ScreenPoint touch);
     void onBlinkTick();
     void hideIndicators();
@@ -195,6 +202,9 @@ private:
     std::unique_ptr<CRemoteLink> m_link;
     CKeyboardMap m_keyboard;
     KeyRepeatFilter m_keyRepeats;
+    // Keys for the program's other windows (boxes, dialogs, menus): held ones do nothing.
+    HeldKeyGuard m_otherWindowKeys;
+    QPointer<QWidget> m_keyboardOwner;
     QTimer m_repeatPressTimer;   // hands over a held release when no repeat's press came
     CKeyboardMap::Clock::time_point m_heldReleaseTime{};
 

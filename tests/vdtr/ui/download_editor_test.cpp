@@ -3,6 +3,7 @@
 // keys: "File Dialog", the Download button, "Change VDT File", the word to a running VDT,
 // and the Barcode button with the editor it opens.
 
+#include "analyzer_sim/sim_remote_faults.h"
 #include "readings/ui/vdf_small_dialogs.h"
 #include "readings/vdf_file.h"
 #include "support/reading_file_builder.h"
@@ -272,6 +273,67 @@ private slots:
         rig.dialog->download().WaitUntilIdle();
         QCOMPARE(recordsIn(rig.dir.file("remote.vdt")), std::size_t(0));
         QVERIFY(rig.prompter.prompts().empty());
+    }
+
+    // The analyzer unplugged, or switched off, while a reading is on its way: the window
+    // says so, the reading file and its CSV copy keep the readings that came whole, byte for
+    // byte, and after Connect the download goes on in the same files. Unplugged, the
+    // analyzer is still in remote operation when it is back.
+    void aLostAnalyzerKeepsTheFilesAndConnectGoesOnInThem()
+    {
+        for (const bool switchedOff : {false, true}) {
+            const char *what = switchedOff ? "switched off" : "unplugged";
+            TempDir links;
+            SimOptions options;
+            options.linkPath = links.file("analyzer").string();
+            Rig rig(kScenario, options);
+            QVERIFY(rig.start());
+            answerFileDialog(QStringLiteral("remote"), true);
+            rig.clickTool(CVDTrDlg::Command::Download);
+            measure(rig);
+            measure(rig);
+            const auto path = rig.dir.file("remote.vdt");
+            const auto csv = rig.dir.file("remote.csv");
+            QTRY_COMPARE_WITH_TIMEOUT(recordsIn(path), std::size_t(2), kWaitMs);
+            rig.dialog->download().WaitUntilIdle();
+            const auto readings = readFileBytes(path);
+            const auto copy = readFileBytes(csv);
+            const ReadBackFile before = readBack(path);
+
+            const SimFaultFrames cut =
+                rig.state([](SimState &s) { return buildRemoteFault(SimRemoteFault::Truncated, R_READ_STRUCTURE, s); });
+            const std::size_t sent = rig.sim.unsolicitedSent();
+            rig.sim.sendUnsolicitedPieces(cut.pieces, cut.pauseMs);
+            QVERIFY(rig.sim.waitForUnsolicited(sent + 1, kWaitMs));
+            rig.sim.stop();
+            QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.texts().size(), std::size_t(1), kWaitMs);
+            QVERIFY2(QString::fromStdString(rig.prompter.texts()[0])
+                         .contains(QStringLiteral("The device is no longer there: its cable may have been unplugged or "
+                                                  "the analyzer switched off.\nClosing the application is not needed: "
+                                                  "once the analyzer is back, press Connect.")),
+                     rig.prompter.texts()[0].c_str());
+            rig.dialog->download().WaitUntilIdle();
+            QVERIFY2(readFileBytes(path) == readings, what);
+            QVERIFY2(readFileBytes(csv) == copy, what);
+            QVERIFY(rig.dialog->action(CVDTrDlg::Command::Download)->isChecked());
+
+            if (switchedOff)
+                rig.state([](SimState &s) { s.remote.remoteOn = s.remote.measuring = false; });
+            QVERIFY(rig.sim.start(nullptr));
+            rig.clickTool(CVDTrDlg::Command::Connect);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->download().started(), what, kWaitMs);
+            measure(rig);
+            QTRY_COMPARE_WITH_TIMEOUT(recordsIn(path), std::size_t(3), kWaitMs);
+            rig.dialog->download().WaitUntilIdle();
+            const auto file = readBack(path);
+            QCOMPARE(readingFileProblem(file), std::string());
+            QVERIFY(std::equal(before.bodies.begin(), before.bodies.end(), file.bodies.begin()));
+            const auto lines = readFileBytes(csv);
+            QCOMPARE(std::count(lines.begin(), lines.end(), '\n'), 4);
+            QCOMPARE(rig.prompter.texts().size(), std::size_t(1));
+        }
     }
 
     void noRunningVdtMeansNoWaitAndNoMessage()

@@ -23,7 +23,10 @@ inline const char *const kScenario = R"({"serialNumber": "XR-5021", "readings": 
     {"id": 1, "number": 11, "mode": 13}, {"id": 2, "number": 12, "mode": 13}]})";
 
 struct Rig {
-    explicit Rig(const char *scenario = kScenario) : sim(*parseScenario(scenario, nullptr))
+    // `options` of the simulator: with a link path, the window opens the link, which a
+    // simulator started again (the analyzer switched on again) points at its new device.
+    explicit Rig(const char *scenario = kScenario, SimOptions options = {})
+        : sim(*parseScenario(scenario, nullptr), options), port(options.linkPath)
     {
         sim.start(nullptr);
         vdtProfile.setString("Settings", "DownloadFolder", dir.path().string());
@@ -34,10 +37,11 @@ struct Rig {
         dialog.reset();
         sim.stop();
     }
-    // A new window on the settings as they stand (the one before it goes after it read them).
-    void makeDialog()
+    // A new window on the settings as they stand (the one before it goes after it read them);
+    // its messages go to `shown` (real boxes, say) instead of the scripted prompter.
+    void makeDialog(Prompter *shown = nullptr)
     {
-        dialog = std::make_unique<CVDTrDlg>(profile, vdtProfile, prompter);
+        dialog = std::make_unique<CVDTrDlg>(profile, vdtProfile, shown ? *shown : prompter);
         dialog->listPorts = [] { return std::vector<std::string>{"/dev/ttyS0"}; };
         dialog->fileChooser = &chooser;
         dialog->vdtServerName = QString::fromStdString(dir.file("vdt.socket").string());
@@ -45,7 +49,7 @@ struct Rig {
     // Starts on the simulator's device and waits for the analyzer to accept remote operation.
     bool start(bool waitForAcceptance = true)
     {
-        if (!dialog->OnInitDialog(sim.devicePath()))
+        if (!dialog->OnInitDialog(port.empty() ? sim.devicePath() : port))
             return false;
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get()))
@@ -98,6 +102,7 @@ struct Rig {
     }
 
     AnalyzerSim sim;
+    std::string port;
     TempDir dir;
     MemoryProfile profile;
     MemoryProfile vdtProfile;

@@ -2,6 +2,7 @@
 // with real clicks and key presses.
 
 #include "analyzer_sim/sim_remote_screen.h"
+#include "common/ui/message_box_prompter.h"
 #include "link/ui/tv_mode_dlg.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_steps.h"
@@ -17,6 +18,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -26,6 +29,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -56,6 +60,88 @@ void holdKey(QWidget *to, Qt::Key key, const QString &text, quint64 from)
     pressAndHoldKey(to, key, text, from);
     sendKey(to, QEvent::KeyRelease, key, text, from + 1500);
 }
+
+// The repeats of a key pressed earlier, as X sends them to whichever window has the
+// keyboard now: release and press pairs, the first of them flagged as repeats.
+void repeatHeldKey(QWidget *to, Qt::Key key, const QString &text, quint64 from)
+{
+    for (int i = 0; i < 4; ++i) {
+        const quint64 at = from + 33 * quint64(i);
+        sendKey(to, QEvent::KeyRelease, key, text, at, i % 2 == 0);
+        sendKey(to, QEvent::KeyPress, key, text, at, i % 2 == 0);
+    }
+}
+
+// Somewhere the keyboard goes while the window stays open: `away` is called with the
+// widget that gets the keys then, and the keyboard comes back after it.
+using Away = std::function<void(QWidget *)>;
+struct KeyboardRoute {
+    const char *what;
+    std::function<void(Rig &, const Away &)> awayAndBack;
+};
+
+void activate(QWidget *window)
+{
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// Closes the pop-up menu that has the keyboard with Escape, as the user does.
+void awayInPopupMenu(const Away &away)
+{
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QWidget *menu = QApplication::activePopupWidget();
+    away(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+const KeyboardRoute kKeyboardRoutes[] = {
+    {"another program's window",
+     [](Rig &rig, const Away &away) {
+         QWidget other;
+         other.show();
+         activate(&other);
+         away(&other);
+         activate(rig.dialog.get());
+     }},
+    {"a dialog of its own",
+     [](Rig &rig, const Away &away) {
+         whenModal<CBatchDlg>([&](CBatchDlg *batch) {
+             away(batch->focusWidget() ? batch->focusWidget() : batch);
+             QTest::keyClick(batch, Qt::Key_Escape);
+         });
+         rig.clickTool(CVDTrDlg::Command::StartBatch);
+         activate(rig.dialog.get());
+     }},
+    // Pop-up menus take the keyboard while the window stays the active one.
+    {"the File menu, opened with the mouse",
+     [](Rig &rig, const Away &away) {
+         auto *bar = rig.dialog->findChild<QMenuBar *>();
+         QVERIFY(bar);
+         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
+         awayInPopupMenu(away);
+         QTRY_VERIFY(!QApplication::activePopupWidget());
+         QVERIFY(rig.dialog->isActiveWindow());
+     }},
+    {"the tool bar's menu",
+     [](Rig &rig, const Away &away) {
+         QTimer::singleShot(0, [away] { awayInPopupMenu(away); });
+         QWidget *bar = rig.dialog->toolBar();
+         const QPoint at(bar->width() - 5, bar->height() / 2);
+         QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+         QApplication::sendEvent(bar, &event);
+         QVERIFY(rig.dialog->isActiveWindow());
+     }},
+    // A grab shows only in where the keys go.
+    {"a keyboard grab",
+     [](Rig &rig, const Away &away) {
+         QWidget grabber;
+         grabber.grabKeyboard();
+         QVERIFY(rig.dialog->isActiveWindow());
+         away(&grabber);
+         grabber.releaseKeyboard();
+     }},
+};
 
 } // namespace
 
@@ -226,6 +312,94 @@ private slots:
         QCOMPARE(rig.requestsOf(R_START_MEASUREMENT), 3);
         QCOMPARE(rig.requestsOf(R_STOP_MEASUREMENT), 3);
         QCOMPARE(rig.requestsOf(R_START_BATCH), 0);
+    }
+
+    // Wherever the keyboard goes, the keys held go up on the wire at once and the window
+    // starts afresh: a key still held when the keyboard comes back sends nothing more, and
+    // the next press of a key is a new press, also the one the toolkit flags as a repeat
+    // because the key's release went elsewhere.
+    void everyLossOfTheKeyboardReleasesTheKeysAndTheNextPressIsNew()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QWidget *screen = rig.dialog->firstScreen();
+        const auto measuring = [&] { return rig.state([](SimState &s) { return s.remote.measuring; }); };
+        const auto selected = [&] { return rig.state([](SimState &s) { return s.remote.selected; }); };
+        quint64 t = 1000;
+        for (const KeyboardRoute &route : kKeyboardRoutes) {
+            const QByteArray what(route.what);
+            activate(rig.dialog.get());
+            const int starts = rig.requestsOf(R_START_MEASUREMENT);
+            const int stops = rig.requestsOf(R_STOP_MEASUREMENT);
+            const int oneUp = (selected() + 4) % 5;
+
+            sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), t);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            sendKey(screen, QEvent::KeyPress, Qt::Key_Up, {}, t + 100);
+            bool releasedWhileAway = false;
+            route.awayAndBack(rig, [&](QWidget *away) {
+                repeatHeldKey(away, Qt::Key_Up, {}, t + 600);
+                releasedWhileAway = QTest::qWaitFor([&] { return !measuring() && selected() == oneUp; }, kWaitMs);
+                sendKey(away, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), t + 700);
+            });
+            QVERIFY2(releasedWhileAway, what);
+
+            // Up is still held back in the window, then let go.
+            repeatHeldKey(screen, Qt::Key_Up, {}, t + 1000);
+            sendKey(screen, QEvent::KeyRelease, Qt::Key_Up, {}, t + 1200);
+            QTest::qWait(300);
+            QVERIFY2(selected() == oneUp, what);
+            QVERIFY2(rig.requestsOf(R_STOP_MEASUREMENT) == stops + 1, what);
+
+            sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), t + 2000, true);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), t + 2080);
+            QTRY_VERIFY2_WITH_TIMEOUT(!measuring(), what, kWaitMs);
+            QVERIFY2(rig.requestsOf(R_START_MEASUREMENT) == starts + 2, what);
+            QVERIFY2(rig.requestsOf(R_STOP_MEASUREMENT) == stops + 2, what);
+            t += 10000;
+        }
+        QVERIFY(rig.prompter.prompts().empty());
+    }
+
+    // A box that comes up while a key is held is not answered by that key's repeats or its
+    // release; a press of the key in the box answers it.
+    void aKeyHeldBeforeABoxCameDoesNotAnswerIt()
+    {
+        Rig rig;
+        MessageBoxPrompter boxes;
+        rig.makeDialog(&boxes);
+        QVERIFY(rig.start());
+        sendKey(rig.dialog->firstScreen(), QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"), 1000);
+
+        QString shown;
+        bool answeredByTheHeldKey = true;
+        bool answeredAnew = false;
+        bool done = false;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            shown = box->text();
+            QPointer<QMessageBox> open(box);
+            QWidget *to = box->focusWidget() ? box->focusWidget() : box;
+            const auto up = [&] { return open && open->isVisible(); };
+            for (int i = 0; i < 10 && up(); ++i) {
+                const quint64 at = 1500 + 33 * quint64(i);
+                sendKey(to, QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"), at, i % 2 == 0);
+                sendKey(to, QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"), at, i % 2 == 0);
+                QTest::qWait(33);
+            }
+            if (up())
+                sendKey(to, QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"), 1900);
+            answeredByTheHeldKey = !up();
+            if (up())
+                QTest::keyClick(to, Qt::Key_Return);
+            answeredAnew = !up();
+            done = true;
+        });
+        rig.sim.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(done, kWaitMs);
+        QVERIFY2(shown.startsWith(QStringLiteral("While WaitCommEvent, close the application")), qPrintable(shown));
+        QVERIFY(!answeredByTheHeldKey);
+        QVERIFY(answeredAnew);
     }
 
     void touchesCountOnlyOnceTheAnalyzerAccepted()
