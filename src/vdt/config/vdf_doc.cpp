@@ -204,7 +204,7 @@ int CVDFDoc::InsertFirstChild(const VDF_RECORD *parent, std::unique_ptr<VDF_RECO
 
 std::optional<std::string> CVDFDoc::UploadTitleProblem() const
 {
-    const int length = static_cast<int>(GetTitle().size());
+    const int length = static_cast<int>(GetTitleText().size());
     if (length <= kMaxUploadTitle)
         return std::nullopt;
     return formatText(msg::kFileNameTooLong, kMaxUploadTitle, length);
