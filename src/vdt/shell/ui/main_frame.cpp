@@ -60,7 +60,7 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     m_workspace->viewport()->installEventFilter(this);
     m_workspace->setActivationOrder(QMdiArea::ActivationHistoryOrder);
 
-    helpFolder = [] { return fromQString(QDir::currentPath()); };
+    helpFolder = [] { return std::string(QFile::encodeName(QDir::currentPath()).constData()); };
     openDocumentFile = [](const std::string &path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
     };
