@@ -1,5 +1,6 @@
 #include "common/help_book.h"
 
+#include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
 
@@ -11,7 +12,7 @@ void openHelpBook(const std::string &folder, const HelpBookTexts &texts,
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path = fs::path(folder) / texts.fileName;
-    const std::string hint = formatText(texts.hint, texts.fileName);
+    const std::string hint = formatText(texts.hint, texts.fileName, pathForMessage(folder).c_str());
     if (!fs::is_directory(folder, ec))
         prompter.show(PromptIcon::None, texts.pathNotFound + hint);
     else if (!fs::is_regular_file(path, ec))

@@ -64,7 +64,8 @@ constexpr const char *kUnableToOpenFile = "Unable to open file ";
 constexpr const char *kUnableToWriteFile = "Unable to write file ";
 constexpr const char *kExportOverwrite = "The  file %s already exists.\nDo you want to overwrite it?";
 constexpr const char *kExportCancelled = "Export cancelled";
-constexpr const char *kHelpNotFound = "The file VDTl.pdf was not found";
+// With the file name and the folder it was looked for in, which the system did not name.
+constexpr const char *kHelpNotFound = "The file %s was not found in the folder\n'%s'";
 constexpr const char *kHelpError = "An error occured executing the help file";
 constexpr const char *kHelpFileName = "VDTl.pdf";
 constexpr const char *kTooFewAlloysToUpload = " Cannot upload library that contains less than four alloys! ";

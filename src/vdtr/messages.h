@@ -39,7 +39,8 @@ constexpr char kHelpMenu[] = "&Help";
 constexpr char kHelpFileName[] = "VDTBook.pdf";
 constexpr char kHelpFileNotFound[] = "Help file not found.\n\n";
 constexpr char kHelpFilePathNotFound[] = "Help file path not found.\n\n";
-constexpr char kHelpFileHint[] = "Please make sure the help file %s is in same\nfolder as VDTr.exe";
+// The folder the book was looked for in, where the system named its own program file.
+constexpr char kHelpFileHint[] = "Please make sure the help file %s is in the\nfolder '%s'";
 constexpr char kHelpFileError[] = "Help file Error";
 
 // --- batch readings ---

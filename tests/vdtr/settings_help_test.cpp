@@ -32,7 +32,9 @@ TEST(BatchSettings, KeptUnderBatchReadingAndClampedWhenRead)
 TEST(RemoteHelp, MissingFolderMissingFileAndAViewerThatFails)
 {
     TempDir dir;
-    const std::string hint = "Please make sure the help file VDTBook.pdf is in same\nfolder as VDTr.exe";
+    const auto hint = [](const std::filesystem::path &folder) {
+        return "Please make sure the help file VDTBook.pdf is in the\nfolder '" + folder.string() + "'";
+    };
     ScriptedPrompter prompter;
     int opened = 0;
     const auto open = [&](const std::string &) { return ++opened > 1; };
@@ -41,7 +43,8 @@ TEST(RemoteHelp, MissingFolderMissingFileAndAViewerThatFails)
     std::ofstream(dir.file("VDTBook.pdf")) << "%PDF-1.4\n";
     OpenRemoteHelp(dir.path().string(), open, prompter);
     OpenRemoteHelp(dir.path().string(), open, prompter);
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Help file path not found.\n\n" + hint,
-                                                          "Help file not found.\n\n" + hint, "Help file Error"}));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Help file path not found.\n\n" + hint(dir.file("gone")),
+                                                          "Help file not found.\n\n" + hint(dir.path()),
+                                                          "Help file Error"}));
     EXPECT_EQ(opened, 2);
 }

@@ -41,8 +41,9 @@ bool CUserDoc::OnOpenDocument(const std::string &path)
         return false;
     }
     UsersFile file;
-    const UsersReadStatus status =
-        readUsersFile(std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()), file);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size());
+    const UsersReadStatus status = readUsersFile(bytes, file);
+    m_Watched.Remember(path, bytes);
     m_Header = file.header;
     m_Users = std::move(file.users);
     if (status == UsersReadStatus::NotVdu) {
@@ -63,6 +64,8 @@ bool CUserDoc::OnOpenDocument(const std::string &path)
 
 bool CUserDoc::OnSaveDocument(const std::string &path)
 {
+    if (NamesSameFile(path, m_Watched.Path()) && !ConfirmWriteOverWatchedFile(m_Watched, m_prompter, msg::kProgramTitle))
+        return false;
     VDU_HEADER header = m_Header;
     header.setDateAt(kVduSavedOffset, clock());
     const auto bytes = EncodeUsersFile(header, m_Users);
@@ -71,6 +74,7 @@ bool CUserDoc::OnSaveDocument(const std::string &path)
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, error.c_str()));
         return false;
     }
+    m_Watched.NoteOwnWrite(path, bytes);
     m_Header = header;
     if (m_Header.key().empty())
         m_Header.setSecurity(0);

@@ -3,6 +3,7 @@
 // its users in list order. It reads and writes the file; the users view edits the users
 // and the properties page the key. Everything it says goes through the Prompter.
 
+#include "common/watched_file.h"
 #include "vdt/config/users_file.h"
 #include "vdt/framework/document.h"
 
@@ -31,7 +32,9 @@ public:
     // so that the next Save asks for a name. False when the file could not be read.
     bool OnOpenDocument(const std::string &path);
     // Writes the whole file, owner-only, through a temporary file in the same folder; the
-    // saved date becomes now. False after a message when it could not be written.
+    // saved date becomes now. Over the file the document read or last wrote, when another
+    // program changed, replaced or removed it since, it asks first; No writes nothing.
+    // False when nothing was written (No, or after a message when it could not be).
     bool OnSaveDocument(const std::string &path);
 
     VDU_HEADER &header() { return m_Header; }
@@ -53,6 +56,7 @@ private:
     Prompter &m_prompter;
     VDU_HEADER m_Header;
     std::vector<USER_INFO> m_Users;
+    WatchedFile m_Watched;
 };
 
 // The current local time as a date-time of the users file.

@@ -65,6 +65,7 @@ bool CVDFDoc::OnOpenDocument(const std::string &path)
     }
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size());
     const VdfReadStatus status = readVdfFile(bytes, m_File);
+    m_Watched.Remember(path, bytes);
     SetTitle(fileNameOf(path));
     SetModifiedFlag(false);
     SetPathName(status == VdfReadStatus::Ok ? path : std::string());
@@ -79,12 +80,15 @@ bool CVDFDoc::OnOpenDocument(const std::string &path)
 
 bool CVDFDoc::OnSaveDocument(const std::string &path)
 {
+    if (NamesSameFile(path, m_Watched.Path()) && !ConfirmWriteOverWatchedFile(m_Watched, m_prompter, msg::kProgramTitle))
+        return false;
     const auto bytes = writeVdfFile(m_File);
     std::string error;
     if (!writeWholeFile(path, bytes, error)) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, error.c_str()));
         return false;
     }
+    m_Watched.NoteOwnWrite(path, bytes);
     SetPathName(path);
     SetTitle(fileNameOf(path));
     SetModifiedFlag(false);
@@ -204,7 +208,7 @@ int CVDFDoc::InsertFirstChild(const VDF_RECORD *parent, std::unique_ptr<VDF_RECO
 
 std::optional<std::string> CVDFDoc::UploadTitleProblem() const
 {
-    const int length = static_cast<int>(GetTitle().size());
+    const int length = static_cast<int>(GetTitleText().size());
     if (length <= kMaxUploadTitle)
         return std::nullopt;
     return formatText(msg::kFileNameTooLong, kMaxUploadTitle, length);

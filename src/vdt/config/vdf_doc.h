@@ -4,6 +4,7 @@
 // structural edits the tree and list panes ask for; the panes keep sibling names apart.
 // Everything it says goes through the Prompter.
 
+#include "common/watched_file.h"
 #include "readings/vdf_file.h"
 #include "vdt/framework/document.h"
 
@@ -25,7 +26,9 @@ public:
     // be read at all (nothing opens then).
     bool OnOpenDocument(const std::string &path);
     // Writes the whole file (through a temporary file in the same folder); the title
-    // becomes the file's name. False after a message when it could not be written.
+    // becomes the file's name. Over the file the document read or last wrote, when another
+    // program changed, replaced or removed it since, it asks first; No writes nothing.
+    // False when nothing was written (No, or after a message when it could not be).
     bool OnSaveDocument(const std::string &path);
 
     VdfModeList &modes() { return m_File.modes; }
@@ -58,4 +61,5 @@ public:
 private:
     Prompter &m_prompter;
     VdfFile m_File;
+    WatchedFile m_Watched;
 };

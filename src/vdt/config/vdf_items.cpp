@@ -54,7 +54,7 @@ std::unique_ptr<CVDFItem> CVDFItem::Create(CVDFDoc &document, VDF_RECORD *record
     }
 }
 
-CVDFRootItem::CVDFRootItem(CVDFDoc &document) : m_document(document), m_strText(document.GetTitle()) {}
+CVDFRootItem::CVDFRootItem(CVDFDoc &document) : m_document(document), m_strText(document.GetTitleText()) {}
 
 void CVDFRootItem::SortChildren()
 {

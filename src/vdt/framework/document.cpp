@@ -19,6 +19,11 @@ bool NamesSameFile(const std::string &a, const std::string &b)
     return resolvedPath(a) == resolvedPath(b);
 }
 
+std::string CDocument::GetTitleText() const
+{
+    return pathForMessage(m_strTitle);
+}
+
 bool CDocument::ShowsFile(const std::string &path) const
 {
     return !m_strPathName.empty() && NamesSameFile(m_strPathName, path);

@@ -16,8 +16,13 @@ public:
 
     const std::string &GetPathName() const { return m_strPathName; }
     void SetPathName(std::string path) { m_strPathName = std::move(path); }
+    // The title keeps the file name's bytes as the file system spells them (UTF-8): a
+    // window shows it through the file-system conversion, as it shows every path.
     const std::string &GetTitle() const { return m_strTitle; }
     void SetTitle(std::string title) { m_strTitle = std::move(title); }
+    // The title as the system's 8-bit texts hold it (Windows-1252): in messages, in tree
+    // items and as the name of an image sent to the analyzer.
+    std::string GetTitleText() const;
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     // Whether this document stands for the file the path names (NamesSameFile). An

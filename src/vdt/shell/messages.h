@@ -15,7 +15,8 @@ constexpr const char *kFileKeyInvalid = "The file key is invalid\r\nFile can not
 constexpr const char *kSerialStatusUpdate = "Serial port status update\nError Code: %d\n%s";
 constexpr const char *kHelpFileNotFound = "Help file not found.\n\n";
 constexpr const char *kHelpFilePathNotFound = "Help file path not found.\n\n";
-constexpr const char *kHelpFileHint = "Please make sure the help file %s is in same\nfolder as VDT.exe";
+// The folder the book was looked for in, where the system named its own program file.
+constexpr const char *kHelpFileHint = "Please make sure the help file %s is in the\nfolder '%s'";
 constexpr const char *kHelpFileError = "Help file Error";
 constexpr const char *kHelpFileName = "VDTBook.pdf";
 constexpr const char *kSelectFile = "Select File";

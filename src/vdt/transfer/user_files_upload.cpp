@@ -106,7 +106,7 @@ int CUserFilesUpload::UploadDataFields(CDocument *document, const UploadHooks &h
 
     int position = 0;
     const auto header =
-        BuildDataFieldImageHeader(n, static_cast<std::uint32_t>(recordsSize), vdf->GetTitle());
+        BuildDataFieldImageHeader(n, static_cast<std::uint32_t>(recordsSize), vdf->GetTitleText());
     if (!Program(base, header, position, hooks, R_REPROGRAM_ERASE))
         return kUploadFailed;
     if (!Program(base + static_cast<std::uint32_t>(DATA_FIELD_IMAGE_HEADER_SIZE), BuildModeTable(modes, recordsAddress),
@@ -185,7 +185,7 @@ int CUserFilesUpload::UploadUsers(CDocument *document, const UploadHooks &hooks)
 
     setRange(hooks, USERS_IMAGE_HEADER_SIZE + VDU_USER_RECORD_SIZE * n);
     int position = 0;
-    if (!Program(base, BuildUsersImageHeader(users->header(), users->GetTitle(), n), position, hooks,
+    if (!Program(base, BuildUsersImageHeader(users->header(), users->GetTitleText(), n), position, hooks,
                  R_REPROGRAM_ERASE))
         return kUploadFailed;
     if (!Program(base + static_cast<std::uint32_t>(USERS_IMAGE_HEADER_SIZE), BuildUsersImageRecords(users->users()),

@@ -1,5 +1,6 @@
 #include "vdtl/ui/main_frame.h"
 
+#include "common/help_book.h"
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
@@ -98,10 +99,9 @@ CMainFrame::CMainFrame(CVDTlApp &app, Prompter &prompter, FileChooser &files, QW
         dialog.filters = kSaveFilters;
         return m_files.saveFile(this, dialog);
     };
-    helpFileExists = [] { return QFileInfo::exists(QDir::current().filePath(QString::fromLatin1(msg::kHelpFileName))); };
-    openHelpFile = [this](const std::string &path) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str()))))
-            m_prompter.show(PromptIcon::None, msg::kHelpError);
+    helpFolder = [] { return std::string(QFile::encodeName(QDir::currentPath()).constData()); };
+    openHelpFile = [](const std::string &path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
     };
     updateRecentFiles();
     updateCommandStates();
@@ -522,11 +522,9 @@ void CMainFrame::onPrint(bool preview)
 
 void CMainFrame::onHelp()
 {
-    if (!helpFileExists()) {
-        m_prompter.show(PromptIcon::None, msg::kHelpNotFound);
-        return;
-    }
-    openHelpFile(fromQString(QDir::current().filePath(QString::fromLatin1(msg::kHelpFileName))));
+    // A missing folder and a missing book get the one message the program has.
+    const HelpBookTexts texts{msg::kHelpFileName, "", "", msg::kHelpNotFound, msg::kHelpError};
+    openHelpBook(helpFolder(), texts, openHelpFile, m_prompter);
 }
 
 void CMainFrame::onAbout()

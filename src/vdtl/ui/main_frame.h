@@ -54,8 +54,10 @@ public:
     };
     std::function<NewLibraryChoice()> askNewLibrary;
     std::function<std::optional<std::string>(const std::string &extension)> askExportPath;
-    std::function<void(const std::string &)> openHelpFile;   // the shell's viewer
-    std::function<bool()> helpFileExists;
+    // The folder the help book is looked for in (the working folder), as the file system
+    // spells it, and the desktop's viewer (false when it could not show the book).
+    std::function<std::string()> helpFolder;
+    std::function<bool(const std::string &)> openHelpFile;
     // Prints to the printer the user chose; tests print to a PDF file.
     std::function<QPrinter *()> printer;
 

@@ -275,4 +275,8 @@ TEST(VdfDoc, UploadTitleHoldsAtMost28Characters)
     f.doc.SetTitle(std::string(29, 't'));
     EXPECT_EQ(f.doc.UploadTitleProblem(),
               std::optional<std::string>("The file name length can not be greater than 28 bytes.\nCurrent Length = 29"));
+    // The analyzer gets the name in its 8-bit characters, one byte each: a file name of
+    // 28 characters fits, however many bytes the file system spells it with.
+    f.doc.SetTitle("\xC3\x89t\xC3\xA9 Z\xC3\xBCrich \xE2\x82\xAC\xE2\x80\xA6 Usin\xC3\xA9 1234.vdf");
+    EXPECT_FALSE(f.doc.UploadTitleProblem());
 }

@@ -8,6 +8,8 @@
 #include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/sim_images.h"
 #include "common/byte_reader.h"
+#include "common/file_messages.h"
+#include "common/paths.h"
 #include "common/scripted_prompter.h"
 #include "common/text.h"
 #include "link/command_codes.h"
@@ -27,6 +29,8 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -709,5 +713,100 @@ TEST_F(UserFilesTransferTest, ADownloadThatStopsLeavesTheFileItWasToReplace)
             std::filesystem::remove(path);
             TearDown();
         }
+    }
+}
+
+// --- a second VDT downloading into the name a window shows ---
+
+namespace {
+
+// A second VDT, on another analyzer, downloads its data fields (or users) into the folder:
+// another process with its own simulated analyzer and port. Its exit code is 0 when the
+// download wrote the file.
+int downloadInAnotherVdt(const SimDataFieldSpec &fields, const SimUsersSpec &users, bool downloadUsers,
+                         const std::string &folder)
+{
+    const pid_t vdt = ::fork();
+    if (vdt < 0)
+        return -1;
+    if (vdt == 0) {
+        SimScenario s = defaultScenario(AnalyzerGeneration::V5_0);
+        if (!s.state.placeImage(5, buildDataFieldImage(fields, s.state.findAreaByType(5)->address)) ||
+            !s.state.placeImage(10, buildUsersImage(users)))
+            ::_exit(2);
+        AnalyzerSim sim(std::move(s));
+        if (!sim.start(nullptr))
+            ::_exit(3);
+        CSerialPort port;
+        port.SetPortName(sim.devicePath());
+        // The connection check waits 100 ms for its reply, which a loaded test machine may
+        // miss, as a slow analyzer would: the other VDT's user then tries again.
+        bool downloaded = false;
+        for (int attempt = 0; attempt < 5 && !downloaded; ++attempt) {
+            ScriptedPrompter quiet;
+            CUserFilesDownload download(port, quiet);
+            if (!download.OnConnect())
+                ::_exit(4);
+            const int result =
+                downloadUsers ? download.DownloadUsers(folder, {}) : download.DownloadDataFields(folder, {});
+            downloaded = result == kUserFilesDownloaded && quiet.prompts().empty();
+            if (result != kUserFilesAborted || quiet.texts() != std::vector<std::string>{msg::kHardwareNotReady})
+                break;
+        }
+        ScriptedPrompter quiet;
+        port.Close(quiet);
+        sim.stop();
+        ::_exit(downloaded ? 0 : 5);
+    }
+    int status = 0;
+    if (::waitpid(vdt, &status, 0) != vdt || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// The second VDT's download replaces the file with one holding more: Save in the window
+// asks before putting the old contents back, and No keeps what the other VDT wrote.
+TEST(DownloadByAnotherVdt, SaveInTheWindowOfTheFileAsksFirst)
+{
+    SimDataFieldSpec moreFields = plantSpec();
+    moreFields.modes[1].fields.push_back(specField("Depth", 2));
+    SimUsersSpec moreUsers = shiftSpec();
+    moreUsers.users.push_back({"dora", "9999", 1});
+
+    for (const bool users : {false, true}) {
+        SCOPED_TRACE(users ? "users" : "data fields");
+        TempDir dir;
+        const auto path = dir.file(users ? "Shift A.vdu" : "Plant1.vdf");
+        ASSERT_EQ(downloadInAnotherVdt(plantSpec(), shiftSpec(), users, dir.path().string()), 0);
+        ScriptedPrompter prompter;
+        CVDFDoc fields(prompter);
+        CUserDoc shift(prompter);
+        CDocument &doc = users ? static_cast<CDocument &>(shift) : fields;
+        ASSERT_TRUE(users ? shift.OnOpenDocument(path.string()) : fields.OnOpenDocument(path.string()));
+        if (users) {
+            USER_INFO eve;
+            eve.name = "eve";
+            eve.password = "4321";
+            shift.AddUser(eve);
+        } else {
+            fields.AddMode("Soil", 1, 0);
+        }
+        const auto save = [&] { return users ? shift.OnSaveDocument(path.string()) : fields.OnSaveDocument(path.string()); };
+
+        ASSERT_EQ(downloadInAnotherVdt(moreFields, moreUsers, users, dir.path().string()), 0);
+        const Bytes downloaded = readFileBytes(path);
+        prompter.answer(PromptAnswer::No);
+        EXPECT_FALSE(save());
+        EXPECT_EQ(prompter.texts(),
+                  std::vector<std::string>{formatText(msg::kWriteOverChangedFile, pathForMessage(path.string()).c_str())});
+        EXPECT_EQ(readFileBytes(path), downloaded);
+        EXPECT_TRUE(doc.IsModified());
+
+        prompter.answer(PromptAnswer::Yes);
+        EXPECT_TRUE(save());
+        EXPECT_NE(readFileBytes(path), downloaded);
+        EXPECT_FALSE(doc.IsModified());
     }
 }

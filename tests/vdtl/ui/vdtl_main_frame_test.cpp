@@ -1,5 +1,6 @@
 #include "vdtl_gui_test.h"
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "support/ui/gui_steps.h"
 #include "vdtl/messages.h"
@@ -449,12 +450,28 @@ private slots:
         QCOMPARE(written.GetAlloyCount(), 13);
     }
 
-    void helpSaysWhenTheBookIsMissing()
+    // The book is looked for in the folder the program was started in, and the message
+    // names that folder.
+    void helpSaysWhereTheBookWasLookedFor()
     {
         Editor e;
-        e.frame()->helpFileExists = [] { return false; };
+        const std::filesystem::path folder = std::filesystem::canonical(e.dir.path()) / "Hilfe \xC3\xA4";
+        std::filesystem::create_directory(folder);
+        std::vector<std::string> opened;
+        e.frame()->openHelpFile = [&opened](const std::string &path) {
+            opened.push_back(path);
+            return false;
+        };
+        const QString startedIn = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QFile::decodeName(folder.c_str())));
         e.frame()->runCommand(CMainFrame::Help);
-        QCOMPARE(e.prompter.texts(), (std::vector<std::string>{msg::kHelpNotFound}));
+        writeFileBytes(folder / "VDTl.pdf", {'%', 'P', 'D', 'F'});
+        e.frame()->runCommand(CMainFrame::Help);
+        QDir::setCurrent(startedIn);
+        QCOMPARE(e.prompter.texts(), (std::vector<std::string>{"The file VDTl.pdf was not found in the folder\n'" +
+                                                                   pathForMessage(folder.string()) + "'",
+                                                               msg::kHelpError}));
+        QCOMPARE(opened, std::vector<std::string>{(folder / "VDTl.pdf").string()});
     }
 };
 

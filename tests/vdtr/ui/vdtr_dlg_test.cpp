@@ -635,7 +635,8 @@ private slots:
         rig.dialog->action(CVDTrDlg::Command::About)->trigger();
         QCOMPARE(rig.prompter.texts(),
                  (std::vector<std::string>{
-                     "Help file not found.\n\nPlease make sure the help file VDTBook.pdf is in same\nfolder as VDTr.exe",
+                     "Help file not found.\n\nPlease make sure the help file VDTBook.pdf is in the\nfolder '" +
+                         dir.path().string() + "'",
                      "VDTr v5.0"}));
         QCOMPARE(rig.prompter.prompts()[1].caption, std::string("About VDTr"));
         rig.prompter.clear();

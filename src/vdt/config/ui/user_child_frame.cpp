@@ -5,7 +5,6 @@
 #include "common/text.h"
 #include "common/ui/file_chooser.h"
 #include "common/ui/mdi_placement.h"
-#include "common/ui/qt_text.h"
 #include "vdt/config/messages.h"
 #include "vdt/config/ui/key_dialogs.h"
 #include "vdt/config/ui/user_view.h"
@@ -16,6 +15,7 @@
 #include "vdt/framework/ui/document_files.h"
 #include "vdt/framework/ui/shell_services.h"
 
+#include <QFile>
 #include <QMdiArea>
 #include <QTimer>
 
@@ -75,7 +75,7 @@ CUserChildFrame::~CUserChildFrame()
 
 void CUserChildFrame::updateTitle()
 {
-    setWindowTitle(toQString(m_document->GetTitle()));
+    setWindowTitle(QFile::decodeName(m_document->GetTitle().c_str()));
 }
 
 bool CUserChildFrame::updateCommand(int id, CommandState &state)

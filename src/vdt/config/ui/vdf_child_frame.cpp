@@ -109,7 +109,7 @@ void CVDFChildFrame::storePaneSizes()
 
 void CVDFChildFrame::updateTitle()
 {
-    setWindowTitle(toQString(m_document->GetTitle()));
+    setWindowTitle(QFile::decodeName(m_document->GetTitle().c_str()));
 }
 
 void CVDFChildFrame::SetModified()
@@ -202,7 +202,7 @@ bool CVDFChildFrame::OnFileSaveAs()
     m_tree->UpdateRootText();
     // The properties pane names the root only while the root is the item selected.
     if (m_tree->currentItem() == m_tree->rootItem())
-        m_info->OnUpdate(kHintTextChanged, nullptr, toQString(m_document->GetTitle()));
+        m_info->OnUpdate(kHintTextChanged, nullptr, toQString(m_document->GetTitleText()));
     return true;
 }
 

@@ -213,7 +213,7 @@ void CVDFTreeView::ShowRequired(const VDF_FIELD *field)
 void CVDFTreeView::UpdateRootText()
 {
     if (CVDFItem *root = vdfItem(rootItem())) {
-        root->SetText(m_frame.document()->GetTitle());
+        root->SetText(m_frame.document()->GetTitleText());
         OnTextsChanged();
     }
 }

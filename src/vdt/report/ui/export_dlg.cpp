@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -145,9 +146,17 @@ QString CExportDlg::extensionOf(const QString &typeText) const
 
 void CExportDlg::OnInitDialog()
 {
-    m_pOutputName->setText(latin1(msg::kDefaultOutputName));
-    const std::string current = localPath(QDir::currentPath());
-    m_strFolder = QFile::decodeName(m_profile.getString("Settings", "ExportFolder", current).c_str());
+    // The report's own name and folder, or the folder of the last export: the folder the
+    // program was started in may be one the user cannot write to.
+    const CReportDoc &doc = m_pDoc ? *m_pDoc : m_view.GetDocument();
+    const QFileInfo report(QFile::decodeName(doc.GetPathName().c_str()));
+    const QString name = report.completeBaseName();
+    m_pOutputName->setText(name.isEmpty() ? latin1(msg::kDefaultOutputName) : name);
+    const std::string last = m_profile.getString("Settings", "ExportFolder", "");
+    if (!last.empty())
+        m_strFolder = QFile::decodeName(last.c_str());
+    else
+        m_strFolder = doc.GetPathName().empty() ? QDir::currentPath() : report.absolutePath();
     setWindowTitle(latin1(m_nType == kSpectra ? msg::kExportSpectraCaption : msg::kExportDataCaption));
 
     QString numbers;

@@ -60,7 +60,7 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     m_workspace->viewport()->installEventFilter(this);
     m_workspace->setActivationOrder(QMdiArea::ActivationHistoryOrder);
 
-    helpFolder = [] { return fromQString(QDir::currentPath()); };
+    helpFolder = [] { return std::string(QFile::encodeName(QDir::currentPath()).constData()); };
     openDocumentFile = [](const std::string &path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
     };
@@ -129,16 +129,30 @@ void CMainFrame::passOverMinimizedAfterClose(QMdiSubWindow *activated)
             const bool closed = !previous || previous->isHidden() || !m_workspace->subWindowList().contains(previous);
             if (!closed || !activated || m_workspace->currentSubWindow() != activated || !activated->isMinimized())
                 return;
-            const auto history = m_workspace->subWindowList(QMdiArea::ActivationHistoryOrder);
-            for (auto it = history.rbegin(); it != history.rend(); ++it)
-                if (*it != activated && !(*it)->isHidden() && !(*it)->isMinimized()) {
-                    m_workspace->setActiveSubWindow(*it);
-                    return;
-                }
-            // Only minimized windows are left: none is active until the user picks one.
-            m_workspace->setActiveSubWindow(nullptr);
+            activateLastVisibleWindow(activated);
         },
         Qt::QueuedConnection);
+}
+
+void CMainFrame::passOverMinimized(Qt::WindowStates oldState, Qt::WindowStates newState)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(sender());
+    if (!sub || (oldState & Qt::WindowMinimized) || !(newState & Qt::WindowMinimized) ||
+        m_workspace->currentSubWindow() != sub)
+        return;
+    activateLastVisibleWindow(sub);
+}
+
+void CMainFrame::activateLastVisibleWindow(QMdiSubWindow *passed)
+{
+    const auto history = m_workspace->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (*it != passed && !(*it)->isHidden() && !(*it)->isMinimized()) {
+            m_workspace->setActiveSubWindow(*it);
+            return;
+        }
+    // Only minimized windows are left: none is active until the user picks one.
+    m_workspace->setActiveSubWindow(nullptr);
 }
 
 void CMainFrame::followSubWindow(QMdiSubWindow *sub)
@@ -147,6 +161,7 @@ void CMainFrame::followSubWindow(QMdiSubWindow *sub)
         return;
     connect(sub, &QWidget::windowTitleChanged, this, &CMainFrame::updateTitle, Qt::UniqueConnection);
     connect(sub, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::updateTitle, Qt::UniqueConnection);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::passOverMinimized, Qt::UniqueConnection);
 }
 
 QString CMainFrame::frameTitle() const

@@ -136,6 +136,12 @@ private:
     void updateTitle();
     void followSubWindow(QMdiSubWindow *sub);
     void passOverMinimizedAfterClose(QMdiSubWindow *activated);
+    // The active window was minimized (its title-bar button, its system menu): the
+    // workspace would keep it active, out of sight.
+    void passOverMinimized(Qt::WindowStates oldState, Qt::WindowStates newState);
+    // The window last active before `passed` that is shown and not minimized becomes the
+    // active one; none is when only minimized windows are left.
+    void activateLastVisibleWindow(QMdiSubWindow *passed);
 
     Profile &m_profile;
     Prompter &m_prompter;

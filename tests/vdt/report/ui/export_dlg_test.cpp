@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,16 +53,19 @@ struct Report {
     std::vector<std::string> shown; // workbooks handed to the desktop
 
     explicit Report(float version = 5.0f) : Report(threeReadings(version)) {}
-    explicit Report(const ReadingFileBuilder &file)
+    // `lastExportFolder`: whether the settings hold the folder of an earlier export (this
+    // test's folder).
+    explicit Report(const ReadingFileBuilder &file, const std::string &name = "run.vdt", bool lastExportFolder = true)
     {
-        const auto path = file.writeTo(dir.file("run.vdt"));
+        const auto path = file.writeTo(dir.file(name));
         doc = std::make_unique<CReportDoc>(profile, prompter);
         view = std::make_unique<CReportView>(*doc, profile);
         QVERIFY(doc->OnOpenDocument({path.string(), -1}));
         view->OnInitialUpdate({});
         view->resize(600, 300);
         view->show();
-        profile.setString("Settings", "ExportFolder", dir.path().string());
+        if (lastExportFolder)
+            profile.setString("Settings", "ExportFolder", dir.path().string());
         setWorkbookViewer([this](const std::string &p) {
             shown.push_back(p);
             return true;
@@ -124,7 +128,7 @@ private slots:
         report.select({2, 0});
         auto dialog = report.open(CExportDlg::kData);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Export Data"));
-        QCOMPARE(dialog->outputNameEdit()->text(), QStringLiteral("Test"));
+        QCOMPARE(dialog->outputNameEdit()->text(), QStringLiteral("run"));
         QCOMPARE(dialog->readingNumbersEdit()->text(), QStringLiteral("1,3,"));
         QVERIFY(dialog->readingNumbersEdit()->isEnabled());
         QVERIFY(!dialog->allBox()->isChecked());
@@ -137,6 +141,25 @@ private slots:
         QVERIFY(!dialog->readingNumbersEdit()->isEnabled());
         chooseType(*dialog, 0);
         QCOMPARE(dialog->extensionText()->text(), QStringLiteral(".xlsx"));
+    }
+
+    // The first export proposes the report's own name and folder (the folder the program
+    // was started in may be one the user cannot write to); later ones the last folder.
+    void proposesTheReportsNameAndFolderThenTheLastExportFolder()
+    {
+        Report report(threeReadings(5.0f), "Lot \xC3\xA9t\xC3\xA9 7.vdt", false);
+        auto dialog = report.open(CExportDlg::kData);
+        QCOMPARE(dialog->outputNameEdit()->text(), QStringLiteral("Lot \u00e9t\u00e9 7"));
+        QCOMPARE(dialog->folderEdit()->text(), QFile::decodeName(report.dir.path().c_str()));
+        click(dialog->startButton());
+        QVERIFY(fileText(report.dir.file("Lot \xC3\xA9t\xC3\xA9 7.csv")).starts_with("Index,Reading No,"));
+        click(dialog->startButton());
+        QCOMPARE(report.profile.getString("Settings", "ExportFolder", "none"), report.dir.path().string());
+
+        TempDir last;
+        report.profile.setString("Settings", "ExportFolder", last.path().string());
+        QCOMPARE(report.open(CExportDlg::kSpectra)->folderEdit()->text(), QFile::decodeName(last.path().c_str()));
+        QVERIFY(report.prompter.texts().empty());
     }
 
     void withoutASelectionEverythingIsExported()
@@ -152,7 +175,7 @@ private slots:
 
         click(dialog->startButton());
         // Spectra of the spreadsheet type are the TAB-separated table under an .xls name.
-        const std::string table = fileText(report.dir.file("Test.xls"));
+        const std::string table = fileText(report.dir.file("run.xls"));
         QVERIFY(table.starts_with("\t2(Fe-55)\t2(Fe-55)\r\n0.000\t"));
         QCOMPARE(dialog->progress()->value(), 4000);
         QCOMPARE(dialog->startButton()->text(), QStringLiteral("Done"));
@@ -188,7 +211,7 @@ private slots:
         auto dialog = report.open(CExportDlg::kData);
         chooseType(*dialog, 0);
         click(dialog->startButton());
-        const auto workbook = report.dir.file("Test.xlsx");
+        const auto workbook = report.dir.file("run.xlsx");
         QVERIFY(std::filesystem::exists(workbook));
         QVERIFY(fileText(workbook).starts_with("PK"));
         QCOMPARE(report.shown, std::vector<std::string>{workbook.string()});
@@ -225,10 +248,10 @@ private slots:
     {
         Report report;
         auto dialog = report.open(CExportDlg::kData);
-        writeFileBytes(report.dir.file("Test.csv"), {'o', 'l', 'd'});
+        writeFileBytes(report.dir.file("run.csv"), {'o', 'l', 'd'});
         report.prompter.answer(PromptAnswer::No);
         click(dialog->startButton());
-        QCOMPARE(fileText(report.dir.file("Test.csv")), std::string("old"));
+        QCOMPARE(fileText(report.dir.file("run.csv")), std::string("old"));
         QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
         QVERIFY(dialog->startButton()->isEnabled());
 
@@ -240,7 +263,7 @@ private slots:
         chooseType(*dialog, 0);
         click(dialog->startButton());
         QCOMPARE(report.prompter.texts().size(), std::size_t(2));
-        QVERIFY(report.prompter.texts()[1].starts_with("The workbook '" + (notAFolder / "Test.xlsx").string()));
+        QVERIFY(report.prompter.texts()[1].starts_with("The workbook '" + (notAFolder / "run.xlsx").string()));
         QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
         QVERIFY(dialog->startButton()->isEnabled());
         QVERIFY(report.shown.empty());

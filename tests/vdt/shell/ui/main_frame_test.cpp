@@ -1,4 +1,5 @@
 #include "common/memory_profile.h"
+#include "common/paths.h"
 #include "common/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
@@ -8,7 +9,9 @@
 #include "vdt/shell/ui/text_tool_bar.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -207,31 +210,38 @@ private slots:
         QVERIFY(!third.xrayLineBar()->isVisible());
     }
 
-    void helpReportsAMissingBook()
+    // The book is looked for in the folder the program was started in, whatever letters
+    // its name holds, and the messages name that folder.
+    void helpReportsAMissingBookAndWhereItLooked()
     {
         MemoryProfile profile;
         ScriptedPrompter prompter;
         CMainFrame frame(profile, prompter);
         TempDir dir;
+        const std::filesystem::path folder = std::filesystem::canonical(dir.path()) / "Aide \xC3\xA9t\xC3\xA9";
+        std::filesystem::create_directory(folder);
         std::vector<std::string> opened;
-        frame.helpFolder = [&dir] { return dir.path().string(); };
         frame.openDocumentFile = [&opened](const std::string &path) {
             opened.push_back(path);
             return false;
         };
+        const QString startedIn = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QFile::decodeName(folder.c_str())));
         frame.runCommand(cmd::ID_HELP);
-        QCOMPARE(prompter.texts().size(), std::size_t(1));
-        QCOMPARE(prompter.texts()[0],
-                 std::string("Help file not found.\n\nPlease make sure the help file VDTBook.pdf is in same\nfolder as VDT.exe"));
+        writeFileBytes(folder / "VDTBook.pdf", {'%', 'P', 'D', 'F'});
+        frame.runCommand(cmd::ID_HELP);
+        QDir::setCurrent(startedIn);
+        const std::string named = pathForMessage(folder.string());
+        QCOMPARE(prompter.texts(),
+                 (std::vector<std::string>{"Help file not found.\n\nPlease make sure the help file VDTBook.pdf is in the\n"
+                                           "folder '" + named + "'",
+                                           "Help file Error"}));
+        QCOMPARE(opened, std::vector<std::string>{(folder / "VDTBook.pdf").string()});
 
-        writeFileBytes(dir.file("VDTBook.pdf"), {'%', 'P', 'D', 'F'});
+        frame.helpFolder = [&folder] { return (folder / "gone").string(); };
         frame.runCommand(cmd::ID_HELP);
-        QCOMPARE(opened, std::vector<std::string>{dir.file("VDTBook.pdf").string()});
-        QCOMPARE(prompter.texts().back(), std::string("Help file Error"));
-
-        frame.helpFolder = [&dir] { return dir.file("gone").string(); };
-        frame.runCommand(cmd::ID_HELP);
-        QCOMPARE(prompter.texts().back().rfind("Help file path not found.\n\n", 0), std::size_t(0));
+        QCOMPARE(prompter.texts().back(), "Help file path not found.\n\nPlease make sure the help file VDTBook.pdf is in "
+                                          "the\nfolder '" + named + "/gone'");
     }
 };
 

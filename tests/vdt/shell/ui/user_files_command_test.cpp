@@ -398,6 +398,63 @@ private slots:
         QVERIFY(m_prompter.texts().empty());
     }
 
+    // Accented file names read right in the windows' titles, the main title and the tree,
+    // and reach the analyzer as its 8-bit names when the files are uploaded.
+    void accentedFileNamesReadRightAndGoToTheAnalyzerAsItsText()
+    {
+        ScriptedPrompter quiet;
+        CVDFDoc fields(quiet);
+        fields.OnNewDocument();
+        fields.AddMode("Alloy", 1, 0);
+        const std::string fieldsPath = m_dir->file("Usin\xC3\xA9 Z\xC3\xBCrich \xE2\x82\xAC\xE2\x80\xA6.vdf").string();
+        QVERIFY(fields.OnSaveDocument(fieldsPath));
+        CUserDoc users(quiet);
+        // The demo analyzer's users are guarded by this key: only its holder may replace them.
+        users.OnNewDocument({"Demo-Key", false});
+        const std::string usersPath = m_dir->file("\xC3\x89quipe \xC5\x92.vdu").string();
+        QVERIFY(users.OnSaveDocument(usersPath));
+
+        CMainFrame *main = m_vdt->mainFrame();
+        const QString program = QStringLiteral("VORNA Data Transfer - ");
+        m_files.answer(fieldsPath);
+        QVERIFY(main->runCommand(cmd::ID_FILE_OPEN));
+        CVDFChildFrame *fieldsWindow = windows<CVDFChildFrame>().at(0);
+        const QString fieldsName = QStringLiteral("Usin\u00e9 Z\u00fcrich \u20ac\u2026.vdf");
+        QCOMPARE(fieldsWindow->windowTitle(), fieldsName);
+        QCOMPARE(fieldsWindow->tree()->rootItem()->text(0), fieldsName);
+        QCOMPARE(main->windowTitle(), program + fieldsName);
+        m_files.answer(usersPath);
+        whenModal<CFileKeyDlg>([](CFileKeyDlg *dialog) {
+            QTest::keyClicks(dialog->keyEdit(), QStringLiteral("Demo-Key"));
+            QTest::keyClick(dialog->keyEdit(), Qt::Key_Return);
+        });
+        QVERIFY(main->runCommand(cmd::ID_FILE_OPEN));
+        const QString usersName = QStringLiteral("\u00c9quipe \u0152.vdu");
+        QCOMPARE(windows<CUserChildFrame>().at(0)->windowTitle(), usersName);
+        QCOMPARE(main->windowTitle(), program + usersName);
+
+        const auto upload = [main] {
+            whenModal<CUploadDlg>([](CUploadDlg *dialog) {
+                QTest::mouseClick(dialog->button("upload"), Qt::LeftButton);
+                QCOMPARE(dialog->statusLine()->text(), QString::fromLatin1(msg::kUploadCompleted));
+                QTest::mouseClick(dialog->button("ok"), Qt::LeftButton);
+            });
+            QVERIFY(main->runCommand(cmd::ID_TOOLS_UPLOAD));
+        };
+        upload();
+        activate(fieldsWindow);
+        upload();
+        const auto nameIn = [this](std::uint8_t area, std::size_t at) {
+            return m_sim->withState([area, at](SimState &s) {
+                const auto &bytes = s.findAreaByType(area)->bytes;
+                return std::string(bytes.begin() + at, std::find(bytes.begin() + at, bytes.begin() + at + 32, 0));
+            });
+        };
+        QCOMPARE(nameIn(10, 10), std::string("\xC9quipe \x8C.vdu"));
+        QCOMPARE(nameIn(5, 16), std::string("Usin\xE9 Z\xFCrich \x80\x85.vdf"));
+        QVERIFY(m_prompter.texts().empty());
+    }
+
     void fileNewMakesBothKinds()
     {
         QVERIFY(m_vdt->mainFrame()->runCommand(cmd::ID_FILE_NEW_VDF));

@@ -8,6 +8,8 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 namespace {
 
@@ -38,6 +40,22 @@ QMdiSubWindow *addWindow(QMdiArea *workspace, const QString &title)
     window->resize(200, 150);
     window->show();
     return window;
+}
+
+// A click on the minimize button of the window's title bar, where the style draws it.
+void clickMinimizeButton(QMdiSubWindow *window)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(window);
+    option.text = window->windowTitle();
+    option.titleBarFlags = window->windowFlags();
+    option.titleBarState = window->windowState();
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window));
+    const QRect button = window->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarMinButton, window);
+    // The window takes the press for the button the pointer moved onto.
+    QTest::mouseMove(window, button.center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, button.center());
 }
 
 QMenu *windowMenu(App &app) { return app.vdt->mainFrame()->menu(4); }
@@ -194,6 +212,39 @@ private slots:
         QCOMPARE(workspace->subWindowList(), QList<QMdiSubWindow *>{three});
         QCOMPARE(workspace->currentSubWindow(), nullptr);
         QVERIFY(three->isMinimized());
+    }
+
+    // The title-bar button that minimizes a window leaves the workspace to the window last
+    // active that the user still sees, as a close does; the main title follows.
+    void minimizingTheActiveWindowWithItsButtonPassesToTheNextOneShown()
+    {
+        App app;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1));
+        QVERIFY(app.start({app.write(file)}));
+        CMainFrame *frame = app.vdt->mainFrame();
+        QMdiArea *workspace = frame->workspace();
+        QMdiSubWindow *other = addWindow(workspace, QStringLiteral("other"));
+        QMdiSubWindow *report = app.frames().at(0);
+        report->showNormal();
+        report->resize(400, 300);
+        workspace->setActiveSubWindow(other);
+        workspace->setActiveSubWindow(report);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QCOMPARE(frame->windowTitle(), QStringLiteral("VORNA Data Transfer - ") + report->windowTitle());
+
+        clickMinimizeButton(report);
+        App::settle();
+        QVERIFY(report->isMinimized());
+        QCOMPARE(workspace->currentSubWindow(), other);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("VORNA Data Transfer - other"));
+
+        // The last window shown minimized too: none is active until the user picks one.
+        clickMinimizeButton(other);
+        App::settle();
+        QVERIFY(other->isMinimized());
+        QCOMPARE(workspace->currentSubWindow(), nullptr);
+        QCOMPARE(frame->windowTitle(), QStringLiteral("VORNA Data Transfer"));
     }
 
     void toolsMenuCarriesSpectralDifferenceAndItsUndo()
