@@ -7,6 +7,7 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +73,8 @@ const char *faultName(SimFaultKind kind)
         return "stalled reply";
     case SimFaultKind::Repeated:
         return "repeated reply";
+    case SimFaultKind::Noise:
+        return "noise reply";
     }
     return "?";
 }
@@ -175,6 +178,15 @@ struct AnalyzerSim::Impl {
     // (the simulator's thread only).
     std::vector<std::uint8_t> repeat;
     int repeatPauseMs = 0;
+    int replyCopies = 1;                              // under m_stateMutex
+    int copyGapMs = 0;                                // under m_stateMutex
+    // Frames that go out at their time while the analyzer answers on (copies of replies,
+    // noise), in the order due (the simulator's thread only).
+    struct Timed {
+        std::vector<std::uint8_t> bytes;
+        std::string note;
+    };
+    std::multimap<Clock::time_point, Timed> timed;
 
     mutable std::mutex logMutex;
     std::vector<SimLogEntry> log;
@@ -305,6 +317,13 @@ void AnalyzerSim::setSequenceMode(SimSequenceMode mode, std::uint8_t value)
 {
     std::lock_guard lock(m_stateMutex);
     m_impl->sequenceBytes.set(mode, value);
+}
+
+void AnalyzerSim::setReplyCopies(int copies, int gapMs)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_impl->replyCopies = std::max(1, copies);
+    m_impl->copyGapMs = std::max(0, gapMs);
 }
 
 void AnalyzerSim::clearFaults()
@@ -508,6 +527,18 @@ void AnalyzerSim::run()
         }
     };
 
+    // Sends the timed frames that are due. False when stopped.
+    auto sendDueTimed = [&] {
+        while (!impl.timed.empty() && impl.timed.begin()->first <= Clock::now()) {
+            auto due = std::move(impl.timed.begin()->second);
+            impl.timed.erase(impl.timed.begin());
+            addLog({SimLogEntry::Kind::Reply, 0, due.bytes[0], due.bytes, due.note});
+            if (!writeAll(due.bytes))
+                return false;
+        }
+        return true;
+    };
+
     auto countRequest = [&] {
         {
             std::lock_guard lock(impl.countMutex);
@@ -522,8 +553,12 @@ void AnalyzerSim::run()
 
         std::optional<SimFault> fault;
         SimAnswer answer;
+        int copies = 1;
+        int copyGapMs = 0;
         {
             std::lock_guard lock(m_stateMutex);
+            copies = impl.replyCopies;
+            copyGapMs = impl.copyGapMs;
             for (auto it = impl.faults.begin(); it != impl.faults.end(); ++it) {
                 if (it->command != 0 && it->command != code)
                     continue;
@@ -595,6 +630,19 @@ void AnalyzerSim::run()
                 impl.repeat = answer.reply;
                 impl.repeatPauseMs = fault->delayMs;
             }
+            const auto sent = Clock::now();
+            for (int i = 1; i < copies; ++i)
+                impl.timed.emplace(sent + std::chrono::milliseconds(i * copyGapMs),
+                                   Impl::Timed{answer.reply, formatText("copy %d of the reply", i + 1)});
+            if (fault && fault->kind == SimFaultKind::Noise && answer.reply.size() >= kMinFrameLength) {
+                auto noise = answer.reply;
+                noise[kFrameSequenceOffset] =
+                    fault->value ? std::uint8_t(fault->value) : std::uint8_t(frame[kFrameSequenceOffset] + 0x80);
+                noise[6] = R_SUCCESS;
+                resealFrame(noise);
+                impl.timed.emplace(sent + std::chrono::milliseconds(fault->delayMs),
+                                   Impl::Timed{std::move(noise), "fault: noise reply, answering nothing"});
+            }
         }
         if (!answer.announcement.empty()) {
             addLog({SimLogEntry::Kind::Note, 0, code, {}, answer.announcement});
@@ -646,7 +694,7 @@ void AnalyzerSim::run()
         refresh();
         // A frame queued while a reply was being written found the wake pipe drained by
         // that write's wait; send it before blocking.
-        if (!sendUnsolicitedQueue())
+        if (!sendUnsolicitedQueue() || !sendDueTimed())
             break;
         int timeoutMs = -1;
         if (impl.scanner.hasPartial()) {
@@ -659,10 +707,15 @@ void AnalyzerSim::run()
             const int refreshWait = int(std::clamp<long long>(untilRefresh, 0, 60000));
             timeoutMs = timeoutMs < 0 ? refreshWait : std::min(timeoutMs, refreshWait);
         }
+        if (!impl.timed.empty()) {
+            const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(impl.timed.begin()->first - Clock::now()).count();
+            const int dueWait = int(std::clamp<long long>(untilDue, 0, 60000));
+            timeoutMs = timeoutMs < 0 ? dueWait : std::min(timeoutMs, dueWait);
+        }
         bool readable = false;
         if (!waitFor(master, POLLIN, wakeFd, impl.stopping, timeoutMs, &readable))
             break;
-        if (!sendUnsolicitedQueue())
+        if (!sendUnsolicitedQueue() || !sendDueTimed())
             break;
         bool stalled = false;
         if (readable) {
