@@ -487,16 +487,34 @@ void AnalyzerSim::run()
         return true;
     };
 
-    // Waits ms unless the simulator is being stopped. False when stopped.
-    auto pause = [&](int ms) {
-        bool ready = false;
-        const auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < until) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
+    // Sends the timed frames that are due. False when stopped.
+    auto sendDueTimed = [&] {
+        while (!impl.timed.empty() && impl.timed.begin()->first <= Clock::now()) {
+            auto due = std::move(impl.timed.begin()->second);
+            impl.timed.erase(impl.timed.begin());
+            addLog({SimLogEntry::Kind::Reply, 0, due.bytes[0], due.bytes, due.note});
+            if (!writeAll(due.bytes))
                 return false;
         }
         return true;
+    };
+
+    // Waits ms unless the simulator is being stopped; the timed frames that fall due meanwhile
+    // go out at their time, unless a frame is half written. False when stopped.
+    auto pause = [&](int ms, bool midFrame = false) {
+        bool ready = false;
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (!midFrame && !sendDueTimed())
+                return false;
+            const auto now = Clock::now();
+            if (now >= until)
+                return true;
+            const auto wake = impl.timed.empty() || midFrame ? until : std::min(until, impl.timed.begin()->first);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+            if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
+                return false;
+        }
     };
 
     auto sendUnsolicitedQueue = [&] {
@@ -509,7 +527,8 @@ void AnalyzerSim::run()
                 out = std::move(impl.unsolicited.front());
                 impl.unsolicited.pop_front();
             }
-            if (out.pauseMs > 0 && !pause(out.pauseMs))
+            // The pieces may be parts of one frame: nothing goes out between them.
+            if (out.pauseMs > 0 && !pause(out.pauseMs, true))
                 return false;
             if (!out.bytes.empty()) {
                 // Logged before it is written, so a reader who has the bytes finds the entry.
@@ -525,18 +544,6 @@ void AnalyzerSim::run()
                 impl.countChanged.notify_all();
             }
         }
-    };
-
-    // Sends the timed frames that are due. False when stopped.
-    auto sendDueTimed = [&] {
-        while (!impl.timed.empty() && impl.timed.begin()->first <= Clock::now()) {
-            auto due = std::move(impl.timed.begin()->second);
-            impl.timed.erase(impl.timed.begin());
-            addLog({SimLogEntry::Kind::Reply, 0, due.bytes[0], due.bytes, due.note});
-            if (!writeAll(due.bytes))
-                return false;
-        }
-        return true;
     };
 
     auto countRequest = [&] {
@@ -600,7 +607,7 @@ void AnalyzerSim::run()
             answer.reply.resize(first);
             addLog({SimLogEntry::Kind::Reply, 0, answer.reply[0], answer.reply,
                     formatText("fault: stalled reply, %zu bytes, then %d ms of silence", first, fault->delayMs)});
-            if (!writeAll(answer.reply) || !pause(fault->delayMs))
+            if (!writeAll(answer.reply) || !pause(fault->delayMs, true))
                 return false;
             answer.reply = std::move(rest);
             answer.note = "the rest of the stalled reply";

@@ -54,12 +54,14 @@ void noiseThenRefusedWrite(AnalyzerSim &sim)
     sim.injectFault({SimFaultKind::Fail, 1, 150, R_REPROGRAM, 0, 1});
 }
 
-// Every reply goes out three times, 50 ms apart; write 2 is refused.
+// Every reply goes out three times, 50 ms apart; write 6 of ten is refused, once copies of
+// earlier replies come while frames wait.
 void everyReplyThriceAndARefusedWrite(AnalyzerSim &sim)
 {
     sim.setReplyCopies(3, 50);
-    sim.injectFault({SimFaultKind::Fail, 1, 0, R_REPROGRAM, 0, 2});
+    sim.injectFault({SimFaultKind::Fail, 1, 0, R_REPROGRAM, 0, 6});
 }
+constexpr std::uint32_t kTenBlocks = 2300;
 
 void refusedWrite(AnalyzerSim &sim)
 {
@@ -82,6 +84,7 @@ TEST(ReplyMatching, EveryKindOfAnalyzerEndsProgrammedByteForByteOrNotProgrammed)
         bool programmed; // else: stopped, not programmed, and told why
         std::vector<std::string> prompts;
         int waits; // each frame sent starts the reply timer, and so does each quiet (0: not counted)
+        std::uint32_t imageSize = kImage.size;
     };
     const auto fixedByte = [](AnalyzerSim &sim) { sim.setSequenceMode(SimSequenceMode::Fixed, clearOfTheNextFrames()); };
     const auto plusOne = [](AnalyzerSim &sim) { sim.setSequenceMode(SimSequenceMode::FramePlusOne); };
@@ -116,15 +119,16 @@ TEST(ReplyMatching, EveryKindOfAnalyzerEndsProgrammedByteForByteOrNotProgrammed)
          },
          true, {kHardwareNotReady}, 9},
         {"echoing, a repeated answer, a refused write", repeatedAnswerThenRefusedWrite, true, {}, 6},
-        // (A copy of write 2's R_FAIL may meet its second try: one more try, then.)
-        {"echoing, every reply three times, a refused write", everyReplyThriceAndARefusedWrite, true, {}, 0},
+        // (A copy of the refused write's R_FAIL may meet its second try: one more try, then.)
+        {"echoing, every reply three times, a refused write", everyReplyThriceAndARefusedWrite, true, {}, 0,
+         kTenBlocks},
         {"echoing, a noise reply, a refused write", noiseThenRefusedWrite, true, {}, 6},
-        {"a fixed byte, every reply three times",
+        {"a fixed byte, every reply three times, a refused write",
          [&](AnalyzerSim &sim) {
              fixedByte(sim);
-             sim.setReplyCopies(3, 50);
+             everyReplyThriceAndARefusedWrite(sim);
          },
-         false, {msg::kRepliesUnmatched}, 0},
+         false, {msg::kRepliesUnmatched}, 0, kTenBlocks},
         {"the frame's byte + 1, a noise reply, a refused write",
          [&](AnalyzerSim &sim) {
              plusOne(sim);
@@ -147,7 +151,9 @@ TEST(ReplyMatching, EveryKindOfAnalyzerEndsProgrammedByteForByteOrNotProgrammed)
         UploadRig rig(defaultScenario(AnalyzerGeneration::V5_0), line);
         kind.setUp(rig.sim);
         rig.prompter.answer(PromptAnswer::Retry);
-        const int result = rig.run(rig.writeImage("tix.tvl", kImage), kReplyTimeoutMs);
+        SimFirmwareImageSpec image = kImage;
+        image.size = kind.imageSize;
+        const int result = rig.run(rig.writeImage("tix.tvl", image), kReplyTimeoutMs);
         EXPECT_EQ(rig.prompter.texts(), kind.prompts);
         const auto &events = rig.observer.events;
         const bool reportedUpdated = std::find(events.begin(), events.end(), success) != events.end();
@@ -155,7 +161,7 @@ TEST(ReplyMatching, EveryKindOfAnalyzerEndsProgrammedByteForByteOrNotProgrammed)
         if (kind.programmed) {
             EXPECT_EQ(result, UPLOAD_DONE);
             EXPECT_TRUE(reportedUpdated);
-            EXPECT_EQ(tix.image, firmwareImageBytes(kImage)) << "every byte in the part";
+            EXPECT_EQ(tix.image, firmwareImageBytes(image)) << "every byte in the part";
             EXPECT_TRUE(tix.finished);
         } else {
             EXPECT_EQ(result, UPLOAD_REPLIES_UNMATCHED);
