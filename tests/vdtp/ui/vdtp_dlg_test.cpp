@@ -11,6 +11,7 @@
 #include "support/ui/gui_test.h"
 #include "support/ui/scripted_file_chooser.h"
 #include "vdtp/firmware_upload.h"
+#include "vdtp/messages.h"
 #include "vdtp/programmer_port.h"
 #include "vdtp/ui/about_dlg.h"
 #include "vdtp/ui/firmware_upload_dlg.h"
@@ -426,6 +427,55 @@ private slots:
         const auto steps = rig.reprogramSteps();
         QCOMPARE(steps, (std::vector<std::uint8_t>{R_REPROGRAM_ERASE, R_REPROGRAM_WRITE, R_REPROGRAM_WRITE,
                                                    R_REPROGRAM_WRITE, R_REPROGRAM_WRITE, R_REPROGRAM_FINISH}));
+    }
+
+    void aLineThatRepeatsEveryReplyIsProgrammedOnlyWhenTheRepliesCanBeMatched()
+    {
+        // Every reply goes out three times, 50 ms apart, at 115200 baud, and write 6 of ten is
+        // refused. An echoing analyzer's copies are passed over and the part is written whole;
+        // one that puts a fixed byte in its replies leaves no way to tell which frame a reply
+        // answered, and the upload stops and says why.
+        struct Case {
+            const char *what;
+            bool echoes;
+            QString status;
+            QString label;
+            std::vector<std::string> prompts;
+        };
+        const Case cases[] = {
+            {"echoing", true, QStringLiteral("Please RESTART the Instrument"), QStringLiteral("TIX SUCCESSFULLY Updated"), {}},
+            {"a fixed byte", false, QStringLiteral("    The Instrument is NOT Programmed"), QStringLiteral("Updating TIX...."),
+             {msg::kRepliesUnmatched}},
+        };
+        SimOptions line;
+        line.paceBaud = 115200;
+        line.paceRequests = true;
+        for (const auto &c : cases) {
+            Rig rig(defaultScenario(AnalyzerGeneration::V5_0), line);
+            QVERIFY(rig.started);
+            if (!c.echoes)
+                rig.sim.setSequenceMode(SimSequenceMode::Fixed, std::uint8_t(currentSequence() + 0x80));
+            rig.sim.setReplyCopies(3, 50);
+            rig.sim.injectFault({SimFaultKind::Fail, 1, 0, R_REPROGRAM, 0, 6});
+            const SimFirmwareImageSpec spec{"TIXV", "5.01", 0x10000, 2300, 0x10000, 4};
+            rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("tix.tvl", spec)));
+            QString status;
+            QString label;
+            QTimer::singleShot(0, [&] {
+                auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+                if (!upload)
+                    return;
+                [&] { QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs); }();
+                status = upload->statusLabel()->text();
+                label = upload->partLabel("TIX")->text();
+                click(upload->button());
+            });
+            click(rig.dialog->uploadButton());
+            QCOMPARE(status, c.status);
+            QCOMPARE(label, c.label);
+            QCOMPARE(rig.prompter.texts(), c.prompts);
+            QCOMPARE(rig.part("TIX").image == firmwareImageBytes(spec), c.echoes);
+        }
     }
 
     void theAboutBoxIsOnF1()
