@@ -200,8 +200,9 @@ bool CFirmwareUpload::endOnUnmatchedReply()
 {
     if (!running() || m_stage == Stage::Checking || m_exchange.unmatchedReplies() == m_unmatchedBefore)
         return false;
-    m_prompter.show(PromptIcon::Error, msg::kRepliesUnmatched);
+    // Ended before the message: replies that come while it is shown find the upload over.
     end(UPLOAD_REPLIES_UNMATCHED);
+    m_prompter.show(PromptIcon::Error, msg::kRepliesUnmatched);
     return true;
 }
 

@@ -151,6 +151,14 @@ TEST(ReplyMatching, EveryKindOfAnalyzerEndsProgrammedByteForByteOrNotProgrammed)
         UploadRig rig(defaultScenario(AnalyzerGeneration::V5_0), line);
         kind.setUp(rig.sim);
         rig.prompter.answer(PromptAnswer::Retry);
+        // An error message stays up a moment while replies go on coming.
+        rig.prompter.whileShown = [&](const Prompt &prompt) {
+            if (prompt.icon != PromptIcon::Error)
+                return;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            while (std::chrono::steady_clock::now() < until)
+                rig.loop.dispatchNext(*rig.upload, std::chrono::milliseconds(50));
+        };
         SimFirmwareImageSpec image = kImage;
         image.size = kind.imageSize;
         const int result = rig.run(rig.writeImage("tix.tvl", image), kReplyTimeoutMs);

@@ -23,6 +23,20 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The rig's prompter; `whileShown`, when set, runs while a message is up, as the event loop
+// goes on under a message box.
+struct RigPrompter : RestoringPrompter {
+    using Prompter::ask;
+    PromptAnswer ask(const Prompt &prompt) override
+    {
+        const auto answer = RestoringPrompter::ask(prompt);
+        if (whileShown)
+            whileShown(prompt);
+        return answer;
+    }
+    std::function<void(const Prompt &)> whileShown;
+};
+
 struct SimRig {
     explicit SimRig(SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0), SimOptions options = {})
         : sim(std::move(scenario), std::move(options))
@@ -52,7 +66,7 @@ struct SimRig {
     void shortenTimeOuts(double scale) { port.port().timing().timeoutScale = scale; }
 
     AnalyzerSim sim;
-    RestoringPrompter prompter;
+    RigPrompter prompter;
     CProgrammerPort port;
     TestEventLoop loop{port.port()};
     TempDir dir;
