@@ -24,7 +24,8 @@ void usage(std::FILE *out)
                "  --scenario FILE    the analyzer's state (JSON); without it an analyzer of the\n"
                "                     given generation (default 5.0) with no readings\n"
                "  --link PATH        make PATH a symbolic link to the device (removed on exit)\n"
-               "  --baud RATE        send replies no faster than RATE baud would carry them\n"
+               "  --baud RATE        send replies, and take requests, no faster than a line of\n"
+               "                     RATE baud carries them\n"
                "  --log FILE         write every frame in and out to FILE\n"
                "  --sequence MODE    what the replies carry as their sequence byte: echo (the\n"
                "                     request's, as the instrument does; the default), fixed:N,\n"
@@ -133,6 +134,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "analyzer-sim: --baud needs a positive whole number\n");
                 return 2;
             }
+            options.paceRequests = true;
         } else if (arg == "--sequence") {
             if (!parseSequenceMode(value("--sequence"), sequenceMode, sequenceValue)) {
                 std::fprintf(stderr, "analyzer-sim: --sequence needs echo, fixed:N, counter:N, plus-one or random:SEED\n");

@@ -376,6 +376,66 @@ private slots:
         QVERIFY(rig.dialog->connectButton()->isEnabled());
     }
 
+    void theAnalyzerGoingAwayWhileAFrameIsOnTheLineIsToldOnce()
+    {
+        // The line carries 115200 baud both ways, so a write frame of SH4 takes seconds to
+        // pass: the analyzer goes while it is being written. The write and the wait for the
+        // line both fail; the user is told once, and Connect programs the analyzer once it is back.
+        TempDir links;
+        SimOptions options;
+        options.linkPath = links.file("analyzer").string();
+        options.paceBaud = 115200;
+        options.paceRequests = true;
+        Rig rig(defaultScenario(AnalyzerGeneration::V5_0), options);
+        QVERIFY(rig.started);
+        rig.dialog->pathEdit()->setText(
+            QString::fromStdString(rig.writeImage("sh4.tvl", {"SH4V", "5.01", 0x00100000, 80000, 0x00100000, 2})));
+        QString status;
+        QTimer::singleShot(0, [&] {
+            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+            if (!upload)
+                return;
+            [&] {
+                QTRY_VERIFY_WITH_TIMEOUT(upload->upload().progressCount() > 16, kUploadWaitMs);
+                rig.sim.stop();
+                QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs);
+                status = upload->statusLabel()->text();
+                // Whatever else the port's threads report of this loss has come by now.
+                QTRY_VERIFY_WITH_TIMEOUT(rig.port.port().deviceGone(), kUploadWaitMs);
+                QCoreApplication::processEvents();
+            }();
+            upload->done(QDialog::Accepted);
+        });
+        click(rig.dialog->uploadButton());
+        QCOMPARE(status, QStringLiteral("    The Instrument is NOT Programmed"));
+        QCOMPARE(rig.prompter.texts().size(), std::size_t(1));
+        QVERIFY2(rig.prompter.texts()[0].find("The device is no longer there") != std::string::npos,
+                 rig.prompter.texts()[0].c_str());
+        QVERIFY(rig.dialog->connectButton()->isEnabled());
+        QVERIFY(!rig.part("SH4").finished);
+
+        AnalyzerSim again(defaultScenario(AnalyzerGeneration::V5_0), options);
+        std::string error;
+        QVERIFY2(again.start(&error), error.c_str());
+        rig.prompter.clear();
+        click(rig.dialog->connectButton());
+        QVERIFY(rig.port.isOpen());
+        const SimFirmwareImageSpec tix{"TIXV", "5.01", 0x10000, 460, 0x10000, 3};
+        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("tix.tvl", tix)));
+        QTimer::singleShot(0, [&] {
+            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+            if (!upload)
+                return;
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs); }();
+            status = upload->statusLabel()->text();
+            upload->done(QDialog::Accepted);
+        });
+        click(rig.dialog->uploadButton());
+        QCOMPARE(status, QStringLiteral("Please RESTART the Instrument"));
+        QVERIFY(rig.prompter.prompts().empty());
+        QVERIFY(firmwarePart(again, "TIX").image == firmwareImageBytes(tix));
+    }
+
     void aRefusedImageLeavesTheInstrumentNotProgrammed()
     {
         Rig rig;
