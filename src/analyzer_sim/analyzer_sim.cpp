@@ -7,6 +7,7 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +73,8 @@ const char *faultName(SimFaultKind kind)
         return "stalled reply";
     case SimFaultKind::Repeated:
         return "repeated reply";
+    case SimFaultKind::Noise:
+        return "noise reply";
     }
     return "?";
 }
@@ -175,6 +178,15 @@ struct AnalyzerSim::Impl {
     // (the simulator's thread only).
     std::vector<std::uint8_t> repeat;
     int repeatPauseMs = 0;
+    int replyCopies = 1;                              // under m_stateMutex
+    int copyGapMs = 0;                                // under m_stateMutex
+    // Frames that go out at their time while the analyzer answers on (copies of replies,
+    // noise), in the order due (the simulator's thread only).
+    struct Timed {
+        std::vector<std::uint8_t> bytes;
+        std::string note;
+    };
+    std::multimap<Clock::time_point, Timed> timed;
 
     mutable std::mutex logMutex;
     std::vector<SimLogEntry> log;
@@ -305,6 +317,13 @@ void AnalyzerSim::setSequenceMode(SimSequenceMode mode, std::uint8_t value)
 {
     std::lock_guard lock(m_stateMutex);
     m_impl->sequenceBytes.set(mode, value);
+}
+
+void AnalyzerSim::setReplyCopies(int copies, int gapMs)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_impl->replyCopies = std::max(1, copies);
+    m_impl->copyGapMs = std::max(0, gapMs);
 }
 
 void AnalyzerSim::clearFaults()
@@ -468,16 +487,34 @@ void AnalyzerSim::run()
         return true;
     };
 
-    // Waits ms unless the simulator is being stopped. False when stopped.
-    auto pause = [&](int ms) {
-        bool ready = false;
-        const auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < until) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
+    // Sends the timed frames that are due. False when stopped.
+    auto sendDueTimed = [&] {
+        while (!impl.timed.empty() && impl.timed.begin()->first <= Clock::now()) {
+            auto due = std::move(impl.timed.begin()->second);
+            impl.timed.erase(impl.timed.begin());
+            addLog({SimLogEntry::Kind::Reply, 0, due.bytes[0], due.bytes, due.note});
+            if (!writeAll(due.bytes))
                 return false;
         }
         return true;
+    };
+
+    // Waits ms unless the simulator is being stopped; the timed frames that fall due meanwhile
+    // go out at their time, unless a frame is half written. False when stopped.
+    auto pause = [&](int ms, bool midFrame = false) {
+        bool ready = false;
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (!midFrame && !sendDueTimed())
+                return false;
+            const auto now = Clock::now();
+            if (now >= until)
+                return true;
+            const auto wake = impl.timed.empty() || midFrame ? until : std::min(until, impl.timed.begin()->first);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+            if (!waitFor(-1, 0, wakeFd, impl.stopping, int(std::max<long long>(1, left)), &ready))
+                return false;
+        }
     };
 
     auto sendUnsolicitedQueue = [&] {
@@ -490,7 +527,8 @@ void AnalyzerSim::run()
                 out = std::move(impl.unsolicited.front());
                 impl.unsolicited.pop_front();
             }
-            if (out.pauseMs > 0 && !pause(out.pauseMs))
+            // The pieces may be parts of one frame: nothing goes out between them.
+            if (out.pauseMs > 0 && !pause(out.pauseMs, true))
                 return false;
             if (!out.bytes.empty()) {
                 // Logged before it is written, so a reader who has the bytes finds the entry.
@@ -522,8 +560,12 @@ void AnalyzerSim::run()
 
         std::optional<SimFault> fault;
         SimAnswer answer;
+        int copies = 1;
+        int copyGapMs = 0;
         {
             std::lock_guard lock(m_stateMutex);
+            copies = impl.replyCopies;
+            copyGapMs = impl.copyGapMs;
             for (auto it = impl.faults.begin(); it != impl.faults.end(); ++it) {
                 if (it->command != 0 && it->command != code)
                     continue;
@@ -565,7 +607,7 @@ void AnalyzerSim::run()
             answer.reply.resize(first);
             addLog({SimLogEntry::Kind::Reply, 0, answer.reply[0], answer.reply,
                     formatText("fault: stalled reply, %zu bytes, then %d ms of silence", first, fault->delayMs)});
-            if (!writeAll(answer.reply) || !pause(fault->delayMs))
+            if (!writeAll(answer.reply) || !pause(fault->delayMs, true))
                 return false;
             answer.reply = std::move(rest);
             answer.note = "the rest of the stalled reply";
@@ -594,6 +636,19 @@ void AnalyzerSim::run()
             if (fault && fault->kind == SimFaultKind::Repeated) {
                 impl.repeat = answer.reply;
                 impl.repeatPauseMs = fault->delayMs;
+            }
+            const auto sent = Clock::now();
+            for (int i = 1; i < copies; ++i)
+                impl.timed.emplace(sent + std::chrono::milliseconds(i * copyGapMs),
+                                   Impl::Timed{answer.reply, formatText("copy %d of the reply", i + 1)});
+            if (fault && fault->kind == SimFaultKind::Noise && answer.reply.size() >= kMinFrameLength) {
+                auto noise = answer.reply;
+                noise[kFrameSequenceOffset] =
+                    fault->value ? std::uint8_t(fault->value) : std::uint8_t(frame[kFrameSequenceOffset] + 0x80);
+                noise[6] = R_SUCCESS;
+                resealFrame(noise);
+                impl.timed.emplace(sent + std::chrono::milliseconds(fault->delayMs),
+                                   Impl::Timed{std::move(noise), "fault: noise reply, answering nothing"});
             }
         }
         if (!answer.announcement.empty()) {
@@ -646,7 +701,7 @@ void AnalyzerSim::run()
         refresh();
         // A frame queued while a reply was being written found the wake pipe drained by
         // that write's wait; send it before blocking.
-        if (!sendUnsolicitedQueue())
+        if (!sendUnsolicitedQueue() || !sendDueTimed())
             break;
         int timeoutMs = -1;
         if (impl.scanner.hasPartial()) {
@@ -659,10 +714,15 @@ void AnalyzerSim::run()
             const int refreshWait = int(std::clamp<long long>(untilRefresh, 0, 60000));
             timeoutMs = timeoutMs < 0 ? refreshWait : std::min(timeoutMs, refreshWait);
         }
+        if (!impl.timed.empty()) {
+            const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(impl.timed.begin()->first - Clock::now()).count();
+            const int dueWait = int(std::clamp<long long>(untilDue, 0, 60000));
+            timeoutMs = timeoutMs < 0 ? dueWait : std::min(timeoutMs, dueWait);
+        }
         bool readable = false;
         if (!waitFor(master, POLLIN, wakeFd, impl.stopping, timeoutMs, &readable))
             break;
-        if (!sendUnsolicitedQueue())
+        if (!sendUnsolicitedQueue() || !sendDueTimed())
             break;
         bool stalled = false;
         if (readable) {

@@ -44,6 +44,9 @@ enum class SimFaultKind {
                   // then the rest
     Repeated,     // the reply, and the same bytes again once the next request has come in,
                   // delayMs before that request's own reply
+    Noise,        // the reply, and delayMs after it a well-formed R_SUCCESS reply of the same
+                  // command that answers nothing: it carries the sequence byte `value`
+                  // (default the request's + 0x80); the analyzer answers on meanwhile
 };
 
 // A fault applies to the next `times` requests whose command is `command` (0 = any), once
@@ -112,6 +115,10 @@ public:
     // What every reply from now on carries as its sequence byte (see sim_sequence_bytes.h);
     // faults apply on top of it.
     void setSequenceMode(SimSequenceMode mode, std::uint8_t value = 0);
+    // Every reply from now on goes out `copies` times in all, gapMs apart (a line that
+    // repeats); the analyzer answers on meanwhile. Faults apply to the first copy and the
+    // copies are the same bytes. 1: each reply once.
+    void setReplyCopies(int copies, int gapMs);
     void clearFaults();
     std::size_t pendingFaults() const;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -17,14 +18,20 @@ namespace {
 void usage(std::FILE *out)
 {
     std::fputs("usage: analyzer-sim [--scenario FILE] [--generation 3.5|4.0|5.0] [--link PATH]\n"
-               "                    [--baud RATE] [--log FILE]\n"
+               "                    [--baud RATE] [--log FILE] [--sequence MODE] [--copies N[:MS]]\n"
                "       analyzer-sim --demo-firmware FOLDER\n"
                "\n"
                "  --scenario FILE    the analyzer's state (JSON); without it an analyzer of the\n"
                "                     given generation (default 5.0) with no readings\n"
                "  --link PATH        make PATH a symbolic link to the device (removed on exit)\n"
-               "  --baud RATE        send replies no faster than RATE baud would carry them\n"
+               "  --baud RATE        send replies, and take requests, no faster than a line of\n"
+               "                     RATE baud carries them\n"
                "  --log FILE         write every frame in and out to FILE\n"
+               "  --sequence MODE    what the replies carry as their sequence byte: echo (the\n"
+               "                     request's, as the instrument does; the default), fixed:N,\n"
+               "                     counter:N (its own count from N), plus-one (the request's\n"
+               "                     + 1) or random:SEED\n"
+               "  --copies N[:MS]    send every reply N times, MS milliseconds apart (default 50)\n"
                "  --demo-firmware FOLDER\n"
                "                     write a firmware image (.tvl) for each part of the analyzer\n"
                "                     (TIX, SH4, FPGA) into FOLDER, print their paths and end\n"
@@ -34,11 +41,61 @@ void usage(std::FILE *out)
                out);
 }
 
+// A whole number from min to max, all of text.
+bool parseNumber(std::string_view text, long min, long max, long &value)
+{
+    const std::string copy(text);
+    char *end = nullptr;
+    value = std::strtol(copy.c_str(), &end, 10);
+    return !copy.empty() && end && *end == '\0' && value >= min && value <= max;
+}
+
+// "echo", "fixed:N", "counter:N", "plus-one" or "random:SEED".
+bool parseSequenceMode(std::string_view text, SimSequenceMode &mode, std::uint8_t &value)
+{
+    const auto colon = text.find(':');
+    const std::string_view name = text.substr(0, colon);
+    long number = 0;
+    if (colon != std::string_view::npos && !parseNumber(text.substr(colon + 1), 0, 255, number))
+        return false;
+    value = std::uint8_t(number);
+    const bool takesValue = name == "fixed" || name == "counter" || name == "random";
+    if (takesValue != (colon != std::string_view::npos))
+        return false;
+    if (name == "echo")
+        mode = SimSequenceMode::Echo;
+    else if (name == "fixed")
+        mode = SimSequenceMode::Fixed;
+    else if (name == "counter")
+        mode = SimSequenceMode::OwnCounter;
+    else if (name == "plus-one")
+        mode = SimSequenceMode::FramePlusOne;
+    else if (name == "random")
+        mode = SimSequenceMode::Random;
+    else
+        return false;
+    return true;
+}
+
+// "N" or "N:MS".
+bool parseCopies(std::string_view text, int &copies, int &gapMs)
+{
+    const auto colon = text.find(':');
+    long n = 0;
+    long ms = 50;
+    if (!parseNumber(text.substr(0, colon), 1, 100, n))
+        return false;
+    if (colon != std::string_view::npos && !parseNumber(text.substr(colon + 1), 0, 60000, ms))
+        return false;
+    copies = int(n);
+    gapMs = int(ms);
+    return true;
+}
+
 bool parseBaud(const char *text, int &baud)
 {
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || value <= 0 || value > 10000000)
+    long value = 0;
+    if (!parseNumber(text, 1, 10000000, value))
         return false;
     baud = int(value);
     return true;
@@ -51,6 +108,10 @@ int main(int argc, char **argv)
     std::string scenarioPath;
     std::string generation = "5.0";
     SimOptions options;
+    SimSequenceMode sequenceMode = SimSequenceMode::Echo;
+    std::uint8_t sequenceValue = 0;
+    int copies = 1;
+    int copyGapMs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char *name) -> const char * {
@@ -71,6 +132,17 @@ int main(int argc, char **argv)
         } else if (arg == "--baud") {
             if (!parseBaud(value("--baud"), options.paceBaud)) {
                 std::fprintf(stderr, "analyzer-sim: --baud needs a positive whole number\n");
+                return 2;
+            }
+            options.paceRequests = true;
+        } else if (arg == "--sequence") {
+            if (!parseSequenceMode(value("--sequence"), sequenceMode, sequenceValue)) {
+                std::fprintf(stderr, "analyzer-sim: --sequence needs echo, fixed:N, counter:N, plus-one or random:SEED\n");
+                return 2;
+            }
+        } else if (arg == "--copies") {
+            if (!parseCopies(value("--copies"), copies, copyGapMs)) {
+                std::fprintf(stderr, "analyzer-sim: --copies needs N (1 to 100) or N:MS\n");
                 return 2;
             }
         } else if (arg == "--demo-firmware") {
@@ -119,6 +191,8 @@ int main(int argc, char **argv)
 
     options.announce = [](const std::string &line) { std::fprintf(stderr, "analyzer-sim: %s\n", line.c_str()); };
     AnalyzerSim sim(std::move(*scenario), options);
+    sim.setSequenceMode(sequenceMode, sequenceValue);
+    sim.setReplyCopies(copies, copyGapMs);
     if (!sim.start(&error)) {
         std::fprintf(stderr, "analyzer-sim: %s\n", error.c_str());
         return 1;

@@ -204,8 +204,10 @@ void CSerialPort::SendCommand(const CRemoteCommand &command, Prompter &prompter)
         return;
     }
     bool frameInProgress = false;
+    bool replyNotTaken = false;
     {
         std::lock_guard lock(m_mutex);
+        replyNotTaken = m_replyReady;
         m_replyReady = false;
         ++m_generation;
         frameInProgress = m_receiving;
@@ -215,7 +217,9 @@ void CSerialPort::SendCommand(const CRemoteCommand &command, Prompter &prompter)
     // the writer may put the new command on the line.
     if (frameInProgress)
         m_transport->wakeReader();
-    m_transport->purge();
+    const bool bytesPending = m_transport->purge();
+    if (replyNotTaken || frameInProgress || bytesPending)
+        ++m_inputDropped;
     {
         std::lock_guard lock(m_mutex);
         m_SendCmd = command;
@@ -447,6 +451,8 @@ void CSerialPort::readerLoop()
                 continue;
             // A body cut short leaves the frame shorter than its length field: parseReply
             // counts it as a reply with a bad checksum, so the sender tries again.
+            if (m_replyReady)
+                ++m_inputDropped;
             const ReplyKind kind = parseReply(buffer.first(kFrameHeadSize + got), m_ReplyCmd);
             reported = kind == ReplyKind::UnknownCommand;
             if (!reported)

@@ -144,6 +144,10 @@ public:
     // Write and read failures of the device since the port was built (each also reported);
     // a sender that notes the count before it sends knows when its frame cannot arrive.
     std::uint64_t ioFailures() const { return m_ioFailures.load(); }
+    // Input dropped that no sender had taken, since the port was built: a reply overwritten
+    // by the next before it was taken, or, at a send, a reply, a frame being read or bytes
+    // not yet read. A sender that must account for every reply on the line watches it.
+    std::uint64_t inputDropped() const { return m_inputDropped.load(); }
 
     // Send-and-wait on this port with the caller's cancel flag, time-out and failure limit
     // (returns 0, 100 or 101; see send_and_wait.h).
@@ -207,6 +211,7 @@ private:
     ReplyAcceptance m_acceptance;
     ReaderFailureTexts m_failureTexts;
     std::atomic<std::uint64_t> m_ioFailures{0};
+    std::atomic<std::uint64_t> m_inputDropped{0};
     std::mutex m_replyNotifyMutex; // never held together with m_mutex
     std::function<void()> m_notifyReply;
 

@@ -309,9 +309,13 @@ IoResult SerialTransport::read(std::span<std::uint8_t> into, Deadline until, std
     return result;
 }
 
-void SerialTransport::purge()
+bool SerialTransport::purge()
 {
+    int pending = 0;
+    if (::ioctl(m_fd, FIONREAD, &pending) != 0)
+        pending = 0;
     ::tcflush(m_fd, TCIFLUSH);
+    return pending > 0;
 }
 
 void SerialTransport::wakeReader()

@@ -32,8 +32,8 @@ public:
     // Reads until `into` is full, the line stays quiet for `quietGap` after the last byte (or
     // from the start when none came), or `until` passes; partial reads keep the same deadline.
     virtual IoResult read(std::span<std::uint8_t> into, Deadline until, std::chrono::milliseconds quietGap) = 0;
-    // Drops whatever has been received and not yet read.
-    virtual void purge() = 0;
+    // Drops whatever has been received and not yet read; true when there was something.
+    virtual bool purge() = 0;
     // The reader's current or next wait returns Cancelled, once.
     virtual void wakeReader() = 0;
     // From now on every wait, read and write returns Cancelled at once.
@@ -63,7 +63,7 @@ public:
     IoResult write(std::span<const std::uint8_t> bytes, Deadline until) override;
     IoResult waitReadable(Deadline until) override;
     IoResult read(std::span<std::uint8_t> into, Deadline until, std::chrono::milliseconds quietGap) override;
-    void purge() override;
+    bool purge() override;
     void wakeReader() override;
     void shutdown() override;
     int close() override;

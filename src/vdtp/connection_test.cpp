@@ -46,6 +46,7 @@ void CConnectionTest::Start(Mode mode, std::function<void(bool)> done)
     }
     m_command->m_cCommand = R_CONNECTION_STATUS;
     m_command->BuildFrame(m_prompter);
+    m_exchange.setTestOnly(mode == Mode::Test);
     send();
 }
 

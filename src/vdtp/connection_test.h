@@ -6,6 +6,10 @@
 //
 // The analyzer names the part that answers by the value at bytes 7-10 of the reply: TIX
 // when it is non-zero, SH4 when it is zero (also when the reply is too short to hold it).
+//
+// The check also settles whether the analyzer echoes the frame's sequence byte, before any
+// upload frame is sent (see frame_exchange.h); the Test button's reply does not, unless it
+// carries its frame's byte.
 
 #include "vdtp/frame_exchange.h"
 

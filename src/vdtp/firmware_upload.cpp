@@ -42,6 +42,7 @@ void CFirmwareUpload::connectionChecked(bool ok)
     m_observer.partChosen(part, m_image.imageSize + kEraseProgress);
     m_observer.partLabelChanged(part, part.startLabel);
     buildEraseFrame(*m_command, m_image.header, m_prompter);
+    m_unmatchedBefore = m_exchange.unmatchedReplies();
     m_progress = kEraseProgress;
     m_observer.progressed(part, m_progress);
     m_stage = Stage::Erasing;
@@ -82,6 +83,7 @@ void CFirmwareUpload::sendFrame()
         return;
     }
     m_exchange.send(*m_command, m_timeoutMs, m_prompter);
+    endOnUnmatchedReply();
 }
 
 void CFirmwareUpload::nextWrite()
@@ -113,7 +115,8 @@ void CFirmwareUpload::OnReplyReady()
     if (!running())
         return;
     ReplySummary reply;
-    if (m_exchange.onReplyReady(reply) != CFrameExchange::Event::Reply)
+    const auto event = m_exchange.onReplyReady(reply);
+    if (endOnUnmatchedReply() || event != CFrameExchange::Event::Reply)
         return;
     if (!reply.checksumGood || m_exchange.counterMoved() || reply.status != R_SUCCESS)
         failedTry();
@@ -132,8 +135,12 @@ void CFirmwareUpload::OnTimeout()
     const auto event = m_exchange.onTimeout();
     if (event == CFrameExchange::Event::LinkFailed)
         end(UPLOAD_NOT_CONNECTED);
+    else if (endOnUnmatchedReply())
+        return;
     else if (event == CFrameExchange::Event::TimedOut)
         timedOut();
+    else if (event == CFrameExchange::Event::LineQuiet && m_stage == Stage::Settling)
+        finishedAndSettled();
     else if (event == CFrameExchange::Event::LineQuiet)
         sendFrame();
 }
@@ -169,15 +176,34 @@ void CFirmwareUpload::acknowledged()
         sendFrame();
         break;
     case Stage::Finishing:
-        if (m_progress == m_image.imageSize + kEraseProgress)
-            m_observer.partLabelChanged(part, part.successLabel);
+        if (m_exchange.settle(kSettleMs))
+            m_stage = Stage::Settling;
         else
-            m_prompter.show(PromptIcon::Warning, msg::kBytesMissing);
-        end(UPLOAD_DONE);
+            finishedAndSettled();
         break;
     default:
         break;
     }
+}
+
+void CFirmwareUpload::finishedAndSettled()
+{
+    const FIRMWARE_PART &part = *m_image.part;
+    if (m_progress == m_image.imageSize + kEraseProgress)
+        m_observer.partLabelChanged(part, part.successLabel);
+    else
+        m_prompter.show(PromptIcon::Warning, msg::kBytesMissing);
+    end(UPLOAD_DONE);
+}
+
+bool CFirmwareUpload::endOnUnmatchedReply()
+{
+    if (!running() || m_stage == Stage::Checking || m_exchange.unmatchedReplies() == m_unmatchedBefore)
+        return false;
+    // Ended before the message: replies that come while it is shown find the upload over.
+    end(UPLOAD_REPLIES_UNMATCHED);
+    m_prompter.show(PromptIcon::Error, msg::kRepliesUnmatched);
+    return true;
 }
 
 void CFirmwareUpload::failedTry()

@@ -15,6 +15,10 @@
 //     sends the finish frame;
 //   - a failed write or read of the device, or an image file that cannot be read to its
 //     end, ends the upload at once as failed.
+//   - only a reply that can be the frame's own acknowledges it (frame_exchange.h). For an
+//     analyzer that does not echo the sequence byte, the line must stay quiet for a moment
+//     after the finish frame, and a reply that no frame can own ends the upload at once as
+//     failed, with a message that says why, rather than have a guess report the part updated.
 // The image is checked in full before the erase frame: a refused image sends nothing.
 
 #include "common/file_reader.h"
@@ -33,6 +37,7 @@ inline constexpr int UPLOAD_DONE = 0;
 inline constexpr int UPLOAD_NOT_CONNECTED = 102; // connection check failed, cancelled, link failed
 inline constexpr int UPLOAD_FILE_FAILED = 103;   // the image file did not open or read
 inline constexpr int UPLOAD_TIMEOUT_CANCELLED = 104;
+inline constexpr int UPLOAD_REPLIES_UNMATCHED = 105; // a reply that no frame can own
 inline constexpr int UPLOAD_BAD_HEADER = kHeaderCheckFailed;
 
 // What the upload dialog shows of a running upload.
@@ -52,6 +57,9 @@ public:
     static constexpr int kFailureLimit = 9;
     // The erase frame counts as this many bytes of progress.
     static constexpr std::uint64_t kEraseProgress = 16;
+    // How long the line must stay quiet after the finish frame when the analyzer does not
+    // echo: the answer to a frame that a stray reply stood in for comes by then.
+    static constexpr int kSettleMs = 500;
 
     CFirmwareUpload(CSerialPort &port, Prompter &prompter, ReplyTimer &timer, UploadObserver &observer);
     ~CFirmwareUpload();
@@ -74,7 +82,7 @@ public:
     std::uint64_t progressCount() const { return m_progress; }
 
 private:
-    enum class Stage { Idle, Checking, Erasing, Writing, Finishing, Done };
+    enum class Stage { Idle, Checking, Erasing, Writing, Finishing, Settling, Done };
 
     void connectionChecked(bool ok);
     bool openImage();
@@ -83,6 +91,9 @@ private:
     void acknowledged();
     void failedTry();
     void timedOut();
+    void finishedAndSettled();
+    // Ends the upload when a reply came that no frame can own; true then.
+    bool endOnUnmatchedReply();
     void end(int result);
 
     CSerialPort &m_port;
@@ -97,6 +108,7 @@ private:
     bool m_cancelled = false;
     int m_timeoutMs = 0;
     int m_failures = 0;
+    std::uint64_t m_unmatchedBefore = 0;
     std::string m_path;
     FileReader m_file;
     FirmwareImageCheck m_image;

@@ -2,31 +2,95 @@
 
 #include "vdtp/reply_timer.h"
 
+#include <algorithm>
 #include <bitset>
-#include <optional>
-#include <utility>
+#include <chrono>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using Echo = CFrameExchange::Echo;
 
 // What the program knows of the analyzer at the far end of one opening of the port. Frames
 // are sent on the GUI thread only.
 struct FarEnd {
     std::uint64_t connection = 0;
-    bool echoes = true;          // every reply so far carried its frame's sequence byte
-    std::bitset<256> sent;       // the sequence bytes of the frames sent
-    std::bitset<256> givenUp;    // ... of the frames given up on
-    std::optional<std::uint8_t> lastGivenUp;
-    int quietMs = 0;             // the line goes quiet this long before the next frame
+    Echo echo = Echo::Unknown;
+    // The frame sent last (another try of it carries the same byte): its tries and the
+    // replies taken for them.
+    bool anyFrame = false;
+    std::uint8_t command = 0;
+    std::uint8_t sequence = 0;
+    int tries = 0;
+    int answers = 0;
+    int timeoutMs = 0; // scaled
+    Clock::time_point lastEvent; // its last answer or give-up
+    // Answers still owed by tries of a frame done with, and until when they may come: one
+    // reply's time after that frame's last answer or give-up.
+    int owed = 0;
+    std::uint8_t owedCommand = 0;
+    Clock::time_point owedUntil;
+    std::uint64_t unmatched = 0;
+    std::uint64_t droppedSeen = 0; // the port's count of input dropped, as last looked at
 };
 FarEnd g_farEnd;
+
+// The bytes of frames given up on whose answer has not come, over every opening of the
+// port: a reply carrying one of them may be that late answer.
+std::bitset<256> g_givenUp;
 
 FarEnd &farEnd(const CSerialPort &port)
 {
     if (g_farEnd.connection != port.connection()) {
         g_farEnd = FarEnd();
         g_farEnd.connection = port.connection();
+        g_farEnd.droppedSeen = port.inputDropped();
     }
     return g_farEnd;
+}
+
+// The frame sent last is done with: the answers its tries still owe are owed by the line.
+void closeFrame(FarEnd &end)
+{
+    if (end.anyFrame && end.tries > end.answers) {
+        end.owed = end.tries - end.answers;
+        end.owedCommand = end.command;
+        end.owedUntil = end.lastEvent + std::chrono::milliseconds(end.timeoutMs);
+    }
+    end.anyFrame = false;
+    end.tries = 0;
+    end.answers = 0;
+}
+
+// A reply, of the owed command, that no frame waited for: the answer a try owed, or one no
+// frame can own.
+void countExtraReply(FarEnd &end)
+{
+    if (end.owed > 0)
+        --end.owed;
+    else
+        ++end.unmatched;
+}
+
+// Replies that the port dropped before anyone took them (overwritten by the next, or at a
+// send) count as replies that came while no frame waited for them; `tryOwesAnswer`: the
+// frame waiting has a try that no reply answered, whose late answer the input may have been.
+void countDroppedInput(FarEnd &end, const CSerialPort &port, bool tryOwesAnswer)
+{
+    const std::uint64_t dropped = port.inputDropped();
+    for (; end.droppedSeen < dropped; ++end.droppedSeen) {
+        if (end.echo != Echo::DoesNotEcho)
+            continue;
+        if (tryOwesAnswer && end.tries > end.answers + 1)
+            ++end.answers;
+        else
+            countExtraReply(end);
+    }
+}
+
+int msUntil(Clock::time_point when)
+{
+    return int(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count()));
 }
 
 } // namespace
@@ -35,31 +99,67 @@ void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter
 {
     FarEnd &end = farEnd(m_port);
     m_ioFailuresAtSend = m_port.ioFailures();
-    if (end.quietMs > 0) {
-        // Whatever comes meanwhile is the answer to another try: it is taken and dropped.
-        m_quieting = true;
-        m_quietMs = std::exchange(end.quietMs, 0);
-        m_timer.start(m_quietMs);
-        return;
-    }
     const auto frame = command.frame();
-    m_command = frame.empty() ? 0 : frame[0];
-    m_sequence = frame.size() > kFrameSequenceOffset ? frame[kFrameSequenceOffset] : 0;
-    m_resent = end.lastGivenUp == m_sequence;
-    end.sent.set(m_sequence);
-    m_scaledTimeoutMs = m_port.timing().scaled(timeoutMs);
+    const std::uint8_t code = frame.empty() ? 0 : frame[0];
+    const std::uint8_t sequence = frame.size() > kFrameSequenceOffset ? frame[kFrameSequenceOffset] : 0;
+    const bool anotherTry = end.anyFrame && end.command == code && end.sequence == sequence;
+    if (!anotherTry)
+        closeFrame(end);
+    if (end.echo == Echo::DoesNotEcho && end.owed > 0 && end.owedCommand == code) {
+        // Whatever comes meanwhile is the answer to a try of the frame before.
+        if (Clock::now() < end.owedUntil) {
+            startQuiet(msUntil(end.owedUntil));
+            return;
+        }
+        end.owed = 0;
+    }
+    m_command = code;
+    m_sequence = sequence;
+    if (!anotherTry) {
+        end.anyFrame = true;
+        end.command = code;
+        end.sequence = sequence;
+    }
+    ++end.tries;
+    end.timeoutMs = m_port.timing().scaled(timeoutMs);
+    g_givenUp.reset(sequence);
     m_waiting = true;
     m_port.SendCommand(command, prompter);
-    m_timer.start(m_scaledTimeoutMs);
+    // Input that the send dropped may be the late answer to an earlier try of this frame.
+    countDroppedInput(end, m_port, true);
+    m_timer.start(end.timeoutMs);
+}
+
+bool CFrameExchange::settle(int settleMs)
+{
+    FarEnd &end = farEnd(m_port);
+    if (end.echo == Echo::Echoes)
+        return false;
+    const std::uint8_t last = end.command;
+    closeFrame(end);
+    if (end.owedCommand != last) {
+        end.owed = 0;
+        end.owedCommand = last;
+    }
+    int ms = m_port.timing().scaled(settleMs);
+    if (end.owed > 0)
+        ms = std::max(ms, msUntil(end.owedUntil));
+    startQuiet(ms);
+    return true;
+}
+
+void CFrameExchange::startQuiet(int ms)
+{
+    m_quieting = true;
+    m_timer.start(ms);
 }
 
 void CFrameExchange::stop()
 {
     if (m_quieting) {
+        // The answers owed stay owed: the next frame of their command waits for them.
         m_timer.stop();
         m_quieting = false;
-        // The quiet did not run its time: the next frame waits for it.
-        farEnd(m_port).quietMs = m_quietMs;
     }
     endWait(false);
 }
@@ -72,12 +172,11 @@ void CFrameExchange::endWait(bool answered)
     m_timer.stop();
     m_waiting = false;
     FarEnd &end = farEnd(m_port);
-    if (!answered) {
-        end.givenUp.set(m_sequence);
-        end.lastGivenUp = m_sequence;
-    } else if (m_resent && !end.echoes) {
-        end.quietMs = m_scaledTimeoutMs;
-    }
+    end.lastEvent = Clock::now();
+    if (answered)
+        ++end.answers;
+    else
+        g_givenUp.set(m_sequence);
 }
 
 bool CFrameExchange::counterMoved() const
@@ -85,29 +184,51 @@ bool CFrameExchange::counterMoved() const
     return currentSequence() != m_sequence;
 }
 
+CFrameExchange::Echo CFrameExchange::echo() const
+{
+    return farEnd(m_port).echo;
+}
+
+std::uint64_t CFrameExchange::unmatchedReplies() const
+{
+    return farEnd(m_port).unmatched;
+}
+
 bool CFrameExchange::answers(const ReplySummary &reply)
 {
     FarEnd &end = farEnd(m_port);
-    if (reply.sequence == m_sequence || !end.echoes)
+    if (reply.sequence == m_sequence) {
+        if (end.echo == Echo::Unknown)
+            end.echo = Echo::Echoes;
         return true;
-    // The late answer to a frame given up on, while the analyzer has echoed so far.
-    if (end.givenUp.test(reply.sequence))
+    }
+    if (end.echo != Echo::Unknown)
+        return end.echo == Echo::DoesNotEcho;
+    // Not known yet, and the reply carries another byte: the answer of an analyzer that does
+    // not echo, or the late answer to a frame given up on (that answer comes once).
+    const bool mayBeLate = g_givenUp.test(reply.sequence);
+    g_givenUp.reset(reply.sequence);
+    if (m_testOnly)
+        return true;
+    if (mayBeLate)
         return false;
-    end.echoes = false;
-    // A byte of an earlier frame: a repeated answer, or the analyzer does not echo. Neither
-    // answers this frame; from now on a reply need not carry its frame's byte.
-    return !end.sent.test(reply.sequence);
+    end.echo = Echo::DoesNotEcho;
+    return true;
 }
 
 CFrameExchange::Event CFrameExchange::onReplyReady(ReplySummary &reply, CRemoteCommand *record)
 {
+    // Only the exchange that waits looks: the idle ones of other machines hear every reply too.
+    if (!waiting())
+        return Event::None;
+    countDroppedInput(farEnd(m_port), m_port, m_waiting);
     if (m_quieting) {
-        ReplySummary dropped;
-        m_port.takeReply(dropped);
+        ReplySummary heard;
+        // A damaged frame may have been of the owed command as well.
+        if (m_port.takeReply(heard) && (!heard.checksumGood || heard.echo == farEnd(m_port).owedCommand))
+            countExtraReply(farEnd(m_port));
         return Event::None;
     }
-    if (!m_waiting)
-        return Event::None;
     if (!m_port.takeReply(reply, record))
         return Event::None;
     // A reply to another command, or a stray one, is passed over; the reader goes on to the
@@ -120,12 +241,15 @@ CFrameExchange::Event CFrameExchange::onReplyReady(ReplySummary &reply, CRemoteC
 
 CFrameExchange::Event CFrameExchange::onTimeout()
 {
+    if (!waiting())
+        return Event::None;
+    countDroppedInput(farEnd(m_port), m_port, m_waiting);
     if (m_quieting) {
+        // The quiet ran its time: what the tries owed is taken to be lost.
         m_quieting = false;
+        farEnd(m_port).owed = 0;
         return linkFailed() ? Event::LinkFailed : Event::LineQuiet;
     }
-    if (!m_waiting)
-        return Event::None;
     endWait(false);
     return linkFailed() ? Event::LinkFailed : Event::TimedOut;
 }

@@ -69,5 +69,10 @@ constexpr char kImageEndBelowStart[] =
 constexpr char kImageIncomplete[] =
     "The firmware image is incomplete.\nIts header names %llu image bytes; the file holds %llu.";
 constexpr char kErrorReadingImage[] = "Error Reading File\nThe image file could not be read to its end.";
+// The analyzer does not echo the frames' sequence bytes and sent a reply no frame waited for.
+constexpr char kRepliesUnmatched[] =
+    "The analyzer sent a reply that no frame was waiting for.\nIts replies do not carry the sequence byte of the "
+    "frame they answer, so it cannot be told which frame each reply acknowledged: the part may not hold the whole "
+    "image.\nUpload the image again.";
 
 } // namespace msg

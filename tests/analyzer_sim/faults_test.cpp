@@ -163,6 +163,40 @@ TEST(SimFaults, ARepeatedReplyGoesOutAgainAheadOfTheNextOne)
     EXPECT_EQ(rig.status().size(), 18u) << "only once";
 }
 
+TEST(SimFaults, CopiesAndNoiseGoOutAtTheirTimeWhileTheAnalyzerAnswersOn)
+{
+    Rig rig;
+    rig.sim.setReplyCopies(3, 40);
+    const auto before = std::chrono::steady_clock::now();
+    const auto first = rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 7));
+    const auto second = rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 8));
+    ASSERT_EQ(first.size(), 18u);
+    ASSERT_EQ(second.size(), 18u) << "the next request is answered before the copies";
+    EXPECT_EQ(second[5], 8);
+    const auto copies = splitFrames(rig.client.await(4 * 18, std::chrono::seconds(5)));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(80));
+    ASSERT_EQ(copies.size(), 4u);
+    EXPECT_EQ(copies[0], first);
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), first), 2);
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), second), 2);
+
+    // Noise: a well-formed R_SUCCESS reply of the request's command that answers nothing,
+    // after the request's own reply, with the byte given or the request's + 0x80.
+    rig.sim.setReplyCopies(1, 0);
+    for (const auto &[value, expected] : {std::pair<std::uint32_t, std::uint8_t>{0, 0x89}, {0x42, 0x42}}) {
+        rig.sim.injectFault({SimFaultKind::Noise, 1, 30, 0, value});
+        const auto own = rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 9));
+        ASSERT_EQ(own.size(), 18u);
+        EXPECT_EQ(own[5], 9);
+        const auto noise = rig.client.await(18, std::chrono::seconds(5));
+        ASSERT_EQ(noise.size(), 18u);
+        EXPECT_EQ(noise[0], R_CONNECTION_STATUS);
+        EXPECT_EQ(noise[5], expected);
+        EXPECT_EQ(noise[6], R_SUCCESS);
+        EXPECT_TRUE(checksumMatches(noise));
+    }
+}
+
 TEST(SimFaults, TheSequenceByteFollowsItsMode)
 {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -53,7 +54,8 @@ TEST(SimProgram, PrintsItsDeviceMakesTheLinkAndEndsCleanly)
     const auto scenario = dir.file("scenario.json");
     std::ofstream(scenario) << R"({"generation": "4.0", "deviceStatus": 1})";
 
-    Program program({"--scenario", scenario.string(), "--link", link.string(), "--log", log.string(), "--baud", "115200"});
+    Program program({"--scenario", scenario.string(), "--link", link.string(), "--log", log.string(), "--baud", "115200",
+                     "--sequence", "fixed:7", "--copies", "2:10"});
     ASSERT_TRUE(program.started());
     const std::string device = program.firstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
@@ -66,11 +68,13 @@ TEST(SimProgram, PrintsItsDeviceMakesTheLinkAndEndsCleanly)
     tcgetattr(fd, &tio);
     cfmakeraw(&tio);
     tcsetattr(fd, TCSANOW, &tio);
-    const auto reply = exchange(fd, encodeFrame(R_CONNECTION_STATUS, 1, {}), 18);
+    const auto reply = exchange(fd, encodeFrame(R_CONNECTION_STATUS, 1, {}), 36);
     ::close(fd);
-    ASSERT_EQ(reply.size(), 18u);
+    ASSERT_EQ(reply.size(), 36u) << "the reply and its copy";
     EXPECT_EQ(reply[6], R_SUCCESS);
     EXPECT_EQ(reply[7], 1) << "the scenario's device status";
+    EXPECT_EQ(reply[5], 7) << "the fixed sequence byte";
+    EXPECT_TRUE(std::equal(reply.begin(), reply.begin() + 18, reply.begin() + 18));
 
     EXPECT_EQ(program.end(SIGTERM), 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "the link is removed on exit";
@@ -91,8 +95,12 @@ TEST(SimProgram, RefusesABadScenarioWithItsReason)
     const std::string err = program.allStderr();
     EXPECT_NE(err.find("bad.json: readings[0].mode"), std::string::npos) << err;
 
-    Program noValue({"--baud", "fast"});
-    EXPECT_EQ(noValue.end(), 2);
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--baud", "fast"},
+                                                 {"--sequence", "fixed"}, {"--sequence", "echo:3"},
+                                                 {"--sequence", "counter:256"}, {"--copies", "0"}, {"--copies", "3:x"}}) {
+        Program refused(args);
+        EXPECT_EQ(refused.end(), 2) << args[0] << " " << args[1];
+    }
 }
 
 TEST(SimProgram, WillNotReplaceAFileWithItsLink)

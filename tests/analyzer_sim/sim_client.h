@@ -35,6 +35,9 @@ public:
     // Bytes that arrive until `count` bytes have come or the simulator has handled
     // `requests` requests and nothing more is pending.
     std::vector<std::uint8_t> collect(std::size_t requests, std::size_t count = SIZE_MAX);
+    // Bytes that arrive until `count` bytes have come or `within` has passed: frames the
+    // simulator sends at their own time, after their request has counted.
+    std::vector<std::uint8_t> await(std::size_t count, std::chrono::milliseconds within);
 
 private:
     AnalyzerSim &m_sim;
@@ -119,6 +122,23 @@ inline std::vector<std::uint8_t> SimClient::collect(std::size_t requests, std::s
         if (std::chrono::steady_clock::now() > giveUp) {
             ADD_FAILURE() << "the simulator did not handle request " << requests;
             break;
+        }
+        pollfd p{m_fd, POLLIN, 0};
+        ::poll(&p, 1, simclient::kPollMs);
+    }
+    return out;
+}
+
+inline std::vector<std::uint8_t> SimClient::await(std::size_t count, std::chrono::milliseconds within)
+{
+    std::vector<std::uint8_t> out;
+    std::uint8_t buffer[4096];
+    const auto giveUp = std::chrono::steady_clock::now() + within;
+    while (out.size() < count && std::chrono::steady_clock::now() < giveUp) {
+        const ssize_t n = ::read(m_fd, buffer, std::min(sizeof buffer, count - out.size()));
+        if (n > 0) {
+            out.insert(out.end(), buffer, buffer + n);
+            continue;
         }
         pollfd p{m_fd, POLLIN, 0};
         ::poll(&p, 1, simclient::kPollMs);

@@ -367,6 +367,43 @@ TEST_F(PortFixture, LeftoversOfAnEarlierReplyDoNotSpoilTheNextOne)
     EXPECT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::TimedOut);
 }
 
+TEST_F(PortFixture, InputThatNoSenderTookIsCounted)
+{
+    const auto countChangesFrom = [&](std::uint64_t before) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (port.inputDropped() == before && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return port.inputDropped() != before;
+    };
+    ReplySummary summary;
+    // A reply taken drops nothing.
+    sendReadMemory(4);
+    peer.write(readMemoryReply(0x1000, {1, 2, 3, 4}));
+    ASSERT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::Reply);
+    ASSERT_TRUE(port.takeReply(summary));
+    sendReadMemory(4);
+    EXPECT_EQ(port.inputDropped(), 0u);
+
+    // A reply overwritten by the next before it was taken.
+    peer.write(readMemoryReply(0x1000, {1, 2, 3, 4}));
+    ASSERT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::Reply);
+    peer.write(readMemoryReply(0x2000, {5, 6, 7, 8}));
+    ASSERT_TRUE(countChangesFrom(0));
+    EXPECT_EQ(port.inputDropped(), 1u);
+
+    // At a send: the reply not taken, then half a reply in the reader.
+    sendReadMemory(4);
+    EXPECT_EQ(port.inputDropped(), 2u);
+    port.timing().quietGapMs = 5000;
+    const Bytes reply = readMemoryReply(0x1000, {1, 2, 3, 4});
+    peer.write(Bytes(reply.begin(), reply.begin() + 9));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!port.receivingReply() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    sendReadMemory(4);
+    EXPECT_EQ(port.inputDropped(), 3u);
+}
+
 TEST_F(PortFixture, UnexpectedCodeIsReportedAndTheSenderStillWakes)
 {
     std::atomic<int> notified{0};

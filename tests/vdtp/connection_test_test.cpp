@@ -91,10 +91,10 @@ TEST(ConnectionTest, TheTestNamesThePartAndItsResult)
          },
          "Invalid Checksum recieved", "CheckSum Error"},
     };
-    PeerRig rig;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        rig.prompter.clear();
+        // A port opened anew: nothing is known yet of whether the analyzer echoes.
+        PeerRig rig;
         const auto outcome = rig.run(CConnectionTest::Mode::Test, c.reply);
         ASSERT_TRUE(outcome);
         ASSERT_EQ(rig.prompter.prompts().size(), 1u);
@@ -138,31 +138,92 @@ TEST(ConnectionTest, RepliesTheProgrammerDoesNotTakeRunIntoTheTimeOut)
     EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
 }
 
-TEST(ConnectionTest, ALateReplyToATestGivenUpOnIsPassedOver)
+TEST(ConnectionTest, OnceTheAnalyzerEchoedOnlyAReplyWithTheFramesByteIsItsOwn)
 {
+    // A reply carried its frame's byte: the analyzer echoes. A late answer to a test given up
+    // on, and a reply with a byte no frame carried, are passed over until the port closes.
     PeerRig rig;
+    EXPECT_EQ(rig.run(CConnectionTest::Mode::Test, [](std::uint8_t s) { return statusReply(s, R_SUCCESS, 0); }), true);
     rig.port.port().timing().timeoutScale = 0.1;
     std::uint8_t givenUp = 0;
     rig.run(CConnectionTest::Mode::Test, [&](std::uint8_t s) {
         givenUp = s;
         return Bytes{};
     });
-    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"Hardware not responding"});
     rig.port.port().timing().timeoutScale = 1.0;
     rig.prompter.clear();
 
+    for (const auto mode : {CConnectionTest::Mode::Test, CConnectionTest::Mode::Check}) {
+        std::optional<bool> outcome;
+        rig.test.Start(mode, [&](bool ok) { outcome = ok; });
+        const auto frame = rig.peer.readFrame();
+        ASSERT_TRUE(frame);
+        for (const std::uint8_t stray : {givenUp, std::uint8_t((*frame)[5] + 0x40)}) {
+            rig.peer.write(statusReply(stray, R_SUCCESS, 0));
+            ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+            EXPECT_FALSE(outcome);
+            EXPECT_TRUE(rig.test.running());
+        }
+        rig.peer.write(statusReply((*frame)[5], R_SUCCESS, 1));
+        ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+        EXPECT_EQ(outcome, true);
+    }
+    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"TIX successfully communicating\r\nResult: SUCCESS"});
+
+    // A port opened anew learns again.
+    rig.port.Disconnect(rig.prompter);
+    rig.port.Connect(rig.prompter);
+    rig.prompter.clear();
+    EXPECT_EQ(rig.run(CConnectionTest::Mode::Test,
+                      [](std::uint8_t s) { return statusReply(std::uint8_t(s + 0x40), R_SUCCESS, 0); }),
+              true);
+    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
+}
+
+TEST(ConnectionTest, AnAnalyzerWhoseRepliesCarryTheByteOfATestGivenUpOnIsStillHeard)
+{
+    // The analyzer puts one fixed byte in every reply, and the test whose frame carried that
+    // byte went unanswered. Every test after it is heard, and the check before an upload
+    // passes over such a reply only once, as the late answer it may be, and then learns that
+    // the analyzer does not echo.
+    PeerRig rig;
+    rig.port.port().timing().timeoutScale = 0.1;
+    std::uint8_t fixed = 0;
+    rig.run(CConnectionTest::Mode::Test, [&](std::uint8_t s) {
+        fixed = s;
+        return Bytes{};
+    });
+    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"Hardware not responding"});
+    rig.port.port().timing().timeoutScale = 1.0;
+    const auto fixedReply = [&](std::uint8_t) { return statusReply(fixed, R_SUCCESS, 1); };
+    for (int test = 2; test <= 3; ++test) {
+        SCOPED_TRACE(test);
+        rig.prompter.clear();
+        EXPECT_EQ(rig.run(CConnectionTest::Mode::Test, fixedReply), true);
+        EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"TIX successfully communicating\r\nResult: SUCCESS"});
+    }
+
+    // A check whose frame is given up on: the first reply with its byte may be the late answer.
+    rig.port.port().timing().timeoutScale = 0.1;
+    rig.prompter.clear();
+    std::uint8_t checkGivenUp = 0;
+    EXPECT_EQ(rig.run(CConnectionTest::Mode::Check, [&](std::uint8_t s) {
+        checkGivenUp = s;
+        return Bytes{};
+    }),
+              false);
+    rig.port.port().timing().timeoutScale = 1.0;
+    rig.prompter.clear();
     std::optional<bool> outcome;
-    rig.test.Start(CConnectionTest::Mode::Test, [&](bool ok) { outcome = ok; });
-    const auto frame = rig.peer.readFrame();
-    ASSERT_TRUE(frame);
-    rig.peer.write(statusReply(givenUp, R_SUCCESS, 0));
+    rig.test.Start(CConnectionTest::Mode::Check, [&](bool ok) { outcome = ok; });
+    ASSERT_TRUE(rig.peer.readFrame());
+    rig.peer.write(statusReply(checkGivenUp, R_SUCCESS, 1));
     ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
-    EXPECT_FALSE(outcome);
-    EXPECT_TRUE(rig.test.running());
-    rig.peer.write(statusReply(std::uint8_t((*frame)[5] + 1), R_SUCCESS, 1));
+    EXPECT_FALSE(outcome) << "passed over as the late answer";
+    rig.peer.write(statusReply(checkGivenUp, R_SUCCESS, 1));
     ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
     EXPECT_EQ(outcome, true);
-    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"TIX successfully communicating\r\nResult: SUCCESS"});
+    EXPECT_TRUE(rig.prompter.prompts().empty());
 }
 
 TEST(ConnectionTest, TheCheckBeforeAnUploadIsSilentOnAnyReply)

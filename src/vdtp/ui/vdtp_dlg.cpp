@@ -133,8 +133,14 @@ CVDTpDlg::CVDTpDlg(CProgrammerPort &port, Prompter &prompter, FileChooser &files
         m_testRun->OnPortReport();
         // The device may have gone: the port then shows closed, and Connect opens it again.
         showPortState(false);
-        if (!report.text.empty())
+        // A device that goes mid-frame fails the write and the wait for the line: one loss,
+        // told once.
+        const CSerialPort &port = m_port.port();
+        const bool lossToldAlready = port.deviceGone() && m_failureToldFor == port.connection();
+        if (!report.text.empty() && !lossToldAlready) {
+            m_failureToldFor = port.connection();
             m_prompter.show(PromptIcon::Error, report.text);
+        }
     });
 
     showPortState(false);

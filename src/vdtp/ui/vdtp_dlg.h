@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +87,9 @@ private:
     FileChooser &m_files;
     CCommPortDlg::PortLister m_listPorts;
     bool m_bTransfer = false;
+    // The opening of the port whose failure the user was last told of: once its device has
+    // gone, what else its threads report of that loss says nothing new.
+    std::uint64_t m_failureToldFor = 0;
 
     std::unique_ptr<SerialReplyRelay> m_replyRelay;
     std::unique_ptr<SerialReportRelay> m_reportRelay;

@@ -11,6 +11,7 @@
 #include "support/ui/gui_test.h"
 #include "support/ui/scripted_file_chooser.h"
 #include "vdtp/firmware_upload.h"
+#include "vdtp/messages.h"
 #include "vdtp/programmer_port.h"
 #include "vdtp/ui/about_dlg.h"
 #include "vdtp/ui/firmware_upload_dlg.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -76,6 +78,37 @@ struct Rig {
 void click(QPushButton *button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// What the upload window showed at the end of an upload.
+struct UploadSeen {
+    QString status;
+    QString label; // of the part asked for
+};
+
+// Clicks Upload in the main window, runs `meanwhile` once the first write frame is out, and
+// waits for the upload to end; closes the upload window then.
+UploadSeen uploadFromTheMainWindow(Rig &rig, const char *partName = "TIX",
+                                   const std::function<void(CFirmwareUploadDlg &)> &meanwhile = {})
+{
+    UploadSeen seen;
+    QTimer::singleShot(0, [&] {
+        auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+        if (!upload)
+            return;
+        [&] {
+            if (meanwhile) {
+                QTRY_VERIFY_WITH_TIMEOUT(upload->upload().progressCount() > 16, kUploadWaitMs);
+                meanwhile(*upload);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs);
+        }();
+        seen.status = upload->statusLabel()->text();
+        seen.label = upload->partLabel(partName)->text();
+        click(upload->button());
+    });
+    click(rig.dialog->uploadButton());
+    return seen;
 }
 
 // What the upload dialog shows once the upload from the main window has ended, and that the
@@ -302,77 +335,82 @@ private slots:
         QVERIFY(!rig.part("FPGA").finished);
     }
 
-    void theAnalyzerGoingAwayShowsThePortClosedAndConnectOpensItAgain()
+    void theAnalyzerGoingAwayIsToldOnceAndConnectOpensThePortAgain()
     {
-        TempDir links;
-        SimOptions options;
-        options.linkPath = links.file("analyzer").string();
-        Rig rig(defaultScenario(AnalyzerGeneration::V5_0), options);
-        QVERIFY(rig.started);
-        const SimFirmwareImageSpec spec{"SH4V", "5.01", 0x00100000, 80000, 0x00100000, 2};
-        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("sh4.tvl", spec)));
-        // The cable is pulled while the first write frame waits for its late answer.
-        rig.sim.injectFault({SimFaultKind::LateReply, 1, 0, R_REPROGRAM});
-        rig.sim.injectFault({SimFaultKind::LateReply, 1, 30000, R_REPROGRAM});
-        QString status;
-        QTimer::singleShot(0, [&] {
-            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
-            if (!upload)
-                return;
-            [&] {
-                QTRY_VERIFY_WITH_TIMEOUT(upload->upload().progressCount() > 16, kUploadWaitMs);
-                // The analyzer has the whole frame and holds its answer back: nothing is
-                // being written when it goes away.
-                QTRY_VERIFY_WITH_TIMEOUT(holdsItsAnswerBack(rig.sim), kUploadWaitMs);
-                rig.sim.stop();
-                QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs);
-                status = upload->statusLabel()->text();
-            }();
-            upload->done(QDialog::Accepted);
-        });
-        click(rig.dialog->uploadButton());
-        QCOMPARE(status, QStringLiteral("    The Instrument is NOT Programmed"));
-        QCOMPARE(QString::fromStdString(rig.prompter.texts().empty() ? "" : rig.prompter.texts().front()),
-                 QStringLiteral("WaitCommEvent failed: Error Code = 5\nThe device is no longer there: its cable may "
-                                "have been unplugged or the analyzer switched off."));
-        QCOMPARE(rig.prompter.texts().size(), std::size_t(1));
-        QVERIFY(rig.dialog->connectButton()->isEnabled());
-        QVERIFY(!rig.dialog->disconnectButton()->isEnabled());
-        click(rig.dialog->testButton());
-        QCOMPARE(rig.prompter.texts().back(), std::string("The Serial Port is not Open.\nPlease Open the Port"));
+        struct Case {
+            const char *what;
+            bool paced; // the line carries 115200 baud both ways: a write frame of SH4 takes seconds
+            std::function<void(AnalyzerSim &)> setUp;
+            std::function<void(AnalyzerSim &)> pullTheCable; // once the first write frame is out
+        };
+        const Case cases[] = {
+            {"while the analyzer holds its answer to a write back", false,
+             [](AnalyzerSim &sim) {
+                 sim.injectFault({SimFaultKind::LateReply, 1, 0, R_REPROGRAM});
+                 sim.injectFault({SimFaultKind::LateReply, 1, 30000, R_REPROGRAM});
+             },
+             [](AnalyzerSim &sim) {
+                 // It has the whole frame: nothing is being written when it goes away.
+                 QTRY_VERIFY_WITH_TIMEOUT(holdsItsAnswerBack(sim), kUploadWaitMs);
+                 sim.stop();
+             }},
+            // The write and the wait for the line both fail: one loss, told once.
+            {"while a write frame is on the line", true, [](AnalyzerSim &) {}, [](AnalyzerSim &sim) { sim.stop(); }},
+        };
+        for (const auto &c : cases) {
+            TempDir links;
+            SimOptions options;
+            options.linkPath = links.file("analyzer").string();
+            options.paceBaud = c.paced ? 115200 : 0;
+            options.paceRequests = c.paced;
+            Rig rig(defaultScenario(AnalyzerGeneration::V5_0), options);
+            QVERIFY(rig.started);
+            const SimFirmwareImageSpec spec{"SH4V", "5.01", 0x00100000, 80000, 0x00100000, 2};
+            rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("sh4.tvl", spec)));
+            c.setUp(rig.sim);
+            const auto seen = uploadFromTheMainWindow(rig, "SH4", [&](CFirmwareUploadDlg &) { c.pullTheCable(rig.sim); });
+            QCOMPARE(seen.status, QStringLiteral("    The Instrument is NOT Programmed"));
+            // Whatever else the port's threads report of the loss has come by now.
+            QTRY_VERIFY_WITH_TIMEOUT(rig.port.port().deviceGone(), kUploadWaitMs);
+            QCoreApplication::processEvents();
+            // The failed wait for the line, or the failed write, whichever the port saw first.
+            QCOMPARE(rig.prompter.texts().size(), std::size_t(1));
+            QVERIFY2(rig.prompter.texts()[0].ends_with("\nThe device is no longer there: its cable may have been "
+                                                       "unplugged or the analyzer switched off."),
+                     rig.prompter.texts()[0].c_str());
+            QVERIFY(rig.dialog->connectButton()->isEnabled());
+            QVERIFY(!rig.dialog->disconnectButton()->isEnabled());
+            QVERIFY(!rig.part("SH4").finished);
+            click(rig.dialog->testButton());
+            QCOMPARE(rig.prompter.texts().back(), std::string("The Serial Port is not Open.\nPlease Open the Port"));
 
-        // The analyzer is back under the same name: Connect opens it and the part is written.
-        AnalyzerSim again(defaultScenario(AnalyzerGeneration::V5_0), options);
-        std::string error;
-        QVERIFY2(again.start(&error), error.c_str());
-        rig.prompter.clear();
-        click(rig.dialog->connectButton());
-        QVERIFY(rig.port.isOpen());
-        QVERIFY(rig.dialog->disconnectButton()->isEnabled());
-        QTimer::singleShot(0, [&] {
-            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
-            if (!upload)
-                return;
-            [&] { QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs); }();
-            status = upload->statusLabel()->text();
-            upload->done(QDialog::Accepted);
-        });
-        click(rig.dialog->uploadButton());
-        QCOMPARE(status, QStringLiteral("Please RESTART the Instrument"));
-        QVERIFY(rig.prompter.prompts().empty());
-        QVERIFY(firmwarePart(again, "SH4").image == firmwareImageBytes(spec));
+            // The analyzer is back under the same name (on a quick line): Connect opens it and
+            // the part is written.
+            SimOptions quick;
+            quick.linkPath = options.linkPath;
+            AnalyzerSim again(defaultScenario(AnalyzerGeneration::V5_0), quick);
+            std::string error;
+            QVERIFY2(again.start(&error), error.c_str());
+            rig.prompter.clear();
+            click(rig.dialog->connectButton());
+            QVERIFY(rig.port.isOpen());
+            QVERIFY(rig.dialog->disconnectButton()->isEnabled());
+            QCOMPARE(uploadFromTheMainWindow(rig, "SH4").status, QStringLiteral("Please RESTART the Instrument"));
+            QVERIFY(rig.prompter.prompts().empty());
+            QVERIFY(firmwarePart(again, "SH4").image == firmwareImageBytes(spec));
 
-        // Settings with OK lets go of a port whose device went away, as Disconnect does.
-        again.stop();
-        QTRY_VERIFY(rig.dialog->connectButton()->isEnabled());
-        QVERIFY(rig.port.port().deviceGone());
-        QTimer::singleShot(0, [] {
-            if (auto *settings = qobject_cast<CCommPortDlg *>(QApplication::activeModalWidget()))
-                click(settings->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
-        });
-        click(rig.dialog->settingsButton());
-        QVERIFY(!rig.port.port().deviceGone());
-        QVERIFY(rig.dialog->connectButton()->isEnabled());
+            // Settings with OK lets go of a port whose device went away, as Disconnect does.
+            again.stop();
+            QTRY_VERIFY(rig.dialog->connectButton()->isEnabled());
+            QVERIFY(rig.port.port().deviceGone());
+            QTimer::singleShot(0, [] {
+                if (auto *settings = qobject_cast<CCommPortDlg *>(QApplication::activeModalWidget()))
+                    click(settings->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+            });
+            click(rig.dialog->settingsButton());
+            QVERIFY(!rig.port.port().deviceGone());
+            QVERIFY(rig.dialog->connectButton()->isEnabled());
+        }
     }
 
     void aRefusedImageLeavesTheInstrumentNotProgrammed()
@@ -407,18 +445,7 @@ private slots:
         rig.sim.injectFault({SimFaultKind::LateReply, 1, 200, R_REPROGRAM, 0, 1});
         rig.sim.injectFault({SimFaultKind::Fail, 1, 100, R_REPROGRAM, 0, 1});
         rig.prompter.answer(PromptAnswer::Retry);
-        QString status;
-        QString label;
-        QTimer::singleShot(0, [&] {
-            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
-            if (!upload)
-                return;
-            [&] { QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs); }();
-            status = upload->statusLabel()->text();
-            label = upload->partLabel("TIX")->text();
-            click(upload->button());
-        });
-        click(rig.dialog->uploadButton());
+        const auto [status, label] = uploadFromTheMainWindow(rig);
         QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Hardware not ready"});
         QVERIFY2(rig.part("TIX").image == firmwareImageBytes(spec), "every byte in the part");
         QCOMPARE(label, QStringLiteral("TIX SUCCESSFULLY Updated"));
@@ -426,6 +453,44 @@ private slots:
         const auto steps = rig.reprogramSteps();
         QCOMPARE(steps, (std::vector<std::uint8_t>{R_REPROGRAM_ERASE, R_REPROGRAM_WRITE, R_REPROGRAM_WRITE,
                                                    R_REPROGRAM_WRITE, R_REPROGRAM_WRITE, R_REPROGRAM_FINISH}));
+    }
+
+    void aLineThatRepeatsEveryReplyIsProgrammedOnlyWhenTheRepliesCanBeMatched()
+    {
+        // Every reply goes out three times, 50 ms apart, at 115200 baud, and write 6 of ten is
+        // refused. An echoing analyzer's copies are passed over and the part is written whole;
+        // one that puts a fixed byte in its replies leaves no way to tell which frame a reply
+        // answered, and the upload stops and says why.
+        struct Case {
+            const char *what;
+            bool echoes;
+            QString status;
+            QString label;
+            std::vector<std::string> prompts;
+        };
+        const Case cases[] = {
+            {"echoing", true, QStringLiteral("Please RESTART the Instrument"), QStringLiteral("TIX SUCCESSFULLY Updated"), {}},
+            {"a fixed byte", false, QStringLiteral("    The Instrument is NOT Programmed"), QStringLiteral("Updating TIX...."),
+             {msg::kRepliesUnmatched}},
+        };
+        SimOptions line;
+        line.paceBaud = 115200;
+        line.paceRequests = true;
+        for (const auto &c : cases) {
+            Rig rig(defaultScenario(AnalyzerGeneration::V5_0), line);
+            QVERIFY(rig.started);
+            if (!c.echoes)
+                rig.sim.setSequenceMode(SimSequenceMode::Fixed, std::uint8_t(currentSequence() + 0x80));
+            rig.sim.setReplyCopies(3, 50);
+            rig.sim.injectFault({SimFaultKind::Fail, 1, 0, R_REPROGRAM, 0, 6});
+            const SimFirmwareImageSpec spec{"TIXV", "5.01", 0x10000, 2300, 0x10000, 4};
+            rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("tix.tvl", spec)));
+            const auto [status, label] = uploadFromTheMainWindow(rig);
+            QCOMPARE(status, c.status);
+            QCOMPARE(label, c.label);
+            QCOMPARE(rig.prompter.texts(), c.prompts);
+            QCOMPARE(rig.part("TIX").image == firmwareImageBytes(spec), c.echoes);
+        }
     }
 
     void theAboutBoxIsOnF1()
