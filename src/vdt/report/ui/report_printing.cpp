@@ -37,7 +37,8 @@ QString jobNameOf(const CReportDoc &document)
 // leaves no empty job (or empty PDF) behind, and that is aborted unless it was finished.
 //
 // A printout into a file is written beside it under a temporary name, which the file
-// takes only when the job finished: an aborted job (QPrinter::abort leaves an empty or
+// takes only when the job finished (or into a scratch file copied into a file that is
+// rewritten in place): an aborted job (QPrinter::abort leaves an empty or
 // cut-off file) or a failed one keeps an earlier file of that name as it was. The printer's own
 // output name is given back when the job ends. The preview paints on its own engine and
 // writes no file, so its jobs are not redirected.
@@ -101,12 +102,15 @@ private:
         if (m_outputName.isEmpty() || !engine || engine->type() != QPaintEngine::Pdf)
             return;
         m_file.emplace(std::filesystem::path(QFile::encodeName(m_outputName).toStdString()));
-        // A file that cannot be replaced by a rename is printed into directly, as before.
-        if (!m_file->open() || m_file->temporaryPath().empty()) {
+        // A file rewritten in place (it has further names, or its folder takes no new file)
+        // is printed into a scratch file first, copied into it once the job finished. A
+        // name that no file can take is left to the printer, which then fails to start.
+        const std::filesystem::path contents = m_file->open() ? m_file->contentsPath() : std::filesystem::path();
+        if (contents.empty()) {
             m_file.reset();
             return;
         }
-        m_printer.setOutputFileName(QFile::decodeName(m_file->temporaryPath().c_str()));
+        m_printer.setOutputFileName(QFile::decodeName(contents.c_str()));
     }
     // Setting a name ending in ".pdf" also sets the PDF format: the format goes back too.
     void giveBackTheName()

@@ -290,35 +290,45 @@ private slots:
     }
 
     // A printout into a PDF that stops after its first page keeps the earlier PDF of that
-    // name as it was; a finished one replaces it. No temporary file stays behind.
+    // name as it was; a finished one replaces it. No temporary file stays behind. A PDF with
+    // a second name is rewritten in place, which holds the same way, under both names.
     void anAbortedPrintoutKeepsTheEarlierPdf()
     {
-        App app;
-        std::vector<std::uint8_t> tooLong(READING_HEAD_SIZE + 8, 0);
-        const std::uint32_t marker = READING_FILE_MARKER;
-        const std::uint32_t length = 150000;
-        std::memcpy(tooLong.data(), &marker, 4);
-        std::memcpy(tooLong.data() + READING_HEAD_SIZE, &length, 4);
-        ReadingFileBuilder file(5.0f);
-        file.add(sampleReading(1)).add(sampleReading(2)).addRaw(tooLong);
-        QVERIFY(app.start({app.write(file)}));
-        app.prompter.clear(); // the loading has told about the record too long to read
-        Printing p(app);
-        const std::vector<std::uint8_t> earlier = {'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
-        writeFileBytes(app.dir.file("out.pdf"), earlier);
-        p.select({0});
-        QVERIFY(p.run(cmd::ID_FILE_PRINT_CERTIFICATE));
-        QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kTooLargeForPrintBuffer});
-        QCOMPARE(readFileBytes(app.dir.file("out.pdf")), earlier);
-        QCOMPARE(filesIn(app.dir.path()), (QStringList{"out.pdf", "run.vdt"}));
-        QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
+        for (const bool secondName : {false, true}) {
+            App app;
+            std::vector<std::uint8_t> tooLong(READING_HEAD_SIZE + 8, 0);
+            const std::uint32_t marker = READING_FILE_MARKER;
+            const std::uint32_t length = 150000;
+            std::memcpy(tooLong.data(), &marker, 4);
+            std::memcpy(tooLong.data() + READING_HEAD_SIZE, &length, 4);
+            ReadingFileBuilder file(5.0f);
+            file.add(sampleReading(1)).add(sampleReading(2)).addRaw(tooLong);
+            QVERIFY(app.start({app.write(file)}));
+            app.prompter.clear(); // the loading has told about the record too long to read
+            Printing p(app);
+            const std::vector<std::uint8_t> earlier = {'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+            writeFileBytes(app.dir.file("out.pdf"), earlier);
+            QStringList files{"out.pdf", "run.vdt"};
+            if (secondName) {
+                std::filesystem::create_hard_link(app.dir.file("out.pdf"), app.dir.file("second.pdf"));
+                files << "second.pdf";
+            }
+            p.select({0});
+            QVERIFY(p.run(cmd::ID_FILE_PRINT_CERTIFICATE));
+            QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kTooLargeForPrintBuffer});
+            QCOMPARE(readFileBytes(app.dir.file("out.pdf")), earlier);
+            QCOMPARE(filesIn(app.dir.path()), files);
+            QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
 
-        app.prompter.clear();
-        QVERIFY(p.run(cmd::ID_FILE_PRINT));
-        QVERIFY(app.prompter.texts().empty());
-        QVERIFY(pdfPageTexts(p.pdf).join(QString()).contains(QStringLiteral("S-2 ")));
-        QCOMPARE(filesIn(app.dir.path()), (QStringList{"out.pdf", "run.vdt"}));
-        QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
+            app.prompter.clear();
+            QVERIFY(p.run(cmd::ID_FILE_PRINT));
+            QVERIFY(app.prompter.texts().empty());
+            QVERIFY(pdfPageTexts(p.pdf).join(QString()).contains(QStringLiteral("S-2 ")));
+            QCOMPARE(filesIn(app.dir.path()), files);
+            QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
+            if (secondName)
+                QCOMPARE(readFileBytes(app.dir.file("second.pdf")), readFileBytes(app.dir.file("out.pdf")));
+        }
     }
 
     void certificatesPrintOnePagePerSelectedReading()
