@@ -32,7 +32,7 @@ bool CBarcodeFile::Save()
 {
     std::string error;
     if (!writeWholeFile(m_path, writeVdfFile(m_file), error)) {
-        m_prompter.show(PromptIcon::None, msg::kErrorOpeningFile);
+        m_prompter.show(PromptIcon::None, std::string(msg::kErrorOpeningFile) + "\n" + error);
         return false;
     }
     return true;

@@ -224,6 +224,6 @@ TEST(BarcodeEditorFiles, FilesThatDoNotReadAreNotSavedOverUnasked)
     std::filesystem::create_directory(path);
     prompter.clear();
     EXPECT_FALSE(editor.Save());
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error opening file"});
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error opening file\nIs a directory"});
     EXPECT_TRUE(editor.changed());
 }
