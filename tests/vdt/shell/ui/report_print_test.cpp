@@ -1,5 +1,7 @@
 #include "app_fixture.h"
 
+#include "common/text.h"
+#include "support/full_disk.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/pdf_text.h"
 #include "vdt/framework/command_ids.h"
@@ -328,6 +330,38 @@ private slots:
             QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
             if (secondName)
                 QCOMPARE(readFileBytes(app.dir.file("second.pdf")), readFileBytes(app.dir.file("out.pdf")));
+        }
+    }
+
+    // A printout that the disk cannot take whole leaves the earlier PDF of that name as it
+    // was, with or without a second name, and says why.
+    void aPrintoutTheDiskCannotTakeKeepsTheEarlierPdf()
+    {
+        for (const bool secondName : {false, true}) {
+            App app;
+            QVERIFY(app.start({writeReport(app, 2)}));
+            Printing p(app);
+            FullDisk disk(app.dir.file("disk"), 64 * 1024);
+            if (!disk.mounted())
+                QSKIP(("no full disk to print on: " + disk.whyNot()).c_str());
+            const auto folder = disk.path() / "files";
+            std::filesystem::create_directory(folder);
+            const auto pdf = folder / "out.pdf";
+            const std::vector<std::uint8_t> earlier = {'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+            writeFileBytes(pdf, earlier);
+            QStringList files{"out.pdf"};
+            if (secondName) {
+                std::filesystem::create_hard_link(pdf, folder / "second.pdf");
+                files << "second.pdf";
+            }
+            app.vdt->printer().setOutputFileName(QString::fromStdString(pdf.string()));
+            QVERIFY(disk.fill());
+            QVERIFY(p.run(cmd::ID_FILE_PRINT));
+            disk.empty();
+            QCOMPARE(app.prompter.texts(), std::vector<std::string>{formatText(
+                                               msg::kPrintoutNotWritten, pdf.string().c_str(), "No space left on device")});
+            QCOMPARE(readFileBytes(pdf), earlier);
+            QCOMPARE(filesIn(folder), files);
         }
     }
 
