@@ -23,15 +23,6 @@
 
 namespace {
 
-std::vector<std::string> filesIn(const std::filesystem::path &dir)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Notes what a folder holds whenever a box comes up: a program may be ended while it shows.
 class FolderWatchingPrompter : public ScriptedPrompter {
 public:

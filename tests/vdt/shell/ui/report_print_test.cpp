@@ -70,12 +70,11 @@ struct Printing {
 };
 
 // The names of the files in a folder, sorted.
-QStringList filesIn(const std::filesystem::path &folder)
+QStringList namesIn(const std::filesystem::path &folder)
 {
     QStringList names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names << QString::fromStdString(entry.path().filename().string());
-    names.sort();
+    for (const std::string &name : filesIn(folder))
+        names << QString::fromStdString(name);
     return names;
 }
 
@@ -264,7 +263,7 @@ private slots:
         QVERIFY(previewPages >= 2);
         QVERIFY(app.prompter.texts().empty());
         QCOMPARE(readFileBytes(earlier), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
-        QCOMPARE(filesIn(app.dir.path()), (QStringList{"earlier.pdf", "run.vdt"}));
+        QCOMPARE(namesIn(app.dir.path()), (QStringList{"earlier.pdf", "run.vdt"}));
     }
 
     void versionOneFilesAreNotPrinted()
@@ -319,14 +318,14 @@ private slots:
             QVERIFY(p.run(cmd::ID_FILE_PRINT_CERTIFICATE));
             QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kTooLargeForPrintBuffer});
             QCOMPARE(readFileBytes(app.dir.file("out.pdf")), earlier);
-            QCOMPARE(filesIn(app.dir.path()), files);
+            QCOMPARE(namesIn(app.dir.path()), files);
             QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
 
             app.prompter.clear();
             QVERIFY(p.run(cmd::ID_FILE_PRINT));
             QVERIFY(app.prompter.texts().empty());
             QVERIFY(pdfPageTexts(p.pdf).join(QString()).contains(QStringLiteral("S-2 ")));
-            QCOMPARE(filesIn(app.dir.path()), files);
+            QCOMPARE(namesIn(app.dir.path()), files);
             QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
             if (secondName)
                 QCOMPARE(readFileBytes(app.dir.file("second.pdf")), readFileBytes(app.dir.file("out.pdf")));
@@ -361,7 +360,7 @@ private slots:
             QCOMPARE(app.prompter.texts(), std::vector<std::string>{formatText(
                                                msg::kPrintoutNotWritten, pdf.string().c_str(), "No space left on device")});
             QCOMPARE(readFileBytes(pdf), earlier);
-            QCOMPARE(filesIn(folder), files);
+            QCOMPARE(namesIn(folder), files);
         }
     }
 
