@@ -21,6 +21,24 @@ bool mayWrite(const std::filesystem::path &path)
 {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
+
+// After a rewrite in place failed before any old byte was overwritten: a reservation that
+// stopped part way may have grown the file, and growing it moved its modification time.
+// Its contents never changed, so its size and times go back to what they were (the times
+// only where this user may set them).
+void putBack(int fd, const struct stat &before)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return;
+    if (now.st_size != before.st_size && ::ftruncate(fd, before.st_size) != 0)
+        return;
+    if (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec
+        || now.st_size != before.st_size) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ::futimens(fd, times);
+    }
+}
 } // namespace
 
 std::filesystem::path followSymlinks(const std::filesystem::path &path)
@@ -132,32 +150,90 @@ void AtomicFile::startWriteBack()
     m_writeBackFrom = m_size;
 }
 
+std::filesystem::path AtomicFile::contentsPath()
+{
+    if (!m_open) {
+        m_error = "file not open";
+        return {};
+    }
+    if (!m_inPlace || !m_scratchPath.empty())
+        return m_inPlace ? m_scratchPath : m_tempPath;
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        folder = "/tmp";
+    std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        m_errorCode = errno;
+        m_error = std::strerror(errno);
+        return {};
+    }
+    ::close(fd);
+    m_scratchPath = pattern;
+    return m_scratchPath;
+}
+
+bool AtomicFile::takeScratchContents()
+{
+    std::string contents;
+    std::string error;
+    if (!readWholeFile(m_scratchPath, contents, error)) {
+        m_errorCode = EIO;
+        m_error = error;
+        return false;
+    }
+    m_image.assign(contents.begin(), contents.end());
+    m_size = m_image.size();
+    ::unlink(m_scratchPath.c_str());
+    m_scratchPath.clear();
+    return true;
+}
+
 bool AtomicFile::commitInPlace()
 {
+    if (!m_scratchPath.empty() && !takeScratchContents()) {
+        discard();
+        return false;
+    }
     // The file keeps its inode, so its owner and every hard link stay as they are. Its
     // mode stays too, unless the contents are for the owner only: then the mode is
     // narrowed before a byte is written, and a file whose mode cannot be narrowed (it
-    // belongs to someone else) is not written at all.
-    const int fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    // belongs to someone else) is not written at all. The file is opened for reading as
+    // well where it may be: the C library's reservation on a file system without one of
+    // its own reads the blocks it fills.
+    int fd = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return fail();
+    struct stat before {};
+    if (::fstat(fd, &before) != 0)
+        return failClosing(fd);
+    // Every block the image needs is taken before an old byte is overwritten, so a full
+    // disk fails here with the old contents whole. What can still fail after this point
+    // is the device itself (an I/O error), or a file system that copies on write and
+    // finds no room for the copy of a block it already holds; either may leave the file
+    // incomplete.
+    if (!m_image.empty()) {
+        if (const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(m_image.size()))) {
+            putBack(fd, before);
+            errno = error;
+            return failClosing(fd);
+        }
+    }
     if (m_ownerOnly && ::fchmod(fd, 0600) != 0) {
         const int error = errno;
-        ::close(fd);
+        putBack(fd, before);
         errno = error;
-        return fail();
+        return failClosing(fd);
     }
     if (const int error = writeAllAt(fd, 0, m_image)) {
-        ::close(fd);
         errno = error;
-        return fail();
+        return failClosing(fd);
     }
-    if (::ftruncate(fd, static_cast<off_t>(m_image.size())) != 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return fail();
-    }
+    if (::ftruncate(fd, static_cast<off_t>(m_image.size())) != 0 || ::fsync(fd) != 0)
+        return failClosing(fd);
     if (::close(fd) != 0)
         return fail();
     m_image.clear();
@@ -165,6 +241,14 @@ bool AtomicFile::commitInPlace()
     m_open = false;
     m_inPlace = false;
     return true;
+}
+
+bool AtomicFile::failClosing(int fd)
+{
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return fail();
 }
 
 bool AtomicFile::commit()
@@ -210,6 +294,10 @@ void AtomicFile::discard()
     if (!m_tempPath.empty()) {
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
+    }
+    if (!m_scratchPath.empty()) {
+        ::unlink(m_scratchPath.c_str());
+        m_scratchPath.clear();
     }
     m_image.clear();
     m_image.shrink_to_fit();

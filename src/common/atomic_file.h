@@ -7,9 +7,12 @@
 // it points at is replaced and the link stays a link. Two cases cannot take the rename:
 // a file with further hard links (the rename would leave them on the old contents) and a
 // writable file in a folder where no new file may be made. Those are written in place at
-// commit, from a complete image of the new contents held in memory; only a failure while
-// the image itself is written can then leave the file incomplete. A file the user may not
-// write is refused at open(), also where the folder would take a new file in its place.
+// commit, from a complete image of the new contents held in memory, and the room for the
+// image is reserved before an old byte is touched: a full disk (or a file size limit)
+// then fails the commit with the file as it was, byte for byte. A shorter image needs no
+// new room; the file is cut to its size only once every byte of it was written. A file
+// the user may not write is refused at open(), also where the folder would take a new
+// file in its place.
 
 #include <cstdint>
 #include <filesystem>
@@ -45,6 +48,13 @@ public:
     const std::filesystem::path &target() const { return m_target; }
     // Empty while the contents are kept in memory for a rewrite in place.
     const std::filesystem::path &temporaryPath() const { return m_tempPath; }
+    // For a writer that names its output file itself (a library storing a workbook, a
+    // printer storing a PDF), in place of write(): the file it is to write the whole
+    // contents into, after open(). That is the temporary file in the target's folder, or,
+    // for a rewrite in place, a scratch file in the system's temporary folder whose
+    // contents commit() takes as the image. Empty, with error() set, when no scratch file
+    // can be made.
+    std::filesystem::path contentsPath();
     bool writesInPlace() const { return m_inPlace; }
     // The system's description of the last failure (errno text); empty when none.
     const std::string &error() const { return m_error; }
@@ -53,10 +63,13 @@ public:
 
 private:
     bool fail();
+    bool failClosing(int fd);
     bool commitInPlace();
+    bool takeScratchContents();
 
     std::filesystem::path m_target;
     std::filesystem::path m_tempPath;
+    std::filesystem::path m_scratchPath; // what another writer wrote for a rewrite in place
     int m_fd = -1;
     bool m_inPlace = false;
     bool m_open = false;

@@ -155,7 +155,7 @@ bool CVDTlAlloyLibrary::StoreFile(const std::string &path)
                            : serializeLibraryFile(lib->tag, lib->version, lib->header, lib->alloys);
     AtomicFile file(path);
     if (!file.open() || !file.write(bytes) || !file.commit()) {
-        m_prompter.show(PromptIcon::Warning, msg::kUnableToStoreFile);
+        m_prompter.show(PromptIcon::Warning, std::string(msg::kUnableToStoreFile) + "\n" + file.error());
         return false;
     }
     lib->modified = false;

@@ -104,11 +104,11 @@ bool writeLibraryExport(const std::string &path, const std::string &text, Prompt
 {
     AtomicFile file(path);
     if (!file.open()) {
-        prompter.show(PromptIcon::Warning, msg::kUnableToOpenFile + pathForMessage(path));
+        prompter.show(PromptIcon::Warning, msg::kUnableToOpenFile + pathForMessage(path) + "\n" + file.error());
         return false;
     }
     if (!file.write({reinterpret_cast<const std::uint8_t *>(text.data()), text.size()}) || !file.commit()) {
-        prompter.show(PromptIcon::Warning, msg::kUnableToWriteFile + pathForMessage(path));
+        prompter.show(PromptIcon::Warning, msg::kUnableToWriteFile + pathForMessage(path) + "\n" + file.error());
         return false;
     }
     prompter.show(PromptIcon::Information, pathForMessage(path) + msg::kFileCreated);

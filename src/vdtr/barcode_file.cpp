@@ -38,7 +38,7 @@ bool CBarcodeFile::Save()
     const std::vector<std::uint8_t> bytes = writeVdfFile(m_file);
     std::string error;
     if (!writeWholeFile(m_path, bytes, error)) {
-        m_prompter.show(PromptIcon::None, msg::kErrorOpeningFile);
+        m_prompter.show(PromptIcon::None, std::string(msg::kErrorOpeningFile) + "\n" + error);
         return false;
     }
     m_watched.NoteOwnWrite(m_path, bytes);

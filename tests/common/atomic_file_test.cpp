@@ -1,12 +1,16 @@
 #include "common/atomic_file.h"
+#include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -278,4 +282,130 @@ TEST(AtomicFile, OwnerOnlyRewriteOfAnotherUsersFileIsRefused)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(modeOf(path), 0666u);
+}
+
+namespace {
+
+std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return bytes;
+}
+
+struct timespec modifiedAt(const std::filesystem::path &path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+enum class Room { FullDisk, FileSizeLimit };
+
+// A file rewritten in place (it has a second name, or its folder takes no new file) where
+// its new contents find no room: the save fails with the system's reason and the file keeps
+// every old byte, its size and its time. Contents no longer than the old ones need no room
+// and are written, the file cut to their size. The saves run as a normal user, who cannot
+// make a new file in the closed folder.
+// setRoom(false) gives the room back, setRoom(true) takes it; true when that worked.
+void rewriteInPlaceWithoutRoom(Room room, const std::filesystem::path &root, const std::function<bool(bool)> &setRoom)
+{
+    const int expectedError = room == Room::FullDisk ? ENOSPC : EFBIG;
+    const std::vector<std::uint8_t> old = pattern(10000, 1);
+    const std::vector<std::uint8_t> longer = pattern(40000, 2);
+    const std::vector<std::uint8_t> shorter = pattern(3000, 3);
+    for (const bool secondName : {true, false}) {
+        SCOPED_TRACE(secondName ? "second name" : "closed folder");
+        ASSERT_TRUE(setRoom(false));
+        const auto folder = root / (secondName ? "linked" : "closed");
+        std::filesystem::create_directory(folder);
+        ::chmod(folder.c_str(), 0777);
+        const auto path = folder / "run.vdt";
+        writeFileBytes(path, old);
+        ASSERT_TRUE(handToUnprivileged(path));
+        if (secondName)
+            std::filesystem::create_hard_link(path, folder / "second.vdt");
+        else
+            ::chmod(folder.c_str(), 0555);
+        ASSERT_TRUE(setRoom(true));
+        const struct timespec before = modifiedAt(path);
+
+        const auto rewrite = [&](const std::vector<std::uint8_t> &bytes, int error) {
+            return runUnprivileged([&] {
+                AtomicFile file(path);
+                if (!file.open() || !file.writesInPlace() || !file.write(bytes))
+                    return 1;
+                if (file.commit())
+                    return error == 0 ? 0 : 2;
+                return file.errorCode() == error && file.error() == std::strerror(error) ? 0 : 3;
+            });
+        };
+        EXPECT_EQ(rewrite(longer, expectedError), 0);
+        EXPECT_EQ(readFileBytes(path), old);
+        const struct timespec after = modifiedAt(path);
+        EXPECT_TRUE(after.tv_sec == before.tv_sec && after.tv_nsec == before.tv_nsec) << "the file looks written";
+
+        EXPECT_EQ(rewrite(shorter, 0), 0);
+        EXPECT_EQ(readFileBytes(path), shorter);
+        if (secondName) {
+            EXPECT_TRUE(isSameFile(path, folder / "second.vdt"));
+        }
+        ::chmod(folder.c_str(), 0755);
+    }
+}
+
+} // namespace
+
+TEST(AtomicFile, ARewriteInPlaceOnAFullDiskLeavesTheFileAsItWas)
+{
+    TempDir dir;
+    openToEveryone(dir.path());
+    FullDisk disk(dir.file("disk"), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no full disk to write on: " << disk.whyNot();
+    rewriteInPlaceWithoutRoom(Room::FullDisk, disk.path(), [&](bool full) {
+        disk.empty();
+        return !full || disk.fill();
+    });
+}
+
+TEST(AtomicFile, ARewriteInPlaceOverTheFileSizeLimitLeavesTheFileAsItWas)
+{
+    TempDir dir;
+    openToEveryone(dir.path());
+    std::optional<FileSizeLimit> limit;
+    rewriteInPlaceWithoutRoom(Room::FileSizeLimit, dir.path(), [&](bool full) {
+        limit.reset();
+        if (full)
+            limit.emplace(16384);
+        return true;
+    });
+}
+
+// A library that names its output file itself writes a file rewritten in place through a
+// scratch file, which commit() copies in and which goes, as it does when nothing is committed.
+TEST(AtomicFile, ContentsWrittenByAnotherWriterReachAFileRewrittenInPlace)
+{
+    TempDir dir;
+    const auto path = dir.file("book.xlsx");
+    writeFileBytes(path, pattern(5000, 1));
+    std::filesystem::create_hard_link(path, dir.file("second.xlsx"));
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "given up");
+        std::filesystem::path scratch;
+        {
+            AtomicFile file(path);
+            ASSERT_TRUE(file.open());
+            scratch = file.contentsPath();
+            ASSERT_FALSE(scratch.empty());
+            EXPECT_NE(scratch.parent_path(), dir.path());
+            writeFileBytes(scratch, pattern(7000, 2));
+            if (commit) {
+                ASSERT_TRUE(file.commit());
+            }
+        }
+        EXPECT_FALSE(std::filesystem::exists(scratch));
+        EXPECT_EQ(readFileBytes(dir.file("second.xlsx")), commit ? pattern(7000, 2) : pattern(5000, 1));
+    }
 }

@@ -22,4 +22,6 @@ private:
 };
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path &path);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> filesIn(const std::filesystem::path &folder);
 void writeFileBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes);

@@ -93,7 +93,8 @@ TEST(LibraryExport, WritesTheFileAndTellsOnlyOnSuccess)
 
     prompter.clear();
     EXPECT_FALSE(set.ExportTextFile(dir.file("none/lib.txt").string()));
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{msg::kUnableToOpenFile + dir.file("none/lib.txt").string()}));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{msg::kUnableToOpenFile + dir.file("none/lib.txt").string() +
+                                                          "\nNo such file or directory"}));
 
     // A full disk: the write fails, the old file stays, and no success is claimed.
     prompter.clear();
@@ -102,6 +103,7 @@ TEST(LibraryExport, WritesTheFileAndTellsOnlyOnSuccess)
         FileSizeLimit limit(100);
         EXPECT_FALSE(set.ExportTextFile(dir.file("full.txt").string()));
     }
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{msg::kUnableToWriteFile + dir.file("full.txt").string()}));
+    EXPECT_EQ(prompter.texts(),
+              (std::vector<std::string>{msg::kUnableToWriteFile + dir.file("full.txt").string() + "\nFile too large"}));
     EXPECT_EQ(textOf(readFileBytes(dir.file("full.txt"))), "old");
 }

@@ -244,7 +244,8 @@ TEST(LibraryFile, AFailedStoreKeepsTheFileAndTheModifiedFlag)
     CVDTlAlloyLibrary set(prompter);
     addLibrary(set, LibraryKind::Normal, "x.alb", {alloyNamed("A")});
     EXPECT_FALSE(set.StoreFile(dir.file("no-folder/x.alb").string()));
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{msg::kUnableToStoreFile}));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{std::string(msg::kUnableToStoreFile) +
+                                                          "\nNo such file or directory"}));
     EXPECT_TRUE(set.IsModified());
 }
 

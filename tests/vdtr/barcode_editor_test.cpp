@@ -238,7 +238,7 @@ TEST(BarcodeEditorFiles, FilesThatDoNotReadAreNotSavedOverUnasked)
     prompter.clear();
     prompter.answer(PromptAnswer::Yes);
     EXPECT_FALSE(editor.Save());
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{changedQuestion(path), "Error opening file"}));
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{changedQuestion(path), "Error opening file\nIs a directory"}));
     EXPECT_TRUE(editor.changed());
 }
 

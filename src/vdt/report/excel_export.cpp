@@ -77,17 +77,23 @@ bool CExcelExport::Export(const std::string &readingFile, const std::string &wor
                           const ExportHooks &hooks)
 {
     const std::string fileName = WorkbookFileName(workbookName);
+    // The library writes the whole workbook when it is closed, into the file the target
+    // hands out: a temporary file of the target's folder that takes the name once
+    // complete, or, for a file rewritten in place, a scratch file it is copied from.
+    AtomicFile target(fileName);
+    // The temporary file goes before the box says why: VDT may be ended while it shows.
     auto notWritten = [&](const std::string &why) {
+        target.discard();
         m_prompter.show(PromptIcon::Error,
                         formatText(msg::kWorkbookNotWritten, pathForMessage(fileName).c_str(), why.c_str()));
         return false;
     };
-    // The library writes the whole workbook when it is closed; it writes it into a
-    // temporary file of the target's folder, which takes the name once complete.
-    AtomicFile target(fileName);
     if (!target.open())
         return notWritten(target.error());
-    XlsxWorksheet sheet(target.temporaryPath().string());
+    const std::filesystem::path contents = target.contentsPath();
+    if (contents.empty())
+        return notWritten(target.error());
+    XlsxWorksheet sheet(contents.string());
     if (!sheet.ok())
         return notWritten(std::strerror(errno));
     if (!WriteSheet(readingFile, sheet, choice, hooks))

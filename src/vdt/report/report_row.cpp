@@ -40,6 +40,85 @@ std::string formatValueCell(const ValueAndError &v, std::string_view separator, 
     return formatFixed2(v.value) + blanks + std::string(separator) + blanks + formatFixed2(v.error);
 }
 
+
+// A cell of a run's average: the value and error of a cell that holds a sign between
+// them, as splitValueCell reads them but in double. A data or user field typed by hand
+// may hold either form of the sign, whichever the report's is; a sign with no number
+// around it reads 0 and counts, as the value cells always have.
+struct MeanCell {
+    double value = 0;
+    double error = 0;
+};
+
+std::optional<MeanCell> splitMeanCell(const std::string &cell, std::string_view separator)
+{
+    std::size_t at = cell.find(separator);
+    std::size_t length = separator.size();
+    for (const std::string_view sign : {std::string_view(&kPlusMinusByte, 1), std::string_view("+/-")}) {
+        const std::size_t other = cell.find(sign);
+        if (other < at) {
+            at = other;
+            length = sign.size();
+        }
+    }
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto valueText = std::string_view(cell).substr(0, at);
+    const auto errorText = trim(std::string_view(cell).substr(at + length));
+    return MeanCell{readMeasuredValue(valueText), textToDouble(errorText)};
+}
+
+// The sum of a column's numbers, added smallest first: the same numbers give the same
+// sum in whatever order their readings stand.
+double sumInOneOrder(std::vector<double> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    double sum = 0;
+    for (const double n : numbers)
+        sum += n;
+    return sum;
+}
+
+// "%.2f" of a mean as its decimal value rounds. The mean of readings with two decimals
+// often lies exactly half-way (184025.6175), where the last bits of the double, not the
+// readings, would pick the last digit. The mean's first 15 significant digits, all that a
+// double holds for certain, are rounded half to even, as printf rounds a half-way value
+// that it holds exactly.
+std::string formatMeanFixed2(double mean)
+{
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, mean, std::chars_format::general, 15);
+    std::string_view text(buffer, ec == std::errc{} ? static_cast<std::size_t>(end - buffer) : 0);
+    if (text.empty() || text.find_first_of("eEin") != std::string_view::npos) {
+        // Beyond 15 digits before the point, or below 1e-4: nothing half-way to settle.
+        const auto [fixedEnd, fixedEc] = std::to_chars(buffer, buffer + sizeof buffer, mean, std::chars_format::fixed, 2);
+        return fixedEc == std::errc{} ? std::string(buffer, fixedEnd) : std::string();
+    }
+    const bool negative = text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    std::string digits(text.substr(0, point)); // the integer part, then two decimals
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    for (std::size_t i = 0; i < 2; ++i)
+        digits.push_back(i < fraction.size() ? fraction[i] : '0');
+    const std::string_view rest = fraction.size() > 2 ? fraction.substr(2) : std::string_view();
+    const bool beyondHalf =
+        !rest.empty() && (rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string_view::npos));
+    const bool half = !rest.empty() && rest[0] == '5' && !beyondHalf;
+    if (beyondHalf || (half && (digits.back() - '0') % 2 == 1)) {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
+    }
+    digits.insert(digits.size() - 2, ".");
+    return negative ? "-" + digits : digits;
+}
+
 } // namespace
 
 double readMeasuredValue(std::string_view valueText)
@@ -104,13 +183,11 @@ void CReportRowMean::Add(const CReportRow &row)
     if (m_columns.size() < row.m_Cells.size())
         m_columns.resize(row.m_Cells.size());
     for (std::size_t i = 0; i < row.m_Cells.size(); ++i) {
-        const auto v = splitValueCell(row.m_Cells[i], m_separator);
+        const auto v = splitMeanCell(row.m_Cells[i], m_separator);
         if (!v)
             continue;
-        ColumnSum &sum = m_columns[i];
-        sum.value += v->value;
-        sum.error += v->error;
-        ++sum.count;
+        m_columns[i].values.push_back(v->value);
+        m_columns[i].errors.push_back(v->error);
     }
 }
 
@@ -118,11 +195,12 @@ CReportRow CReportRowMean::Mean() const
 {
     CReportRow mean(m_columns.size());
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        const ColumnSum &sum = m_columns[i];
-        if (sum.count == 0)
+        const ColumnValues &column = m_columns[i];
+        if (column.values.empty())
             continue;
-        const auto count = static_cast<float>(sum.count);
-        mean.m_Cells[i] = formatValueCell({sum.value / count, sum.error / count}, m_separator, "   ");
+        const auto count = static_cast<double>(column.values.size());
+        mean.m_Cells[i] = formatMeanFixed2(sumInOneOrder(column.values) / count) + "   " + m_separator + "   "
+                          + formatMeanFixed2(sumInOneOrder(column.errors) / count);
     }
     return mean;
 }

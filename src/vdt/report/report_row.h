@@ -76,10 +76,13 @@ public:
 // The average row of a run of rows (one sample's readings), column by column: a column's
 // value and error are the means over the rows that hold a value in it (a value, the
 // separator and an error), so a blank or "< LOD" cell leaves the others' mean as it is,
-// wherever it stands in the run. A flagged value (its '*') counts by its value; a column in
-// which no row holds a value stays empty, as does every cell of text. Sums of the rows'
-// cells (CReportRow::Add) would count a blank cell as 0 in one place and empty the sum in
-// another, so the averages take this instead.
+// wherever it stands in the run. A flagged value (its '*') counts by its value; a data or
+// user field typed with either form of the sign (the byte 0xB1 or "+/-") counts, as 0 where no
+// number stands around it; a cell without the sign (blank, text, a number alone) counts
+// nowhere. A column in which no row holds a value stays empty, as does every cell of text.
+// Sums of the rows' cells (CReportRow::Add) would count a blank cell as 0 in one place and
+// empty the sum in another, so the averages take this instead. The means are taken in
+// double over the numbers in one order, so the rows' order never changes a digit.
 class CReportRowMean {
 public:
     // separator: the one the rows' cells were built with (the report document's).
@@ -90,13 +93,14 @@ public:
     CReportRow Mean() const;
 
 private:
-    struct ColumnSum {
-        float value = 0;
-        float error = 0;
-        std::int32_t count = 0;
+    // The numbers of the rows that hold a value in the column, kept to be summed in one
+    // order (in double) whatever the order of the rows.
+    struct ColumnValues {
+        std::vector<double> values;
+        std::vector<double> errors;
     };
     std::string m_separator;
-    std::vector<ColumnSum> m_columns;
+    std::vector<ColumnValues> m_columns;
 };
 
 // Rows in ascending order of their index as long as it is filled only through

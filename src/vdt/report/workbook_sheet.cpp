@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -31,6 +33,24 @@ constexpr std::array<std::uint32_t, 56> kPalette = {
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The library's failures of files and memory come with the system's errno, which says
+// more to the user ("No space left on device") than the library's own words for them.
+bool failsBySystem(lxw_error result)
+{
+    switch (result) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string_view trimBlanks(std::string_view text)
@@ -172,12 +192,14 @@ bool XlsxWorksheet::close(std::string &error)
         const double width = std::min(static_cast<double>(m_widths[c]) + kWidthPadding, kMaxColumnWidth);
         worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
     }
+    errno = 0;
     const lxw_error result = workbook_close(m_workbook);
+    const int systemError = errno;
     m_workbook = nullptr;
     m_sheet = nullptr;
-    if (result != LXW_NO_ERROR) {
-        error = lxw_strerror(result);
-        return false;
-    }
-    return true;
+    if (result == LXW_NO_ERROR)
+        return true;
+    error = failsBySystem(result) && systemError != 0 ? std::string(std::strerror(systemError))
+                                                      : std::string(lxw_strerror(result));
+    return false;
 }

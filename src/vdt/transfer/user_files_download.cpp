@@ -99,7 +99,8 @@ bool CUserFilesDownload::WriteTarget(const std::string &folder, const std::strin
     const bool written = writeWholeFile(target, bytes, error, ownerOnly);
     replacing.reopenWindows();
     if (!written) {
-        m_Prompter.show(PromptIcon::None, formatText(msg::kUnableToOpenFile, pathForMessage(target).c_str()));
+        m_Prompter.show(PromptIcon::None,
+                        formatText(msg::kUnableToOpenFile, pathForMessage(target).c_str()) + "\n" + error);
         return false;
     }
     m_strPath = target;

@@ -119,6 +119,23 @@ TEST_F(AveragesFixture, RowsAreAveragedRunByRunOfOneSample)
     EXPECT_EQ(lines[0], (std::pair<std::string, std::string>{columns()[0], "Average"}));
 }
 
+// Four readings of one sample whose mean lies half-way between two last digits: the
+// average is the same with the readings in file order and reversed.
+TEST_F(AveragesFixture, TheAverageIsTheSameInEitherOrderOfTheReadings)
+{
+    const std::vector<std::pair<std::string, float>> readings = {
+        {"A", 184025.59375f}, {"A", 184025.609375f}, {"A", 184025.625f}, {"A", 184025.640625f}};
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "file order");
+        reset();
+        openReadings(reversed ? std::vector(readings.rbegin(), readings.rend()) : readings);
+        ASSERT_TRUE(model->Open());
+        model->ComputeAverages();
+        ASSERT_EQ(model->averageRows().size(), 1u);
+        EXPECT_EQ(average(0, "Fe"), valueCell("184025.62", "0.20"));
+    }
+}
+
 TEST_F(AveragesFixture, FlaggedResultsCountByTheirValue)
 {
     // The flag mask in "Alloy3" marks the first result (Fe): its cell reads "*68.00 ...".

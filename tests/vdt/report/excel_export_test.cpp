@@ -442,6 +442,23 @@ TEST(WorkbookFile, AFolderThatCannotBeWrittenIsReportedAndLeavesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+// A workbook with a second name is rewritten in place: both names hold the new workbook,
+// whole, and nothing else stays in the folder.
+TEST(WorkbookFile, AWorkbookWithASecondNameIsRewrittenInPlace)
+{
+    Fixture f;
+    const std::string source = f.write(flaggedAlloy());
+    const auto target = f.dir.file("out.xlsx");
+    writeFileBytes(target, {1, 2, 3});
+    std::filesystem::create_hard_link(target, f.dir.file("second.xlsx"));
+    CExcelExport workbook(CExcelExport::kDownloadLayout, f.profile, f.prompter);
+    ASSERT_TRUE(workbook.Export(source, target.string(), nullptr, {}));
+    EXPECT_THAT(f.prompter.texts(), testing::IsEmpty());
+    EXPECT_TRUE(isSameFile(target, f.dir.file("second.xlsx")));
+    EXPECT_THAT(readBack(f.dir.file("second.xlsx")), testing::Contains("A2|n|12|General|-|-"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.path()), {}), 3);
+}
+
 TEST(WorkbookExport, NamesWithACommaFillTheColumnsTheTableListsThemUnder)
 {
     // The table lists "Grade,No" as "Grade No", and so does the sheet's header.

@@ -21,15 +21,6 @@ SyntheticReading hiddenPaintReading(std::uint32_t number)
     return r;
 }
 
-std::vector<std::string> filesIn(const std::filesystem::path &dir)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::uint32_t u32At(const std::vector<std::uint8_t> &bytes, std::size_t offset)
 {
     std::uint32_t v = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 const std::string PM(1, kPlusMinusByte);
 
@@ -141,4 +143,69 @@ TEST(SortedRowArray, ReadingNumbersCompareZeroExtended)
     EXPECT_TRUE(CSortedRowArray{&high}.ContainsReading(0xFFFF));
     EXPECT_FALSE(CSortedRowArray{&negative}.ContainsReading(0xFFFF));
     EXPECT_FALSE(CSortedRowArray{}.ContainsReading(0));
+}
+
+// Four ppm readings whose true mean, 184025.6175, lies half-way between two last digits:
+// in whatever order the readings stand, their average shows the same digits, the half-way
+// mean rounded to even as printf rounds a half-way number it holds exactly.
+TEST(ReportRowMean, TheAverageDoesNotDependOnTheReadingsOrder)
+{
+    const struct {
+        std::vector<const char *> values;
+        const char *mean;
+    } cases[] = {
+        {{"184025.59", "184025.61", "184025.63", "184025.64"}, "184025.62"},
+        {{"1234.27", "1234.35", "1234.69", "1234.55"}, "1234.46"},
+        {{"184025.4", "184025.99", "184025.9", "184025.05"}, "184025.58"},
+        {{"-0.01", "-0.02", "0.01", "-0.03"}, "-0.01"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mean);
+        std::vector<std::size_t> order(c.values.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        do {
+            CReportRowMean mean(" " + PM + " ");
+            for (const std::size_t i : order)
+                mean.Add(rowOf({"Fe", std::string(c.values[i]) + "  " + PM + "  12.01"}));
+            const CReportRow average = mean.Mean();
+            ASSERT_EQ(average.m_Cells.size(), 2u);
+            EXPECT_EQ(average.m_Cells[0], "");
+            EXPECT_EQ(average.m_Cells[1], std::string(c.mean) + "   " + PM + "   12.01");
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
+// What a cell adds to its column's average, in a report of either sign: a cell with the
+// sign counts by the numbers around it, as 0 where there are none; a data or user field
+// typed with the other form of the sign counts as well; a cell without the sign counts
+// nowhere, as a blank does.
+TEST(ReportRowMean, ACellCountsByTheSignItHolds)
+{
+    const struct {
+        std::string cell;
+        const char *value; // the average with a first reading of 10 +/- 1; "10.00" where the cell counts nowhere
+        const char *error;
+    } cases[] = {
+        {"", "10.00", "1.00"},
+        {"abc", "10.00", "1.00"},
+        {"12.5", "10.00", "1.00"},
+        {"< LOD : 0.60", "10.00", "1.00"},
+        {PM, "5.00", "0.50"},
+        {"+/-", "5.00", "0.50"},
+        {"n/a " + PM + " n/a", "5.00", "0.50"},
+        {" +/- 4", "5.00", "2.50"},
+        {"20.00   " + PM + "   3.00", "15.00", "2.00"},
+        {"20 +/- 3", "15.00", "2.00"},
+        {"*20.00  " + PM + "  3.00", "15.00", "2.00"},
+    };
+    for (const std::string &separator : {PM, std::string("+/-")}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE("report sign " + separator + ", cell '" + c.cell + "'");
+            CReportRowMean mean(separator);
+            mean.Add(rowOf({"10.00  " + separator + "  1.00"}));
+            mean.Add(rowOf({c.cell}));
+            EXPECT_EQ(mean.Mean().m_Cells.at(0), std::string(c.value) + "   " + separator + "   " + c.error);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/printout_file.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/ui/print_painter.h"
 #include "vdt/report/ui/report_view.h"
@@ -37,7 +38,8 @@ QString jobNameOf(const CReportDoc &document)
 // leaves no empty job (or empty PDF) behind, and that is aborted unless it was finished.
 //
 // A printout into a file is written beside it under a temporary name, which the file
-// takes only when the job finished: an aborted job (QPrinter::abort leaves an empty or
+// takes only when the job finished whole (or into a scratch file copied into a file that
+// is rewritten in place): an aborted job (QPrinter::abort leaves an empty or
 // cut-off file) or a failed one keeps an earlier file of that name as it was. The printer's own
 // output name is given back when the job ends. The preview paints on its own engine and
 // writes no file, so its jobs are not redirected.
@@ -74,15 +76,21 @@ public:
         if (m_painter.isActive())
             m_painter.end();
         giveBackTheName();
-        if (m_file && !m_file->commit()) {
-            m_prompter.show(PromptIcon::Error,
-                            formatText(msg::kPrintoutNotWritten, pathForMessage(m_file->target().string()).c_str(),
-                                       m_file->error().c_str()));
-            m_file.reset();
-            return false;
+        if (!m_file)
+            return true;
+        std::string why;
+        const bool written = isWholePdf(m_contents, why) && m_file->commit();
+        if (!written) {
+            if (why.empty())
+                why = m_file->error();
+            // The temporary file goes before the box says why.
+            m_file->discard();
+            m_prompter.show(PromptIcon::Error, formatText(msg::kPrintoutNotWritten,
+                                                          pathForMessage(m_file->target().string()).c_str(),
+                                                          why.c_str()));
         }
         m_file.reset();
-        return true;
+        return written;
     }
     void abort()
     {
@@ -101,12 +109,15 @@ private:
         if (m_outputName.isEmpty() || !engine || engine->type() != QPaintEngine::Pdf)
             return;
         m_file.emplace(std::filesystem::path(QFile::encodeName(m_outputName).toStdString()));
-        // A file that cannot be replaced by a rename is printed into directly, as before.
-        if (!m_file->open() || m_file->temporaryPath().empty()) {
+        // A file rewritten in place (it has further names, or its folder takes no new file)
+        // is printed into a scratch file first, copied into it once the job finished. A
+        // name that no file can take is left to the printer, which then fails to start.
+        m_contents = m_file->open() ? m_file->contentsPath() : std::filesystem::path();
+        if (m_contents.empty()) {
             m_file.reset();
             return;
         }
-        m_printer.setOutputFileName(QFile::decodeName(m_file->temporaryPath().c_str()));
+        m_printer.setOutputFileName(QFile::decodeName(m_contents.c_str()));
     }
     // Setting a name ending in ".pdf" also sets the PDF format: the format goes back too.
     void giveBackTheName()
@@ -122,6 +133,7 @@ private:
     const QString m_outputName;
     const QPrinter::OutputFormat m_outputFormat;
     std::optional<AtomicFile> m_file;
+    std::filesystem::path m_contents; // where the printer writes the PDF for m_file
     QPainter m_painter;
     bool m_started = false;
 };

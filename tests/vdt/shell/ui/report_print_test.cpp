@@ -1,5 +1,7 @@
 #include "app_fixture.h"
 
+#include "common/text.h"
+#include "support/full_disk.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/pdf_text.h"
 #include "vdt/framework/command_ids.h"
@@ -68,12 +70,11 @@ struct Printing {
 };
 
 // The names of the files in a folder, sorted.
-QStringList filesIn(const std::filesystem::path &folder)
+QStringList namesIn(const std::filesystem::path &folder)
 {
     QStringList names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names << QString::fromStdString(entry.path().filename().string());
-    names.sort();
+    for (const std::string &name : filesIn(folder))
+        names << QString::fromStdString(name);
     return names;
 }
 
@@ -262,7 +263,7 @@ private slots:
         QVERIFY(previewPages >= 2);
         QVERIFY(app.prompter.texts().empty());
         QCOMPARE(readFileBytes(earlier), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
-        QCOMPARE(filesIn(app.dir.path()), (QStringList{"earlier.pdf", "run.vdt"}));
+        QCOMPARE(namesIn(app.dir.path()), (QStringList{"earlier.pdf", "run.vdt"}));
     }
 
     void versionOneFilesAreNotPrinted()
@@ -290,35 +291,77 @@ private slots:
     }
 
     // A printout into a PDF that stops after its first page keeps the earlier PDF of that
-    // name as it was; a finished one replaces it. No temporary file stays behind.
+    // name as it was; a finished one replaces it. No temporary file stays behind. A PDF with
+    // a second name is rewritten in place, which holds the same way, under both names.
     void anAbortedPrintoutKeepsTheEarlierPdf()
     {
-        App app;
-        std::vector<std::uint8_t> tooLong(READING_HEAD_SIZE + 8, 0);
-        const std::uint32_t marker = READING_FILE_MARKER;
-        const std::uint32_t length = 150000;
-        std::memcpy(tooLong.data(), &marker, 4);
-        std::memcpy(tooLong.data() + READING_HEAD_SIZE, &length, 4);
-        ReadingFileBuilder file(5.0f);
-        file.add(sampleReading(1)).add(sampleReading(2)).addRaw(tooLong);
-        QVERIFY(app.start({app.write(file)}));
-        app.prompter.clear(); // the loading has told about the record too long to read
-        Printing p(app);
-        const std::vector<std::uint8_t> earlier = {'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
-        writeFileBytes(app.dir.file("out.pdf"), earlier);
-        p.select({0});
-        QVERIFY(p.run(cmd::ID_FILE_PRINT_CERTIFICATE));
-        QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kTooLargeForPrintBuffer});
-        QCOMPARE(readFileBytes(app.dir.file("out.pdf")), earlier);
-        QCOMPARE(filesIn(app.dir.path()), (QStringList{"out.pdf", "run.vdt"}));
-        QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
+        for (const bool secondName : {false, true}) {
+            App app;
+            std::vector<std::uint8_t> tooLong(READING_HEAD_SIZE + 8, 0);
+            const std::uint32_t marker = READING_FILE_MARKER;
+            const std::uint32_t length = 150000;
+            std::memcpy(tooLong.data(), &marker, 4);
+            std::memcpy(tooLong.data() + READING_HEAD_SIZE, &length, 4);
+            ReadingFileBuilder file(5.0f);
+            file.add(sampleReading(1)).add(sampleReading(2)).addRaw(tooLong);
+            QVERIFY(app.start({app.write(file)}));
+            app.prompter.clear(); // the loading has told about the record too long to read
+            Printing p(app);
+            const std::vector<std::uint8_t> earlier = {'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+            writeFileBytes(app.dir.file("out.pdf"), earlier);
+            QStringList files{"out.pdf", "run.vdt"};
+            if (secondName) {
+                std::filesystem::create_hard_link(app.dir.file("out.pdf"), app.dir.file("second.pdf"));
+                files << "second.pdf";
+            }
+            p.select({0});
+            QVERIFY(p.run(cmd::ID_FILE_PRINT_CERTIFICATE));
+            QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kTooLargeForPrintBuffer});
+            QCOMPARE(readFileBytes(app.dir.file("out.pdf")), earlier);
+            QCOMPARE(namesIn(app.dir.path()), files);
+            QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
 
-        app.prompter.clear();
-        QVERIFY(p.run(cmd::ID_FILE_PRINT));
-        QVERIFY(app.prompter.texts().empty());
-        QVERIFY(pdfPageTexts(p.pdf).join(QString()).contains(QStringLiteral("S-2 ")));
-        QCOMPARE(filesIn(app.dir.path()), (QStringList{"out.pdf", "run.vdt"}));
-        QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
+            app.prompter.clear();
+            QVERIFY(p.run(cmd::ID_FILE_PRINT));
+            QVERIFY(app.prompter.texts().empty());
+            QVERIFY(pdfPageTexts(p.pdf).join(QString()).contains(QStringLiteral("S-2 ")));
+            QCOMPARE(namesIn(app.dir.path()), files);
+            QCOMPARE(app.vdt->printer().outputFileName(), p.pdf);
+            if (secondName)
+                QCOMPARE(readFileBytes(app.dir.file("second.pdf")), readFileBytes(app.dir.file("out.pdf")));
+        }
+    }
+
+    // A printout that the disk cannot take whole leaves the earlier PDF of that name as it
+    // was, with or without a second name, and says why.
+    void aPrintoutTheDiskCannotTakeKeepsTheEarlierPdf()
+    {
+        for (const bool secondName : {false, true}) {
+            App app;
+            QVERIFY(app.start({writeReport(app, 2)}));
+            Printing p(app);
+            FullDisk disk(app.dir.file("disk"), 64 * 1024);
+            if (!disk.mounted())
+                QSKIP(("no full disk to print on: " + disk.whyNot()).c_str());
+            const auto folder = disk.path() / "files";
+            std::filesystem::create_directory(folder);
+            const auto pdf = folder / "out.pdf";
+            const std::vector<std::uint8_t> earlier = {'%', 'P', 'D', 'F', ' ', 'o', 'l', 'd'};
+            writeFileBytes(pdf, earlier);
+            QStringList files{"out.pdf"};
+            if (secondName) {
+                std::filesystem::create_hard_link(pdf, folder / "second.pdf");
+                files << "second.pdf";
+            }
+            app.vdt->printer().setOutputFileName(QString::fromStdString(pdf.string()));
+            QVERIFY(disk.fill());
+            QVERIFY(p.run(cmd::ID_FILE_PRINT));
+            disk.empty();
+            QCOMPARE(app.prompter.texts(), std::vector<std::string>{formatText(
+                                               msg::kPrintoutNotWritten, pdf.string().c_str(), "No space left on device")});
+            QCOMPARE(readFileBytes(pdf), earlier);
+            QCOMPARE(namesIn(folder), files);
+        }
     }
 
     void certificatesPrintOnePagePerSelectedReading()
