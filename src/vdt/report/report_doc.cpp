@@ -118,6 +118,7 @@ bool CReportDoc::OnOpenDocument(const REPORT_OPEN_REQUEST &request)
         return false;
     }
 
+    m_FileHiddenAsSaved = m_FileHidden;
     if (m_profile.getInt("General", "PromptForHiddenCols", 1) != 0 && HasHiddenColumns()) {
         const PromptAnswer answer = m_prompter.ask(PromptIcon::Question, PromptButtons::YesNo, msg::kViewHiddenFields);
         if (answer == PromptAnswer::Yes) {

@@ -279,7 +279,6 @@ void CReportDoc::rememberLoadedFile()
     const std::optional<FileIdentity> held = fileIdentityOf(m_held->descriptor());
     m_rowsMatchFile = atPath && held && *atPath == *held && m_held->StillAsLoaded();
     m_askBeforeSave = !m_rowsMatchFile;
-    m_FileHiddenAsSaved = m_FileHidden;
 }
 
 bool CReportDoc::FileUnchanged() const

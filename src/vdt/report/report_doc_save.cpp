@@ -196,7 +196,10 @@ SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<
     const WalkResult walk = walkRecordsInFile(path, [&](const WalkedRecord &walked) {
         record.assign(walked.record.begin(), walked.record.end());
         prepareRecord(record, rows, scope);
-        if (rewritesHeldFile)
+        // Only a record still as the load read it: one another program rewrote stays
+        // unreadable for the rows.
+        const HeldReadingFile::Record *held = rewritesHeldFile ? m_held->recordAt(walked.offset) : nullptr;
+        if (held && held->size == walked.record.size() && recordDigest(walked.record) == held->digest)
             rewritten.emplace_back(walked.offset, recordDigest(record));
         written = target.write(record);
         return written;

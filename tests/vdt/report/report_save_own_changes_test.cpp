@@ -6,6 +6,7 @@
 
 #include "common/file_messages.h"
 #include "common/text.h"
+#include "readings/data_field_table.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_commands.h"
 
@@ -53,6 +54,8 @@ TEST(ReportSaveOwnChanges, ASaveOverAnotherVdtsSaveKeepsWhatThatSaveWrote)
     ASSERT_EQ(anotherVdtSaves(path, [](CReportListModel &list, CReportDoc &doc) {
                   EndCellEdit(list, doc, 1, list.FindColumn("Operator"), "B-edit", "op2");
                   HideReadings(list, doc, {2});
+                  ScriptedPrompter quiet;
+                  HideColumn(list, doc, list.FindColumn("Sample"), quiet);
               }),
               0);
     ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 0, f.list->FindColumn("Operator"), "A-edit", "op1"));
@@ -62,22 +65,29 @@ TEST(ReportSaveOwnChanges, ASaveOverAnotherVdtsSaveKeepsWhatThatSaveWrote)
     EXPECT_EQ(f.prompter.texts(),
               std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str())});
     EXPECT_FALSE(f.doc->IsModified());
-    // The other VDT's edit and hidden reading stay; this window's edit is added.
-    const auto withChanges = [](const std::map<int, std::string> &operators) {
-        return operatorReadings(4, [&operators](SyntheticReading &r, int n) {
-            if (const auto it = operators.find(n); it != operators.end())
-                r.userFields[0].value = it->second;
-            r.hidden = n == 3;
-        });
+    // The other VDT's edit, hidden reading and hidden column stay; this window's edit is
+    // added.
+    const auto expectReadings = [&path](const std::map<int, std::string> &operators) {
+        const BuiltReadingFile expected = operatorReadings(4, [&operators](SyntheticReading &r, int n) {
+                                              if (const auto it = operators.find(n); it != operators.end())
+                                                  r.userFields[0].value = it->second;
+                                              r.hidden = n == 3;
+                                          }).build();
+        const auto bytes = readFileBytes(path);
+        const auto tableAt = static_cast<std::ptrdiff_t>(expected.tableOffset);
+        ASSERT_GE(bytes.size(), expected.tableOffset);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + tableAt),
+                  std::vector<std::uint8_t>(expected.bytes.begin(), expected.bytes.begin() + tableAt));
+        EXPECT_EQ(readDataFieldTable(std::span(bytes).subspan(expected.tableOffset)).hidden, NameList{"Sample"});
     };
-    EXPECT_EQ(readFileBytes(path), withChanges({{1, "A-edit"}, {2, "B-edit"}}).bytes());
+    expectReadings({{1, "A-edit"}, {2, "B-edit"}});
 
     // The next save writes what the window changed since: still none of its old copy.
     f.prompter.clear();
     ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 3, f.list->FindColumn("Operator"), "A-again", "op4"));
     EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
     EXPECT_TRUE(f.prompter.texts().empty());
-    EXPECT_EQ(readFileBytes(path), withChanges({{1, "A-edit"}, {2, "B-edit"}, {4, "A-again"}}).bytes());
+    expectReadings({{1, "A-edit"}, {2, "B-edit"}, {4, "A-again"}});
 }
 
 TEST(ReportSaveOwnChanges, EditsOfReadingsNoLongerInTheFileStayUnsavedAndSaveAsKeepsThem)
