@@ -205,21 +205,25 @@ private:
     // Before Save writes over a file that is not the one the window shows (change says
     // what became of it): the question, true on Yes.
     bool confirmSaveOverAnotherFile(FileChange change) const;
-    // Where the readings shown are read for Save As and Save Selected Readings As: the
-    // held file, or the path when nothing was loaded from a file.
+    // The file the window holds, from which Save Selected Readings As (and Save As, when
+    // the path no longer names the file shown) read the readings shown; the path when
+    // nothing was loaded from a file.
     std::string sourceOfShownReadings() const;
     // Writes the readings the window shows into target (Save As, and Save over a file
-    // that is no longer at its path): the source's header, its records as the load read
-    // them (one another program rewrote in place since is left out and counted in
-    // leftOut) with the window's hidden flags and edits, and its table with this window's
-    // hidden list.
+    // that is no longer at its path), read from source: its header, its records (from
+    // the held file: each as the load read it, one another program rewrote in place
+    // since left out and counted in leftOut) with the window's hidden flags and user
+    // fields, and its table with this window's hidden list. Read by its name, a source
+    // that changed meanwhile writes nothing (sourceChanged).
     struct ShownReadingsWritten {
         SavedRows rows;
         int leftOut = 0;
         bool hiddenStored = true;
+        bool sourceChanged = false;
     };
-    SaveResult writeShownReadings(const std::string &target, std::vector<std::uint8_t> header,
-                                  std::size_t headerBytes, ShownReadingsWritten &written);
+    SaveResult writeShownReadings(const std::string &target, const std::string &source, bool fromHeld,
+                                  std::vector<std::uint8_t> header, std::size_t headerBytes,
+                                  ShownReadingsWritten &written);
     // After writeShownReadings wrote target from the readings of shownFrom: says what it
     // left out, and what of the window's changes stays unsaved; true when nothing does.
     bool finishShownReadings(const ShownReadingsWritten &written, const std::string &shownFrom,

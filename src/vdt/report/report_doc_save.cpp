@@ -128,6 +128,7 @@ std::string CReportDoc::sourceOfShownReadings() const
     return m_held ? m_held->readablePath() : GetPathName();
 }
 
+
 std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
 {
     ByteWriter w;
@@ -248,7 +249,8 @@ SaveResult CReportDoc::saveWhereTheFileWas(const std::vector<std::int32_t> &colu
     std::vector<std::uint8_t> header(kReadingFileHeaderSize);
     const std::size_t headerBytes = readAt(m_held->descriptor(), 0, header);
     ShownReadingsWritten written;
-    const SaveResult result = writeShownReadings(path, std::move(header), headerBytes, written);
+    const SaveResult result = writeShownReadings(path, m_held->readablePath(), true, std::move(header), headerBytes,
+                                                 written);
     if (result == SaveResult::Saved) {
         m_watched.NoteOwnWrite(path);
         m_rowsMatchFile = written.leftOut == 0;
@@ -324,23 +326,30 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
     const std::string newPath = SaveAsTarget(chosenPath);
     if (sameFile(newPath, GetPathName()))
         return OnFileSave(hooks, columnOrder);
-    // The readings are those the window shows, read from the file it holds: nothing to
-    // ask whatever became of the file at its path.
-    const std::string source = sourceOfShownReadings();
-    FileReader reader;
-    std::string error;
-    if (!reader.open(source, error)) {
-        m_prompter.show(PromptIcon::None, formatText(msg::kSourceFileError, errno));
-        return SaveResult::Failed;
-    }
-    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
-    const std::size_t headerBytes = reader.read(header);
-    reader.close();
-    if (headerBytes >= 4 && floatAt(header, 0) == 1.0f)
-        return ConvertFileV1(source, newPath, hooks);
-
+    // The readings are those the window shows: nothing to ask whatever became of the file
+    // at its path. While the path still names the file the window shows, they are read
+    // there, beside what the other windows of the file saved into it; else from the file
+    // the window holds. A file that changes while it is read is read again from there.
     ShownReadingsWritten written;
-    const SaveResult result = writeShownReadings(newPath, std::move(header), headerBytes, written);
+    SaveResult result = SaveResult::Failed;
+    for (const bool fromHeld : {m_held && !FileUnchanged(), true}) {
+        const std::string source = fromHeld ? m_held->readablePath() : GetPathName();
+        FileReader reader;
+        std::string error;
+        if (!reader.open(source, error)) {
+            m_prompter.show(PromptIcon::None, formatText(msg::kSourceFileError, errno));
+            return SaveResult::Failed;
+        }
+        std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+        const std::size_t headerBytes = reader.read(header);
+        reader.close();
+        if (headerBytes >= 4 && floatAt(header, 0) == 1.0f)
+            return ConvertFileV1(source, newPath, hooks);
+        written = {};
+        result = writeShownReadings(newPath, source, fromHeld, std::move(header), headerBytes, written);
+        if (!written.sourceChanged || fromHeld)
+            break;
+    }
     if (result != SaveResult::Saved)
         return result;
     const std::string oldPath = GetPathName();
@@ -372,10 +381,10 @@ bool CReportDoc::finishShownReadings(const ShownReadingsWritten &written, const 
     return allStored;
 }
 
-SaveResult CReportDoc::writeShownReadings(const std::string &newPath, std::vector<std::uint8_t> header,
-                                          std::size_t headerBytes, ShownReadingsWritten &out)
+SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std::string &source, bool fromHeld,
+                                          std::vector<std::uint8_t> header, std::size_t headerBytes,
+                                          ShownReadingsWritten &out)
 {
-    const std::string source = sourceOfShownReadings();
     AtomicFile target(newPath);
     if (!target.open()) {
         m_prompter.show(PromptIcon::None, formatText(msg::kErrorCreatingFile, pathForMessage(newPath).c_str(), errno));
@@ -406,7 +415,7 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, std::vecto
     // another program rewrote in place is not the reading shown: it is left out. A
     // reading of another type, which the window never showed, is taken as it is now.
     std::uint64_t resume = kReadingFileHeaderSize;
-    if (m_held) {
+    if (fromHeld) {
         for (const HeldReadingFile::Record &held : m_held->records()) {
             if (!written)
                 break;
@@ -485,6 +494,11 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, std::vecto
             table.push_back(src[pos]);
         if (pos >= src.size() || src[pos++] != kTypeBlockEnd)
             m_prompter.show(PromptIcon::None, msg::kUnexpectedEndOfSubreport450);
+    }
+    // Read by its name, the file must still be the one the window shows once read.
+    if (!fromHeld && m_held && !FileUnchanged()) {
+        out.sourceChanged = true;
+        return SaveResult::Failed;
     }
     return finishFile(target, table, m_prompter) ? SaveResult::Saved : SaveResult::Failed;
 }

@@ -57,5 +57,10 @@ TEST(ReportSiblingWindows, ASaveInOneWindowIsNoChangeForTheOthers)
         EXPECT_EQ(saved.cell(0, "Operator"), "Smith");
         const auto bytes = readFileBytes(path);
         EXPECT_EQ(bytes[mixedReadings().build().recordOffsets[3] + 6], 1) << "hidden in the paint window";
+
+        // Save As from the paint window keeps what the alloy window saved, too.
+        const auto copy = paints.dir.file("copy.vdt");
+        EXPECT_EQ(paints.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+        EXPECT_EQ(readFileBytes(copy), bytes);
     }
 }
