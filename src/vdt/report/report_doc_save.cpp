@@ -2,15 +2,21 @@
 // version-1.0 conversion. Every one of them writes a temporary file in the target's
 // folder and renames it over the target only when everything was written, so a failure
 // leaves the source and any existing target as they were.
+//
+// Save writes into the file at the path what the user changed in the window (asking
+// first when it is not the file the window shows). Save As and Save Selected Readings
+// As keep the readings the window shows, read from the file the report holds open when
+// the path no longer names that file.
 
 #include "common/atomic_file.h"
 #include "common/byte_reader.h"
-#include "common/file_messages.h"
 #include "common/byte_writer.h"
+#include "common/file_messages.h"
 #include "common/file_reader.h"
 #include "common/paths.h"
 #include "common/profile.h"
 #include "common/prompter.h"
+#include "common/read_only_file.h"
 #include "common/text.h"
 #include "readings/byte_sink.h"
 #include "readings/data_field_table.h"
@@ -18,7 +24,6 @@
 #include "readings/reading_conversion.h"
 #include "readings/reading_file_writer.h"
 #include "readings/reading_walk.h"
-#include "common/read_only_file.h"
 #include "vdt/framework/messages.h"
 #include "vdt/report/held_reading_file.h"
 #include "vdt/report/messages.h"
@@ -127,7 +132,6 @@ std::string CReportDoc::sourceOfShownReadings() const
 {
     return m_held ? m_held->readablePath() : GetPathName();
 }
-
 
 std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
 {
@@ -251,13 +255,11 @@ SaveResult CReportDoc::saveWhereTheFileWas(const std::vector<std::int32_t> &colu
     ShownReadingsWritten written;
     const SaveResult result = writeShownReadings(path, m_held->readablePath(), true, std::move(header), headerBytes,
                                                  written);
-    if (result == SaveResult::Saved) {
-        m_watched.NoteOwnWrite(path);
-        m_rowsMatchFile = written.leftOut == 0;
-        m_askBeforeSave = false;
-    }
     if (result != SaveResult::Saved)
         return result;
+    m_watched.NoteOwnWrite(path);
+    m_rowsMatchFile = written.leftOut == 0;
+    m_askBeforeSave = false;
     return finishShownReadings(written, path, path, columnOrder) ? SaveResult::Saved : SaveResult::Failed;
 }
 
