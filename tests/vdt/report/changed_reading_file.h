@@ -7,8 +7,12 @@
 
 #include "support/other_program.h"
 
+#include "common/text.h"
+#include "vdt/report/messages.h"
+
 #include <chrono>
 #include <functional>
+#include <numeric>
 #include <thread>
 
 // Readings with these numbers, each stamped at its number's minute and with its own
@@ -37,6 +41,20 @@ inline ReadingFileBuilder operatorReadings(int count, const std::function<void(S
     for (int n = 1; n <= count; ++n)
         numbers[static_cast<std::size_t>(n - 1)] = n;
     return operatorReadings(numbers, change);
+}
+
+// Every column of the list in its order, as an export takes them.
+inline std::vector<std::int32_t> allColumns(const CReportListModel &list)
+{
+    std::vector<std::int32_t> order(list.columnCount());
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+// What a report says of its file once another program changed it.
+inline std::string changedMessage(const std::filesystem::path &path)
+{
+    return formatText(msg::kFileChangedSinceOpened, path.string().c_str());
 }
 
 // The file system stamps its times in ticks of the system's coarse clock: a change made in

@@ -55,18 +55,6 @@ std::filesystem::path writeOldFile(DocFixture &f, const ReadingFileBuilder &file
     return path;
 }
 
-std::vector<std::int32_t> allColumns(const CReportListModel &list)
-{
-    std::vector<std::int32_t> order(list.columnCount());
-    std::iota(order.begin(), order.end(), 0);
-    return order;
-}
-
-std::string changedMessage(const std::filesystem::path &path)
-{
-    return formatText(msg::kFileChangedSinceOpened, path.string().c_str());
-}
-
 struct Change {
     std::string what;
     std::function<void(DocFixture &, const std::filesystem::path &)> apply;

@@ -32,18 +32,6 @@ ReadingFileBuilder withRewrittenReading()
     });
 }
 
-std::vector<std::int32_t> allColumns(const CReportListModel &list)
-{
-    std::vector<std::int32_t> order(list.columnCount());
-    std::iota(order.begin(), order.end(), 0);
-    return order;
-}
-
-std::string changedMessage(const std::filesystem::path &path)
-{
-    return formatText(msg::kFileChangedSinceOpened, path.string().c_str());
-}
-
 ExportChoice everything()
 {
     ExportChoice all;

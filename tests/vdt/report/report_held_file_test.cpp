@@ -29,21 +29,28 @@ std::string commandFor(std::string command, const std::filesystem::path &path)
     return command;
 }
 
-// What the window shows: reading 2 edited, reading 4 hidden.
-void changeTheReport(DocFixture &f)
+// The readings with these numbers as the window shows them.
+ReadingFileBuilder asTheReportShowsIt(const std::vector<int> &numbers = {1, 2, 3, 4, 5, 6})
 {
-    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
-    HideReadings(*f.list, *f.doc, {3});
-}
-
-ReadingFileBuilder asTheReportShowsIt()
-{
-    return operatorReadings(kReadings, [](SyntheticReading &r, int n) {
+    return operatorReadings(numbers, [](SyntheticReading &r, int n) {
         if (n == 2)
             r.userFields[0].value = "Smith";
         r.hidden = n == 4;
     });
 }
+
+// A report of the readings in which the user edited reading 2 and hid reading 4, a tick
+// before another program gets at its file.
+struct ChangedReport : DocFixture {
+    std::filesystem::path path = write(operatorReadings(kReadings));
+    ChangedReport()
+    {
+        EXPECT_TRUE(open(path));
+        EXPECT_TRUE(EndCellEdit(*list, *doc, 1, list->FindColumn("Operator"), "Smith", "op2"));
+        HideReadings(*list, *doc, {3});
+        nextTick();
+    }
+};
 
 std::vector<CReportDoc::ReadingKey> keysOf(const CReportListModel &list, const std::vector<int> &rows)
 {
@@ -66,12 +73,9 @@ TEST(ReportHeldFile, SaveAsKeepsTheReadingsShownWhateverBecameOfTheFilesName)
     };
     for (const Change &change : changes) {
         SCOPED_TRACE(change.what);
-        DocFixture f;
-        const auto path = f.write(operatorReadings(kReadings));
-        ASSERT_TRUE(f.open(path));
-        changeTheReport(f);
+        ChangedReport f;
+        const auto &path = f.path;
         const auto keys = keysOf(*f.list, {0, 1});
-        nextTick();
         ASSERT_EQ(runOtherProgram(commandFor(change.command, path)), 0);
 
         // Nothing to ask: the readings are the window's own.
@@ -94,11 +98,8 @@ TEST(ReportHeldFile, SaveAsKeepsTheReadingsShownWhateverBecameOfTheFilesName)
 
 TEST(ReportHeldFile, ReadingsAnotherProgramRewroteInPlaceAreLeftOutAndCounted)
 {
-    DocFixture f;
-    const auto path = f.write(operatorReadings(kReadings));
-    ASSERT_TRUE(f.open(path));
-    changeTheReport(f);
-    nextTick();
+    ChangedReport f;
+    const auto &path = f.path;
     // Reading 5 rewritten with its own number and stamp, and its time put back.
     ASSERT_EQ(rewriteRecordInPlace(path, operatorReadings(kReadings, [](SyntheticReading &r, int n) {
                                        if (n == 5)
@@ -112,20 +113,13 @@ TEST(ReportHeldFile, ReadingsAnotherProgramRewroteInPlaceAreLeftOutAndCounted)
     EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kReadingsLeftOut, 1, copy.string().c_str(),
                                                                       path.string().c_str())});
     // The file written holds the other readings, with a header that counts them.
-    EXPECT_EQ(readFileBytes(copy), operatorReadings({1, 2, 3, 4, 6}, [](SyntheticReading &r, int n) {
-                                       if (n == 2)
-                                           r.userFields[0].value = "Smith";
-                                       r.hidden = n == 4;
-                                   }).bytes());
+    EXPECT_EQ(readFileBytes(copy), asTheReportShowsIt({1, 2, 3, 4, 6}).bytes());
 }
 
 TEST(ReportHeldFile, SaveExportsAndCertificatesSayTheFileIsNoLongerThere)
 {
-    DocFixture f;
-    const auto path = f.write(operatorReadings(kReadings));
-    ASSERT_TRUE(f.open(path));
-    changeTheReport(f);
-    nextTick();
+    ChangedReport f;
+    const auto &path = f.path;
     ASSERT_EQ(runOtherProgram("mv " + q(path) + " " + q(f.dir.file("elsewhere.vdt"))), 0);
     const std::string gone = formatText(msg::kFileNoLongerThere, path.string().c_str());
 
