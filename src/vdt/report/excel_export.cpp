@@ -101,6 +101,8 @@ bool CExcelExport::Export(const std::string &readingFile, const std::string &wor
     std::string error;
     if (!sheet.close(error))
         return notWritten(error);
+    if (hooks.sourceUnchanged && !hooks.sourceUnchanged())
+        return false;
     if (!target.commit())
         return notWritten(target.error());
     return true;

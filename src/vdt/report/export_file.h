@@ -23,6 +23,10 @@ struct ExportHooks {
     std::function<void()> step;
     std::function<void(std::uint32_t rgb)> setBarColor; // 0x00RRGGBB
     std::function<void()> pump;                         // lets pending window events through
+    // Asked by a writer that read the readings from the reading file by its name, once it
+    // has read them and before its file takes its name: false writes nothing (the caller
+    // has said why: the reading file changed meanwhile).
+    std::function<bool()> sourceUnchanged;
 };
 
 // The results of the text writers. Every failure has been reported to the user.

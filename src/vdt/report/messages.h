@@ -146,11 +146,14 @@ constexpr const char *kConversionWouldLoseReadings =
 // read it: what the report still needs of the file is no longer what it showed.
 constexpr const char *kFileChangedSinceOpened =
     "The file '%s' was changed by another program since it was opened.\nOpen it again to see its readings.";
-constexpr const char *kSaveOverChangedFile =
-    "The file '%s' was changed by another program since it was opened.\nSave your changes over it anyway?";
-constexpr const char *kSaveChangedFileAs =
-    "The file '%s' was changed by another program since it was opened.\n"
-    "Save its readings as they are now, with your changes, anyway?";
+// A save into a file another program changed wrote the user's edits of the readings it
+// still holds; the others stay in the window.
+constexpr const char *kEditsNotSaved = "%d edited readings are no longer in '%s'; their changes were not saved.";
+// Save As from the file the report holds open: readings another program rewrote in it
+// since it was opened are not the ones shown, and are left out.
+constexpr const char *kReadingsLeftOut =
+    "%d of the readings shown could not be written to '%s':\n"
+    "another program rewrote them in '%s' since it was opened.";
 constexpr const char *kSelectedReadingsNotWritten =
     "%d of the %d selected readings could not be written to '%s':\n"
     "the file '%s' no longer holds them as it did when it was opened.";

@@ -264,8 +264,10 @@ void CommitCellEdit(CReportListModel &list, int item, int column, const std::str
         row.m_Cells.resize(c + 1);
     row.m_Cells[c] = text;
     const int field = row.FindUserField(list.columnHeader(column));
-    if (field >= 0 && static_cast<std::size_t>(field) < row.m_UserFieldValues.size())
+    if (field >= 0 && static_cast<std::size_t>(field) < row.m_UserFieldValues.size()) {
         row.m_UserFieldValues[static_cast<std::size_t>(field)] = text;
+        row.MarkUserFieldEdited(static_cast<std::size_t>(field));
+    }
 }
 
 bool EndCellEdit(CReportListModel &list, CReportDoc &doc, int item, int column, const std::string &newText,

@@ -65,7 +65,8 @@ std::optional<std::string> BuildCopyText(const CReportListModel &list, const std
 // A cell whose column names one of the row's user fields, unless the name is one that is
 // never edited (alloy1, alloy2, flags, results, depth index, action level; any case).
 bool IsEditableCell(const CReportListModel &list, int item, int column);
-// The cell takes the text; so does the row's first user field of the column's name.
+// The cell takes the text; so does the row's first user field of the column's name,
+// which counts as edited from now on (a save writes it).
 void CommitCellEdit(CReportListModel &list, int item, int column, const std::string &text);
 // The end of an edit: a changed text is stored and marks the document changed. True
 // when something changed.

@@ -10,6 +10,7 @@
 #include "readings/reading_records.h"
 #include "readings/reading_walk.h"
 #include "vdt/framework/messages.h"
+#include "vdt/report/held_reading_file.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_settings.h"
 
@@ -55,7 +56,12 @@ CReportDoc::CReportDoc(Profile &profile, Prompter &prompter) : m_profile(profile
     m_nShowLOD = m_profile.getInt("General", "ShowLOD", 0);
 }
 
-CReportDoc::~CReportDoc() = default;
+CReportDoc::~CReportDoc()
+{
+    // The rows' builder may outlive the document: it no longer asks it about writes.
+    if (m_held)
+        m_held->setOwnWriteTest({});
+}
 
 void CReportDoc::SplitNameList(const std::string &text, CStringArrayEx &into)
 {
@@ -112,6 +118,7 @@ bool CReportDoc::OnOpenDocument(const REPORT_OPEN_REQUEST &request)
         return false;
     }
 
+    m_FileHiddenAsSaved = m_FileHidden;
     if (m_profile.getInt("General", "PromptForHiddenCols", 1) != 0 && HasHiddenColumns()) {
         const PromptAnswer answer = m_prompter.ask(PromptIcon::Question, PromptButtons::YesNo, msg::kViewHiddenFields);
         if (answer == PromptAnswer::Yes) {
@@ -228,20 +235,18 @@ bool CReportDoc::HasHiddenColumns() const
 void CReportDoc::LoadReadings(const FileWorkHooks &hooks, int rowsShownAtOnce)
 {
     m_nLoadHiddenRxs = m_profile.getInt("General", "LoadHiddenRxs", 0);
-    FileReader file;
-    std::string error;
-    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
-    if (!file.open(GetPathName(), error))
+    auto file = std::make_shared<HeldReadingFile>(GetPathName());
+    if (!file->ok())
         return;
-    const std::size_t headerBytes = file.read(header);
-    file.close();
+    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+    const std::size_t headerBytes = readAt(file->descriptor(), 0, header);
     if (headerBytes < 4)
         return;
     const float version = floatAt(header, 0);
     if (version == 1.0f)
-        ReadReadings(header, true, hooks, rowsShownAtOnce);
+        ReadReadings(file, header, true, hooks, rowsShownAtOnce);
     else if (version >= 4.0f)
-        ReadReadings(header, false, hooks, rowsShownAtOnce);
+        ReadReadings(file, header, false, hooks, rowsShownAtOnce);
 }
 
 void CReportDoc::SaveColumnOrder(const std::vector<std::int32_t> &order)

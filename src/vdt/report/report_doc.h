@@ -9,12 +9,14 @@
 #include "common/string_arrays.h"
 #include "vdt/framework/document.h"
 #include "vdt/framework/document_templates.h"
-#include "common/file_identity.h"
+#include "common/watched_file.h"
 #include "vdt/report/report_list.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,7 +25,7 @@
 
 class CReportListModel;
 class ExportChoice;
-class ReadingRowSource;
+class HeldReadingFile;
 class Profile;
 class Prompter;
 struct ExportHooks;
@@ -86,14 +88,19 @@ public:
     bool HasHiddenColumns() const;
 
     // --- the file as it was loaded ---
-    // True when the file the path names is still the one the rows were loaded from (same
-    // file, size and modification time), or when no rows were loaded from a file.
+    // True when the file the path names is still the one whose readings the window shows
+    // (as loaded, or as this program last wrote it), or when no rows were loaded from a
+    // file. A save by another window of the same file in this program is no change.
     bool FileUnchanged() const;
     // Says the file was changed by another program since it was opened, naming it.
     void ReportFileChanged() const;
-    // FileUnchanged, else ReportFileChanged and false: for work that reads the file by
-    // its name again (spectra and workbook exports, certificates).
+    // FileUnchanged, else says what became of the file (changed, or no longer at its
+    // path) and false: for work that reads the file by its name again (spectra and
+    // workbook exports, certificates), before it starts and once it has read it.
     bool CheckFileUnchanged() const;
+    // Says so when the file is no longer at its path (deleted or moved by another
+    // program): before Save As, which keeps the readings shown all the same.
+    void TellIfFileGone() const;
 
     // --- saving ---
     // File > Save. Asks before converting a version-1.0 file; the conversion then opens
@@ -148,25 +155,81 @@ private:
     friend struct ReportDocAccess;
     bool ReadFieldTable(std::int32_t readingType);
     int ReadFieldTableV1();
-    void ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks,
-                      int rowsShownAtOnce);
-    bool prepareRecord(std::vector<std::uint8_t> &record);
+    void ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std::span<const std::uint8_t> header,
+                      bool versionOne, const FileWorkHooks &hooks, int rowsShownAtOnce);
+    // After a load: the held file is the one the window shows, and the file at the path
+    // is watched as the load found it.
+    void rememberLoadedFile();
     // Replaces this window's hidden list in the table bytes (from "VDTH" to the end):
     // the all-types list, or the list of the window's type block. 0 when replaced, 201
     // when the window's list was not found (the table is then left as it was).
     int RewriteHiddenList(std::vector<std::uint8_t> &table) const;
     std::string titleFor(const std::string &path) const;
-    bool SetHiddenFlag(std::span<std::uint8_t> record) const;
-    void StoreUserFields(std::span<std::uint8_t> record) const;
     std::vector<std::uint8_t> hiddenListBytes() const;
     void reportHiddenColumnsNotStored(const std::string &path) const;
-    // Before a save that reads the file by its name: true when it is the one loaded, or
-    // when the user answers Yes to the question (text names the file).
-    bool confirmSaveOfChangedFile(const char *question) const;
-    // The document wrote the file at path itself: that is now the file it shows. When the
-    // file was the one loaded before the write (wasUnchanged), rows still to be built
-    // take the write as their own too.
-    void noteOwnWrite(const std::string &path, bool wasUnchanged);
+
+    // --- what a save writes of the window (report_doc_own_changes.cpp) ---
+    // The window's rows by reading, and what a save wrote of them.
+    struct SavedRows {
+        struct Row {
+            CReportRow *row = nullptr;
+            bool hidden = false;
+        };
+        std::unordered_map<ReportRowKey, Row, ReportRowKeyHash> byReading;
+        std::unordered_set<const CReportRow *> found;  // rows whose reading the save wrote
+        std::unordered_set<const CReportRow *> stored; // rows whose edits it wrote
+    };
+    SavedRows rowsToSave() const;
+    // What of the window a record about to be written takes.
+    enum class SaveScope {
+        // A record of the held file, written anew (Save As): the window's hidden flags and
+        // every user field of the reading's row.
+        WindowCopy,
+        // A record of the file the window shows (Save): the window's hidden flags and the
+        // user fields edited since the load or the last save.
+        FileShown,
+        // A record of a file another program changed since: only what the user changed
+        // since the load or the last save (hidden or shown again, user fields edited).
+        OwnChanges,
+    };
+    void prepareRecord(std::vector<std::uint8_t> &record, SavedRows &rows, SaveScope scope) const;
+    bool SetHiddenFlag(std::span<std::uint8_t> record) const;
+    // The row's user fields into the record: every one (names and values), or the values
+    // the user edited. False when an edited one had no place there.
+    bool StoreUserFields(std::span<std::uint8_t> record, const CReportRow &row, bool everyField) const;
+    // After a save: the rows written hold what the file holds now. Says how many edited
+    // readings the file did not take (target names it); true when it took them all.
+    bool noteRowsSaved(const SavedRows &rows, const std::string &target);
+
+    // --- saving (report_doc_save.cpp) ---
+    // Before Save writes over a file that is not the one the window shows (change says
+    // what became of it): the question, true on Yes.
+    bool confirmSaveOverAnotherFile(FileChange change) const;
+    // The file the window holds, from which Save Selected Readings As (and Save As, when
+    // the path no longer names the file shown) read the readings shown; the path when
+    // nothing was loaded from a file.
+    std::string sourceOfShownReadings() const;
+    // Writes the readings the window shows into target (Save As, and Save over a file
+    // that is no longer at its path), read from source: its header, its records (from
+    // the held file: each as the load read it, one another program rewrote in place
+    // since left out and counted in leftOut) with the window's hidden flags and user
+    // fields, and its table with this window's hidden list. Read by its name, a source
+    // that changed meanwhile writes nothing (sourceChanged).
+    struct ShownReadingsWritten {
+        SavedRows rows;
+        int leftOut = 0;
+        bool hiddenStored = true;
+        bool sourceChanged = false;
+    };
+    SaveResult writeShownReadings(const std::string &target, const std::string &source, bool fromHeld,
+                                  std::vector<std::uint8_t> header, std::size_t headerBytes,
+                                  ShownReadingsWritten &written);
+    // After writeShownReadings wrote target from the readings of shownFrom: says what it
+    // left out, and what of the window's changes stays unsaved; true when nothing does.
+    bool finishShownReadings(const ShownReadingsWritten &written, const std::string &shownFrom,
+                             const std::string &target, const std::vector<std::int32_t> &columnOrder);
+    // Save when the file is no longer at its path: the readings shown, written there anew.
+    SaveResult saveWhereTheFileWas(const std::vector<std::int32_t> &columnOrder);
 
     Profile &m_profile;
     Prompter &m_prompter;
@@ -180,7 +243,18 @@ private:
     int m_nShowLOD = 0;
     float m_fVersion = 0.0f;
     int m_nLoadHiddenRxs = 0;
-    // The file the rows were loaded from, and what builds their texts from it.
-    std::optional<FileIdentity> m_loadedFile;
-    std::shared_ptr<ReadingRowSource> m_rowSource;
+    // The file the rows were loaded from, held open: their texts, Save As and Save
+    // Selected Readings As read it.
+    std::shared_ptr<HeldReadingFile> m_held;
+    // The file at the path as this program last knew it, shared with the other windows
+    // of the file.
+    WatchedFile m_watched;
+    // The readings shown are those of the file m_watched knows. Not when the path named
+    // another file once the load ended, nor after a save into a file another program had
+    // changed (the file then holds readings the window does not show).
+    bool m_rowsMatchFile = true;
+    // The path named another file once the load ended: the next save asks first.
+    bool m_askBeforeSave = false;
+    // This window's hidden-column list as the file held it when loaded or last saved.
+    CStringArrayEx m_FileHiddenAsSaved;
 };

@@ -401,6 +401,10 @@ int CReportDoc::ExportSpectra(const std::string &path, const ExportChoice &choic
         return block.records.size();
     };
     const WalkResult walk = walkRecordBlocksInFile(GetPathName(), work);
+    // A look again once the readings were read: another program's write meanwhile may
+    // have given the table readings the report does not show.
+    if (!CheckFileUnchanged())
+        return kExportFailed;
     if (walk.stop == WalkStop::ReadError) {
         ShowFileOpenError(m_prompter, EIO, GetPathName());
         return kExportFailed;

@@ -5,6 +5,7 @@
 // the rows its window shows at once get them with the load.
 
 #include "common/byte_reader.h"
+#include "common/file_messages.h"
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "common/read_only_file.h"
@@ -14,6 +15,7 @@
 #include "readings/reading_records.h"
 #include "readings/reading_walk.h"
 #include "common/file_identity.h"
+#include "vdt/report/held_reading_file.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_row_formatter.h"
@@ -37,69 +39,37 @@ void setRowTexts(FormattedRow &formatted, std::size_t columnCount, CReportRow &r
     row.m_cPaintResult = formatted.paintResult;
 }
 
-// The report tells its file by where it is and what was written to it; a change of its
-// links alone (a file saved over its name, a delete) leaves its readings as they were.
-bool sameWrites(const std::optional<FileIdentity> &a, const std::optional<FileIdentity> &b)
-{
-    if (!a || !b)
-        return a.has_value() == b.has_value();
-    return a->sameFileAs(*b) && a->size == b->size && a->modifiedSeconds == b->modifiedSeconds &&
-           a->modifiedNanoseconds == b->modifiedNanoseconds;
-}
-
 } // namespace
 
-// The rows' texts from the readings of the file the report loaded. The file is kept open,
-// so a file saved over it (a new file under the same name) leaves these readings as they
-// were. A file written in place is noticed by its size or modification time before each
-// batch of rows, and a record that no longer frames or holds another reading (number and
-// stamp) when its row is built: from then on no row gets texts from it, so the report
-// never shows a reading of the file as it is now beside readings of the file as it was.
+// The rows' texts from the readings of the file the report loaded, which it holds open
+// (HeldReadingFile): a file saved over it (a new file under the same name), deleted or
+// moved leaves these readings as they were. Each row is built from its record only when
+// the record still holds the bytes the load read; once one does not, or the file was
+// written to, no row gets texts from it any more, so the report never shows a reading of
+// the file as it is now beside readings of the file as it was.
 class ReadingRowSource : public ReportRowBuilder {
 public:
-    ReadingRowSource(const std::string &path, bool versionOne, const std::vector<std::string> &columns,
-                     const std::string &separator, bool showLod)
-        : m_file(path), m_versionOne(versionOne), m_formatter(columns, separator, showLod),
-          m_loaded(fileIdentityOf(m_file.descriptor()))
+    ReadingRowSource(std::shared_ptr<const HeldReadingFile> file, bool versionOne,
+                     const std::vector<std::string> &columns, const std::string &separator, bool showLod)
+        : m_file(std::move(file)), m_versionOne(versionOne), m_formatter(columns, separator, showLod)
     {
-        if (!m_loaded)
-            m_changed = true;
     }
 
     const ReportRowFormatter &formatter() const { return m_formatter; }
-    // The file as the load began to read it; nothing when it could not be opened.
-    const std::optional<FileIdentity> &loadedFile() const { return m_loaded; }
-    // What the file is now is what its rows come from: the document itself wrote it (a
-    // save in place), keeping every record where it was. Not once it changed.
-    void acceptOwnWrite()
-    {
-        if (m_changed)
-            return;
-        m_loaded = fileIdentityOf(m_file.descriptor());
-        if (!m_loaded)
-            m_changed = true;
-    }
-    void markChanged() { m_changed = true; }
 
-    bool SourceUnchanged() const override
-    {
-        if (m_changed)
-            return false;
-        if (!sameWrites(fileIdentityOf(m_file.descriptor()), m_loaded))
-            m_changed = true;
-        return !m_changed;
-    }
+    bool SourceUnchanged() const override { return m_file->StillAsLoaded(); }
 
     bool BuildRow(CReportRow &row) const override
     {
         thread_local std::vector<std::uint8_t> bytes;
         thread_local FormattedRow formatted;
-        const bool made = !m_changed && read(row.m_recordOffset, bytes)
+        const HeldReadingFile::Record *record = m_file->recordAt(row.m_recordOffset);
+        const bool made = record && m_file->readRecord(*record, bytes)
             && (m_versionOne ? m_formatter.FormatBodyV1(bytes, row.m_nIndex, true, formatted)
                              : m_formatter.FormatRecord(bytes, row.m_nIndex, true, formatted))
             && static_cast<std::int32_t>(formatted.number) == row.m_nReadingNo && formatted.stamp == row.m_DateTime;
         if (!made) {
-            m_changed = true;
+            m_file->markChanged();
             return false;
         }
         setRowTexts(formatted, m_formatter.columnCount(), row);
@@ -107,40 +77,9 @@ public:
     }
 
 private:
-    // The record (the bare body in 1.0 files) at offset, framed as the load found it.
-    bool read(std::uint64_t offset, std::vector<std::uint8_t> &bytes) const
-    {
-        if (!m_file.ok())
-            return false;
-        const std::size_t headSize = m_versionOne ? 0 : READING_HEAD_SIZE;
-        std::array<std::uint8_t, READING_HEAD_SIZE + 4> head{};
-        const std::span<std::uint8_t> framing(head.data(), headSize + 4);
-        if (readAt(m_file.descriptor(), offset, framing) != framing.size())
-            return false;
-        std::size_t size = 0;
-        if (m_versionOne) {
-            std::uint32_t length = 0;
-            readU32At(head, 0, length);
-            if (length > kMaxReadingBodyLength)
-                return false;
-            size = length;
-        } else {
-            // Framed by the same rule as the walk that loaded the report.
-            const NextRecord next = nextCurrentRecord(framing, false);
-            if (next.kind == NextRecord::Kind::End)
-                return false;
-            size = next.size;
-        }
-        bytes.resize(size);
-        return readAt(m_file.descriptor(), offset, bytes) == bytes.size();
-    }
-
-    ReadOnlyFile m_file;
+    std::shared_ptr<const HeldReadingFile> m_file;
     bool m_versionOne;
     ReportRowFormatter m_formatter;
-    std::optional<FileIdentity> m_loaded;
-    // Set by whichever thread first finds the file changed; never cleared.
-    mutable std::atomic<bool> m_changed{false};
 };
 
 namespace {
@@ -153,6 +92,7 @@ struct LoadedReading {
     bool made = false;      // false: its body does not hold together
     bool hiddenInFile = false;
     bool modeKnown = true;
+    std::uint64_t digest = 0; // of the record's bytes as read
     std::int32_t modeId = 0;
     std::unique_ptr<CReportRow> row;
 };
@@ -180,8 +120,8 @@ void loadReading(FormattedRow &texts, std::uint64_t offset, bool built, std::siz
 
 } // namespace
 
-void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool versionOne, const FileWorkHooks &hooks,
-                              int rowsShownAtOnce)
+void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std::span<const std::uint8_t> header,
+                              bool versionOne, const FileWorkHooks &hooks, int rowsShownAtOnce)
 {
     const float version = [&] {
         float v = 0;
@@ -201,12 +141,13 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
     if (hooks.begin)
         hooks.begin(static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
 
-    auto source = std::make_shared<ReadingRowSource>(GetPathName(), versionOne, m_list->columnHeaders(),
-                                                     m_strSeparator, m_nShowLOD != 0);
+    auto source = std::make_shared<ReadingRowSource>(file, versionOne, m_list->columnHeaders(), m_strSeparator,
+                                                     m_nShowLOD != 0);
     const ReportRowFormatter &formatter = source->formatter();
     m_list->setRowBuilder(source);
-    m_rowSource = source;
-    m_loadedFile = source->loadedFile();
+    if (m_held)
+        m_held->setOwnWriteTest({});
+    m_held = file;
     std::int32_t nextIndex = m_list->itemCount() + m_list->hiddenCount() + 1;
 
     bool corrupt = false;
@@ -242,12 +183,16 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         return true;
     };
 
+    // The walk reads the held file, whatever its name names meanwhile.
+    const std::string held = file->readablePath();
     WalkResult walk;
     if (versionOne) {
         LoadedReading loaded;
         FormattedRow texts;
         std::vector<std::uint32_t> sizes(columnCount);
-        walk = walkBodiesV1InFile(GetPathName(), [&](const WalkedRecord &walked) {
+        walk = walkBodiesV1InFile(held, [&](const WalkedRecord &walked) {
+            file->addRecord(walked.offset, static_cast<std::uint32_t>(walked.body.size()), recordDigest(walked.body),
+                            true);
             loaded.index = nextIndex++;
             const bool built = loaded.index <= rowsShownAtOnce;
             loaded.made = formatter.FormatBodyV1(walked.body, loaded.index, built, texts);
@@ -279,10 +224,12 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         };
         work.work = [&](const RecordBlock &block, std::size_t i) {
             LoadedReading &loaded = blocks[block.slot].readings[i];
+            const WalkedRecord &walked = block.records[i];
+            // Every record's, for Save As to tell it from one rewritten later.
+            loaded.digest = recordDigest(walked.record);
             if (loaded.index == 0)
                 return;
             thread_local FormattedRow texts;
-            const WalkedRecord &walked = block.records[i];
             // The rows shown first get their texts now, from the reading at hand, instead
             // of from the file again when first painted.
             const bool built = loaded.index <= rowsShownAtOnce;
@@ -297,19 +244,19 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
                 // The rows were made on other cores: each is fetched a few turns ahead.
                 if (i + 8 < block.records.size())
                     __builtin_prefetch(loaded.readings[i + 8].row.get());
+                const WalkedRecord &walked = block.records[i];
+                file->addRecord(walked.offset, static_cast<std::uint32_t>(walked.record.size()),
+                                loaded.readings[i].digest, loaded.readings[i].index != 0);
                 if (!addRow(loaded.readings[i], sizesOf(loaded, i)) || !readingsDone())
                     return i;
             }
             return block.records.size();
         };
-        walk = walkRecordBlocksInFile(GetPathName(), work);
+        walk = walkRecordBlocksInFile(held, work);
     }
     if (cancelled)
         return; // the window has gone: nothing of it may be touched
-    // The walk read the file by its name: one put in its place meanwhile, or written to,
-    // is not the file whose records the rows point at.
-    if (!sameWrites(fileIdentityOf(GetPathName()), m_loadedFile))
-        source->markChanged();
+    rememberLoadedFile();
     if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
     else if (walk.stop == WalkStop::Truncated || (walk.stop == WalkStop::EndOfFile && walk.records > 0 && !versionOne))
@@ -318,9 +265,25 @@ void CReportDoc::ReadReadings(std::span<const std::uint8_t> header, bool version
         hooks.end();
 }
 
+void CReportDoc::rememberLoadedFile()
+{
+    m_held->setOwnWriteTest([this](const FileIdentity &now) {
+        // The file the path names is the held one, as this program (this window or
+        // another of the same file) last wrote it.
+        return m_watched.Check() == FileChange::Unchanged && fileIdentityOf(GetPathName()) == now;
+    });
+    m_watched.Remember(GetPathName());
+    // The load read the held file; the path may name another by now, or the held file
+    // may have been written to while it was read.
+    const std::optional<FileIdentity> atPath = fileIdentityOf(GetPathName());
+    const std::optional<FileIdentity> held = fileIdentityOf(m_held->descriptor());
+    m_rowsMatchFile = atPath && held && *atPath == *held && m_held->StillAsLoaded();
+    m_askBeforeSave = !m_rowsMatchFile;
+}
+
 bool CReportDoc::FileUnchanged() const
 {
-    return !m_rowSource || sameWrites(fileIdentityOf(GetPathName()), m_loadedFile);
+    return !m_held || (m_rowsMatchFile && m_watched.Check() == FileChange::Unchanged);
 }
 
 void CReportDoc::ReportFileChanged() const
@@ -333,15 +296,16 @@ bool CReportDoc::CheckFileUnchanged() const
 {
     if (FileUnchanged())
         return true;
-    ReportFileChanged();
+    if (m_watched.Check() == FileChange::Gone)
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kFileNoLongerThere, pathForMessage(GetPathName()).c_str()));
+    else
+        ReportFileChanged();
     return false;
 }
 
-void CReportDoc::noteOwnWrite(const std::string &path, bool wasUnchanged)
+void CReportDoc::TellIfFileGone() const
 {
-    m_loadedFile = fileIdentityOf(path);
-    // A save replaces the file by a new one, which leaves the rows' file as it was, or
-    // rewrites it in place (a folder closed to new files) with every record where it was.
-    if (m_rowSource && wasUnchanged)
-        m_rowSource->acceptOwnWrite();
+    if (m_held && m_watched.Check() == FileChange::Gone)
+        m_prompter.show(PromptIcon::Information,
+                        formatText(msg::kFileNoLongerThere, pathForMessage(GetPathName()).c_str()));
 }

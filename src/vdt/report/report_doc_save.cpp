@@ -2,14 +2,21 @@
 // version-1.0 conversion. Every one of them writes a temporary file in the target's
 // folder and renames it over the target only when everything was written, so a failure
 // leaves the source and any existing target as they were.
+//
+// Save writes into the file at the path what the user changed in the window (asking
+// first when it is not the file the window shows). Save As and Save Selected Readings
+// As keep the readings the window shows, read from the file the report holds open when
+// the path no longer names that file.
 
 #include "common/atomic_file.h"
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
+#include "common/file_messages.h"
 #include "common/file_reader.h"
 #include "common/paths.h"
 #include "common/profile.h"
 #include "common/prompter.h"
+#include "common/read_only_file.h"
 #include "common/text.h"
 #include "readings/byte_sink.h"
 #include "readings/data_field_table.h"
@@ -18,6 +25,7 @@
 #include "readings/reading_file_writer.h"
 #include "readings/reading_walk.h"
 #include "vdt/framework/messages.h"
+#include "vdt/report/held_reading_file.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
 
@@ -107,18 +115,22 @@ void CReportDoc::reportHiddenColumnsNotStored(const std::string &path) const
     m_prompter.show(PromptIcon::Warning, formatText(msg::kHiddenColumnsNotStored, pathForMessage(path).c_str()));
 }
 
-bool CReportDoc::confirmSaveOfChangedFile(const char *question) const
+bool CReportDoc::confirmSaveOverAnotherFile(FileChange change) const
 {
-    if (FileUnchanged())
-        return true;
-    // Written now, the file would take the report's user fields and hidden readings into
-    // records that may hold other readings than the report showed.
+    if (change != FileChange::Unchanged)
+        return ConfirmWriteOverWatchedFile(m_watched, m_prompter, msg::kProgramTitle);
+    // The path named another file than the one read once the load ended.
     Prompt prompt;
     prompt.icon = PromptIcon::Warning;
     prompt.buttons = PromptButtons::YesNo;
     prompt.caption = msg::kProgramTitle;
-    prompt.text = formatText(question, pathForMessage(GetPathName()).c_str());
+    prompt.text = formatText(msg::kWriteOverChangedFile, pathForMessage(GetPathName()).c_str());
     return m_prompter.ask(prompt) == PromptAnswer::Yes;
+}
+
+std::string CReportDoc::sourceOfShownReadings() const
+{
+    return m_held ? m_held->readablePath() : GetPathName();
 }
 
 std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
@@ -128,70 +140,15 @@ std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
     return w.take();
 }
 
-bool CReportDoc::SetHiddenFlag(std::span<std::uint8_t> record) const
-{
-    std::uint16_t number = 0;
-    if (record.size() < READING_HEAD_SIZE)
-        return false;
-    number = static_cast<std::uint16_t>(record[4] | (record[5] << 8));
-    const bool hidden = m_list && m_list->hiddenContainsReading(number);
-    record[6] = hidden ? 1 : 0;
-    return hidden;
-}
-
-void CReportDoc::StoreUserFields(std::span<std::uint8_t> record) const
-{
-    if (!m_list)
-        return;
-    const auto view = ReadingRecordView::open(record);
-    if (!view)
-        return; // a record whose sections lie outside its body keeps its bytes
-    std::array<std::uint8_t, 8> stamp{};
-    std::copy(view->body.stamp().begin(), view->body.stamp().end(), stamp.begin());
-    // A reading hidden after its user fields were edited keeps the edit too.
-    const CReportRow *row = m_list->FindRow(view->head.readingNumber, stamp);
-    if (!row)
-        row = m_list->FindHiddenRow(view->head.readingNumber, stamp);
-    if (!row)
-        return;
-    const std::size_t section = READING_HEAD_SIZE + view->body.header().userFieldOffset + kUserFieldSectionHeaderSize;
-    // A row whose texts were never made holds no user fields (nor an edit of them): its
-    // record keeps its bytes.
-    const int count = std::min<int>(view->body.userFieldCount(), static_cast<int>(row->m_UserFieldNames.size()));
-    // A changed text fills its 32 bytes: the text (cut to 31 characters), then zeros, so
-    // nothing of the old text stays behind its NUL. A field that already holds the text
-    // keeps its bytes.
-    auto store = [&record](std::size_t at, const std::string &text) {
-        const std::size_t n = std::min<std::size_t>(text.size(), kUserFieldTextSize - 1);
-        std::uint8_t *field = record.data() + at;
-        if (field[n] == 0 && std::memcmp(field, text.data(), n) == 0)
-            return;
-        std::memcpy(field, text.data(), n);
-        std::memset(field + n, 0, kUserFieldTextSize - n);
-    };
-    for (int i = 0; i < count; ++i) {
-        const std::size_t entry = section + static_cast<std::size_t>(i) * USER_FIELD_ENTRY_SIZE;
-        store(entry, row->m_UserFieldNames[static_cast<std::size_t>(i)]);
-        if (static_cast<std::size_t>(i) < row->m_UserFieldValues.size())
-            store(entry + kUserFieldTextSize, row->m_UserFieldValues[static_cast<std::size_t>(i)]);
-    }
-}
-
-bool CReportDoc::prepareRecord(std::vector<std::uint8_t> &record)
-{
-    // A window of one reading type decides the hidden flags of its own readings only;
-    // the readings of other types keep what their own windows stored.
-    if (m_nReadingType == -1 || (record.size() > 7 && record[7] == static_cast<std::uint8_t>(m_nReadingType)))
-        SetHiddenFlag(record);
-    StoreUserFields(record);
-    return true;
-}
-
 SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<std::int32_t> &columnOrder)
 {
-    const bool wasUnchanged = FileUnchanged();
-    if (!confirmSaveOfChangedFile(msg::kSaveOverChangedFile))
+    // Over a file that is not the one the window shows the save asks first, and then
+    // writes only what the user changed in the window.
+    const FileChange change = m_held ? m_watched.Check() : FileChange::Unchanged;
+    const bool overAnotherFile = change != FileChange::Unchanged || m_askBeforeSave;
+    if (overAnotherFile && !confirmSaveOverAnotherFile(change))
         return SaveResult::Cancelled;
+    const std::string path = GetPathName();
     if (m_fVersion == 1.0f) {
         Prompt prompt;
         prompt.icon = PromptIcon::Question;
@@ -200,10 +157,11 @@ SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<
         prompt.text = msg::kConvertBeforeSave;
         if (m_prompter.ask(prompt) != PromptAnswer::Yes)
             return SaveResult::Cancelled;
-        return ConvertFileV1(GetPathName(), GetPathName(), hooks);
+        return ConvertFileV1(change == FileChange::Gone ? sourceOfShownReadings() : path, path, hooks);
     }
+    if (change == FileChange::Gone)
+        return saveWhereTheFileWas(columnOrder);
 
-    const std::string &path = GetPathName();
     FileReader source;
     std::string error;
     std::vector<std::uint8_t> header(kReadingFileHeaderSize);
@@ -227,11 +185,27 @@ SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<
         SaveColumnOrder(columnOrder);
         return SaveResult::Failed;
     }
+    // Written in place, the held file is the one written: its records take their new
+    // bytes as the window's own.
+    const auto heldIdentity = m_held ? fileIdentityOf(m_held->descriptor()) : std::nullopt;
+    const auto pathIdentity = fileIdentityOf(path);
+    const bool rewritesHeldFile =
+        target.writesInPlace() && heldIdentity && pathIdentity && heldIdentity->sameFileAs(*pathIdentity);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> rewritten; // offset, digest
+
+    const bool ownChangesOnly = overAnotherFile || !m_rowsMatchFile;
+    const SaveScope scope = ownChangesOnly ? SaveScope::OwnChanges : SaveScope::FileShown;
+    SavedRows rows = rowsToSave();
     std::vector<std::uint8_t> record;
     bool written = true;
     const WalkResult walk = walkRecordsInFile(path, [&](const WalkedRecord &walked) {
         record.assign(walked.record.begin(), walked.record.end());
-        prepareRecord(record);
+        prepareRecord(record, rows, scope);
+        // Only a record still as the load read it: one another program rewrote stays
+        // unreadable for the rows.
+        const HeldReadingFile::Record *held = rewritesHeldFile ? m_held->recordAt(walked.offset) : nullptr;
+        if (held && held->size == walked.record.size() && recordDigest(walked.record) == held->digest)
+            rewritten.emplace_back(walked.offset, recordDigest(record));
         written = target.write(record);
         return written;
     });
@@ -242,20 +216,51 @@ SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<
     } else if (walk.stop != WalkStop::TableSignature || !readTail(path, walk.offset, table)) {
         m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
     } else {
-        // An empty list with no place in the table loses nothing.
-        const bool hiddenStored = RewriteHiddenList(table) == 0 || m_FileHidden.empty();
+        // The window's hidden columns go into the table; into another program's file only
+        // when the user changed them. An empty list with no place in the table loses
+        // nothing.
+        const bool writeHiddenList = !ownChangesOnly || m_FileHidden != m_FileHiddenAsSaved;
+        const bool hiddenStored = !writeHiddenList || RewriteHiddenList(table) == 0 || m_FileHidden.empty();
         if (finishFile(target, table, m_prompter)) {
-            noteOwnWrite(path, wasUnchanged);
-            if (hiddenStored) {
+            for (const auto &[offset, digest] : rewritten)
+                m_held->noteOwnRecord(offset, digest);
+            // A save over the file the window shows is one for every window of the file;
+            // over another program's, the file holds readings the window does not show.
+            if (overAnotherFile)
+                m_watched.Remember(path);
+            else
+                m_watched.NoteOwnWrite(path);
+            m_rowsMatchFile = m_rowsMatchFile && !overAnotherFile;
+            m_askBeforeSave = false;
+            const bool editsStored = noteRowsSaved(rows, path);
+            if (hiddenStored)
+                m_FileHiddenAsSaved = m_FileHidden;
+            else
+                reportHiddenColumnsNotStored(path);
+            if (hiddenStored && editsStored) {
                 SetModifiedFlag(false);
                 result = SaveResult::Saved;
-            } else {
-                reportHiddenColumnsNotStored(path);
             }
         }
     }
     SaveColumnOrder(columnOrder);
     return result;
+}
+
+SaveResult CReportDoc::saveWhereTheFileWas(const std::vector<std::int32_t> &columnOrder)
+{
+    const std::string path = GetPathName();
+    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+    const std::size_t headerBytes = readAt(m_held->descriptor(), 0, header);
+    ShownReadingsWritten written;
+    const SaveResult result = writeShownReadings(path, m_held->readablePath(), true, std::move(header), headerBytes,
+                                                 written);
+    if (result != SaveResult::Saved)
+        return result;
+    m_watched.NoteOwnWrite(path);
+    m_rowsMatchFile = written.leftOut == 0;
+    m_askBeforeSave = false;
+    return finishShownReadings(written, path, path, columnOrder) ? SaveResult::Saved : SaveResult::Failed;
 }
 
 int CReportDoc::RewriteHiddenList(std::vector<std::uint8_t> &table) const
@@ -323,22 +328,65 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
     const std::string newPath = SaveAsTarget(chosenPath);
     if (sameFile(newPath, GetPathName()))
         return OnFileSave(hooks, columnOrder);
-    const bool wasUnchanged = FileUnchanged();
-    if (!confirmSaveOfChangedFile(msg::kSaveChangedFileAs))
-        return SaveResult::Cancelled;
-
-    FileReader source;
-    std::string error;
-    if (!source.open(GetPathName(), error)) {
-        m_prompter.show(PromptIcon::None, formatText(msg::kSourceFileError, errno));
-        return SaveResult::Failed;
+    // The readings are those the window shows: nothing to ask whatever became of the file
+    // at its path. While the path still names the file the window shows, they are read
+    // there, beside what the other windows of the file saved into it; else from the file
+    // the window holds. A file that changes while it is read is read again from there.
+    ShownReadingsWritten written;
+    SaveResult result = SaveResult::Failed;
+    for (const bool fromHeld : {m_held && !FileUnchanged(), true}) {
+        const std::string source = fromHeld ? m_held->readablePath() : GetPathName();
+        FileReader reader;
+        std::string error;
+        if (!reader.open(source, error)) {
+            m_prompter.show(PromptIcon::None, formatText(msg::kSourceFileError, errno));
+            return SaveResult::Failed;
+        }
+        std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+        const std::size_t headerBytes = reader.read(header);
+        reader.close();
+        if (headerBytes >= 4 && floatAt(header, 0) == 1.0f)
+            return ConvertFileV1(source, newPath, hooks);
+        written = {};
+        result = writeShownReadings(newPath, source, fromHeld, std::move(header), headerBytes, written);
+        if (!written.sourceChanged || fromHeld)
+            break;
     }
-    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
-    const std::size_t headerBytes = source.read(header);
-    source.close();
-    if (headerBytes >= 4 && floatAt(header, 0) == 1.0f)
-        return ConvertFileV1(GetPathName(), newPath, hooks);
+    if (result != SaveResult::Saved)
+        return result;
+    const std::string oldPath = GetPathName();
+    SetPathName(newPath);
+    SetReportTitle(titleFor(newPath));
+    m_watched.NoteOwnWrite(newPath);
+    m_rowsMatchFile = written.leftOut == 0;
+    m_askBeforeSave = false;
+    finishShownReadings(written, oldPath, newPath, columnOrder);
+    return SaveResult::Saved;
+}
 
+bool CReportDoc::finishShownReadings(const ShownReadingsWritten &written, const std::string &shownFrom,
+                                     const std::string &target, const std::vector<std::int32_t> &columnOrder)
+{
+    if (written.leftOut > 0)
+        m_prompter.show(PromptIcon::Warning,
+                        formatText(msg::kReadingsLeftOut, written.leftOut, pathForMessage(target).c_str(),
+                                   pathForMessage(shownFrom).c_str()));
+    const bool editsStored = noteRowsSaved(written.rows, target);
+    if (written.hiddenStored)
+        m_FileHiddenAsSaved = m_FileHidden;
+    else
+        reportHiddenColumnsNotStored(target);
+    const bool allStored = written.hiddenStored && editsStored;
+    if (allStored)
+        SetModifiedFlag(false);
+    SaveColumnOrder(columnOrder);
+    return allStored;
+}
+
+SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std::string &source, bool fromHeld,
+                                          std::vector<std::uint8_t> header, std::size_t headerBytes,
+                                          ShownReadingsWritten &out)
+{
     AtomicFile target(newPath);
     if (!target.open()) {
         m_prompter.show(PromptIcon::None, formatText(msg::kErrorCreatingFile, pathForMessage(newPath).c_str(), errno));
@@ -356,13 +404,38 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
     }
 
     bool written = target.write(header);
+    out.rows = rowsToSave();
+    std::uint32_t records = 0;
     std::vector<std::uint8_t> record;
-    const WalkResult walk = walkRecordsInFile(GetPathName(), [&](const WalkedRecord &walked) {
-        record.assign(walked.record.begin(), walked.record.end());
-        prepareRecord(record);
+    const auto copy = [&] {
+        prepareRecord(record, out.rows, SaveScope::WindowCopy);
         written = written && target.write(record);
+        ++records;
         return written;
-    });
+    };
+    // The records the load read, each as it read it. One of the window's readings that
+    // another program rewrote in place is not the reading shown: it is left out. A
+    // reading of another type, which the window never showed, is taken as it is now.
+    std::uint64_t resume = kReadingFileHeaderSize;
+    if (fromHeld) {
+        for (const HeldReadingFile::Record &held : m_held->records()) {
+            if (!written)
+                break;
+            if (m_held->readRecord(held, record) || (!held.shown && m_held->readRecordAsItIs(held, record))) {
+                copy();
+                continue;
+            }
+            if (held.shown)
+                m_held->markChanged();
+            ++out.leftOut;
+        }
+        resume = m_held->recordsEnd();
+    }
+    // What follows them (the table, or records the load did not take) as the file holds it.
+    const WalkResult walk = walkRecordsInFile(source, [&](const WalkedRecord &walked) {
+        record.assign(walked.record.begin(), walked.record.end());
+        return copy();
+    }, resume);
     if (!written) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
         return SaveResult::Failed;
@@ -372,9 +445,19 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
         return SaveResult::Failed;
     }
     std::vector<std::uint8_t> source_table;
-    if (walk.stop != WalkStop::TableSignature || !readTail(GetPathName(), walk.offset, source_table)) {
+    if (walk.stop != WalkStop::TableSignature || !readTail(source, walk.offset, source_table)) {
         m_prompter.show(PromptIcon::None, msg::kIncorrectHeaderPositionSaveAs);
         return SaveResult::Failed;
+    }
+    // Without the readings left out the header's count and table offset are those of
+    // the file written.
+    if (out.leftOut > 0) {
+        putU32(header, kReadingCountFileOffset, records);
+        putU32(header, kTableOffsetFileOffset, static_cast<std::uint32_t>(target.size()));
+        if (!target.writeAt(0, header)) {
+            m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
+            return SaveResult::Failed;
+        }
     }
 
     // The table is copied as it stands, with this window's hidden list put in.
@@ -384,7 +467,7 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
     std::size_t pos = skipList(src, skipList(src, 4));
     appendBytes(table, src, 0, pos);
     const std::size_t afterHidden = skipList(src, pos);
-    bool hiddenStored = m_nReadingType == -1 || m_FileHidden.empty();
+    out.hiddenStored = m_nReadingType == -1 || m_FileHidden.empty();
     if (m_nReadingType == -1)
         table.insert(table.end(), hiddenList.begin(), hiddenList.end());
     else
@@ -405,7 +488,7 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
         const std::size_t blockHiddenEnd = skipList(src, listsEnd);
         if (haveCode && static_cast<std::int32_t>(code) == m_nReadingType) {
             table.insert(table.end(), hiddenList.begin(), hiddenList.end());
-            hiddenStored = true;
+            out.hiddenStored = true;
         } else
             appendBytes(table, src, listsEnd, blockHiddenEnd);
         pos = blockHiddenEnd;
@@ -414,18 +497,12 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
         if (pos >= src.size() || src[pos++] != kTypeBlockEnd)
             m_prompter.show(PromptIcon::None, msg::kUnexpectedEndOfSubreport450);
     }
-    if (!finishFile(target, table, m_prompter))
+    // Read by its name, the file must still be the one the window shows once read.
+    if (!fromHeld && m_held && !FileUnchanged()) {
+        out.sourceChanged = true;
         return SaveResult::Failed;
-
-    SetPathName(newPath);
-    SetReportTitle(titleFor(newPath));
-    noteOwnWrite(newPath, wasUnchanged);
-    if (hiddenStored)
-        SetModifiedFlag(false);
-    else
-        reportHiddenColumnsNotStored(newPath);
-    SaveColumnOrder(columnOrder);
-    return SaveResult::Saved;
+    }
+    return finishFile(target, table, m_prompter) ? SaveResult::Saved : SaveResult::Failed;
 }
 
 SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const std::vector<ReadingKey> &keys,
@@ -436,8 +513,6 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
         m_prompter.show(PromptIcon::None, msg::kSourceAndTargetSame);
         return SaveResult::Failed;
     }
-    if (!confirmSaveOfChangedFile(msg::kSaveChangedFileAs))
-        return SaveResult::Cancelled;
     m_profile.setString("Settings", "VDTFileFolder", folderOfPath(target));
 
     AtomicFile file(target);
@@ -445,10 +520,12 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
         m_prompter.show(PromptIcon::None, std::string(msg::kErrorOpeningFile) + pathForMessage(target));
         return SaveResult::Failed;
     }
+    // The readings are those the window shows, read from the file it holds.
+    const std::string sourcePath = sourceOfShownReadings();
     FileReader source;
     std::string error;
     std::vector<std::uint8_t> header(kReadingFileHeaderSize);
-    if (!source.open(GetPathName(), error)) {
+    if (!source.open(sourcePath, error)) {
         m_prompter.show(PromptIcon::None, msg::kUnableToOpenSource);
         return SaveResult::Failed;
     }
@@ -467,12 +544,13 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     ReadingFileWriter writer(sink);
     writer.begin(headerBlock);
     CDataFieldTable table;
+    SavedRows rows = rowsToSave();
     std::vector<std::uint8_t> record;
     bool cancelled = false;
-    // Which selected readings the file still holds: one renumbered or gone since the
-    // report read the file is not written, and the user is told how many.
+    // Which selected readings are written: one another program renumbered or rewrote in
+    // place since the report read the file is not, and the user is told how many.
     std::vector<bool> found(keys.size(), false);
-    const WalkResult walk = walkRecordsInFile(GetPathName(), [&](const WalkedRecord &walked) {
+    const auto take = [&](const WalkedRecord &walked) {
         const auto body = ReadingBodyView::open(walked.body);
         bool chosen = false;
         for (std::size_t k = 0; body && k < keys.size(); ++k) {
@@ -483,11 +561,11 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
             }
         }
         if (chosen) {
-            record.assign(walked.record.begin(), walked.record.end());
-            prepareRecord(record);
-            if (writer.appendRecord(record) == RecordWriteStatus::WriteFailed)
+            std::vector<std::uint8_t> chosenRecord(walked.record.begin(), walked.record.end());
+            prepareRecord(chosenRecord, rows, SaveScope::WindowCopy);
+            if (writer.appendRecord(chosenRecord) == RecordWriteStatus::WriteFailed)
                 return false;
-            table.AddReading(record);
+            table.AddReading(chosenRecord);
         }
         if (hooks.pump)
             hooks.pump();
@@ -496,7 +574,29 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
             return false;
         }
         return true;
-    });
+    };
+    // The window's readings as the load read them, then whatever follows them in the file.
+    bool stopped = false;
+    std::uint64_t resume = kReadingFileHeaderSize;
+    if (m_held) {
+        for (const HeldReadingFile::Record &held : m_held->records()) {
+            if (!held.shown)
+                continue;
+            if (!m_held->readRecord(held, record)) {
+                m_held->markChanged();
+                continue;
+            }
+            if (!take(walkedRecordAt(held.offset, record, READING_HEAD_SIZE))) {
+                stopped = true;
+                break;
+            }
+        }
+        resume = m_held->recordsEnd();
+    }
+    WalkResult walk;
+    walk.stop = WalkStop::Stopped;
+    if (!stopped)
+        walk = walkRecordsInFile(sourcePath, take, resume);
     if (cancelled)
         return SaveResult::Cancelled;
     if (writer.failed()) {
@@ -677,7 +777,7 @@ bool CReportDoc::WritePrintHeaderFooter(const std::array<std::uint8_t, 256> &blo
         return false;
     }
     std::memcpy(contents.data() + kPrintHeaderFileOffset, block.data(), block.size());
-    const bool wasUnchanged = FileUnchanged();
+    const bool wasUnchanged = m_watched.Check() == FileChange::Unchanged;
     AtomicFile file(GetPathName());
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(contents.data());
     if (!file.open()) {
@@ -688,6 +788,6 @@ bool CReportDoc::WritePrintHeaderFooter(const std::array<std::uint8_t, 256> &blo
         return false;
     // A file another program changed stays one: only the header changed here.
     if (wasUnchanged)
-        noteOwnWrite(GetPathName(), true);
+        m_watched.NoteOwnWrite(GetPathName());
     return true;
 }

@@ -9,10 +9,22 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+// Identifies a reading within its file: the 16-bit reading number and the 8-byte stamp.
+struct ReportRowKey {
+    std::uint16_t number = 0;
+    std::array<std::uint8_t, 8> stamp{};
+    bool operator==(const ReportRowKey &) const = default;
+};
+struct ReportRowKeyHash {
+    std::size_t operator()(const ReportRowKey &key) const;
+};
+ReportRowKey rowKeyOf(const CReportRow &row);
 
 // Makes the texts of the rows a document loaded without them (ReportList::AddLoadedRow)
 // from their readings in the file.
@@ -62,4 +74,7 @@ public:
                                             const std::array<std::uint8_t, 8> &stamp) const = 0;
     // True when a hidden row has this reading number.
     virtual bool hiddenContainsReading(std::uint16_t readingNumber) const = 0;
+    // Every row, the listed ones in list order and then the hidden ones, as it stands (its
+    // texts not made), with whether it is hidden.
+    virtual void ForEachRow(const std::function<void(CReportRow &, bool hidden)> &visit) = 0;
 };

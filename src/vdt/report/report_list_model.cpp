@@ -278,6 +278,7 @@ bool CReportListModel::AddLoadedRow(int position, std::unique_ptr<CReportRow> ro
         row->m_Cells.resize(m_headers.size());
     else
         row->m_Cells.clear();
+    row->m_bHiddenAsSaved = hidden;
     if (!m_restore.empty())
         hidden = restoreState(*row, hidden);
     if (hidden) {
@@ -399,11 +400,7 @@ void CReportListModel::buildTexts(CReportRow &row) const
 {
     if (row.m_bTextsBuilt)
         return;
-    if (m_builder && !m_builder->SourceUnchanged()) {
-        loseTexts(row);
-        return;
-    }
-    buildFromSource(row);
+    buildTexts(std::vector<CReportRow *>{&row});
 }
 
 void CReportListModel::buildFromSource(CReportRow &row) const
@@ -462,6 +459,11 @@ bool CReportListModel::buildTexts(const std::vector<CReportRow *> &rows) const
         // Each row is built by one thread; the builder and the columns stay as they are.
         WorkerPool::shared().forEach(unbuilt.size(), [&](std::size_t i) { buildFromSource(*unbuilt[i]); });
     }
+    // A look again once the rows' bytes were read: a write that came while they were read
+    // may have given them some of its bytes, and none of them is kept.
+    if (unchanged && !unbuilt.empty() && m_builder && !m_builder->SourceUnchanged())
+        for (CReportRow *row : unbuilt)
+            loseTexts(*row);
     return std::none_of(rows.begin(), rows.end(), [](const CReportRow *row) { return row->m_bTextsLost; });
 }
 
@@ -531,22 +533,23 @@ bool CReportListModel::restoreState(CReportRow &row, bool hidden)
     ReportRowState *state = m_restore.take(rowKeyOf(row));
     if (!state)
         return hidden;
-    // A row that had texts before the reload may hold edits: it gets its texts now.
-    if (!state->userFieldValues.empty())
+    row.m_bHiddenAsSaved = state->hiddenAsSaved;
+    // A row the user edited gets its texts now, to take the edits back; the other values
+    // are the file's as it is now.
+    if (!state->editedUserFields.empty())
         buildTexts(row);
-    const std::size_t count = std::min(state->userFieldValues.size(), row.m_UserFieldValues.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string &value = row.m_UserFieldValues[i];
-        if (value == state->userFieldValues[i])
+    for (const std::uint16_t field : state->editedUserFields) {
+        if (field >= state->userFieldValues.size() || field >= row.m_UserFieldValues.size())
             continue;
-        value = std::move(state->userFieldValues[i]);
+        row.m_UserFieldValues[field] = std::move(state->userFieldValues[field]);
+        row.MarkUserFieldEdited(field);
         // The cell shows the edit as the editor left it; a later field of the same name
         // never had a cell of its own.
-        const std::string &name = row.m_UserFieldNames[i];
+        const std::string &name = row.m_UserFieldNames[field];
         const int column = FindColumn(tableSafeName(name));
         if (column >= 0 && static_cast<std::size_t>(column) < row.m_Cells.size() &&
-            row.m_UserFieldNames.Find(name) == static_cast<int>(i))
-            row.m_Cells[static_cast<std::size_t>(column)] = value;
+            row.m_UserFieldNames.Find(name) == static_cast<int>(field))
+            row.m_Cells[static_cast<std::size_t>(column)] = row.m_UserFieldValues[field];
     }
     return state->hidden;
 }
@@ -565,7 +568,8 @@ ReportRowStates CReportListModel::TakeRowStates()
     ReportRowStates states;
     states.reserve(all.size());
     for (const auto &[row, hidden] : all)
-        states.add(rowKeyOf(*row), {hidden, std::move(row->m_UserFieldValues)});
+        states.add(rowKeyOf(*row), {hidden, std::move(row->m_UserFieldValues), std::move(row->m_editedUserFields),
+                                    row->m_bHiddenAsSaved});
     return states;
 }
 
@@ -648,6 +652,14 @@ const CReportRow *CReportListModel::FindHiddenRow(std::uint16_t readingNumber,
 bool CReportListModel::hiddenContainsReading(std::uint16_t readingNumber) const
 {
     return m_hidden.ContainsReading(readingNumber);
+}
+
+void CReportListModel::ForEachRow(const std::function<void(CReportRow &, bool hidden)> &visit)
+{
+    for (const auto &row : m_rows)
+        visit(*row, false);
+    for (CReportRow *row : m_hidden)
+        visit(*row, true);
 }
 
 void CReportListModel::DeleteAllRows()

@@ -41,22 +41,14 @@ public:
 };
 
 // What a reading's row carried before its rows were reloaded from the file: whether the
-// user had hidden it and the user-field values it held (edits not yet saved included).
+// user had hidden it, the user-field values it held and which of them the user edited
+// since the last save, and whether it was hidden at that save.
 struct ReportRowState {
     bool hidden = false;
     std::vector<std::string> userFieldValues;
+    std::vector<std::uint16_t> editedUserFields;
+    bool hiddenAsSaved = false;
 };
-
-// Identifies a reading within its file: the 16-bit reading number and the 8-byte stamp.
-struct ReportRowKey {
-    std::uint16_t number = 0;
-    std::array<std::uint8_t, 8> stamp{};
-    bool operator==(const ReportRowKey &) const = default;
-};
-struct ReportRowKeyHash {
-    std::size_t operator()(const ReportRowKey &key) const;
-};
-ReportRowKey rowKeyOf(const CReportRow &row);
 
 // The states of a list's rows before a reload, by reading. Readings that share a key are
 // told apart by their order in the file, which the reload brings them back in.
@@ -155,14 +147,15 @@ public:
     const CReportRow *FindHiddenRow(std::uint16_t readingNumber,
                                     const std::array<std::uint8_t, 8> &stamp) const override;
     bool hiddenContainsReading(std::uint16_t readingNumber) const override;
+    void ForEachRow(const std::function<void(CReportRow &, bool hidden)> &visit) override;
     void DeleteAllRows();
 
     // --- reloading ---
     // What every row carries now, by reading, before the rows are dropped and loaded
     // again: the rows give up their user-field values to it. Rows added while the states
     // are set (the document reloading the file) take them back: the user's hidden state
-    // wins over the file's, and user-field values that differ from the file's are the
-    // user's edits.
+    // wins over the file's, and so do the user-field values the user edited; the others
+    // are the file's.
     ReportRowStates TakeRowStates();
     void setRestoredStates(ReportRowStates states) { m_restore = std::move(states); }
     void clearRestoredStates() { m_restore = {}; }

@@ -217,3 +217,15 @@ bool CSortedRowArray::ContainsReading(std::uint16_t readingNumber) const
     const auto wanted = static_cast<std::int32_t>(readingNumber);
     return std::any_of(begin(), end(), [wanted](const CReportRow *r) { return r->m_nReadingNo == wanted; });
 }
+
+void CReportRow::MarkUserFieldEdited(std::size_t field)
+{
+    if (field > 0xFFFF || IsUserFieldEdited(field))
+        return;
+    m_editedUserFields.push_back(static_cast<std::uint16_t>(field));
+}
+
+bool CReportRow::IsUserFieldEdited(std::size_t field) const
+{
+    return std::find(m_editedUserFields.begin(), m_editedUserFields.end(), field) != m_editedUserFields.end();
+}

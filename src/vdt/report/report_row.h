@@ -71,6 +71,14 @@ public:
     // wrote to it): the row has no texts and never gets them; it is no reading to show,
     // copy, print or export.
     bool m_bTextsLost = false;
+
+    // What the user changed of the reading since the file was loaded or last saved, which
+    // is all a save writes of it into a file another program may have saved meanwhile:
+    // the user fields edited (by their index), and whether the row was hidden then.
+    std::vector<std::uint16_t> m_editedUserFields;
+    bool m_bHiddenAsSaved = false;
+    void MarkUserFieldEdited(std::size_t field);
+    bool IsUserFieldEdited(std::size_t field) const;
 };
 
 // The average row of a run of rows (one sample's readings), column by column: a column's

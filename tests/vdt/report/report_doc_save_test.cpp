@@ -4,10 +4,12 @@
 #include "support/unprivileged.h"
 
 #include "common/byte_reader.h"
+#include "common/file_messages.h"
 #include "common/text.h"
 #include "readings/data_field_table.h"
 #include "readings/reading_walk.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/report_commands.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -66,7 +68,7 @@ TEST(ReportSave, HiddenReadingsAndEditedUserFieldsReachTheFile)
     file.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3));
     const auto path = f.write(file);
     ASSERT_TRUE(f.open(path));
-    f.list->row(0).m_UserFieldValues[0] = "Night shift";
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 0, f.list->FindColumn("Operator"), "Night shift", "Lab"));
     f.list->HideRow(1);
     f.doc->SetModifiedFlag();
     EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
@@ -102,7 +104,7 @@ TEST(ReportSave, AnEditedValueLeavesNothingOfTheOldText)
         file.add(one).add(sampleReading(2));
         const auto path = f.write(file);
         ASSERT_TRUE(f.open(path));
-        f.list->row(0).m_UserFieldValues[0] = c.edit;
+        CommitCellEdit(*f.list, 0, f.list->FindColumn("Operator"), c.edit);
         f.doc->SetModifiedFlag();
         EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
         EXPECT_EQ(f.doc->SaveAs(f.dir.file("copy.vdt").string(), {}, {}), SaveResult::Saved);
@@ -168,7 +170,7 @@ TEST(ReportSave, FailuresLeaveTheFileAndTheModifiedFlag)
         f.prompter.answer(PromptAnswer::Yes);
         EXPECT_EQ(f.doc->OnFileSave({}, {2, 0, 1}), SaveResult::Failed);
         EXPECT_EQ(f.prompter.texts(),
-                  (std::vector<std::string>{formatText(msg::kSaveOverChangedFile, path.string().c_str()), c.message}));
+                  (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()), c.message}));
         EXPECT_EQ(readFileBytes(path), before);
         EXPECT_TRUE(f.doc->IsModified());
         EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"run.vdt"});
@@ -417,10 +419,8 @@ TEST(ReportSaveSelected, RefusesTheSourceAndStopsCleanly)
     cut.add(sampleReading(1)).add(sampleReading(2)).noTable();
     f.write(cut);
     writeFileBytes(f.dir.file("old.vdt"), {9});
-    f.prompter.answer(PromptAnswer::Yes);
     EXPECT_EQ(f.doc->SaveSelectedReadings(f.dir.file("old.vdt").string(), keys, {}), SaveResult::Failed);
-    EXPECT_EQ(f.prompter.texts(), (std::vector<std::string>{formatText(msg::kSaveChangedFileAs, path.string().c_str()),
-                                                            "An unexpected error while opening the file [460]"}));
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"An unexpected error while opening the file [460]"});
     EXPECT_EQ(readFileBytes(f.dir.file("old.vdt")), std::vector<std::uint8_t>{9});
     EXPECT_TRUE(f.opened.empty());
 }

@@ -3,8 +3,9 @@
 // never makes rows of empty fields, exports of them, or a save of old values into new
 // readings. Each case changes a real file on disk while the report is open.
 
-#include "report_doc_fixture.h"
+#include "changed_reading_file.h"
 
+#include "common/file_messages.h"
 #include "common/text.h"
 #include "vdt/report/export_choice.h"
 #include "vdt/report/export_file.h"
@@ -21,20 +22,12 @@ constexpr int kReadings = 200;
 constexpr int kRowsShownAtOnce = 10;
 constexpr int kChangedReading = 100; // the reading another program rewrites
 
-// Readings numbered 1 to count, a minute apart, each with its own operator and Fe value.
 ReadingFileBuilder readings(int count, const std::function<void(SyntheticReading &)> &change = {})
 {
-    ReadingFileBuilder file(5.0f);
-    for (int n = 1; n <= count; ++n) {
-        SyntheticReading r = sampleReading(static_cast<std::uint32_t>(n));
-        r.stamp = encodeReadingStamp({2024, 6, 21, 10 + n / 60, n % 60, 0});
-        r.userFields = {{"Operator", "op" + std::to_string(n)}};
-        r.results = {{"Fe", 10.0f + static_cast<float>(n), 0.25f, 3.0f}};
+    return operatorReadings(count, [&change](SyntheticReading &r, int n) {
         if (change && n == kChangedReading)
             change(r);
-        file.add(r);
-    }
-    return file;
+    });
 }
 
 // As another program writes a file it has open: the same file, its bytes replaced.
@@ -60,18 +53,6 @@ std::filesystem::path writeOldFile(DocFixture &f, const ReadingFileBuilder &file
     const auto path = f.write(file);
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     return path;
-}
-
-std::vector<std::int32_t> allColumns(const CReportListModel &list)
-{
-    std::vector<std::int32_t> order(list.columnCount());
-    std::iota(order.begin(), order.end(), 0);
-    return order;
-}
-
-std::string changedMessage(const std::filesystem::path &path)
-{
-    return formatText(msg::kFileChangedSinceOpened, path.string().c_str());
 }
 
 struct Change {
@@ -224,7 +205,7 @@ TEST(ReportFileChanged, SaveAsksBeforeWritingIntoAFileAnotherProgramReplaced)
         f.prompter.answer(answer);
         const SaveResult result = f.doc->OnFileSave({}, {});
         ASSERT_EQ(f.prompter.prompts().size(), 1u);
-        EXPECT_EQ(f.prompter.prompts()[0].text, formatText(msg::kSaveOverChangedFile, path.string().c_str()));
+        EXPECT_EQ(f.prompter.prompts()[0].text, formatText(msg::kWriteOverChangedFile, path.string().c_str()));
         EXPECT_EQ(f.prompter.prompts()[0].buttons, PromptButtons::YesNo);
         if (answer == PromptAnswer::No) {
             EXPECT_EQ(result, SaveResult::Cancelled);
@@ -243,36 +224,6 @@ TEST(ReportFileChanged, SaveAsksBeforeWritingIntoAFileAnotherProgramReplaced)
         EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
         EXPECT_TRUE(f.prompter.texts().empty());
     }
-}
-
-TEST(ReportFileChanged, SaveAsAndSaveSelectedAskTooAndTellWhatCouldNotBeWritten)
-{
-    DocFixture f;
-    const auto path = writeOldFile(f, readings(kReadings));
-    ASSERT_TRUE(f.open(path));
-    std::vector<CReportDoc::ReadingKey> keys;
-    for (int i = 0; i < kReadings; ++i) {
-        const CReportRow &row = f.list->rowWithoutTexts(i);
-        keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
-    }
-    replaceByRename(f, path, readings(kReadings, [](SyntheticReading &r) { r.number = 900; }));
-
-    f.prompter.answer(PromptAnswer::No);
-    EXPECT_EQ(f.doc->SaveAs(f.dir.file("copy.vdt").string(), {}, {}), SaveResult::Cancelled);
-    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kSaveChangedFileAs, path.string().c_str())});
-    EXPECT_FALSE(std::filesystem::exists(f.dir.file("copy.vdt")));
-
-    f.prompter.clear();
-    f.prompter.answer(PromptAnswer::Yes);
-    const auto target = f.dir.file("sub.vdt");
-    EXPECT_EQ(f.doc->SaveSelectedReadings(target.string(), keys, {}), SaveResult::Saved);
-    EXPECT_EQ(f.prompter.texts(),
-              (std::vector<std::string>{formatText(msg::kSaveChangedFileAs, path.string().c_str()),
-                                        formatText(msg::kSelectedReadingsNotWritten, 1, kReadings,
-                                                   target.string().c_str(), path.string().c_str())}));
-    DocFixture written;
-    ASSERT_TRUE(written.open(target));
-    EXPECT_EQ(written.list->itemCount(), kReadings - 1);
 }
 
 TEST(ReportFileChanged, TheReportsOwnSavesAreNoChangeByAnotherProgram)

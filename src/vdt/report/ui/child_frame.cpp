@@ -257,6 +257,7 @@ bool CChildFrame::OnFileSave()
 
 bool CChildFrame::OnFileSaveAs()
 {
+    m_document->TellIfFileGone();
     FileDialogRequest request;
     request.fileName = m_document->GetPathName();
     request.filters = {QStringLiteral("VDT Files (*.vdt)"), QStringLiteral("All Files (*)")};

@@ -267,6 +267,7 @@ int CExportDlg::Export(const std::string &path)
         bar->setPalette(palette);
     };
     hooks.pump = [this] { m_view.PumpMessages(); };
+    hooks.sourceUnchanged = [&doc] { return doc.CheckFileUnchanged(); };
 
     if (m_nType == kSpectra)
         return doc.ExportSpectra(path, m_choice, hooks);

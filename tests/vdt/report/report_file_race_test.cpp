@@ -1,0 +1,182 @@
+// Reads that race with another program's writer: a record rewritten while an export reads
+// the rows, or by a writer that puts the file's modification time back, never gives the
+// report a row of the file as it is now beside rows of the file as it was, and an export
+// or copy that would hold one is not made.
+
+#include "changed_reading_file.h"
+
+#include "support/child_program.h"
+
+#include "common/file_messages.h"
+#include "common/text.h"
+#include "vdt/report/excel_export.h"
+#include "vdt/report/export_choice.h"
+#include "vdt/report/export_file.h"
+#include "vdt/report/messages.h"
+#include "vdt/report/report_commands.h"
+
+#include <numeric>
+
+namespace {
+
+constexpr int kReadings = 1000;
+constexpr int kRewritten = 990; // the reading another program rewrites
+constexpr int kRowsShownAtOnce = 10;
+
+// The file with reading kRewritten holding new values under its own number and stamp.
+ReadingFileBuilder withRewrittenReading()
+{
+    return operatorReadings(kReadings, [](SyntheticReading &r, int n) {
+        if (n == kRewritten)
+            r.results[0].value = 99.0f;
+    });
+}
+
+ExportChoice everything()
+{
+    ExportChoice all;
+    all.m_bAll = true;
+    return all;
+}
+
+std::optional<std::string> copyOf(const DocFixture &f, const std::vector<int> &rows)
+{
+    return BuildCopyText(*f.list, rows, f.doc->GetResultNames(), f.doc->GetSeparator());
+}
+
+} // namespace
+
+// The other program writes while the export's first read of the rows waits, after every
+// check the export made before reading.
+TEST(ReportFileRace, ARewriteWhileAnExportReadsTheRowsIsNotExported)
+{
+    for (const bool keepTime : {false, true}) {
+        SCOPED_TRACE(keepTime ? "the time put back" : "a new time");
+        DocFixture f;
+        const auto path = f.write(operatorReadings(kReadings));
+        const auto incoming = withRewrittenReading().writeTo(f.dir.file("incoming.vdt"));
+        const BuiltReadingFile built = withRewrittenReading().build();
+        const std::uint64_t offset = built.recordOffsets[kRewritten - 1];
+        const std::uint64_t length = built.recordOffsets[kRewritten] - offset;
+        std::vector<std::string> args{path.string(), incoming.string(), std::to_string(offset), std::to_string(length)};
+        if (keepTime)
+            args.push_back("keep-time");
+        // Reads are held only through descriptors opened after the other program asked.
+        ChildProgram other(REWRITE_ON_READ, args);
+        if (other.firstLine() != "ready") {
+            if (other.end() == 2)
+                GTEST_SKIP() << "the system holds no reads for this account";
+            FAIL() << other.allStderr();
+        }
+        ASSERT_TRUE(f.open(path, -1, kRowsShownAtOnce));
+        nextTick();
+        writeFileBytes(path.string() + ".go", {});
+
+        const auto out = f.dir.file("out.csv");
+        EXPECT_EQ(f.doc->ExportData(out.string(), everything(), *f.list, allColumns(*f.list), {}), kExportFailed);
+        EXPECT_EQ(other.end(), 0) << "the other program wrote while the rows were read";
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{changedMessage(path)});
+        EXPECT_FALSE(std::filesystem::exists(out));
+        // Copy afterwards shows none of the new values either.
+        EXPECT_FALSE(copyOf(f, {0, kRewritten - 1}));
+        EXPECT_NE(f.cell(kRewritten - 1, "Fe"), valueCell("99.00", "0.25"));
+    }
+}
+
+// Spectra and workbook exports read the records from the file by its name: a write while
+// they read (here: after the first reading) leaves no file.
+TEST(ReportFileRace, ExportsThatReadTheFileByItsNameAreNotWrittenWhenItChangesMeanwhile)
+{
+    const struct {
+        const char *what;
+        std::function<bool(DocFixture &, const ExportHooks &)> exported; // true when a file was written
+        const char *file;
+    } exports[] = {
+        {"spectra",
+         [](DocFixture &f, const ExportHooks &hooks) {
+             return f.doc->ExportSpectra(f.dir.file("s.csv").string(), everything(), hooks) == kExportDone;
+         },
+         "s.csv"},
+        {"workbook",
+         [](DocFixture &f, const ExportHooks &hooks) {
+             CExcelExport workbook(CExcelExport::kReportLayout, f.profile, f.prompter);
+             workbook.SetReportColumns(f.list->columnHeaders(), f.doc->GetResultNames());
+             const ExportChoice all = everything();
+             return workbook.Export(f.doc->GetPathName(), f.dir.file("w.xlsx").string(), &all, hooks);
+         },
+         "w.xlsx"},
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.what);
+        DocFixture f;
+        const auto path = f.write(operatorReadings(kReadings));
+        ASSERT_TRUE(f.open(path));
+        nextTick();
+        bool rewritten = false;
+        ExportHooks hooks;
+        hooks.pump = [&] {
+            if (!rewritten)
+                rewritten = rewriteRecordInPlace(path, withRewrittenReading(), kRewritten - 1, false) == 0;
+        };
+        hooks.sourceUnchanged = [&f] { return f.doc->CheckFileUnchanged(); };
+        EXPECT_FALSE(e.exported(f, hooks));
+        EXPECT_TRUE(rewritten);
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{changedMessage(path)});
+        EXPECT_FALSE(std::filesystem::exists(f.dir.file(e.file)));
+    }
+}
+
+TEST(ReportFileRace, ARewriteThatPutsTheTimeBackIsFoundByTheRecordsBytes)
+{
+    DocFixture f;
+    const auto path = f.write(operatorReadings(200));
+    ASSERT_TRUE(f.open(path, -1, kRowsShownAtOnce));
+    nextTick();
+    // Reading 160 with new values under its own number and stamp, the time as it was.
+    ASSERT_EQ(rewriteRecordInPlace(path, operatorReadings(200, [](SyntheticReading &r, int n) {
+                                       if (n == 160)
+                                           r.results[0].value = 99.0f;
+                                   }),
+                                   159, true),
+              0);
+    EXPECT_TRUE(copyOf(f, {0, 100})) << "readings still as they were read";
+    EXPECT_FALSE(copyOf(f, {0, 159}));
+    EXPECT_TRUE(f.list->row(159).m_bTextsLost);
+    // Save asks before writing into it.
+    f.prompter.answer(PromptAnswer::No);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Cancelled);
+    EXPECT_EQ(f.prompter.texts(),
+              std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str())});
+}
+
+// What changes a file's status-change time but not its bytes: the report goes on showing
+// its readings. A touch moves the modification time, which the report takes for a write.
+TEST(ReportFileRace, ChangesOfTheFilesNamesOrModeLeaveItsRowsReadable)
+{
+    const struct {
+        const char *what;
+        const char *command; // %s is the file
+        bool rowsReadable;
+    } cases[] = {
+        {"moved away and back", "mv %s %s.x && mv %s.x %s", true},
+        {"mode changed", "chmod 600 %s", true},
+        {"a second name made", "ln %s %s.link", true},
+        {"deleted", "rm %s", true},
+        {"another file saved over its name", "cp %s %s.new && mv %s.new %s", true},
+        {"touched, same bytes", "touch %s", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        const auto path = f.write(operatorReadings(40));
+        ASSERT_TRUE(f.open(path));
+        nextTick();
+        std::string command = c.command;
+        for (auto at = command.find("%s"); at != std::string::npos; at = command.find("%s"))
+            command.replace(at, 2, q(path));
+        ASSERT_EQ(runOtherProgram(command), 0);
+        EXPECT_EQ(f.list->BuildAllRows(), c.rowsReadable);
+        EXPECT_EQ(copyOf(f, {0, 39}).has_value(), c.rowsReadable);
+        EXPECT_TRUE(f.prompter.texts().empty());
+    }
+}

@@ -1,0 +1,151 @@
+// A report holds the file it opened: whatever another program does to the file's name
+// (deletes it, moves it, saves another file under it), Save As and Save Selected Readings
+// As keep the readings the window shows. Only readings another program rewrote in place
+// are lost, and the user is told how many. Save, exports and printing say that the file
+// is no longer at its place, not that it changed.
+
+#include "changed_reading_file.h"
+
+#include "common/file_messages.h"
+#include "common/text.h"
+#include "vdt/report/export_choice.h"
+#include "vdt/report/export_file.h"
+#include "vdt/report/messages.h"
+#include "vdt/report/report_commands.h"
+
+namespace {
+
+constexpr int kReadings = 6;
+
+struct Change {
+    const char *what;
+    std::string command; // %s is the file
+};
+
+std::string commandFor(std::string command, const std::filesystem::path &path)
+{
+    for (auto at = command.find("%s"); at != std::string::npos; at = command.find("%s"))
+        command.replace(at, 2, q(path));
+    return command;
+}
+
+// The readings with these numbers as the window shows them.
+ReadingFileBuilder asTheReportShowsIt(const std::vector<int> &numbers = {1, 2, 3, 4, 5, 6})
+{
+    return operatorReadings(numbers, [](SyntheticReading &r, int n) {
+        if (n == 2)
+            r.userFields[0].value = "Smith";
+        r.hidden = n == 4;
+    });
+}
+
+// A report of the readings in which the user edited reading 2 and hid reading 4, a tick
+// before another program gets at its file.
+struct ChangedReport : DocFixture {
+    std::filesystem::path path = write(operatorReadings(kReadings));
+    ChangedReport()
+    {
+        EXPECT_TRUE(open(path));
+        EXPECT_TRUE(EndCellEdit(*list, *doc, 1, list->FindColumn("Operator"), "Smith", "op2"));
+        HideReadings(*list, *doc, {3});
+        nextTick();
+    }
+};
+
+std::vector<CReportDoc::ReadingKey> keysOf(const CReportListModel &list, const std::vector<int> &rows)
+{
+    std::vector<CReportDoc::ReadingKey> keys;
+    for (const int i : rows) {
+        const CReportRow &row = list.rowWithoutTexts(i);
+        keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
+    }
+    return keys;
+}
+
+} // namespace
+
+TEST(ReportHeldFile, SaveAsKeepsTheReadingsShownWhateverBecameOfTheFilesName)
+{
+    const Change changes[] = {
+        {"deleted", "rm %s"},
+        {"moved away", "mv %s %s.moved"},
+        {"replaced by another download", "printf 'other' > %s.new && mv %s.new %s"},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        ChangedReport f;
+        const auto &path = f.path;
+        const auto keys = keysOf(*f.list, {0, 1});
+        ASSERT_EQ(runOtherProgram(commandFor(change.command, path)), 0);
+
+        // Nothing to ask: the readings are the window's own.
+        const auto copy = f.dir.file("kept.vdt");
+        EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+        EXPECT_EQ(readFileBytes(copy), asTheReportShowsIt().bytes());
+        EXPECT_FALSE(f.doc->IsModified());
+        EXPECT_EQ(f.doc->GetPathName(), copy.string());
+
+        const auto selected = f.dir.file("two.vdt");
+        EXPECT_EQ(f.doc->SaveSelectedReadings(selected.string(), keys, {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+        DocFixture two;
+        ASSERT_TRUE(two.open(selected));
+        ASSERT_EQ(two.list->itemCount(), 2);
+        EXPECT_EQ(two.cell(1, "Operator"), "Smith");
+    }
+}
+
+TEST(ReportHeldFile, ReadingsAnotherProgramRewroteInPlaceAreLeftOutAndCounted)
+{
+    ChangedReport f;
+    const auto &path = f.path;
+    // Reading 5 rewritten with its own number and stamp, and its time put back.
+    ASSERT_EQ(rewriteRecordInPlace(path, operatorReadings(kReadings, [](SyntheticReading &r, int n) {
+                                       if (n == 5)
+                                           r.results[0].value = 99.0f;
+                                   }),
+                                   4, true),
+              0);
+
+    const auto copy = f.dir.file("kept.vdt");
+    EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kReadingsLeftOut, 1, copy.string().c_str(),
+                                                                      path.string().c_str())});
+    // The file written holds the other readings, with a header that counts them.
+    EXPECT_EQ(readFileBytes(copy), asTheReportShowsIt({1, 2, 3, 4, 6}).bytes());
+}
+
+TEST(ReportHeldFile, SaveExportsAndCertificatesSayTheFileIsNoLongerThere)
+{
+    ChangedReport f;
+    const auto &path = f.path;
+    ASSERT_EQ(runOtherProgram("mv " + q(path) + " " + q(f.dir.file("elsewhere.vdt"))), 0);
+    const std::string gone = formatText(msg::kFileNoLongerThere, path.string().c_str());
+
+    // Work that reads the file by its name (certificates, spectra and workbook exports).
+    EXPECT_FALSE(f.doc->CheckFileUnchanged());
+    ExportChoice all;
+    all.m_bAll = true;
+    EXPECT_EQ(f.doc->ExportSpectra(f.dir.file("s.csv").string(), all, {}), kExportFailed);
+    EXPECT_EQ(f.prompter.texts(), (std::vector<std::string>{gone, gone}));
+    f.prompter.clear();
+    f.doc->TellIfFileGone(); // before Save As asks for a name
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{gone});
+
+    const std::string question = formatText(msg::kWriteOverGoneFile, path.string().c_str());
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::No);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Cancelled);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{question});
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // Yes puts the readings shown back where the file was.
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{question});
+    EXPECT_EQ(readFileBytes(path), asTheReportShowsIt().bytes());
+    EXPECT_FALSE(f.doc->IsModified());
+    EXPECT_TRUE(f.doc->CheckFileUnchanged());
+}

@@ -1,0 +1,130 @@
+// Save writes what the user changed in the window, not the window's whole copy of the
+// file: a save over a file another VDT saved since keeps what that save wrote, and an edit
+// of a reading the file no longer holds stays in the window, unsaved and said so.
+
+#include "changed_reading_file.h"
+
+#include "common/file_messages.h"
+#include "common/text.h"
+#include "readings/data_field_table.h"
+#include "vdt/report/messages.h"
+#include "vdt/report/report_commands.h"
+
+#include <map>
+
+namespace {
+
+// A second VDT on the file, in a process of its own: it opens the file in a report, does
+// its work and saves.
+int anotherVdtSaves(const std::filesystem::path &path,
+                    const std::function<void(CReportListModel &, CReportDoc &)> &work)
+{
+    return runInOtherProcess([&] {
+        MemoryProfile profile;
+        ScriptedPrompter prompter;
+        CReportListModel list;
+        CReportDoc doc(profile, prompter);
+        doc.SetReportList(&list);
+        if (!doc.OnOpenDocument({path.string(), -1}))
+            return 1;
+        list.InsertColumns(doc.GetResultNames());
+        doc.LoadReadings({});
+        work(list, doc);
+        if (doc.OnFileSave({}, {}) != SaveResult::Saved)
+            return 2;
+        return prompter.prompts().empty() ? 0 : 3;
+    });
+}
+
+std::string operatorOf(const DocFixture &f, int row)
+{
+    return f.cell(row, "Operator");
+}
+
+} // namespace
+
+TEST(ReportSaveOwnChanges, ASaveOverAnotherVdtsSaveKeepsWhatThatSaveWrote)
+{
+    DocFixture f;
+    const auto path = f.write(operatorReadings(4));
+    ASSERT_TRUE(f.open(path));
+    // The window shows every row, so it holds a copy of every reading's user fields.
+    ASSERT_TRUE(f.list->BuildAllRows());
+    nextTick();
+    ASSERT_EQ(anotherVdtSaves(path, [](CReportListModel &list, CReportDoc &doc) {
+                  EndCellEdit(list, doc, 1, list.FindColumn("Operator"), "B-edit", "op2");
+                  HideReadings(list, doc, {2});
+                  ScriptedPrompter quiet;
+                  HideColumn(list, doc, list.FindColumn("Sample"), quiet);
+              }),
+              0);
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 0, f.list->FindColumn("Operator"), "A-edit", "op1"));
+
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(),
+              std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str())});
+    EXPECT_FALSE(f.doc->IsModified());
+    // The other VDT's edit, hidden reading and hidden column stay; this window's edit is
+    // added.
+    const auto expectReadings = [&path](const std::map<int, std::string> &operators) {
+        const BuiltReadingFile expected = operatorReadings(4, [&operators](SyntheticReading &r, int n) {
+                                              if (const auto it = operators.find(n); it != operators.end())
+                                                  r.userFields[0].value = it->second;
+                                              r.hidden = n == 3;
+                                          }).build();
+        const auto bytes = readFileBytes(path);
+        const auto tableAt = static_cast<std::ptrdiff_t>(expected.tableOffset);
+        ASSERT_GE(bytes.size(), expected.tableOffset);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + tableAt),
+                  std::vector<std::uint8_t>(expected.bytes.begin(), expected.bytes.begin() + tableAt));
+        EXPECT_EQ(readDataFieldTable(std::span(bytes).subspan(expected.tableOffset)).hidden, NameList{"Sample"});
+    };
+    expectReadings({{1, "A-edit"}, {2, "B-edit"}});
+
+    // The next save writes what the window changed since: still none of its old copy.
+    f.prompter.clear();
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 3, f.list->FindColumn("Operator"), "A-again", "op4"));
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+    EXPECT_TRUE(f.prompter.texts().empty());
+    expectReadings({{1, "A-edit"}, {2, "B-edit"}, {4, "A-again"}});
+}
+
+TEST(ReportSaveOwnChanges, EditsOfReadingsNoLongerInTheFileStayUnsavedAndSaveAsKeepsThem)
+{
+    DocFixture f;
+    const auto path = f.write(operatorReadings(3));
+    ASSERT_TRUE(f.open(path));
+    const int op = f.list->FindColumn("Operator");
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 0, op, "A-edit", "op1"));
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 2, op, "A-edit3", "op3"));
+    // Another VDT downloads into the same name: reading 3 again, and a new reading 4.
+    const auto incoming = operatorReadings({3, 4}).writeTo(f.dir.file("incoming.vdt"));
+    nextTick();
+    ASSERT_EQ(runOtherProgram("mv " + q(incoming) + " " + q(path)), 0);
+
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(),
+              (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()),
+                                        formatText(msg::kEditsNotSaved, 1, path.string().c_str())}));
+    EXPECT_TRUE(f.doc->IsModified()) << "closing the window asks";
+    DocFixture saved;
+    ASSERT_TRUE(saved.open(path));
+    ASSERT_EQ(saved.list->itemCount(), 2);
+    EXPECT_EQ(operatorOf(saved, 0), "A-edit3") << "the reading the file still holds took its edit";
+    EXPECT_EQ(operatorOf(saved, 1), "op4");
+
+    // Save As keeps the readings the window shows, with the edit the file did not take.
+    f.prompter.clear();
+    const auto copy = f.dir.file("kept.vdt");
+    EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_FALSE(f.doc->IsModified());
+    DocFixture kept;
+    ASSERT_TRUE(kept.open(copy));
+    ASSERT_EQ(kept.list->itemCount(), 3);
+    EXPECT_EQ(operatorOf(kept, 0), "A-edit");
+    EXPECT_EQ(operatorOf(kept, 1), "op2");
+    EXPECT_EQ(operatorOf(kept, 2), "A-edit3");
+}
