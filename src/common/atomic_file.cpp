@@ -215,12 +215,9 @@ bool AtomicFile::commitInPlace()
     // is the device itself (an I/O error), or a file system that copies on write and
     // finds no room for the copy of a block it already holds; either may leave the file
     // incomplete.
-    if (!m_image.empty()) {
-        if (const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(m_image.size()))) {
-            putBack(fd, before);
-            errno = error;
-            return failClosing(fd);
-        }
+    if (const int error = reserveRoom(fd, m_image.size())) {
+        errno = error;
+        return failClosing(fd);
     }
     if (m_ownerOnly && ::fchmod(fd, 0600) != 0) {
         const int error = errno;
@@ -259,19 +256,7 @@ bool AtomicFile::commit()
     }
     if (m_inPlace)
         return commitInPlace();
-    // Keep the mode of a file being replaced; a new file gets the usual 0666 less umask.
-    struct stat existing {};
-    mode_t mode;
-    if (m_ownerOnly) {
-        mode = 0600;
-    } else if (::stat(m_target.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
+    if (::fchmod(m_fd, modeForContents()) != 0 || ::fsync(m_fd) != 0)
         return fail();
     if (::close(m_fd) != 0) {
         m_fd = -1;
@@ -283,6 +268,65 @@ bool AtomicFile::commit()
     m_tempPath.clear();
     m_open = false;
     return true;
+}
+
+unsigned AtomicFile::modeForContents() const
+{
+    // Keep the mode of a file being replaced; a new file gets the usual 0666 less umask.
+    if (m_ownerOnly)
+        return 0600;
+    struct stat existing {};
+    if (::stat(m_target.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+int AtomicFile::keepContentsAs(const std::filesystem::path &kept)
+{
+    if (!m_open)
+        return EBADF;
+    const mode_t mode = modeForContents();
+    int error = 0;
+    if (!m_inPlace) {
+        if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
+            error = errno;
+        else
+            error = renameNoReplace(m_tempPath, kept);
+        if (error == 0) {
+            m_tempPath.clear();
+            discard();
+            return 0;
+        }
+    } else {
+        // The contents of a rewrite in place are in memory or in a scratch file in another
+        // folder (maybe on another disk): they go into a new file of that name.
+        std::string scratch;
+        std::span<const std::uint8_t> bytes = m_image;
+        std::string readError;
+        if (!m_scratchPath.empty()) {
+            if (!readWholeFile(m_scratchPath, scratch, readError))
+                return EIO;
+            bytes = {reinterpret_cast<const std::uint8_t *>(scratch.data()), scratch.size()};
+        }
+        const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0)
+            return errno;
+        error = writeAllAt(fd, 0, bytes);
+        if (error == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error == 0) {
+            discard();
+            return 0;
+        }
+        ::unlink(kept.c_str());
+    }
+    m_errorCode = error;
+    m_error = std::strerror(error);
+    return error;
 }
 
 void AtomicFile::discard()
@@ -303,6 +347,32 @@ void AtomicFile::discard()
     m_image.shrink_to_fit();
     m_inPlace = false;
     m_open = false;
+}
+
+int reserveRoom(int fd, std::uint64_t size)
+{
+    if (size == 0)
+        return 0;
+    struct stat before {};
+    if (::fstat(fd, &before) != 0)
+        return errno;
+    if (const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(size))) {
+        putBack(fd, before);
+        return error;
+    }
+    return 0;
+}
+
+int renameNoReplace(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 int writeAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes)

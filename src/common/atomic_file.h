@@ -56,6 +56,14 @@ public:
     // can be made.
     std::filesystem::path contentsPath();
     bool writesInPlace() const { return m_inPlace; }
+    // For a writer that must not replace the target after all (it stopped before its end):
+    // gives what was written so far (through write() or contentsPath()) the name `kept`,
+    // with the mode commit() would give it, and leaves the target as it was. The temporary
+    // file is renamed; contents kept for a rewrite in place are copied into a new file. An
+    // existing file of that name is never replaced. 0 when done (the object is then
+    // closed), else the errno, with the object still open for another name: EEXIST when
+    // the name is taken.
+    int keepContentsAs(const std::filesystem::path &kept);
     // The system's description of the last failure (errno text); empty when none.
     const std::string &error() const { return m_error; }
     // The errno of the last failure; 0 when none.
@@ -66,6 +74,8 @@ private:
     bool failClosing(int fd);
     bool commitInPlace();
     bool takeScratchContents();
+    // The mode commit() gives the file.
+    unsigned modeForContents() const;
 
     std::filesystem::path m_target;
     std::filesystem::path m_tempPath;
@@ -84,6 +94,17 @@ private:
 // The path with every symbolic link of its last part followed (a link to a link too);
 // the path itself when it is no link, or when a link cannot be read.
 std::filesystem::path followSymlinks(const std::filesystem::path &path);
+
+// Takes every block an open file of `size` bytes needs (posix_fallocate) before any of its
+// bytes is overwritten, so that a full disk or a file size limit fails here and not part
+// way through the writes. A failed reservation puts the file's size and times back as they
+// were (the times where this user may set them). 0 or the errno of the failure.
+int reserveRoom(int fd, std::uint64_t size);
+
+// Moves a file to a new name, never over an existing file: 0, EEXIST when the name is
+// taken, or the errno. Where the file system cannot rename without replacing, a hard link
+// does the same.
+int renameNoReplace(const std::filesystem::path &from, const std::filesystem::path &to);
 
 // Writes all the bytes at the offset of an open file, going on after short writes and
 // interruptions; 0 or the errno of the failure.

@@ -230,18 +230,12 @@ bool CDownloadSession::AddReading(std::span<const std::uint8_t> body)
     record.bytes(body);
 
     const std::uint64_t tableAt = m_nextReading + record.size();
-    int error = EFBIG;
-    if (tableAt <= kLargestTableOffset) {
-        error = writeRecordAndTableAt(fd, m_nextReading, record.bytes(), BuildTable());
-        if (error == 0)
-            error = writeAllAt(fd, 0, BuildHeader(m_readingCount + 1, static_cast<std::uint32_t>(tableAt)));
-    }
+    const int error = tableAt <= kLargestTableOffset ? AppendRecord(fd, record.bytes(), tableAt) : EFBIG;
     if (error != 0) {
-        // The reading does not count: the file gets back the header and table it had.
+        // The reading does not count, and leaves no name behind.
         m_table = namesBefore;
-        WriteHeaderAndTable(fd, m_readingCount, static_cast<std::uint32_t>(m_nextReading));
         ::close(fd);
-        m_prompter.show(PromptIcon::None, formatText(msg::kWriteDataFailed, error));
+        m_prompter.show(PromptIcon::None, formatText(msg::kWriteDataFailedWhy, error, std::strerror(error)));
         return false;
     }
     ::close(fd);
@@ -267,6 +261,33 @@ bool CDownloadSession::StillWhereItWas(int fd)
         return true;
     m_started = false;
     return false;
+}
+
+int CDownloadSession::AppendRecord(int fd, std::span<const std::uint8_t> record, std::uint64_t tableAt) const
+{
+    const auto table = BuildTable();
+    const auto header = BuildHeader(m_readingCount + 1, static_cast<std::uint32_t>(tableAt));
+    // What the file holds now where the new bytes go: its header and its table (which may
+    // be another program's, with lists this download would not write), to put back should
+    // a write fail after all.
+    const std::uint64_t size = fileSize(fd);
+    std::vector<std::uint8_t> oldHeader(header.size());
+    std::vector<std::uint8_t> oldTable(size > m_nextReading ? size - m_nextReading : 0);
+    if (readAt(fd, 0, oldHeader) != oldHeader.size() || readAt(fd, m_nextReading, oldTable) != oldTable.size())
+        return EIO;
+    // Every block the reading and the new table need is taken before an old byte is
+    // overwritten: a full disk or a file size limit fails here, with the file untouched.
+    if (const int error = reserveRoom(fd, tableAt + table.size()))
+        return error;
+    int error = writeRecordAndTableAt(fd, m_nextReading, record, table);
+    if (error == 0)
+        error = writeAllAt(fd, 0, header);
+    if (error != 0) {
+        // Only the device itself fails here (an I/O error); what it still takes goes back.
+        writeRecordAndTableAt(fd, m_nextReading, {}, oldTable);
+        writeAllAt(fd, 0, oldHeader);
+    }
+    return error;
 }
 
 int CDownloadSession::WriteHeaderAndTable(int fd, std::uint32_t readingCount, std::uint32_t tableOffset) const

@@ -48,7 +48,8 @@ public:
     // Appends one reading body as the analyzer sent it. Only while started; a body whose
     // length field is not its size, or whose sections or counts reach outside it, is
     // refused ("Invalid or corrupt reading found!"). A failed write leaves the file as it
-    // was before the reading and is shown; the reading is then not counted.
+    // was before the reading, byte for byte and with its time where the room was missing,
+    // and is shown with the system's reason; the reading is then not counted.
     bool AddReading(std::span<const std::uint8_t> body);
     // Files the reading's result, user-field and data names under its type (and over all
     // types); gives the type.
@@ -81,6 +82,10 @@ private:
     // The first 518 bytes of the file: version, header, the analyzer's blocks, zeros.
     std::vector<std::uint8_t> BuildHeader(std::uint32_t readingCount, std::uint32_t tableOffset) const;
     std::vector<std::uint8_t> BuildTable() const;
+    // Writes the record at the next reading's place, the grown table behind it and the
+    // header counting it, the room for them taken first; 0 or the errno, the file then
+    // as it was.
+    int AppendRecord(int fd, std::span<const std::uint8_t> record, std::uint64_t tableAt) const;
     // Header and table for readingCount readings ending at tableOffset; 0 or the errno.
     int WriteHeaderAndTable(int fd, std::uint32_t readingCount, std::uint32_t tableOffset) const;
     void AddDataFieldName(std::int32_t type, const std::string &rawName);

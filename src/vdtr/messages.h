@@ -65,7 +65,9 @@ constexpr char kFilePointerError[] =
 constexpr char kVdtInvalidFile[] = "VDT\nInvalid File";
 constexpr char kInvalidOrCorruptReading[] = "Invalid or corrupt reading found!";
 constexpr char kUnexpectedErrorN460[] = "A unexpected error while reading the file [N460]";
-constexpr char kWriteDataFailed[] = "Write data to disk failed\nPlease abort and try again\nCause: %d";
+// The system's "Write data to disk failed\nPlease abort and try again\nCause: %d", with the
+// system's reason on a line of its own ("No space left on device").
+constexpr char kWriteDataFailedWhy[] = "Write data to disk failed\nPlease abort and try again\nCause: %d\n%s";
 
 // --- "File Dialog" ---
 constexpr char kFileDialogCaption[] = "File Dialog";

@@ -409,3 +409,47 @@ TEST(AtomicFile, ContentsWrittenByAnotherWriterReachAFileRewrittenInPlace)
         EXPECT_EQ(readFileBytes(dir.file("second.xlsx")), commit ? pattern(7000, 2) : pattern(5000, 1));
     }
 }
+
+// A writer that stopped before its end keeps what it wrote under another name: the target
+// stays as it was, a file that has the name is never replaced, and the kept file has the
+// mode the target would have had. Contents of a rewrite in place (held in memory, or in a
+// scratch file in another folder) are copied over.
+TEST(AtomicFile, ContentsKeptUnderAnotherNameLeaveTheTargetAndNeverReplaceAFile)
+{
+    TempDir dir;
+    for (const bool secondName : {false, true}) {
+        for (const bool scratch : {false, true}) {
+            SCOPED_TRACE(std::string(secondName ? "second name" : "own name") + (scratch ? ", scratch file" : ""));
+            const auto path = dir.file("run.vdt");
+            const auto kept = dir.file("run (kept).vdt");
+            const auto taken = dir.file("taken.vdt");
+            writeFileBytes(path, pattern(3000, 1));
+            ::chmod(path.c_str(), 0640);
+            writeFileBytes(taken, {7});
+            if (secondName)
+                std::filesystem::create_hard_link(path, dir.file("second.vdt"));
+
+            AtomicFile file(path);
+            ASSERT_TRUE(file.open());
+            EXPECT_EQ(file.writesInPlace(), secondName);
+            if (scratch)
+                writeFileBytes(file.contentsPath(), pattern(5000, 2));
+            else
+                ASSERT_TRUE(file.write(pattern(5000, 2)));
+            EXPECT_EQ(file.keepContentsAs(taken), EEXIST);
+            EXPECT_EQ(readFileBytes(taken), std::vector<std::uint8_t>{7});
+            EXPECT_EQ(file.keepContentsAs(kept), 0);
+            EXPECT_EQ(readFileBytes(kept), pattern(5000, 2));
+            EXPECT_EQ(modeOf(kept), 0640u);
+            EXPECT_EQ(readFileBytes(path), pattern(3000, 1));
+            EXPECT_FALSE(file.commit()) << "nothing is left to commit";
+            EXPECT_EQ(readFileBytes(path), pattern(3000, 1));
+            std::vector<std::string> expected{"run (kept).vdt", "run.vdt", "taken.vdt"};
+            if (secondName)
+                expected.insert(expected.begin() + 2, "second.vdt");
+            EXPECT_EQ(filesIn(dir.path()), expected) << "no temporary file is left";
+            for (const auto &name : filesIn(dir.path()))
+                std::filesystem::remove(dir.file(name));
+        }
+    }
+}

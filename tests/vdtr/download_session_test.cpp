@@ -3,18 +3,24 @@
 // writes that fail part-way.
 
 #include "common/scripted_prompter.h"
+#include "common/text.h"
 #include "readings/reading_layout.h"
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/read_only_folder.h"
 #include "support/reading_file_builder.h"
 #include "vdtr/download_fixtures.h"
 #include "vdtr/download_session.h"
+#include "vdtr/messages.h"
 #include "vdtr/remote_mode_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -287,8 +293,8 @@ TEST_F(SessionRig, AFailedWriteLeavesTheFileAsItWasAndDoesNotCount)
             FileSizeLimit full(limit);
             EXPECT_FALSE(session.AddReading(body));
         }
-        EXPECT_EQ(prompter.texts(),
-                  std::vector<std::string>{"Write data to disk failed\nPlease abort and try again\nCause: 27"});
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Write data to disk failed\nPlease abort and try again\n"
+                                                             "Cause: 27\nFile too large"});
         EXPECT_EQ(readFileBytes(path), before);
         EXPECT_EQ(session.readingCount(), 1u);
     }
@@ -297,6 +303,83 @@ TEST_F(SessionRig, AFailedWriteLeavesTheFileAsItWasAndDoesNotCount)
     EXPECT_EQ(readingFileProblem(file), "");
     EXPECT_EQ(file.table.dataFields, (NameList{"Operator", "Sample"})) << "the refused reading left no names";
     EXPECT_EQ(file.bodies.size(), 2u);
+}
+
+namespace {
+
+// A reading the disk has no room for, appended to a file VDT saved (a print header, a
+// hidden column, its own table) in `folder`: the file stays exactly as it was, every byte
+// and its time, also where the download's own header and table would differ from the
+// file's, and the box gives the system's reason (`error`). The room must be taken before an
+// old byte is written. Once there is room again the download goes on.
+// setRoom(false) takes the room away, setRoom(true) gives it back; true when that worked.
+void appendWithoutRoom(SessionRig &rig, const std::filesystem::path &folder, int error,
+                       const std::function<bool(bool)> &setRoom)
+{
+    // Every header written carries another time, as a real clock's would.
+    int seconds = 0;
+    rig.session.now = [&seconds] { return CivilDateTime{2024, 3, 4, 5, 6, seconds++ % 60}; };
+    SyntheticReading large = sampleReading(3);
+    for (int s = 0; s < 3; ++s) {
+        SyntheticSpectrum spectrum;
+        for (int i = 0; i < 2048; ++i)
+            spectrum.channels.push_back((i * 7919 + s * 104729) % 65521);
+        large.spectra.push_back(spectrum);
+    }
+    const auto body = bodyOf(large);
+    ASSERT_GT(body.size(), 3 * 4096u) << "more than the last block of the file can still take";
+
+    const auto file = folder / "saved.vdt";
+    ReadingFileBuilder builder(5.0f);
+    builder.analyzerInfo(infoBlockOf("XR-5021")).printHeader("ACME Labs").hiddenColumns({"Sample"});
+    builder.add(sampleReading(1)).add(paintReading(2, 1.5f)).writeTo(file);
+    rig.session.SetPath(file.string());
+    ASSERT_TRUE(rig.session.Start());
+    const auto before = readFileBytes(file);
+    struct stat was {};
+    ::stat(file.c_str(), &was);
+
+    ASSERT_TRUE(setRoom(false));
+    EXPECT_FALSE(rig.session.AddReading(body));
+    ASSERT_TRUE(setRoom(true));
+    EXPECT_EQ(rig.prompter.texts(),
+              std::vector<std::string>{formatText(msg::kWriteDataFailedWhy, error, std::strerror(error))});
+    EXPECT_EQ(readFileBytes(file), before);
+    struct stat now {};
+    ::stat(file.c_str(), &now);
+    EXPECT_TRUE(now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec)
+        << "the file looks written";
+    EXPECT_EQ(rig.session.readingCount(), 2u);
+
+    ASSERT_TRUE(rig.session.AddReading(body));
+    const auto after = readBack(file);
+    EXPECT_EQ(readingFileProblem(after), "");
+    ASSERT_EQ(after.bodies.size(), 3u);
+    EXPECT_EQ(after.bodies[2], body);
+}
+
+} // namespace
+
+TEST_F(SessionRig, AReadingThatFindsTheDiskFullLeavesTheFileExactlyAsItWas)
+{
+    FullDisk disk(dir.file("disk"), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no full disk to write on: " << disk.whyNot();
+    appendWithoutRoom(*this, disk.path(), ENOSPC, [&](bool room) {
+        disk.empty();
+        return room || disk.fill();
+    });
+}
+
+TEST_F(SessionRig, AReadingOverTheFileSizeLimitLeavesTheFileExactlyAsItWas)
+{
+    std::optional<FileSizeLimit> limit;
+    appendWithoutRoom(*this, dir.path(), EFBIG, [&](bool room) {
+        limit.reset();
+        if (!room)
+            limit.emplace(std::filesystem::file_size(dir.file("saved.vdt")) + 100);
+        return true;
+    });
 }
 
 TEST_F(SessionRig, AFileThatCannotBeContinuedIsLeftAsItIs)

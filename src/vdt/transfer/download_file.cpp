@@ -40,20 +40,6 @@ std::filesystem::path incompleteName(const std::filesystem::path &target, int n)
     return target.parent_path() / (target.stem().string() + mark + target.extension().string());
 }
 
-// 0 or the errno; EEXIST when the new name is taken. Where the file system cannot rename
-// without replacing, a hard link does the same.
-int renameNoReplace(const std::filesystem::path &from, const std::filesystem::path &to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
-}
-
 } // namespace
 
 DownloadFile::~DownloadFile()
@@ -68,6 +54,7 @@ DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &pat
         abandon();
     m_target = path;
     m_writePath.clear();
+    m_replacement.reset();
     m_recordsEnd = 0;
     m_header.clear();
     m_table.clear();
@@ -85,34 +72,32 @@ DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &pat
     }
 
     // A symbolic link stays a link: the file it leads to is the one replaced, as a save
-    // through the link replaces it, and the replacement is built beside that file.
+    // through the link replaces it.
     m_target = followSymlinks(path);
     struct stat existing {};
-    mode_t mode = 0644;
-    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
-    if (exists) {
-        if (!S_ISREG(existing.st_mode)) {
-            m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
-            return CreateResult::Failed;
-        }
-        // The replacement would take the name of a file the user may not write.
-        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0) {
-            m_error = errno;
-            return resultOfErrno(m_error);
-        }
-        mode = existing.st_mode & 07777;
+    if (::stat(m_target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        m_error = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return CreateResult::Failed;
     }
-    std::string pattern = (m_target.parent_path() / ("." + m_target.filename().string() + ".XXXXXX")).string();
-    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // The common writer refuses a file the user may not write, and decides between a
+    // rename and a rewrite in place; the download writes its contents file step by step.
+    auto replacement = std::make_unique<AtomicFile>(m_target);
+    if (!replacement->open()) {
+        m_error = replacement->errorCode();
+        return resultOfErrno(m_error);
+    }
+    const std::filesystem::path contents = replacement->contentsPath();
+    if (contents.empty()) {
+        m_error = replacement->errorCode();
+        return CreateResult::Failed;
+    }
+    m_fd = ::open(contents.c_str(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0) {
         m_error = errno;
-        const CreateResult result = resultOfErrno(m_error);
-        // The file itself may be written (checked above): only its folder refuses.
-        return exists && result == CreateResult::AccessDenied ? CreateResult::FolderClosed : result;
+        return CreateResult::Failed;
     }
-    // The replacement keeps the permissions of the file it replaces.
-    ::fchmod(m_fd, mode);
-    m_writePath = pattern;
+    m_writePath = contents;
+    m_replacement = std::move(replacement);
     return CreateResult::Created;
 }
 
@@ -184,11 +169,6 @@ bool DownloadFile::writeFinal(std::span<const std::uint8_t> header, std::span<co
         return false;
     }
     remember(header, table);
-    // A replacement must be on disk before its name hides the old file.
-    if (m_writePath != m_target && ::fsync(m_fd) != 0) {
-        m_error = errno;
-        return false;
-    }
     return true;
 }
 
@@ -196,26 +176,26 @@ bool DownloadFile::finish(std::span<const std::uint8_t> header, std::span<const 
 {
     if (!writeFinal(header, table))
         return false;
-    if (m_writePath != m_target) {
-        if (::rename(m_writePath.c_str(), m_target.c_str()) != 0) {
-            m_error = errno;
-            return false;
-        }
-        m_writePath = m_target;
-    }
-    if (::close(m_fd) != 0) {
-        m_fd = -1;
-        m_error = errno;
+    const int closed = ::close(m_fd) == 0 ? 0 : errno;
+    m_fd = -1;
+    if (closed != 0) {
+        m_error = closed;
         return false;
     }
-    m_fd = -1;
+    if (m_replacement) {
+        const bool replaced = m_replacement->commit();
+        m_error = replaced ? 0 : m_replacement->errorCode();
+        m_replacement.reset();
+        m_writePath.clear();
+        return replaced;
+    }
     return true;
 }
 
 std::optional<std::filesystem::path> DownloadFile::finishBeside(std::span<const std::uint8_t> header,
                                                                 std::span<const std::uint8_t> table)
 {
-    if (m_writePath == m_target || !writeFinal(header, table)) {
+    if (!m_replacement || !writeFinal(header, table)) {
         abandon();
         return std::nullopt;
     }
@@ -224,7 +204,8 @@ std::optional<std::filesystem::path> DownloadFile::finishBeside(std::span<const 
         const auto beside = incompleteName(m_target, n);
         // The name is taken only where no file has it: another download's kept readings
         // are never replaced.
-        if (const int error = renameNoReplace(m_writePath, beside); error == 0) {
+        if (const int error = m_replacement->keepContentsAs(beside); error == 0) {
+            m_replacement.reset();
             m_writePath.clear();
             return beside;
         } else if (error != EEXIST) {
@@ -239,9 +220,13 @@ std::optional<std::filesystem::path> DownloadFile::finishBeside(std::span<const 
 void DownloadFile::abandon()
 {
     closeFile();
-    if (m_writePath.empty())
+    if (m_replacement) {
+        // Its temporary or scratch file goes with it; the target stays as it was.
+        m_replacement.reset();
+        m_writePath.clear();
         return;
-    if (m_writePath != m_target || m_broken)
+    }
+    if (!m_writePath.empty() && m_broken)
         ::unlink(m_writePath.c_str());
     m_writePath.clear();
 }

@@ -4,16 +4,23 @@
 // in it. A record is appended by writing it, with the grown table behind it, where the
 // old table began, and then the header; a failed step puts the file back as it was.
 //
-// A file that already existed is not touched while the download runs: the new file
-// grows under a temporary name in the same folder and takes the target's name when the
-// download finishes, so a download that fails leaves the old file in place. A replacement
-// that lacks readings (the disk filled) is kept beside the old file under a name that
-// says so instead.
+// A file that already existed is not touched while the download runs: the new file grows
+// apart and replaces it through the common writer (AtomicFile) only when the download
+// finishes, under that writer's rules. Mostly the new file grows under a temporary name
+// beside the target and is renamed over it; a target with further names (hard links), or
+// one in a folder that takes no new file, is rewritten in place instead, from a scratch
+// file in the system's temporary folder, with the room for it reserved before an old byte
+// is touched. A failure at the end thus leaves the old file as it was. A replacement that
+// lacks readings (the download stopped) is kept beside the old file under a name that
+// says so instead, where the folder takes a new file.
 //
 // Only the bytes are this class's business; the caller builds the header and the table.
 
+#include "common/atomic_file.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,9 +33,6 @@ public:
         Exists,        // the file is there; create again with replaceExisting to overwrite
         PathNotFound,  // a folder of the path is missing or is not a folder
         AccessDenied,
-        // The file may be written, but its folder takes no new file, so no replacement can
-        // be built beside it (only with replaceExisting).
-        FolderClosed,
         Failed,        // any other error
     };
 
@@ -56,32 +60,34 @@ public:
                 std::span<const std::uint8_t> table);
 
     // Rewrites header and table (the final header with its date) and closes the file;
-    // a file written under a temporary name takes the target's name. False when that
-    // failed; the target is then not replaced.
+    // a replacement takes the target's place. False when that failed; the target is then
+    // as it was, and a replacement is gone.
     bool finish(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table);
 
     // For a replacement that must not take the target's place (it lacks readings): rewrites
     // header and table as finish() does, closes the file and gives it the first free name
     // of "<name> (incomplete).vdt", "<name> (incomplete 2).vdt", ... beside the target,
     // which stays as it was. The name taken, or nothing when that failed (the file is then
-    // removed).
+    // removed and errorCode() says why: EACCES where the folder takes no new file).
     std::optional<std::filesystem::path> finishBeside(std::span<const std::uint8_t> header,
                                                       std::span<const std::uint8_t> table);
 
-    // Gives up a file that could not be finished: a temporary file is removed and the
-    // target left alone; a new file that is no longer valid is removed.
+    // Gives up a file that could not be finished: a replacement is removed and the target
+    // left alone; a new file that is no longer valid is removed.
     void abandon();
 
     bool isOpen() const { return m_fd >= 0; }
-    // The file is written under a temporary name, to replace the target that exists.
-    bool replacesExisting() const { return m_fd >= 0 && m_writePath != m_target; }
+    // The file is written apart, to replace the target that exists.
+    bool replacesExisting() const { return m_fd >= 0 && m_replacement != nullptr; }
+    // The replacement is to be written into the target in place (see above).
+    bool replacesInPlace() const { return m_replacement && m_replacement->writesInPlace(); }
     // The file is not valid any more (a failed step could not be undone).
     bool broken() const { return m_broken; }
     int errorCode() const { return m_error; }
     const std::filesystem::path &path() const { return m_target; }
 
 private:
-    // Writes the final header and table and makes sure they are on the disk.
+    // Writes the final header and table.
     bool writeFinal(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table);
     bool writeAll(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     bool writeTail(std::span<const std::uint8_t> record, std::span<const std::uint8_t> table);
@@ -92,7 +98,9 @@ private:
     void closeFile();
 
     std::filesystem::path m_target;
-    std::filesystem::path m_writePath;   // the target, or the temporary file beside it
+    std::filesystem::path m_writePath;   // the target, or the replacement's contents
+    // The common writer that puts a replacement in the target's place.
+    std::unique_ptr<AtomicFile> m_replacement;
     int m_fd = -1;
     std::uint64_t m_recordsEnd = 0;
     std::vector<std::uint8_t> m_header; // what the file's header and table hold now

@@ -30,16 +30,15 @@ constexpr char kFileExistsOpenModifiedOverwrite[] =
     "Overwriting it discards those changes; to keep them, answer No and download under another name.\n"
     "Do you want to overwrite it?";
 constexpr char kErrorCreatingFile[] = "Error Creating File";
-// An existing file whose folder takes no new file: the replacement is built beside it.
-// The system had no text for it.
-constexpr char kFolderTakesNoNewFile[] =
-    "Error Creating File\n\nThe folder %s does not allow new files. A download builds its file beside the "
-    "one it replaces and puts it in its place only when it is complete, so %s was left as it was.";
 constexpr char kErrorOpeningFile[] = "An occured while opening the %s.\nDownload will abort\nError Code: %d";
 constexpr char kSignatureNotWritten[] = "File signature couldn't be written.\nDownload will abort.";
 constexpr char kDownloadAborted[] = "Download Aborted!";
 constexpr char kCouldNotCreateFile[] = "Couldn't create the file!";
 constexpr char kWriteToDiskFailed[] = "Write data to disk failed\nPlease abort and try again\nCause: %d";
+// A whole download that could not take the place of the file it was to replace (the disk
+// has no room for it there); the system had no text for it.
+constexpr char kReplacementNotWritten[] =
+    "The downloaded readings could not be written over %s:\n%s\nThe file was left as it was.";
 constexpr char kUserFieldOffsetTooLarge[] =
     "Too large or unexpected userfield offset.\n\nReading no '%d' will be skipped";
 constexpr char kBoundaryError1[] =
@@ -70,6 +69,9 @@ constexpr char kStoppedByDisk[] = "Download stopped: a reading could not be writ
 constexpr char kStoppedByAbort[] = "Download aborted.";
 constexpr char kDownloadStoppedBeside[] = "%s\n%s was left as it was.\nThe %u readings received are kept in %s";
 constexpr char kDownloadStoppedNothingKept[] = "%s\n%s was left as it was.\nThe readings received could not be kept.";
+// The same with the system's reason (a folder that takes no new file: "Permission denied").
+constexpr char kDownloadStoppedNotKeptWhy[] =
+    "%s\n%s was left as it was.\nThe readings received could not be kept: %s";
 constexpr char kDownloadStoppedNothingReceived[] = "%s\n%s was left as it was.\nNo reading was downloaded.";
 // Second line while "Simultaneous Download to MS Excel" is checked.
 constexpr char kWorkbookOnDone[] = "Done also saves the workbook %s";

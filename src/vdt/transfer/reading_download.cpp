@@ -19,6 +19,7 @@
 #include "vdt/transfer/messages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <tuple>
 
@@ -393,11 +394,12 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
 
     result.aborted = m_bStopped;
     result.written = m_nWritten;
-    result.writeFailed = m_bWriteFailed;
     result.complete = FinishFile();
+    result.writeFailed = m_bWriteFailed;
     ReopenReplacedWindows();
     result.path = result.complete ? m_strPath : std::string();
     result.leftAsItWas = m_strLeftAsItWas;
+    result.notKeptWhy = m_strNotKeptWhy;
     if (!m_UserFieldLosses.empty())
         m_Prompter.show(PromptIcon::Warning, m_UserFieldLosses.message());
     return result;
@@ -408,6 +410,8 @@ bool CReadingDownload::BeginFile(const std::string &path, DownloadFocus *focus)
     m_nWritten = 0;
     m_bWriteFailed = false;
     m_bStopped = false;
+    m_strLeftAsItWas.clear();
+    m_strNotKeptWhy.clear();
     const std::string shown = pathForMessage(path);
     DownloadFile::CreateResult created = m_File.create(path, false);
     if (created == DownloadFile::CreateResult::Exists) {
@@ -423,11 +427,6 @@ bool CReadingDownload::BeginFile(const std::string &path, DownloadFocus *focus)
         replacing.closeWindows();
         m_Replacing = std::move(replacing);
         created = m_File.create(path, true);
-        if (created == DownloadFile::CreateResult::FolderClosed) {
-            const std::string folder = pathForMessage(folderOfPath(path));
-            showError(m_Prompter, formatText(msg::kFolderTakesNoNewFile, folder.c_str(), shown.c_str()));
-            return false;
-        }
         if (created != DownloadFile::CreateResult::Created) {
             showError(m_Prompter, msg::kErrorCreatingFile);
             return false;
@@ -702,23 +701,37 @@ bool CReadingDownload::FinishFile()
     if (!m_File.isOpen())
         return false;
     const auto header = HeaderBytes(m_nWritten, static_cast<std::uint32_t>(m_File.recordsEnd()));
-    if ((m_bWriteFailed || m_bStopped) && m_File.replacesExisting()) {
+    const bool replacing = m_File.replacesExisting();
+    if ((m_bWriteFailed || m_bStopped) && replacing) {
         // The old file holds readings the user may still need and the new one lacks some
         // it should hold, whatever stopped it: the old one stays, the readings received
-        // go beside it.
+        // go beside it where its folder takes a new file.
         m_strLeftAsItWas = m_File.path().string();
         if (m_nWritten == 0) {
             m_File.abandon();
             return false;
         }
         const auto beside = m_File.finishBeside(header, BuildTable());
-        if (!beside)
+        if (!beside) {
+            if (m_File.errorCode() != 0)
+                m_strNotKeptWhy = std::strerror(m_File.errorCode());
             return false;
+        }
         m_strPath = beside->string();
         return true;
     }
     if (!m_File.finish(header, BuildTable())) {
-        showError(m_Prompter, msg::kCouldNotCreateFile);
+        if (replacing) {
+            // Nothing of the old file was touched: a rewrite in place takes all its room
+            // before it overwrites a byte.
+            m_strLeftAsItWas = m_File.path().string();
+            m_strNotKeptWhy = std::strerror(m_File.errorCode());
+            m_bWriteFailed = true;
+            const std::string shown = pathForMessage(m_strLeftAsItWas);
+            showError(m_Prompter, formatText(msg::kReplacementNotWritten, shown.c_str(), m_strNotKeptWhy.c_str()));
+        } else {
+            showError(m_Prompter, msg::kCouldNotCreateFile);
+        }
         m_File.abandon();
         return false;
     }

@@ -103,6 +103,8 @@ struct DownloadResult {
     // stopped before its end; path is then the file beside it that keeps the readings, or
     // empty when none was kept.
     std::string leftAsItWas;
+    // Why the readings received could not be kept (the system's text), when they were not.
+    std::string notKeptWhy;
 };
 
 // Codes of the body checks.
@@ -167,7 +169,8 @@ public:
     // The final header and table; false when the file could not be finished. A file that
     // was to replace an existing one but stopped before its end (a reading that could not
     // be written, an abort) is kept beside it instead (m_strPath names it, m_strLeftAsItWas
-    // the file left in place); one without any reading is dropped.
+    // the file left in place); one without any reading is dropped. A replacement that
+    // cannot take the old file's place leaves that file as it was, and says why.
     bool FinishFile();
     void ResetNames();
 
@@ -194,6 +197,7 @@ public:
     std::atomic<bool> m_bCancel{false};
     std::string m_strPath;
     std::string m_strLeftAsItWas;
+    std::string m_strNotKeptWhy;
     // The local time the header is stamped with; tests may fix it.
     std::function<CivilDateTime()> m_clock;
     // The windows that may show the file a download replaces: the overwrite question says

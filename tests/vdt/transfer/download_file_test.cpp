@@ -1,6 +1,7 @@
 #include "vdt/transfer/download_file.h"
 
 #include "support/file_size_limit.h"
+#include "support/other_program.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -38,9 +39,9 @@ TEST(DownloadFile, CreateRefusesExistingFilesAndMissingFolders)
     EXPECT_EQ(second.create(dir.file("folder.vdt"), true), DownloadFile::CreateResult::Failed);
 }
 
-// As a user sees it: a read-only file in the user's own folder is not replaced, no file is
-// made in a folder closed to new files, and a file the user may write there cannot be
-// replaced either, for want of room beside it.
+// As a user sees it: a read-only file in the user's own folder is not replaced and no file
+// is made in a folder closed to new files; a file the user may write there is replaced in
+// place, since no new file can take its name.
 TEST(DownloadFile, ReadOnlyFilesAndFoldersAreAccessDenied)
 {
     TempDir dir;
@@ -61,11 +62,13 @@ TEST(DownloadFile, ReadOnlyFilesAndFoldersAreAccessDenied)
             return 2;
         if (file.create(locked.path() / "a.vdt", true) != DownloadFile::CreateResult::AccessDenied)
             return 3;
-        return file.create(writable, true) == DownloadFile::CreateResult::FolderClosed ? 0 : 4;
+        if (file.create(writable, true) != DownloadFile::CreateResult::Created || !file.replacesInPlace())
+            return 4;
+        return file.begin(bytesOf({'H'}), bytesOf({'T'})) && file.finish(bytesOf({'N'}), bytesOf({'T'})) ? 0 : 5;
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readFileBytes(old), bytesOf({'O', 'L', 'D'}));
-    EXPECT_EQ(readFileBytes(writable), bytesOf({'O', 'L', 'D'}));
+    EXPECT_EQ(readFileBytes(writable), bytesOf({'N', 'T'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mine), {}), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked.path()), {}), 1);
 }
@@ -92,27 +95,53 @@ TEST(DownloadFile, EveryStepLeavesHeaderRecordsAndTable)
     EXPECT_FALSE(file.isOpen());
 }
 
+// A file with a second name (made by another program) is replaced in place, so that both
+// names show the new contents; either way nothing of the old file changes before the end.
 TEST(DownloadFile, ReplacingKeepsTheOldFileUntilFinished)
 {
-    TempDir dir;
-    const auto path = dir.file("old.vdt");
-    writeFileBytes(path, bytesOf({'O', 'L', 'D'}));
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "second name" : "own name");
+        TempDir dir;
+        const auto path = dir.file("old.vdt");
+        writeFileBytes(path, bytesOf({'O', 'L', 'D'}));
+        std::vector<std::string> names{"old.vdt"};
+        if (secondName) {
+            ASSERT_EQ(runOtherProgram("ln " + shellQuoted(path) + " " + shellQuoted(dir.file("second.vdt"))), 0);
+            names.push_back("second.vdt");
+        }
 
-    DownloadFile abandoned;
-    ASSERT_EQ(abandoned.create(path, true), DownloadFile::CreateResult::Created);
-    ASSERT_TRUE(abandoned.begin(bytesOf({'H'}), bytesOf({'T'})));
-    ASSERT_TRUE(abandoned.append(bytesOf({'R'}), bytesOf({'H'}), bytesOf({'T'})));
-    EXPECT_EQ(readFileBytes(path), bytesOf({'O', 'L', 'D'}));
-    abandoned.abandon();
-    EXPECT_EQ(readFileBytes(path), bytesOf({'O', 'L', 'D'}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary left
+        DownloadFile abandoned;
+        ASSERT_EQ(abandoned.create(path, true), DownloadFile::CreateResult::Created);
+        EXPECT_EQ(abandoned.replacesInPlace(), secondName);
+        ASSERT_TRUE(abandoned.begin(bytesOf({'H'}), bytesOf({'T'})));
+        ASSERT_TRUE(abandoned.append(bytesOf({'R'}), bytesOf({'H'}), bytesOf({'T'})));
+        EXPECT_EQ(readFileBytes(path), bytesOf({'O', 'L', 'D'}));
+        abandoned.abandon();
+        EXPECT_EQ(readFileBytes(path), bytesOf({'O', 'L', 'D'}));
+        EXPECT_EQ(filesIn(dir.path()), names) << "no temporary file is left";
 
-    DownloadFile replaced;
-    ASSERT_EQ(replaced.create(path, true), DownloadFile::CreateResult::Created);
-    ASSERT_TRUE(replaced.begin(bytesOf({'H'}), bytesOf({'T'})));
-    ASSERT_TRUE(replaced.finish(bytesOf({'N'}), bytesOf({'T'})));
-    EXPECT_EQ(readFileBytes(path), bytesOf({'N', 'T'}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        DownloadFile stopped;
+        ASSERT_EQ(stopped.create(path, true), DownloadFile::CreateResult::Created);
+        ASSERT_TRUE(stopped.begin(bytesOf({'H'}), bytesOf({'T'})));
+        ASSERT_TRUE(stopped.append(bytesOf({'R'}), bytesOf({'H'}), bytesOf({'T'})));
+        const auto kept = stopped.finishBeside(bytesOf({'F'}), bytesOf({'T'}));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept, dir.file("old (incomplete).vdt"));
+        EXPECT_EQ(readFileBytes(*kept), bytesOf({'F', 'R', 'T'}));
+        EXPECT_EQ(readFileBytes(path), bytesOf({'O', 'L', 'D'}));
+        std::filesystem::remove(*kept);
+
+        DownloadFile replaced;
+        ASSERT_EQ(replaced.create(path, true), DownloadFile::CreateResult::Created);
+        ASSERT_TRUE(replaced.begin(bytesOf({'H'}), bytesOf({'T'})));
+        ASSERT_TRUE(replaced.finish(bytesOf({'N'}), bytesOf({'T'})));
+        for (const auto &name : names)
+            EXPECT_EQ(readFileBytes(dir.file(name)), bytesOf({'N', 'T'})) << name;
+        if (secondName) {
+            EXPECT_TRUE(isSameFile(path, dir.file("second.vdt")));
+        }
+        EXPECT_EQ(filesIn(dir.path()), names);
+    }
 }
 
 TEST(DownloadFile, AFailedAppendLeavesThePreviousFile)

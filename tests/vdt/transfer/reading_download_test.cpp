@@ -16,6 +16,8 @@
 #include "readings/reading_conversion.h"
 #include "readings/reading_walk.h"
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
+#include "support/other_program.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -959,32 +961,142 @@ TEST_F(ReadingDownloadTest, ADownloadIntoALinkReplacesTheFileItLeadsTo)
     EXPECT_EQ(checkValidFile(result.path).count, 1u);
 }
 
-// Overwriting needs a new file beside the old one; a folder closed to new files says so.
-TEST_F(ReadingDownloadTest, AFolderClosedToNewFilesLeavesTheFileAndSaysWhy)
+// A file with a second name (a hard link another program made) is rewritten in place, so
+// that both names show the readings downloaded; a download that stops leaves it as it was
+// under both names and keeps the readings that came beside it.
+TEST_F(ReadingDownloadTest, ADownloadOverAFileWithASecondNameRewritesItForBothNames)
 {
-    // No analyzer: the file is made before anything is asked of it, and the step forks,
-    // which is safest without the simulator's threads.
+    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    ASSERT_TRUE(query());
+    const auto ids = allIdentifiers();
+    const auto path = m_dir.file("taken.vdt");
+    const auto second = m_dir.file("second.vdt");
+    ASSERT_TRUE(download("taken", {ids[0]}).complete);
+    ASSERT_EQ(runOtherProgram("ln " + shellQuoted(path) + " " + shellQuoted(second)), 0);
+    const Bytes before = readFileBytes(path);
+    const std::string question = formatText(msg::kFileExistsOverwrite, path.c_str());
+
+    m_prompter.answer(PromptAnswer::Yes);
+    m_steps = 0;
+    m_afterStep = [this](int step) {
+        if (step == 1)
+            m_download->Abort();
+    };
+    DownloadResult result = download("taken");
+    m_afterStep = {};
+    EXPECT_EQ(m_prompter.texts(), (std::vector<std::string>{question, msg::kDownloadAborted}));
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_EQ(readFileBytes(second), before);
+    EXPECT_TRUE(isSameFile(path, second));
+    EXPECT_EQ(result.leftAsItWas, path.string());
+    EXPECT_EQ(result.path, m_dir.file("taken (incomplete).vdt").string());
+    EXPECT_EQ(checkValidFile(result.path).count, 1u);
+    std::filesystem::remove(result.path);
+
+    m_prompter.clear();
+    m_prompter.answer(PromptAnswer::Yes);
+    result = download("taken");
+    EXPECT_EQ(m_prompter.texts(), std::vector<std::string>{question});
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.path, path.string());
+    EXPECT_EQ(checkValidFile(second).count, 3u);
+    EXPECT_TRUE(isSameFile(path, second));
+    EXPECT_EQ(filesIn(m_dir.path()), (std::vector<std::string>{"second.vdt", "taken.vdt"}));
+}
+
+// No room on the disk for the new contents of a file rewritten in place: the file stays
+// whole under both names, nothing is left behind, and the box gives the system's reason.
+TEST_F(ReadingDownloadTest, ARewriteInPlaceThatFindsNoRoomLeavesTheFileAndSaysWhy)
+{
+    FullDisk disk(m_dir.file("disk"), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no full disk to write on: " << disk.whyNot();
+    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    ASSERT_TRUE(query());
+    const auto ids = allIdentifiers();
+    const auto path = disk.path() / "taken.vdt";
+    const auto second = disk.path() / "second.vdt";
+    ASSERT_TRUE(m_download->OnDownload({disk.path().string(), "taken", {ids[0]}}, {}).complete);
+    ASSERT_EQ(runOtherProgram("ln " + shellQuoted(path) + " " + shellQuoted(second)), 0);
+    const Bytes before = readFileBytes(path);
+    ASSERT_TRUE(disk.fill());
+
+    m_prompter.answer(PromptAnswer::Yes);
+    const DownloadResult result = m_download->OnDownload({disk.path().string(), "taken", ids}, {});
+    const std::string reason = std::strerror(ENOSPC);
+    EXPECT_EQ(m_prompter.texts(),
+              (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
+                                        formatText(msg::kReplacementNotWritten, path.c_str(), reason.c_str())}));
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_EQ(readFileBytes(second), before);
+    EXPECT_FALSE(result.complete);
+    EXPECT_TRUE(result.writeFailed);
+    EXPECT_EQ(result.path, "");
+    EXPECT_EQ(result.leftAsItWas, path.string());
+    EXPECT_EQ(result.notKeptWhy, reason);
+    EXPECT_EQ(filesIn(disk.path()), (std::vector<std::string>{".filler", "second.vdt", "taken.vdt"}));
+}
+
+// A file the user may write in a folder that takes no new file is rewritten in place. A
+// download into it that stops leaves it as it was; the readings that came cannot be kept
+// beside it there, and the reason says so.
+TEST_F(ReadingDownloadTest, ADownloadOverAFileInAFolderClosedToNewFilesRewritesItInPlace)
+{
+    // No analyzer: the readings are handed over as their replies would bring them, and the
+    // steps fork, which is safest without the simulator's threads.
     ReadOnlyFolder locked(m_dir.file("locked"));
     const auto path = locked.path() / "old.vdt";
     writeFileBytes(path, {'o', 'l', 'd'});
     ASSERT_TRUE(handToUnprivileged(path));   // writable by the user, in a folder that is not
-    const std::string expected = formatText(msg::kFolderTakesNoNewFile, locked.path().c_str(), path.c_str());
+    struct stat was {};
+    ::stat(path.c_str(), &was);
+    std::vector<Bytes> bodies;
+    for (SyntheticReading r : threeReadings()) {
+        r.layout = 5;
+        bodies.push_back(buildReadingBody(r));
+    }
+    const std::string question = formatText(msg::kFileExistsOverwrite, path.c_str());
 
-    const int code = runUnprivileged([&] {
-        ScriptedPrompter prompter;
-        prompter.answer(PromptAnswer::Yes);
-        MemoryProfile profile;
-        CSerialPort port;
-        CReadingDownload download(port, profile, prompter);
-        if (download.BeginFile(path.string()))
-            return 1;
-        if (prompter.texts().size() != 2 || prompter.texts()[1] != expected)
-            return 2;
-        return 0;
-    });
-    EXPECT_EQ(code, 0);
+    const auto downloadInto = [&](bool stop) {
+        return runUnprivileged([&] {
+            ScriptedPrompter prompter;
+            prompter.answer(PromptAnswer::Yes);
+            MemoryProfile profile;
+            CSerialPort port;
+            CReadingDownload download(port, profile, prompter);
+            if (!download.BeginFile(path.string()) || download.ProcessReply(bodies[0]) != kReadingTaken)
+                return 1;
+            if (!stop) {
+                if (download.ProcessReply(bodies[1]) != kReadingTaken || !download.FinishFile())
+                    return 2;
+                return prompter.texts() == std::vector<std::string>{question} ? 0 : 3;
+            }
+            {
+                // Room for the first reading, not for another.
+                FileSizeLimit limit(kReadingFileHeaderSize + READING_HEAD_SIZE + bodies[0].size() + 600);
+                if (download.ProcessReply(bodies[0]) != kReadingNotWritten)
+                    return 4;
+            }
+            if (download.FinishFile())
+                return 5;
+            if (prompter.texts() != std::vector<std::string>{question, formatText(msg::kWriteToDiskFailed, EFBIG)})
+                return 6;
+            if (download.m_strLeftAsItWas != path.string() || download.m_strNotKeptWhy != std::strerror(EACCES))
+                return 7;
+            return 0;
+        });
+    };
+    EXPECT_EQ(downloadInto(true), 0);
     EXPECT_EQ(readFileBytes(path), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked.path()), {}), 1);
+    EXPECT_EQ(filesIn(locked.path()), std::vector<std::string>{"old.vdt"});
+
+    EXPECT_EQ(downloadInto(false), 0);
+    const FileCheck file = checkValidFile(path);
+    EXPECT_EQ(file.count, 2u);
+    struct stat now {};
+    ::stat(path.c_str(), &now);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "the same file, written in place";
+    EXPECT_EQ(filesIn(locked.path()), std::vector<std::string>{"old.vdt"});
 }
 
 TEST_F(ReadingDownloadTest, TwoDownloadsKeepTheirOwnNames)

@@ -539,6 +539,9 @@ void CDownloadDlg::showDownloadEnd()
     std::string text;
     if (!result.complete && result.written == 0 && !result.writeFailed)
         text = formatText(msg::kDownloadStoppedNothingReceived, reason, result.leftAsItWas.c_str());
+    else if (!result.complete && !result.notKeptWhy.empty())
+        text = formatText(msg::kDownloadStoppedNotKeptWhy, reason, result.leftAsItWas.c_str(),
+                          result.notKeptWhy.c_str());
     else if (!result.complete)
         text = formatText(msg::kDownloadStoppedNothingKept, reason, result.leftAsItWas.c_str());
     else if (!result.leftAsItWas.empty())
