@@ -34,6 +34,7 @@ QPainter *PrintJob::nextPage()
             m_printer.abort();
             m_painter.end();
             giveBackTheName();
+            renewEngine();
             m_file->discardStopped();
             tell(m_file->why());
             m_file.reset();
@@ -61,19 +62,24 @@ bool PrintJob::finish()
         return true;
     const bool written = m_file->commit();
     // The temporary file is gone before the box says why.
-    if (!written)
+    if (!written) {
+        renewEngine();
         tell(m_file->why());
+    }
     m_file.reset();
     return written;
 }
 
 void PrintJob::abort()
 {
-    if (m_painter.isActive()) {
+    const bool printing = m_painter.isActive();
+    if (printing) {
         m_printer.abort();
         m_painter.end();
     }
     giveBackTheName();
+    if (printing && m_file)
+        renewEngine();
     m_file.reset();
 }
 
@@ -104,6 +110,21 @@ void PrintJob::giveBackTheName()
         m_printer.setOutputFileName(m_outputName);
     if (m_printer.outputFormat() != m_outputFormat)
         m_printer.setOutputFormat(m_outputFormat);
+}
+
+// Qt's PDF writer keeps the failure of a write in the printer's engine, and every later
+// job on that printer then writes an empty file. A job into a file that did not end whole
+// therefore leaves the printer with a new engine, which takes over the printer's settings.
+// Changing the PDF version and back is the printer's one way to make one that leaves its
+// format and printer as they are; a printer in its native format keeps its engine.
+void PrintJob::renewEngine()
+{
+    if (m_printer.outputFormat() != QPrinter::PdfFormat)
+        return;
+    const QPagedPaintDevice::PdfVersion version = m_printer.pdfVersion();
+    m_printer.setPdfVersion(version == QPagedPaintDevice::PdfVersion_1_4 ? QPagedPaintDevice::PdfVersion_1_6
+                                                                          : QPagedPaintDevice::PdfVersion_1_4);
+    m_printer.setPdfVersion(version);
 }
 
 void PrintJob::tell(const std::string &why)

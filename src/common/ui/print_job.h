@@ -49,6 +49,7 @@ public:
 private:
     bool printBesideTheFile();
     void giveBackTheName();
+    void renewEngine();
     void tell(const std::string &why);
 
     QPrinter &m_printer;

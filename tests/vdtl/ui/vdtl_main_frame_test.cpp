@@ -291,6 +291,12 @@ private slots:
         QCOMPARE(e.prompter.texts(), std::vector<std::string>{std::string(msg::kUnableToWriteFile) + out.path().string()
                                                               + "\nNo space left on device"});
         QVERIFY2(out.earlierKept(), qPrintable(out.failure()));
+        // With room again, the next printout replaces it.
+        e.prompter.clear();
+        QVERIFY(e.library().DeleteAlloy(0));
+        e.frame()->runCommand(CMainFrame::PrintLibrary);
+        QCOMPARE(e.prompter.texts(), std::vector<std::string>{});
+        QVERIFY(pdfText(out.pdf(), QStringLiteral("-layout")).contains(QStringLiteral("Total Alloys = 11")));
     }
 
     // The preview of a library without alloys opens on no pages of the library previewed

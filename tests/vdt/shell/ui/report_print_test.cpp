@@ -336,7 +336,7 @@ private slots:
     }
 
     // A printout that the disk cannot take whole leaves the earlier PDF of that name as it
-    // was, with or without a second name, and says why.
+    // was, with or without a second name, and says why; the printer is whole again after it.
     void aPrintoutTheDiskCannotTakeKeepsTheEarlierPdf()
     {
         for (const bool secondName : {false, true}) {
@@ -363,6 +363,12 @@ private slots:
             QCOMPARE(app.prompter.texts(), std::vector<std::string>{formatText(
                                                msg::kPrintoutNotWritten, pdf.string().c_str(), "No space left on device")});
             QCOMPARE(readFileBytes(pdf), earlier);
+            QCOMPARE(namesIn(folder), files);
+            // With room again, the program's printer prints whole PDFs again.
+            app.prompter.clear();
+            QVERIFY(p.run(cmd::ID_FILE_PRINT));
+            QVERIFY(app.prompter.texts().empty());
+            QVERIFY(pdfPageTexts(QString::fromStdString(pdf.string())).join(QString()).contains(QStringLiteral("S-2 ")));
             QCOMPARE(namesIn(folder), files);
         }
     }
