@@ -9,4 +9,10 @@ constexpr const char *kWriteOverGoneFile =
     "The file is no longer at '%s' (deleted or moved by another program).\nSave your changes there anyway?";
 constexpr const char *kFileNoLongerThere = "The file is no longer at '%s' (deleted or moved by another program).";
 
+// --- printouts into a file ---
+// A printout that could not take its file's name: the file and the system's reason.
+constexpr const char *kPrintoutNotWritten = "The printout '%s' couldn't be written.\n%s";
+// Its reason when the system gives none.
+constexpr const char *kPrintoutCutShort = "The printout stopped before its end.";
+
 } // namespace msg

@@ -175,8 +175,5 @@ constexpr const char *kTooLargeForPrintBuffer = "Too large data for read buffer!
 constexpr const char *kReviewedBy = "Reviewed by:";
 // A printout that could not be finished is cancelled as a whole.
 constexpr const char *kPrintoutCancelled = "The printout could not be finished and was cancelled.";
-constexpr const char *kPrintoutNotWritten = "The printout '%s' couldn't be written.\n%s";
-// Its reason when the system gives none.
-constexpr const char *kPrintoutCutShort = "The printout stopped before its end.";
 
 } // namespace msg

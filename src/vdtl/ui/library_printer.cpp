@@ -2,6 +2,7 @@
 
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/ui/print_job.h"
 #include "common/ui/qt_text.h"
 #include "vdtl/alloy_library.h"
 #include "vdtl/messages.h"
@@ -141,17 +142,20 @@ bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const QSt
     if (!libraryHasPages(library, prompter) || !layoutPage(printer, g, prompter))
         return false;
     const auto pages = paginateLibrary(library.GetAlloyCount(), g.elementsPerPage, g.rowsPerPage);
-    QPainter p;
-    if (!p.begin(&printer))
-        return false;
+    PrintJob job(printer, prompter, [](const std::string &file, const std::string &why) {
+        return msg::kUnableToWriteFile + file + "\n" + why;
+    }, PromptIcon::Warning);
     const double scale = static_cast<double>(printer.resolution()) / kPrintLayoutDpi;
-    p.scale(scale, scale);
-    p.setFont(printFont());
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            printer.newPage();
-        printPage(p, pages[i], static_cast<int>(pages.size()), g, library, title);
+        QPainter *p = job.nextPage();
+        if (!p)
+            return false;
+        // The painter keeps its scale and font from page to page.
+        if (i == 0) {
+            p->scale(scale, scale);
+            p->setFont(printFont());
+        }
+        printPage(*p, pages[i], static_cast<int>(pages.size()), g, library, title);
     }
-    p.end();
-    return true;
+    return job.finish();
 }

@@ -15,6 +15,7 @@ bool libraryHasPages(const CVDTlAlloyLibrary &library, Prompter &prompter);
 // (says so when not). The preview opens only when it does: a preview that paints nothing
 // would show the pages previewed before.
 bool libraryPrintable(QPrinter &printer, const CVDTlAlloyLibrary &library, Prompter &prompter);
-// Prints every page; false when nothing could be printed (no library, a page too small).
+// Prints every page; false when nothing could be printed (no library, a page too small)
+// or the printout failed (a printout into a file says why, and an earlier file stays).
 // title is the library's path as the page's heading shows it.
 bool printLibrary(QPrinter &printer, const CVDTlAlloyLibrary &library, const QString &title, Prompter &prompter);

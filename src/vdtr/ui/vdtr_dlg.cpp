@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "common/paths.h"
 #include "common/ui/file_chooser.h"
+#include "common/ui/print_job.h"
 #include "common/ui/qt_text.h"
 #include "link/com_port_settings.h"
 #include "link/ui/tv_mode_dlg.h"
@@ -60,6 +61,15 @@ QString text(const char *latin1)
 QRect rectOf(const SkinRect &r)
 {
     return {r.x, r.y, r.width, r.height};
+}
+
+// A screen printout into a file that cannot be written there says so as one that cannot
+// start, with the system's reason.
+PrintJob screenPrintJob(QPrinter &printer, Prompter &prompter)
+{
+    return PrintJob(printer, prompter, [](const std::string &file, const std::string &why) {
+        return formatText(msg::kPrintNotStarted, file.c_str()) + "\n" + why;
+    }, PromptIcon::Warning);
 }
 
 // The printers and the PDF file that the preview's own print button offers; one page, so
@@ -790,15 +800,18 @@ void CVDTrDlg::OnPrintScreen()
         m_prompter.show(PromptIcon::Warning, msg::kPrinterNotFound);
         return;
     }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        m_prompter.show(PromptIcon::Warning,
-                        formatText(msg::kPrintNotStarted, pathForMessage(target.toStdString()).c_str()));
+    PrintJob job = screenPrintJob(printer, m_prompter);
+    QPainter *painter = job.nextPage();
+    if (!painter) {
+        if (!job.toldWhy()) {
+            const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+            m_prompter.show(PromptIcon::Warning,
+                            formatText(msg::kPrintNotStarted, pathForMessage(target.toStdString()).c_str()));
+        }
         return;
     }
-    OnPrint(painter, QRect(0, 0, printer.width(), printer.height()));
-    painter.end();
+    OnPrint(*painter, QRect(0, 0, printer.width(), printer.height()));
+    job.finish();
 }
 
 void CVDTrDlg::OnPrintPreview()
@@ -813,9 +826,13 @@ void CVDTrDlg::OnPrintPreview()
     m_preview = new QPrintPreviewDialog(m_previewPrinter.get());
     m_preview->setAttribute(Qt::WA_DeleteOnClose);
     m_preview->setWindowTitle(text(msg::kPreviewTitle));
+    // The preview's own print button paints here too, on a printer or into a PDF file.
     connect(m_preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
-        QPainter painter(printer);
-        OnPrint(painter, QRect(0, 0, printer->width(), printer->height()));
+        PrintJob job = screenPrintJob(*printer, m_prompter);
+        if (QPainter *painter = job.nextPage()) {
+            OnPrint(*painter, QRect(0, 0, printer->width(), printer->height()));
+            job.finish();
+        }
     });
     connect(m_preview, &QDialog::finished, this, [this] {
         show();

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/text.h"
+#include "support/ui/full_disk_printout.h"
 #include "support/ui/gui_steps.h"
 #include "vdtl/messages.h"
 
@@ -269,6 +270,33 @@ private slots:
         e.frame()->runCommand(CMainFrame::PrintLibrary);
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(e.prompter.texts(), (std::vector<std::string>{formatText(msg::kNoAlloysToPrint, "empty.alb")}));
+    }
+
+    // Print Library into a PDF that the disk cannot take keeps the earlier PDF and says why.
+    void aPrintoutTheDiskCannotTakeKeepsTheEarlierPdf()
+    {
+        Editor e;
+        e.open({"Steels.alb"});
+        FullDiskPrintout out(e.dir.file("disk"));
+        if (!out.mounted())
+            QSKIP(out.whyNot().c_str());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.pdf());
+        e.frame()->printer = [&printer] { return &printer; };
+        e.frame()->runCommand(CMainFrame::PrintLibrary);
+        QVERIFY(out.keepEarlierAndFill());
+        e.prompter.clear();
+        e.frame()->runCommand(CMainFrame::PrintLibrary);
+        QCOMPARE(e.prompter.texts(), std::vector<std::string>{std::string(msg::kUnableToWriteFile) + out.path().string()
+                                                              + "\nNo space left on device"});
+        QVERIFY2(out.earlierKept(), qPrintable(out.failure()));
+        // With room again, the next printout replaces it.
+        e.prompter.clear();
+        QVERIFY(e.library().DeleteAlloy(0));
+        e.frame()->runCommand(CMainFrame::PrintLibrary);
+        QCOMPARE(e.prompter.texts(), std::vector<std::string>{});
+        QVERIFY(pdfText(out.pdf(), QStringLiteral("-layout")).contains(QStringLiteral("Total Alloys = 11")));
     }
 
     // The preview of a library without alloys opens on no pages of the library previewed

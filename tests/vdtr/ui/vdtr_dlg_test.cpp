@@ -5,6 +5,7 @@
 #include "common/ui/message_box_prompter.h"
 #include "link/ui/tv_mode_dlg.h"
 #include "support/temp_dir.h"
+#include "support/ui/full_disk_printout.h"
 #include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 #include "vdtr/ui/batch_dlg.h"
@@ -22,6 +23,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -597,7 +600,7 @@ private slots:
         QVERIFY(!QFile::exists(pdf)); // a cancelled print dialog prints nothing
         QVERIFY(rig.prompter.prompts().empty());
 
-        // Printing that cannot start says so.
+        // Printing that cannot start says so, and why.
         const std::string nowhere = dir.file("no-such-folder/screen.pdf").string();
         rig.dialog->choosePrinter = [&](QPrinter &printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -605,8 +608,8 @@ private slots:
             return true;
         };
         rig.dialog->OnPrintScreen();
-        QCOMPARE(rig.prompter.texts(),
-                 std::vector<std::string>{"The screen could not be printed on " + nowhere + "."});
+        QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"The screen could not be printed on " + nowhere
+                                                                + ".\nNo such file or directory"});
         rig.prompter.clear();
 
         rig.dialog->OnPrintPreview();
@@ -622,6 +625,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(preview.isNull(), kWaitMs);
         QVERIFY(rig.dialog->isVisible());
         QCOMPARE(rig.dialog->result(), 0);
+    }
+
+    // Print Screen, and the preview's own print, into a PDF that the disk cannot take keep
+    // the earlier PDF and say why.
+    void aScreenPrintoutTheDiskCannotTakeKeepsTheEarlierPdf()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.mirrors(rig.dialog->firstScreen()), kWaitMs);
+        FullDiskPrintout out(rig.dir.file("disk"));
+        if (!out.mounted())
+            QSKIP(out.whyNot().c_str());
+        rig.dialog->choosePrinter = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.pdf());
+            return true;
+        };
+        const std::vector<std::string> noSpace{"The screen could not be printed on " + out.path().string()
+                                               + ".\nNo space left on device"};
+        rig.dialog->action(CVDTrDlg::Command::PrintScreen)->trigger();
+        QVERIFY(out.keepEarlierAndFill());
+        rig.dialog->action(CVDTrDlg::Command::PrintScreen)->trigger();
+        QCOMPARE(rig.prompter.texts(), noSpace);
+        QVERIFY2(out.earlierKept(), qPrintable(out.failure()));
+
+        rig.prompter.clear();
+        QVERIFY(out.keepEarlierAndFill());
+        rig.dialog->action(CVDTrDlg::Command::PrintPreview)->trigger();
+        QPointer<QPrintPreviewDialog> preview = rig.dialog->preview();
+        QVERIFY(preview);
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(out.pdf());
+        // What its print button does once the PDF file is chosen.
+        preview->findChild<QPrintPreviewWidget *>()->print();
+        QCOMPARE(rig.prompter.texts(), noSpace);
+        QVERIFY2(out.earlierKept(), qPrintable(out.failure()));
+        preview->close();
+        QTRY_VERIFY_WITH_TIMEOUT(preview.isNull(), kWaitMs);
     }
 
     void helpAboutAndAHungUpAnalyzer()

@@ -127,7 +127,7 @@ CAveragesDlg::CAveragesDlg(CAveragesModel::Variant variant, CReportView &view, P
     : QDialog(parent),
       m_Model(std::make_unique<CAveragesModel>(variant, view.list(), view.GetDocument(), profile, prompter,
                                                startupFolder)),
-      m_Printer(printer)
+      m_Prompter(prompter), m_Printer(printer)
 {
     setWindowTitle(QString::fromLatin1(msg::kAveragesCaption));
     setObjectName(QStringLiteral("CAveragesDlg"));
@@ -243,7 +243,7 @@ void CAveragesDlg::OnPrint()
     printout.fontHeight = 70;
     for (const auto &[title, text] : m_Model->LastRowLines())
         printout.lines.emplace_back(toQString(title), toQString(text));
-    printCalibPage(m_Printer, printout);
+    printCalibPage(m_Printer, printout, m_Prompter);
 }
 
 void CAveragesDlg::OnWriteToFile()

@@ -76,6 +76,7 @@ private:
     void fillList();
 
     std::unique_ptr<CAveragesModel> m_Model;
+    Prompter &m_Prompter;
     QPrinter &m_Printer;
     QTableWidget *m_pList = nullptr;
     QLineEdit *m_pFile = nullptr;

@@ -1,5 +1,7 @@
 #include "vdt/calib/ui/calib_printing.h"
 
+#include "common/ui/print_job.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
@@ -21,13 +23,15 @@ bool runCalibPrintDialog(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool printCalibPage(QPrinter &printer, const CalibPrintout &printout)
+bool printCalibPage(QPrinter &printer, const CalibPrintout &printout, Prompter &prompter)
 {
     printer.setDocName(printout.jobName);
     printer.setPrintRange(QPrinter::AllPages);
-    QPainter painter;
-    if (!painter.begin(&printer))
+    PrintJob job(printer, prompter);
+    QPainter *page = job.nextPage();
+    if (!page)
         return false;
+    QPainter &painter = *page;
     const double scale = printer.resolution() / kLayoutDpi;
     const auto at = [scale](int units) { return static_cast<int>(units * scale); };
     // The height is the font's cell (ascent and descent), as the printouts always sized it:
@@ -54,5 +58,5 @@ bool printCalibPage(QPrinter &printer, const CalibPrintout &printout)
         painter.drawText(QRect(at(kValueLeft), y, width, lineHeight), flags, value);
         y += lineHeight;
     }
-    return painter.end();
+    return job.finish();
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class Prompter;
 class QPrinter;
 class QWidget;
 
@@ -26,5 +27,6 @@ struct CalibPrintout {
     std::vector<std::pair<QString, QString>> lines; // label at x 330, value at x 750
 };
 
-// Prints the page on the printer as it is set up; false when it could not start.
-bool printCalibPage(QPrinter &printer, const CalibPrintout &printout);
+// Prints the page on the printer as it is set up; false when it could not start or could
+// not be written into its file (which then says why, and an earlier file stays).
+bool printCalibPage(QPrinter &printer, const CalibPrintout &printout, Prompter &prompter);

@@ -105,7 +105,7 @@ void CPaintCalibrationDlg::OnPrint()
     printout.heading = QFile::decodeName(m_strPath.c_str()) + QString::fromLatin1(msg::kPaintPrintHeading);
     for (int i = 0; i < kPaintLines; ++i)
         printout.lines.emplace_back(QString::fromLatin1(kPaintLineNames[i].printLabel), m_Values[std::size_t(i)]->text());
-    printCalibPage(m_Printer, printout);
+    printCalibPage(m_Printer, printout, m_Prompter);
 }
 
 void CPaintCalibrationDlg::contextMenuEvent(QContextMenuEvent *event)

@@ -4,6 +4,7 @@
 #include "common/prompter.h"
 #include "common/text.h"
 #include "common/ui/color_ref.h"
+#include "common/ui/print_job.h"
 #include "common/ui/qt_text.h"
 #include "readings/spectrum_format.h"
 #include "vdt/plot/messages.h"
@@ -659,20 +660,20 @@ void CPlotView::copyToClipboard()
 
 // --- printing ---
 
-void CPlotView::printTo(QPrinter &printer)
+bool CPlotView::printTo(QPrinter &printer)
 {
-    QPainter p;
-    if (!p.begin(&printer))
-        return;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const double pageW = page.width(), pageH = page.height();
     // The page's margins and fonts were set for a printer of 600 dots per inch.
     const double s = printer.resolution() / 600.0;
     const double w = pageW - 450 * s, h = pageH - 460 * s;
-    if (w <= 0 || h <= 0) {
-        p.end();
-        return;
-    }
+    if (w <= 0 || h <= 0)
+        return false;
+    PrintJob job(printer, m_prompter);
+    QPainter *painter = job.nextPage();
+    if (!painter)
+        return false;
+    QPainter &p = *painter;
     const double q = 100 * s, g = 30 * s, t = 100 * s, r = 150 * s;
     const double fullW = w + 2 * r;
 
@@ -713,7 +714,7 @@ void CPlotView::printTo(QPrinter &printer)
     p.drawText(QRectF(100 * s, footerY, fullW, q), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                QString::fromLocal8Bit(date));
     p.drawLine(QPointF(100 * s, footerY), QPointF(100 * s + fullW, footerY));
-    p.end();
+    return job.finish();
 }
 
 // The title names files by their paths, which are in the file system's encoding rather

@@ -62,7 +62,9 @@ public:
     void drawPlot(QPainter &painter, const PlotMapping &mapping, const PlotDrawOptions &options);
     // The picture Edit > Copy puts on the clipboard.
     QImage renderImage();
-    void printTo(QPrinter &printer);
+    // The plot on one page of the printer; false when nothing was printed (the page is too
+    // small for it, or the job failed: the user has been told why where it was a file).
+    bool printTo(QPrinter &printer);
 
     // Colour choice and the printer dialogs; tests replace them.
     std::function<std::optional<PlotColor>(PlotColor initial)> chooseColor;

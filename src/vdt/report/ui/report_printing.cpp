@@ -1,12 +1,9 @@
 #include "vdt/report/ui/report_printing.h"
 
-#include "common/atomic_file.h"
-#include "common/paths.h"
 #include "common/prompter.h"
-#include "common/text.h"
+#include "common/ui/print_job.h"
 #include "vdt/framework/ui/shell_services.h"
 #include "vdt/report/messages.h"
-#include "vdt/report/printout_file.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/ui/print_painter.h"
 #include "vdt/report/ui/report_view.h"
@@ -17,7 +14,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -33,110 +29,6 @@ QString jobNameOf(const CReportDoc &document)
 {
     return QFileInfo(QFile::decodeName(document.GetPathName().c_str())).fileName();
 }
-
-// A job on the printer that is started with its first page, so a printout without pages
-// leaves no empty job (or empty PDF) behind, and that is aborted unless it was finished.
-//
-// A printout into a file is written beside it under a temporary name, which the file
-// takes only when the job finished whole (or into a scratch file copied into a file that
-// is rewritten in place): an aborted job (QPrinter::abort leaves an empty or
-// cut-off file) or a failed one keeps an earlier file of that name as it was. The printer's own
-// output name is given back when the job ends. The preview paints on its own engine and
-// writes no file, so its jobs are not redirected.
-class PrintJob {
-public:
-    PrintJob(QPrinter &printer, Prompter &prompter)
-        : m_printer(printer), m_prompter(prompter), m_outputName(printer.outputFileName()),
-          m_outputFormat(printer.outputFormat())
-    {
-    }
-    ~PrintJob() { abort(); }
-
-    // The painter for the next page; null when the job could not start or the page could
-    // not be begun.
-    QPainter *nextPage()
-    {
-        if (!m_painter.isActive()) {
-            if (m_started)
-                return nullptr;
-            m_started = true;
-            writeBesideTheFile();
-            if (!m_painter.begin(&m_printer)) {
-                giveBackTheName();
-                return nullptr;
-            }
-            return &m_painter;
-        }
-        return m_printer.newPage() ? &m_painter : nullptr;
-    }
-    // False when the finished printout could not take the file's name (the user has
-    // been told).
-    bool finish()
-    {
-        if (m_painter.isActive())
-            m_painter.end();
-        giveBackTheName();
-        if (!m_file)
-            return true;
-        std::string why;
-        const bool written = isWholePdf(m_contents, why) && m_file->commit();
-        if (!written) {
-            if (why.empty())
-                why = m_file->error();
-            // The temporary file goes before the box says why.
-            m_file->discard();
-            m_prompter.show(PromptIcon::Error, formatText(msg::kPrintoutNotWritten,
-                                                          pathForMessage(m_file->target().string()).c_str(),
-                                                          why.c_str()));
-        }
-        m_file.reset();
-        return written;
-    }
-    void abort()
-    {
-        if (m_painter.isActive()) {
-            m_printer.abort();
-            m_painter.end();
-        }
-        giveBackTheName();
-        m_file.reset();
-    }
-
-private:
-    void writeBesideTheFile()
-    {
-        const QPaintEngine *engine = m_printer.paintEngine();
-        if (m_outputName.isEmpty() || !engine || engine->type() != QPaintEngine::Pdf)
-            return;
-        m_file.emplace(std::filesystem::path(QFile::encodeName(m_outputName).toStdString()));
-        // A file rewritten in place (it has further names, or its folder takes no new file)
-        // is printed into a scratch file first, copied into it once the job finished. A
-        // name that no file can take is left to the printer, which then fails to start.
-        m_contents = m_file->open() ? m_file->contentsPath() : std::filesystem::path();
-        if (m_contents.empty()) {
-            m_file.reset();
-            return;
-        }
-        m_printer.setOutputFileName(QFile::decodeName(m_contents.c_str()));
-    }
-    // Setting a name ending in ".pdf" also sets the PDF format: the format goes back too.
-    void giveBackTheName()
-    {
-        if (m_printer.outputFileName() != m_outputName)
-            m_printer.setOutputFileName(m_outputName);
-        if (m_printer.outputFormat() != m_outputFormat)
-            m_printer.setOutputFormat(m_outputFormat);
-    }
-
-    QPrinter &m_printer;
-    Prompter &m_prompter;
-    const QString m_outputName;
-    const QPrinter::OutputFormat m_outputFormat;
-    std::optional<AtomicFile> m_file;
-    std::filesystem::path m_contents; // where the printer writes the PDF for m_file
-    QPainter m_painter;
-    bool m_started = false;
-};
 } // namespace
 
 // --- the report view as the printer reads it ---
@@ -266,7 +158,8 @@ bool ReportPrinting::printReport(QPrinter &printer, PrintRange range)
         QPainter *p = job.nextPage();
         if (!p) {
             job.abort();
-            prompter.show(PromptIcon::Error, msg::kPrintoutCancelled);
+            if (!job.toldWhy())
+                prompter.show(PromptIcon::Error, msg::kPrintoutCancelled);
             return false;
         }
         painter.paint(*p, layout.OnPrint(page));
@@ -340,7 +233,7 @@ bool ReportPrinting::printCertificates(QPrinter &printer)
     const CertificateResult result = layout.PrintCertificates(request, device, printerMetricsOf(printer, &m_view), output);
     if (result == CertificateResult::Failed) {
         job.abort();
-        if (pageFailed)
+        if (pageFailed && !job.toldWhy())
             prompter.show(PromptIcon::Error, msg::kPrintoutCancelled);
         return false;
     }

@@ -4,9 +4,12 @@
 
 #include "../calfactor_cases.h"
 
+#include "common/file_messages.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
+#include "common/text.h"
 #include "common/ui/folder_picker.h"
+#include "support/file_size_limit.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/pdf_text.h"
 #include "vdt/calib/ui/averages_dlg.h"
@@ -166,6 +169,22 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Average")) && text.contains(QStringLiteral("STD-45")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Sample")));
         QCOMPARE(report.printer.docName(), QStringLiteral("VDT Calfactors"));
+
+        // A printout that cannot be written whole (here past a file size limit, as on a
+        // full disk) keeps the earlier PDF and says why.
+        const auto earlier = readFileBytes(pdf.toStdString());
+        const std::vector<std::string> files = filesIn(report.dir.path());
+        report.prompter.clear();
+        {
+            FileSizeLimit limit(4096);
+            QTest::mouseClick(dialog->button("print"), Qt::LeftButton);
+        }
+        QCOMPARE(report.prompter.texts(), std::vector<std::string>{formatText(
+                                              msg::kPrintoutNotWritten, qPrintable(pdf), "File too large")});
+        QCOMPARE(readFileBytes(pdf.toStdString()), earlier);
+        QCOMPARE(pdfPageTexts(pdf).value(0), text);
+        QCOMPARE(filesIn(report.dir.path()), files);
+        report.prompter.clear();
 
         // The folder from the picker, the name typed.
         QString title;

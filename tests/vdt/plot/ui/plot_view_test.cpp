@@ -1,9 +1,12 @@
 #include "support/temp_dir.h"
+#include "support/ui/full_disk_printout.h"
 #include "support/ui/gui_test.h"
 
 #include "../plot_test_support.h"
+#include "common/file_messages.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
+#include "common/text.h"
 #include "vdt/plot/messages.h"
 #include "vdt/plot/plot_commands.h"
 #include "vdt/plot/ui/plot_dialogs.h"
@@ -273,6 +276,27 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
         QVERIFY(text.contains(QStringLiteral("2.00")));   // the top Y label
         QVERIFY(text.contains(QStringLiteral("100")));    // the last X label, whole keV
+    }
+
+    // File > Print into a PDF that the disk cannot take keeps the earlier PDF and says why.
+    void aPrintoutTheDiskCannotTakeKeepsTheEarlierPdf()
+    {
+        PlotFixture f({std::vector<float>(4000, 2.0f)});
+        TempDir dir;
+        FullDiskPrintout out(dir.file("disk"));
+        if (!out.mounted())
+            QSKIP(out.whyNot().c_str());
+        f.view->askPrinter = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.pdf());
+            return true;
+        };
+        QVERIFY(f.view->runCommand(plotcmd::ID_FILE_PRINT));
+        QVERIFY(out.keepEarlierAndFill());
+        QVERIFY(f.view->runCommand(plotcmd::ID_FILE_PRINT));
+        QCOMPARE(f.prompter.texts(), std::vector<std::string>{formatText(
+                                         msg::kPrintoutNotWritten, out.path().c_str(), "No space left on device")});
+        QVERIFY2(out.earlierKept(), qPrintable(out.failure()));
     }
 
     void titleShowsAPathWithAccentsOnScreenAndPaper()

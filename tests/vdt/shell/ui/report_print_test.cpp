@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 
+#include "common/file_messages.h"
 #include "common/text.h"
 #include "support/full_disk.h"
 #include "support/ui/gui_test.h"
@@ -285,9 +286,11 @@ private slots:
         App app;
         QVERIFY(app.start({writeReport(app, 2)}));
         Printing p(app);
-        app.vdt->printer().setOutputFileName(QString::fromStdString(app.dir.file("no/such/folder/out.pdf").string()));
+        const std::string nowhere = app.dir.file("no/such/folder/out.pdf").string();
+        app.vdt->printer().setOutputFileName(QString::fromStdString(nowhere));
         QVERIFY(p.run(cmd::ID_FILE_PRINT));
-        QCOMPARE(app.prompter.texts(), std::vector<std::string>{msg::kPrintoutCancelled});
+        QCOMPARE(app.prompter.texts(), std::vector<std::string>{formatText(msg::kPrintoutNotWritten, nowhere.c_str(),
+                                                                           "No such file or directory")});
     }
 
     // A printout into a PDF that stops after its first page keeps the earlier PDF of that
@@ -333,7 +336,7 @@ private slots:
     }
 
     // A printout that the disk cannot take whole leaves the earlier PDF of that name as it
-    // was, with or without a second name, and says why.
+    // was, with or without a second name, and says why; the printer is whole again after it.
     void aPrintoutTheDiskCannotTakeKeepsTheEarlierPdf()
     {
         for (const bool secondName : {false, true}) {
@@ -360,6 +363,12 @@ private slots:
             QCOMPARE(app.prompter.texts(), std::vector<std::string>{formatText(
                                                msg::kPrintoutNotWritten, pdf.string().c_str(), "No space left on device")});
             QCOMPARE(readFileBytes(pdf), earlier);
+            QCOMPARE(namesIn(folder), files);
+            // With room again, the program's printer prints whole PDFs again.
+            app.prompter.clear();
+            QVERIFY(p.run(cmd::ID_FILE_PRINT));
+            QVERIFY(app.prompter.texts().empty());
+            QVERIFY(pdfPageTexts(QString::fromStdString(pdf.string())).join(QString()).contains(QStringLiteral("S-2 ")));
             QCOMPARE(namesIn(folder), files);
         }
     }

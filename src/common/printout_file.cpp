@@ -1,7 +1,6 @@
-#include "vdt/report/printout_file.h"
+#include "common/printout_file.h"
 
-#include "common/atomic_file.h"
-#include "vdt/report/messages.h"
+#include "common/file_messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,4 +42,57 @@ bool isWholePdf(const std::filesystem::path &path, std::string &why)
     ::close(fd);
     why = error != 0 ? std::string(std::strerror(error)) : std::string(msg::kPrintoutCutShort);
     return false;
+}
+
+PrintoutFile::PrintoutFile(const std::filesystem::path &target) : m_file(target) {}
+
+bool PrintoutFile::open()
+{
+    m_contents.clear();
+    m_why.clear();
+    // A pipe or a device keeps its place: a file renamed over it would replace it for good.
+    struct stat st {};
+    if (::stat(m_file.target().c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (!S_ISDIR(st.st_mode))
+            return true;
+        m_why = std::strerror(EISDIR);
+        return false;
+    }
+    if (m_file.open())
+        m_contents = m_file.contentsPath();
+    if (m_contents.empty()) {
+        m_why = m_file.error();
+        m_file.discard();
+        return false;
+    }
+    return true;
+}
+
+bool PrintoutFile::commit()
+{
+    if (m_contents.empty())
+        return true;
+    m_why.clear();
+    if (isWholePdf(m_contents, m_why) && m_file.commit()) {
+        m_contents.clear();
+        return true;
+    }
+    if (m_why.empty())
+        m_why = m_file.error();
+    discard();
+    return false;
+}
+
+void PrintoutFile::discard()
+{
+    m_file.discard();
+    m_contents.clear();
+}
+
+void PrintoutFile::discardStopped()
+{
+    m_why.clear();
+    if (!m_contents.empty() && isWholePdf(m_contents, m_why))
+        m_why = msg::kPrintoutCutShort;
+    discard();
 }
