@@ -122,9 +122,10 @@ struct LinkRig : ::testing::Test {
     DisplayImage lastScreen() { return events.read([&] { return events.screens.back(); }); }
 };
 
-// A lost reply is given up on soon.
+// A lost reply is given up on soon, yet not so soon that a loaded machine's analyzer
+// misses the time-out of the frame after it too.
 struct ShortTimeOutRig : LinkRig {
-    ShortTimeOutRig() { timeoutScale = 0.05; }
+    ShortTimeOutRig() { timeoutScale = 0.25; }
 };
 
 // Long enough for a frame split by the simulator's pause to be waited for.

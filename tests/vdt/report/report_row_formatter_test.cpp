@@ -70,7 +70,7 @@ TEST(ReportRowFormatter, MeasuredSizesAreTheSizesOfTheTextsMade)
                                               "Alloy1", "Alloy2",     "Heat",   "Fe",    "Ni",       "Cr",
                                               "Mo",     "Cu",         "Zn",     "Mn",    "Fe",       "Absent"};
     for (const bool showLod : {false, true}) {
-        for (const std::string separator : {std::string(" \xB1 "), std::string("+/-")}) {
+        for (const std::string &separator : {std::string(" \xB1 "), std::string("+/-")}) {
             const ReportRowFormatter formatter(columns, separator, showLod);
             for (const SyntheticReading &reading : readingsOfEveryKind()) {
                 const std::vector<std::uint8_t> record = buildReadingRecord(reading);
