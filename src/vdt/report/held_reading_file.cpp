@@ -3,30 +3,9 @@
 #include "readings/reading_walk.h"
 
 #include <algorithm>
-#include <cstring>
+#include <xxhash.h>
 
 namespace {
-
-constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
-
-std::uint64_t rotateLeft(std::uint64_t value, int bits)
-{
-    return (value << bits) | (value >> (64 - bits));
-}
-
-// Each step is a bijection of the running value for a given word, and of the word for a
-// given running value: a changed word changes every value after it.
-std::uint64_t step(std::uint64_t value, std::uint64_t word)
-{
-    return (rotateLeft(value, 29) ^ word) * kMix;
-}
-
-std::uint64_t wordAt(const std::uint8_t *bytes)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
 
 // The same rule as every current-version walk: a whole record of exactly this size.
 bool holdsARecordOf(std::span<const std::uint8_t> bytes, std::size_t size)
@@ -48,22 +27,7 @@ auto recordIn(Records &records, std::uint64_t offset)
 
 std::uint64_t recordDigest(std::span<const std::uint8_t> bytes)
 {
-    // Four lanes side by side: a record of a few kilobytes costs about a microsecond.
-    std::uint64_t lanes[4] = {kMix, kMix ^ 1, kMix ^ 2, kMix ^ 3};
-    const std::uint8_t *at = bytes.data();
-    std::size_t left = bytes.size();
-    for (; left >= 32; at += 32, left -= 32)
-        for (int lane = 0; lane < 4; ++lane)
-            lanes[lane] = step(lanes[lane], wordAt(at + 8 * lane));
-    std::uint64_t digest = step(kMix, bytes.size());
-    for (const std::uint64_t lane : lanes)
-        digest = step(digest, lane);
-    for (; left >= 8; at += 8, left -= 8)
-        digest = step(digest, wordAt(at));
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, at, left);
-    digest = step(digest, tail);
-    return digest ^ (digest >> 32);
+    return XXH3_64bits(bytes.data(), bytes.size());
 }
 
 HeldReadingFile::HeldReadingFile(const std::string &path) : m_file(path), m_loaded(fileIdentityOf(m_file.descriptor()))

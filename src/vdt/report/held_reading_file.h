@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-// A digest of a record's bytes: a change of any 8-byte word of them, or of their length,
-// always gives another digest.
+// A digest of a record's bytes (64-bit XXH3): fast enough to take of every record at the
+// load beside its texts, and with one chance in 2^64 of missing a change.
 std::uint64_t recordDigest(std::span<const std::uint8_t> bytes);
 
 class HeldReadingFile {
