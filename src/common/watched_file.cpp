@@ -1,6 +1,7 @@
 #include "common/watched_file.h"
 
 #include "common/atomic_file.h"
+#include "common/byte_digest.h"
 #include "common/file_messages.h"
 #include "common/paths.h"
 #include "common/prompter.h"
@@ -15,24 +16,13 @@
 
 namespace {
 
-// 64-bit FNV-1a: the bytes are only ever compared with bytes of this run.
-std::uint64_t digestOf(std::span<const std::uint8_t> bytes)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const std::uint8_t byte : bytes) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 std::optional<std::uint64_t> digestOfFile(const std::string &path)
 {
     std::string contents;
     std::string error;
     if (!readWholeFile(path, contents, error))
         return std::nullopt;
-    return digestOf(std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
+    return byteDigest(std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
 }
 
 bool pathHoldsNothing(const std::string &path)
@@ -86,7 +76,7 @@ void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t
     record->identity = fileIdentityOf(path);
     record->existed = record->identity.has_value();
     if (!contents.empty() || (record->identity && record->identity->size == 0)) {
-        record->digest = digestOf(contents);
+        record->digest = byteDigest(contents);
         record->digestSize = contents.size();
         // The bytes were read before the identity was taken: a write in between would
         // otherwise pass for the file the document holds.
@@ -132,7 +122,7 @@ void WatchedFile::NoteOwnWrite(const std::string &path, std::span<const std::uin
             m_record->identity = fileIdentityOf(path);
             m_record->existed = m_record->identity.has_value();
             if (!contents.empty() || (m_record->identity && m_record->identity->size == 0)) {
-                m_record->digest = digestOf(contents);
+                m_record->digest = byteDigest(contents);
                 m_record->digestSize = contents.size();
             } else {
                 m_record->digest.reset();
@@ -153,6 +143,12 @@ bool WatchedFile::IsWatching() const
 {
     std::lock_guard guard(registryLock());
     return m_record != nullptr;
+}
+
+bool WatchedFile::Watches(const std::string &path) const
+{
+    std::lock_guard guard(registryLock());
+    return m_record && resolvedPath(m_record->path) == resolvedPath(path);
 }
 
 std::string WatchedFile::Path() const

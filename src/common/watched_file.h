@@ -50,6 +50,9 @@ public:
     void Forget();
 
     bool IsWatching() const;
+    // Whether the path names the file remembered (the paths resolved alike): a write there
+    // is one over the file this document showed.
+    bool Watches(const std::string &path) const;
     // The path remembered, as given.
     std::string Path() const;
     // What became of the file since; Unchanged while nothing is watched.

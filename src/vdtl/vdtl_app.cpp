@@ -315,10 +315,9 @@ bool CVDTlApp::SaveLibraryAs()
 // there holds nothing to lose: the name was chosen in the dialog.
 bool CVDTlApp::confirmWriteOverOpenLibraries(const std::string &path)
 {
-    const std::string target = resolvedPath(path);
     for (int i = 0; i < m_library->LibraryCount(); ++i) {
         const WatchedFile &watched = *m_library->Library(i).watched;
-        if (!watched.IsWatching() || resolvedPath(watched.Path()) != target)
+        if (!watched.Watches(path))
             continue;
         if (watched.Check() == FileChange::Changed && !ConfirmWriteOverWatchedFile(watched, m_prompter, std::string()))
             return false;

@@ -6,9 +6,9 @@
 // printed beside the file (PrintoutFile) and takes its name only when the job finished
 // whole: an aborted job (QPrinter::abort leaves an empty or cut-off file) or one the disk
 // could not take (at its end, or at a page the PDF writer then refuses) keeps an earlier
-// file of that name as it was, and the user is told the system's reason. The printer's own output name is given back when the job ends. A real
-// printer, and the preview, which paints on its own engine and writes no file, are not
-// redirected.
+// file of that name as it was, and the user is told the system's reason. The printer's
+// own output name is given back when the job ends. A real printer, and the preview, which
+// paints on its own engine and writes no file, are not redirected.
 
 #include "common/prompter.h"
 

@@ -8,7 +8,6 @@
 #include "readings/mode_names.h"
 #include "vdt/calib/messages.h"
 #include "vdt/calib/user_mode_config.h"
-#include "vdt/framework/document.h"
 
 #include <cerrno>
 #include <cstring>
@@ -71,7 +70,7 @@ int CUserModeConfig::WriteEqnFile(const std::string &requested)
             text += row.sources.text() + " : " + row.text + kLineEnd;
 
     // Over the current file, what another program saved there since is not replaced unasked.
-    const bool overCurrentFile = m_WatchedEqnFile.IsWatching() && NamesSameFile(path, m_WatchedEqnFile.Path());
+    const bool overCurrentFile = m_WatchedEqnFile.Watches(path);
     if (overCurrentFile && !ConfirmWriteOverWatchedFile(m_WatchedEqnFile, m_Prompter, {}))
         return -1;
     // The name the user chose got its extension here ("brass.EQN" is written as

@@ -64,7 +64,7 @@ bool CUserDoc::OnOpenDocument(const std::string &path)
 
 bool CUserDoc::OnSaveDocument(const std::string &path)
 {
-    if (NamesSameFile(path, m_Watched.Path()) && !ConfirmWriteOverWatchedFile(m_Watched, m_prompter, msg::kProgramTitle))
+    if (m_Watched.Watches(path) && !ConfirmWriteOverWatchedFile(m_Watched, m_prompter, msg::kProgramTitle))
         return false;
     VDU_HEADER header = m_Header;
     header.setDateAt(kVduSavedOffset, clock());

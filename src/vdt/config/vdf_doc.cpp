@@ -80,7 +80,7 @@ bool CVDFDoc::OnOpenDocument(const std::string &path)
 
 bool CVDFDoc::OnSaveDocument(const std::string &path)
 {
-    if (NamesSameFile(path, m_Watched.Path()) && !ConfirmWriteOverWatchedFile(m_Watched, m_prompter, msg::kProgramTitle))
+    if (m_Watched.Watches(path) && !ConfirmWriteOverWatchedFile(m_Watched, m_prompter, msg::kProgramTitle))
         return false;
     const auto bytes = writeVdfFile(m_File);
     std::string error;

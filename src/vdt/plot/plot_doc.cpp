@@ -8,7 +8,6 @@
 #include "readings/reading_layout.h"
 #include "readings/reading_walk.h"
 #include "readings/spectrum_codec.h"
-#include "vdt/framework/document.h"
 #include "vdt/plot/messages.h"
 
 #include <algorithm>
@@ -157,7 +156,7 @@ std::string CPlotDoc::GetTitleFilePath() const
 const WatchedFile *CPlotDoc::WatchOf(const std::string &path) const
 {
     for (const auto &file : m_files)
-        if (NamesSameFile(file->Path(), path))
+        if (file->Watches(path))
             return file.get();
     return nullptr;
 }

@@ -1,9 +1,9 @@
 #include "vdt/report/held_reading_file.h"
 
+#include "common/byte_digest.h"
 #include "readings/reading_walk.h"
 
 #include <algorithm>
-#include <xxhash.h>
 
 namespace {
 
@@ -24,11 +24,6 @@ auto recordIn(Records &records, std::uint64_t offset)
 }
 
 } // namespace
-
-std::uint64_t recordDigest(std::span<const std::uint8_t> bytes)
-{
-    return XXH3_64bits(bytes.data(), bytes.size());
-}
 
 HeldReadingFile::HeldReadingFile(const std::string &path) : m_file(path), m_loaded(fileIdentityOf(m_file.descriptor()))
 {
@@ -61,7 +56,7 @@ bool HeldReadingFile::readRecord(const Record &record, std::vector<std::uint8_t>
 {
     bytes.resize(record.size);
     return m_file.ok() && readAt(m_file.descriptor(), record.offset, bytes) == bytes.size()
-        && recordDigest(bytes) == record.digest;
+        && byteDigest(bytes) == record.digest;
 }
 
 void HeldReadingFile::noteOwnRecord(std::uint64_t offset, std::uint64_t digest)

@@ -18,6 +18,7 @@
 // changes nothing else. Those changes are weighed by the records' digests instead: the
 // records the writer changed are found when read, and the others stay readable.
 
+#include "common/byte_digest.h"
 #include "common/file_identity.h"
 #include "common/read_only_file.h"
 
@@ -28,10 +29,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-// A digest of a record's bytes (64-bit XXH3): fast enough to take of every record at the
-// load beside its texts, and with one chance in 2^64 of missing a change.
-std::uint64_t recordDigest(std::span<const std::uint8_t> bytes);
 
 class HeldReadingFile {
 public:

@@ -191,7 +191,7 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
         FormattedRow texts;
         std::vector<std::uint32_t> sizes(columnCount);
         walk = walkBodiesV1InFile(held, [&](const WalkedRecord &walked) {
-            file->addRecord(walked.offset, static_cast<std::uint32_t>(walked.body.size()), recordDigest(walked.body),
+            file->addRecord(walked.offset, static_cast<std::uint32_t>(walked.body.size()), byteDigest(walked.body),
                             true);
             loaded.index = nextIndex++;
             const bool built = loaded.index <= rowsShownAtOnce;
@@ -226,7 +226,7 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
             LoadedReading &loaded = blocks[block.slot].readings[i];
             const WalkedRecord &walked = block.records[i];
             // Every record's, for Save As to tell it from one rewritten later.
-            loaded.digest = recordDigest(walked.record);
+            loaded.digest = byteDigest(walked.record);
             if (loaded.index == 0)
                 return;
             thread_local FormattedRow texts;

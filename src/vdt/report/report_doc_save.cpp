@@ -204,8 +204,8 @@ SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<
         // Only a record still as the load read it: one another program rewrote stays
         // unreadable for the rows.
         const HeldReadingFile::Record *held = rewritesHeldFile ? m_held->recordAt(walked.offset) : nullptr;
-        if (held && held->size == walked.record.size() && recordDigest(walked.record) == held->digest)
-            rewritten.emplace_back(walked.offset, recordDigest(record));
+        if (held && held->size == walked.record.size() && byteDigest(walked.record) == held->digest)
+            rewritten.emplace_back(walked.offset, byteDigest(record));
         written = target.write(record);
         return written;
     });
