@@ -154,11 +154,12 @@ int CSerialPort::Open(Prompter &prompter)
     }
     m_stopping = false;
     m_hungUp = false;
+    // Numbered before the threads start: their reports carry it.
+    static std::atomic<std::uint64_t> openings{0};
+    m_connection = ++openings;
     m_reader = std::thread(&CSerialPort::readerLoop, this);
     m_writer = std::thread(&CSerialPort::writerLoop, this);
     m_open = true;
-    static std::atomic<std::uint64_t> openings{0};
-    m_connection = ++openings;
     return 1;
 }
 
@@ -310,6 +311,7 @@ void CSerialPort::setReportNotifier(std::function<void()> notify)
 
 void CSerialPort::queueReport(SerialReport report)
 {
+    report.connection = m_connection;
     {
         std::lock_guard lock(m_reportMutex);
         m_reports.push_back(std::move(report));

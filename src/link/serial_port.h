@@ -40,6 +40,9 @@ struct SerialReport {
     int statusCode = 0; // 7: a reply with a command code the program does not expect
     int errorCode = 0;  // system error code, 0 when there is none
     std::string text;   // a message of the port's threads, ready to show; empty for a status code
+    // The opening of the port (connection()) whose threads made it: one taken after the
+    // port was opened again is of a line that is gone.
+    std::uint64_t connection = 0;
 };
 inline constexpr int kSerialStatusUnknownCommand = 7;
 

@@ -134,11 +134,13 @@ CVDTpDlg::CVDTpDlg(CProgrammerPort &port, Prompter &prompter, FileChooser &files
         // The device may have gone: the port then shows closed, and Connect opens it again.
         showPortState(false);
         // A device that goes mid-frame fails the write and the wait for the line: one loss,
-        // told once.
+        // told once, also when the second report is taken only after the port was opened
+        // again.
         const CSerialPort &port = m_port.port();
-        const bool lossToldAlready = port.deviceGone() && m_failureToldFor == port.connection();
+        const bool lineGone = report.connection != port.connection() || port.deviceGone();
+        const bool lossToldAlready = lineGone && m_failureToldFor == report.connection;
         if (!report.text.empty() && !lossToldAlready) {
-            m_failureToldFor = port.connection();
+            m_failureToldFor = report.connection;
             m_prompter.show(PromptIcon::Error, report.text);
         }
     });

@@ -396,7 +396,8 @@ private slots:
             QVERIFY(rig.port.isOpen());
             QVERIFY(rig.dialog->disconnectButton()->isEnabled());
             QCOMPARE(uploadFromTheMainWindow(rig, "SH4").status, QStringLiteral("Please RESTART the Instrument"));
-            QVERIFY(rig.prompter.prompts().empty());
+            const std::vector<std::string> told = rig.prompter.texts();
+            QVERIFY2(told.empty(), told.empty() ? "" : told[0].c_str());
             QVERIFY(firmwarePart(again, "SH4").image == firmwareImageBytes(spec));
 
             // Settings with OK lets go of a port whose device went away, as Disconnect does.
