@@ -20,6 +20,14 @@ struct FileIdentity {
     bool operator==(const FileIdentity &) const = default;
     // One file on the disk, whatever was written to it since.
     bool sameFileAs(const FileIdentity &other) const { return device == other.device && inode == other.inode; }
+    // One file, not written to since: the size and modification time a write moves are
+    // the same. Only its status-change time may have moved (a chmod, a name made or
+    // removed, a move away and back, or a writer that put the modification time back).
+    bool sameWritesAs(const FileIdentity &other) const
+    {
+        return sameFileAs(other) && size == other.size && modifiedSeconds == other.modifiedSeconds
+            && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
 };
 
 // Of an open file, by its descriptor: one system call, cheap enough before each batch of

@@ -40,6 +40,10 @@ struct WatchedFile::Record {
     bool existed = false;
     std::optional<std::uint64_t> digest;
     std::uint64_t digestSize = 0;
+    // Set for a document that keeps no bytes: how digest is taken of the file at a path,
+    // and the identity last found to hold other bytes (never weighed again).
+    FileDigest digestOf;
+    std::optional<FileIdentity> weighedChanged;
     bool shared = true;       // other windows of the file may take this record
 };
 
@@ -68,13 +72,40 @@ WatchedFile::~WatchedFile()
     Forget();
 }
 
-void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t> contents, Sharing sharing)
+namespace {
+
+std::shared_ptr<WatchedFile::Record> recordOf(const std::string &path)
 {
-    auto record = std::make_shared<Record>();
+    auto record = std::make_shared<WatchedFile::Record>();
     record->path = path;
     record->resolvedPath = resolvedPath(path);
     record->identity = fileIdentityOf(path);
     record->existed = record->identity.has_value();
+    return record;
+}
+
+// The digest of the file at path and its identity, taken so that the digest is of the
+// bytes the file held under that identity: nothing of the digest when it changed meanwhile.
+struct DigestTaken {
+    std::optional<std::uint64_t> digest;
+    std::optional<FileIdentity> identity;
+};
+DigestTaken takeDigest(const std::string &path, const WatchedFile::FileDigest &digestOf)
+{
+    DigestTaken taken;
+    taken.identity = fileIdentityOf(path);
+    if (taken.identity)
+        taken.digest = digestOf(path);
+    if (fileIdentityOf(path) != taken.identity)
+        taken.digest.reset();
+    return taken;
+}
+
+} // namespace
+
+void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t> contents, Sharing sharing)
+{
+    auto record = recordOf(path);
     if (!contents.empty() || (record->identity && record->identity->size == 0)) {
         record->digest = byteDigest(contents);
         record->digestSize = contents.size();
@@ -83,7 +114,21 @@ void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t
         if (record->identity && digestOfFile(path) != record->digest)
             record->identity.reset();
     }
+    keep(std::move(record), sharing);
+}
 
+void WatchedFile::Remember(const std::string &path, const DigestedBytes &bytes, Sharing sharing)
+{
+    auto record = recordOf(path);
+    record->digestOf = bytes.digestOf;
+    // The digest is of the file as the document read it: not of one written since.
+    if (record->identity == bytes.readAs)
+        record->digest = bytes.digest;
+    keep(std::move(record), sharing);
+}
+
+void WatchedFile::keep(std::shared_ptr<Record> record, Sharing sharing)
+{
     std::lock_guard guard(registryLock());
     auto &records = registry();
     std::erase_if(records, [](const auto &weak) { return weak.expired(); });
@@ -100,6 +145,7 @@ void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t
                 if (!other->digest && record->digest) {
                     other->digest = record->digest;
                     other->digestSize = record->digestSize;
+                    other->digestOf = record->digestOf;
                 }
                 m_record = std::move(other);
                 return;
@@ -112,25 +158,42 @@ void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t
 
 void WatchedFile::NoteOwnWrite(const std::string &path, std::span<const std::uint8_t> contents)
 {
+    FileDigest digestOf;
     Sharing sharing = Sharing::WithOtherWindows;
     {
         std::lock_guard guard(registryLock());
-        if (m_record && !m_record->shared)
-            sharing = Sharing::None;
+        if (m_record) {
+            digestOf = m_record->digestOf;
+            if (!m_record->shared)
+                sharing = Sharing::None;
+        }
+    }
+    // Taken before the lock is held again: the digest reads the whole file.
+    const DigestTaken taken = digestOf ? takeDigest(path, digestOf) : DigestTaken{};
+    {
+        std::lock_guard guard(registryLock());
         if (m_record && m_record->resolvedPath == resolvedPath(path)) {
             m_record->path = path;
-            m_record->identity = fileIdentityOf(path);
-            m_record->existed = m_record->identity.has_value();
-            if (!contents.empty() || (m_record->identity && m_record->identity->size == 0)) {
-                m_record->digest = byteDigest(contents);
-                m_record->digestSize = contents.size();
+            if (digestOf) {
+                m_record->identity = taken.digest ? taken.identity : fileIdentityOf(path);
+                m_record->digest = taken.digest;
             } else {
-                m_record->digest.reset();
+                m_record->identity = fileIdentityOf(path);
+                if (!contents.empty() || (m_record->identity && m_record->identity->size == 0)) {
+                    m_record->digest = byteDigest(contents);
+                    m_record->digestSize = contents.size();
+                } else {
+                    m_record->digest.reset();
+                }
             }
+            m_record->existed = m_record->identity.has_value();
             return;
         }
     }
-    Remember(path, contents, sharing);
+    if (digestOf)
+        Remember(path, DigestedBytes{taken.digest, taken.identity.value_or(FileIdentity{}), digestOf}, sharing);
+    else
+        Remember(path, contents, sharing);
 }
 
 void WatchedFile::Forget()
@@ -159,7 +222,7 @@ std::string WatchedFile::Path() const
 
 FileChange WatchedFile::Check() const
 {
-    std::lock_guard guard(registryLock());
+    std::unique_lock guard(registryLock());
     if (!m_record)
         return FileChange::Unchanged;
     const std::optional<FileIdentity> now = fileIdentityOf(m_record->path);
@@ -170,6 +233,31 @@ FileChange WatchedFile::Check() const
     }
     if (now == m_record->identity)
         return FileChange::Unchanged;
+    if (m_record->digestOf) {
+        // A document that keeps only a digest: a move of the status-change time alone is
+        // weighed by the bytes, once for each identity. The digest reads the whole file,
+        // so it is taken without the lock (the record may be shared with windows on other
+        // threads) and the new identity kept only if nothing moved the record on meanwhile.
+        const std::shared_ptr<Record> record = m_record;
+        if (!record->digest || !record->identity || !now->sameWritesAs(*record->identity)
+            || record->weighedChanged == now)
+            return FileChange::Changed;
+        const std::optional<FileIdentity> was = record->identity;
+        const std::optional<std::uint64_t> digest = record->digest;
+        const FileDigest digestOf = record->digestOf;
+        const std::string path = record->path;
+        guard.unlock();
+        const bool sameBytes = digestOf(path) == digest && fileIdentityOf(path) == now;
+        guard.lock();
+        if (record->identity != was || record->digest != digest)
+            return FileChange::Changed;
+        if (!sameBytes) {
+            record->weighedChanged = now;
+            return FileChange::Changed;
+        }
+        record->identity = now;
+        return FileChange::Unchanged;
+    }
     if (!m_record->digest || now->size != m_record->digestSize)
         return FileChange::Changed;
 

@@ -12,12 +12,16 @@
 // A document that keeps its file's bytes (the small documents: data fields, users,
 // libraries, equations) hands them over: a file whose identity moved on but whose bytes
 // are the same (a `touch`, another program saving the same contents) is then no change.
-// Without them, any write to the file counts as one.
+// A document that keeps only a digest of them (a report of a large reading file) hands
+// that over with the way to take it again: a file whose status-change time alone moved is
+// then weighed by it. Without either, any write to the file counts as one.
 
 #include "common/file_identity.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -43,9 +47,24 @@ public:
     enum class Sharing { WithOtherWindows, None };
     void Remember(const std::string &path, std::span<const std::uint8_t> contents = {},
                   Sharing sharing = Sharing::WithOtherWindows);
+    // What a document that keeps none of its file's bytes knows of them: digestOf's digest
+    // of the bytes it read (none when it cannot tell), and the file's identity when it had
+    // read them. A change of the file's status-change time alone (a chmod, a name made or
+    // removed, a move away and back, a writer that put the modification time back) is
+    // then weighed by digestOf: the same bytes are no change. A change of its size or
+    // modification time stays one, as it is for the document's own reads. The document's
+    // own writes take the digest again (NoteOwnWrite).
+    using FileDigest = std::function<std::optional<std::uint64_t>(const std::string &path)>;
+    struct DigestedBytes {
+        std::optional<std::uint64_t> digest;
+        FileIdentity readAs;
+        FileDigest digestOf;
+    };
+    void Remember(const std::string &path, const DigestedBytes &bytes, Sharing sharing = Sharing::WithOtherWindows);
     // The document has just written the file at path itself, with these contents (when it
-    // keeps them). Over the file it watched, every window sharing the record takes the
-    // write as its own; another path (Save As) starts watching that file instead.
+    // keeps them; a document that gave a FileDigest has it take the file's digest again).
+    // Over the file it watched, every window sharing the record takes the write as its
+    // own; another path (Save As) starts watching that file instead.
     void NoteOwnWrite(const std::string &path, std::span<const std::uint8_t> contents = {});
     void Forget();
 
@@ -61,6 +80,10 @@ public:
     struct Record; // shared by the windows of one file
 
 private:
+    // Keeps record as this document's, shared with the other windows of the file unless
+    // sharing says otherwise.
+    void keep(std::shared_ptr<Record> record, Sharing sharing);
+
     std::shared_ptr<Record> m_record;
 };
 

@@ -77,10 +77,7 @@ bool HeldReadingFile::StillAsLoaded() const
     if (m_changed)
         return false;
     const std::optional<FileIdentity> now = fileIdentityOf(m_file.descriptor());
-    const bool sameWrites = now && m_loaded && now->sameFileAs(*m_loaded) && now->size == m_loaded->size
-        && now->modifiedSeconds == m_loaded->modifiedSeconds
-        && now->modifiedNanoseconds == m_loaded->modifiedNanoseconds;
-    if (sameWrites)
+    if (now && m_loaded && now->sameWritesAs(*m_loaded))
         return true;
     if (now && m_ownWrite && m_ownWrite(*now)) {
         m_loaded = now;

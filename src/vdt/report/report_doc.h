@@ -90,7 +90,8 @@ public:
     // --- the file as it was loaded ---
     // True when the file the path names is still the one whose readings the window shows
     // (as loaded, or as this program last wrote it), or when no rows were loaded from a
-    // file. A save by another window of the same file in this program is no change.
+    // file. A save by another window of the same file in this program is no change, nor
+    // is a move of the file's status-change time alone that left its bytes as they were.
     bool FileUnchanged() const;
     // Says the file was changed by another program since it was opened, naming it.
     void ReportFileChanged() const;
@@ -158,8 +159,9 @@ private:
     void ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std::span<const std::uint8_t> header,
                       bool versionOne, const FileWorkHooks &hooks, int rowsShownAtOnce);
     // After a load: the held file is the one the window shows, and the file at the path
-    // is watched as the load found it.
-    void rememberLoadedFile();
+    // is watched as the load found it, with the digest of the bytes the load read (none
+    // when the load could not take one).
+    void rememberLoadedFile(std::optional<std::uint64_t> bytesRead);
     // Replaces this window's hidden list in the table bytes (from "VDTH" to the end):
     // the all-types list, or the list of the window's type block. 0 when replaced, 201
     // when the window's list was not found (the table is then left as it was).

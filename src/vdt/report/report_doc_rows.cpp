@@ -17,6 +17,7 @@
 #include "common/file_identity.h"
 #include "vdt/report/held_reading_file.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/reading_file_digest.h"
 #include "vdt/report/report_doc.h"
 #include "vdt/report/report_row_formatter.h"
 
@@ -186,6 +187,7 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
     // The walk reads the held file, whatever its name names meanwhile.
     const std::string held = file->readablePath();
     WalkResult walk;
+    ReadingFileDigest bytesRead(header);
     if (versionOne) {
         LoadedReading loaded;
         FormattedRow texts;
@@ -247,6 +249,7 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
                 const WalkedRecord &walked = block.records[i];
                 file->addRecord(walked.offset, static_cast<std::uint32_t>(walked.record.size()),
                                 loaded.readings[i].digest, loaded.readings[i].index != 0);
+                bytesRead.addRecord(loaded.readings[i].digest);
                 if (!addRow(loaded.readings[i], sizesOf(loaded, i)) || !readingsDone())
                     return i;
             }
@@ -256,7 +259,7 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
     }
     if (cancelled)
         return; // the window has gone: nothing of it may be touched
-    rememberLoadedFile();
+    rememberLoadedFile(versionOne || corrupt ? std::nullopt : bytesRead.finish(held, walk));
     if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
     else if (walk.stop == WalkStop::Truncated || (walk.stop == WalkStop::EndOfFile && walk.records > 0 && !versionOne))
@@ -265,14 +268,19 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
         hooks.end();
 }
 
-void CReportDoc::rememberLoadedFile()
+void CReportDoc::rememberLoadedFile(std::optional<std::uint64_t> bytesRead)
 {
     m_held->setOwnWriteTest([this](const FileIdentity &now) {
         // The file the path names is the held one, as this program (this window or
         // another of the same file) last wrote it.
         return m_watched.Check() == FileChange::Unchanged && fileIdentityOf(GetPathName()) == now;
     });
-    m_watched.Remember(GetPathName());
+    // The digest of what the load read is that of the file at the path while it is still
+    // the held file as the load opened it.
+    if (m_held->loadedIdentity())
+        m_watched.Remember(GetPathName(), {bytesRead, *m_held->loadedIdentity(), readingFileDigest});
+    else
+        m_watched.Remember(GetPathName());
     // The load read the held file; the path may name another by now, or the held file
     // may have been written to while it was read.
     const std::optional<FileIdentity> atPath = fileIdentityOf(GetPathName());

@@ -443,6 +443,9 @@ bool CReportListModel::buildTexts(const std::vector<CReportRow *> &rows) const
     for (CReportRow *row : rows)
         if (!row->m_bTextsBuilt)
             unbuilt.push_back(row);
+    // A row named twice would be built by two threads at once, both writing its texts.
+    std::sort(unbuilt.begin(), unbuilt.end());
+    unbuilt.erase(std::unique(unbuilt.begin(), unbuilt.end()), unbuilt.end());
     // One look at the file for the whole batch: a file another program wrote to gives
     // none of them texts.
     const bool unchanged = unbuilt.empty() || !m_builder || m_builder->SourceUnchanged();

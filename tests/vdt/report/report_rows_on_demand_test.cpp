@@ -3,7 +3,14 @@
 
 #include "report_doc_fixture.h"
 
+#include "common/worker_pool.h"
 #include "vdt/report/report_commands.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <numeric>
 
 namespace {
 
@@ -31,7 +38,76 @@ std::vector<std::vector<std::string>> texts(const std::vector<std::vector<const 
     return copy;
 }
 
+// Counts the builds of every row. The first build of the watched row waits until the row
+// is built again or every other row has been built: a second build of it, if the batch
+// makes one, then comes while the first still writes the row.
+class CountingRowBuilder : public ReportRowBuilder {
+public:
+    const CReportRow *watched = nullptr;
+    int others = 0;
+
+    bool SourceUnchanged() const override { return true; }
+    bool BuildRow(CReportRow &row) const override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_builds[&row];
+        m_built.notify_all();
+        if (&row == watched && m_builds[&row] == 1) {
+            const bool event = m_built.wait_for(lock, std::chrono::minutes(1), [this] {
+                return m_builds[watched] > 1 || builtOthers() == others;
+            });
+            EXPECT_TRUE(event) << "the other rows were never built";
+        }
+        row.m_Cells = {std::to_string(row.m_nReadingNo)};
+        return true;
+    }
+    int buildsOf(const CReportRow &row) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_builds.find(&row);
+        return it == m_builds.end() ? 0 : it->second;
+    }
+
+private:
+    int builtOthers() const
+    {
+        int built = 0;
+        for (const auto &[row, builds] : m_builds)
+            built += row != watched ? 1 : 0;
+        return built;
+    }
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_built;
+    mutable std::map<const CReportRow *, int> m_builds;
+};
+
 } // namespace
+
+TEST(ReportRowsOnDemand, ARowNamedTwiceInOneBatchIsBuiltOnce)
+{
+    if (WorkerPool::shared().threadCount() == 0)
+        GTEST_SKIP() << "the pool has no thread besides the caller's";
+    constexpr int kRows = 24;
+    CReportListModel list;
+    auto builder = std::make_shared<CountingRowBuilder>();
+    list.setRowBuilder(builder);
+    for (int n = 1; n <= kRows; ++n) {
+        auto row = std::make_unique<CReportRow>();
+        row->m_nReadingNo = n;
+        row->m_bTextsBuilt = false;
+        ASSERT_TRUE(list.AddLoadedRow(n - 1, std::move(row), false, {}));
+    }
+    builder->watched = &list.rowWithoutTexts(0);
+    builder->others = kRows - 1;
+    // Row 0 first and last: two threads of the pool take one each.
+    std::vector<int> batch(kRows);
+    std::iota(batch.begin(), batch.end(), 0);
+    batch.push_back(0);
+
+    EXPECT_TRUE(list.BuildRows(batch));
+    for (int i = 0; i < kRows; ++i)
+        EXPECT_EQ(builder->buildsOf(list.rowWithoutTexts(i)), 1) << "row " << i;
+}
 
 TEST(ReportRowsOnDemand, RowsGetTheirTextsWhenFirstWanted)
 {

@@ -3,6 +3,7 @@
 #include "common/file_messages.h"
 #include "common/text.h"
 #include "support/full_disk.h"
+#include "support/other_program.h"
 #include "support/ui/gui_test.h"
 #include "support/ui/pdf_text.h"
 #include "vdt/framework/command_ids.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,6 +71,20 @@ struct Printing {
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 };
+
+// Has another program change the file's mode to what it is (nothing of its bytes), until
+// the file's status-change time shows it.
+void changeModeOnly(const QString &path)
+{
+    const auto statusChanged = [&path] {
+        struct stat st {};
+        ::stat(path.toLocal8Bit().constData(), &st);
+        return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
+    const auto before = statusChanged();
+    while (statusChanged() == before)
+        QCOMPARE(runOtherProgram("chmod 644 " + shellQuoted(path.toStdString())), 0);
+}
 
 // The names of the files in a folder, sorted.
 QStringList namesIn(const std::filesystem::path &folder)
@@ -405,6 +421,26 @@ private slots:
         }
         QVERIFY(texts[0].contains(QStringLiteral("S-1 :")));
         QVERIFY(texts[1].contains(QStringLiteral("S-3 :")));
+    }
+
+    void certificatesPrintWhenAnotherProgramLeftTheFilesBytesAsTheyWere()
+    {
+        App app;
+        const QString path = writeReport(app, 4);
+        QVERIFY(app.start({path}));
+        Printing p(app);
+        p.select({1});
+        for (const char *round : {"opened", "saved"}) {
+            changeModeOnly(path);
+            QVERIFY(p.run(cmd::ID_FILE_PRINT_CERTIFICATE));
+            QVERIFY2(app.prompter.texts().empty(), round);
+            QCOMPARE(pdfPageCount(p.pdf), 1);
+            QVERIFY(pdfPageTexts(p.pdf).at(0).contains(QStringLiteral("S-2 :")));
+            QVERIFY(QFile::remove(p.pdf));
+            // The window's own Save asks nothing, and the next change is weighed against it.
+            QVERIFY(p.run(cmd::ID_FILE_SAVE));
+            QVERIFY2(app.prompter.texts().empty(), round);
+        }
     }
 };
 
