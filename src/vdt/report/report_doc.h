@@ -230,6 +230,10 @@ private:
                              const std::string &target, const std::vector<std::int32_t> &columnOrder);
     // Save when the file is no longer at its path: the readings shown, written there anew.
     SaveResult saveWhereTheFileWas(const std::vector<std::int32_t> &columnOrder);
+    // Save into the file at the path (overAnotherFile: one that is not the file the window
+    // shows, which takes only what the user changed). Nothing, with nothing written, when
+    // another program wrote to the file while it was read.
+    std::optional<SaveResult> saveIntoFileAtPath(bool overAnotherFile, const std::vector<std::int32_t> &columnOrder);
 
     Profile &m_profile;
     Prompter &m_prompter;

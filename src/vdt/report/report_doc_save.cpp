@@ -4,13 +4,15 @@
 // leaves the source and any existing target as they were.
 //
 // Save writes into the file at the path what the user changed in the window (asking
-// first when it is not the file the window shows). Save As and Save Selected Readings
-// As keep the readings the window shows, read from the file the report holds open when
-// the path no longer names that file.
+// first when it is not the file the window shows). A file another program wrote while
+// Save read it is not written over: Save asks again, and reads it again. Save As and
+// Save Selected Readings As keep the readings the window shows, read from the file the
+// report holds open when the path no longer names that file.
 
 #include "common/atomic_file.h"
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
+#include "common/file_identity.h"
 #include "common/file_messages.h"
 #include "common/file_reader.h"
 #include "common/paths.h"
@@ -143,25 +145,40 @@ std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
 SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<std::int32_t> &columnOrder)
 {
     // Over a file that is not the one the window shows the save asks first, and then
-    // writes only what the user changed in the window.
-    const FileChange change = m_held ? m_watched.Check() : FileChange::Unchanged;
-    const bool overAnotherFile = change != FileChange::Unchanged || m_askBeforeSave;
-    if (overAnotherFile && !confirmSaveOverAnotherFile(change))
-        return SaveResult::Cancelled;
-    const std::string path = GetPathName();
-    if (m_fVersion == 1.0f) {
-        Prompt prompt;
-        prompt.icon = PromptIcon::Question;
-        prompt.buttons = PromptButtons::YesNo;
-        prompt.caption = msg::kProgramTitle;
-        prompt.text = msg::kConvertBeforeSave;
-        if (m_prompter.ask(prompt) != PromptAnswer::Yes)
+    // writes only what the user changed in the window. A file another program wrote while
+    // the save read it is read again, after the question again.
+    bool changedWhileRead = false;
+    for (;;) {
+        const FileChange change = m_held ? m_watched.Check() : FileChange::Unchanged;
+        const bool overAnotherFile = change != FileChange::Unchanged || m_askBeforeSave || changedWhileRead;
+        if (overAnotherFile && !confirmSaveOverAnotherFile(change))
             return SaveResult::Cancelled;
-        return ConvertFileV1(change == FileChange::Gone ? sourceOfShownReadings() : path, path, hooks);
+        const std::string path = GetPathName();
+        if (m_fVersion == 1.0f) {
+            Prompt prompt;
+            prompt.icon = PromptIcon::Question;
+            prompt.buttons = PromptButtons::YesNo;
+            prompt.caption = msg::kProgramTitle;
+            prompt.text = msg::kConvertBeforeSave;
+            if (m_prompter.ask(prompt) != PromptAnswer::Yes)
+                return SaveResult::Cancelled;
+            return ConvertFileV1(change == FileChange::Gone ? sourceOfShownReadings() : path, path, hooks);
+        }
+        if (change == FileChange::Gone)
+            return saveWhereTheFileWas(columnOrder);
+        if (const auto result = saveIntoFileAtPath(overAnotherFile, columnOrder))
+            return *result;
+        changedWhileRead = true;
     }
-    if (change == FileChange::Gone)
-        return saveWhereTheFileWas(columnOrder);
+}
 
+std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
+                                                         const std::vector<std::int32_t> &columnOrder)
+{
+    const std::string path = GetPathName();
+    // What the records and the table are read from; the file at the path must still be
+    // this one when they are written.
+    const std::optional<FileIdentity> readFrom = fileIdentityOf(path);
     FileReader source;
     std::string error;
     std::vector<std::uint8_t> header(kReadingFileHeaderSize);
@@ -215,6 +232,12 @@ SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
     } else if (walk.stop != WalkStop::TableSignature || !readTail(path, walk.offset, table)) {
         m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
+    } else if (!readFrom || fileIdentityOf(path) != readFrom) {
+        // Another program wrote to the file (or put another in its place) while it was
+        // read: what was read may hold its old bytes beside its new ones, and writing it
+        // would undo that program's write. Nothing is written.
+        target.discard();
+        return std::nullopt;
     } else {
         // The window's hidden columns go into the table; into another program's file only
         // when the user changed them. An empty list with no place in the table loses
