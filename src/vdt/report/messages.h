@@ -179,10 +179,10 @@ constexpr const char *kTheSelectedReadingNotWritten =
 // Save of a file that is no longer at its path, answered Yes: the folder it was in is gone
 // too (moved or deleted), or takes no file; the system's reason follows the folder.
 constexpr const char *kSaveFolderGone =
-    "'%s' could not be saved: the folder '%s' is no longer there (%s).\n"
+    "The file '%s' could not be saved: the folder '%s' is no longer there (%s).\n"
     "Save As can keep the readings in another folder.";
 constexpr const char *kSaveNotCreated =
-    "'%s' could not be saved: %s.\nSave As can keep the readings in another folder.";
+    "The file '%s' could not be saved: %s.\nSave As can keep the readings in another folder.";
 
 constexpr const char *kVersionNotSupported =
     "This operaton can not be performed on file version %.2f.\r\nConvert the file to current version [%.2f]";
