@@ -20,5 +20,6 @@ constexpr const char *kUserFieldsLeftOut =
     "The user fields after them were left out of these readings:";
 constexpr const char *kUserFieldsLeftOutOfReading = "\nReading %u: %d left out";
 constexpr const char *kUserFieldsLeftOutOfMore = "\n... and %zu more readings";
+constexpr const char *kUserFieldsLeftOutOfOneMore = "\n... and 1 more reading";
 
 } // namespace msg

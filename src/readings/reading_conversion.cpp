@@ -129,7 +129,9 @@ std::string UserFieldLosses::message() const
     std::string text = formatText(msg::kUserFieldsLeftOut, kMaxCurrentUserFields);
     for (std::size_t i = 0; i < m_losses.size() && i < kReadingsNamed; ++i)
         text += formatText(msg::kUserFieldsLeftOutOfReading, m_losses[i].first, m_losses[i].second);
-    if (m_losses.size() > kReadingsNamed)
+    if (m_losses.size() == kReadingsNamed + 1)
+        text += msg::kUserFieldsLeftOutOfOneMore;
+    else if (m_losses.size() > kReadingsNamed)
         text += formatText(msg::kUserFieldsLeftOutOfMore, m_losses.size() - kReadingsNamed);
     return text;
 }

@@ -176,16 +176,18 @@ TEST(VersionOneConversion, UserFieldsPastWhatTheCurrentLayoutShowsAreLeftOutAndC
 
 TEST(VersionOneConversion, LossesAreToldOnceNamingTheFirstReadings)
 {
-    UserFieldLosses losses;
-    losses.note(12, 0);
-    EXPECT_TRUE(losses.empty());
-    for (std::uint32_t n = 1; n <= 22; ++n)
-        losses.note(n, n == 1 ? 3 : 1);
     std::string expected = "A reading of the current file version holds at most 127 user fields.\n"
                            "The user fields after them were left out of these readings:\nReading 1: 3 left out";
     for (int n = 2; n <= 20; ++n)
         expected += "\nReading " + std::to_string(n) + ": 1 left out";
-    EXPECT_EQ(losses.message(), expected + "\n... and 2 more readings");
+    for (const auto &[readings, more] : {std::pair{22u, "\n... and 2 more readings"}, {21u, "\n... and 1 more reading"}}) {
+        UserFieldLosses losses;
+        losses.note(12, 0);
+        EXPECT_TRUE(losses.empty());
+        for (std::uint32_t n = 1; n <= readings; ++n)
+            losses.note(n, n == 1 ? 3 : 1);
+        EXPECT_EQ(losses.message(), expected + more);
+    }
 }
 
 TEST(VersionOneConversion, UnknownModeIsReportedAndTypedFF)

@@ -59,6 +59,12 @@ bool HeldReadingFile::readRecord(const Record &record, std::vector<std::uint8_t>
         && byteDigest(bytes) == record.digest;
 }
 
+bool HeldReadingFile::cutShort() const
+{
+    const std::optional<FileIdentity> now = fileIdentityOf(m_file.descriptor());
+    return now && m_loaded && now->size < m_loaded->size;
+}
+
 void HeldReadingFile::noteOwnRecord(std::uint64_t offset, std::uint64_t digest)
 {
     if (const auto it = recordIn(m_records, offset); it != m_records.end())

@@ -63,6 +63,14 @@ public:
     // left a whole record of the same size there; for readings the report never showed.
     bool readRecordAsItIs(const Record &record, std::vector<std::uint8_t> &bytes) const;
 
+    // The name table the load found behind the records (empty when it found none): what
+    // Save As writes when another program cut the file short of it since.
+    void keepTable(std::vector<std::uint8_t> table) { m_table = std::move(table); }
+    const std::vector<std::uint8_t> &loadedTable() const { return m_table; }
+    // The file is shorter now than the load (or this program's last write) left it:
+    // another program cut it short.
+    bool cutShort() const;
+
     // The report itself rewrote the record at offset in place (a save over the held
     // file): these are now the bytes it holds.
     void noteOwnRecord(std::uint64_t offset, std::uint64_t digest);
@@ -85,6 +93,7 @@ public:
 private:
     ReadOnlyFile m_file;
     std::vector<Record> m_records;
+    std::vector<std::uint8_t> m_table;
     mutable std::optional<FileIdentity> m_loaded;
     // Set by whichever thread first finds the file changed; never cleared.
     mutable std::atomic<bool> m_changed{false};

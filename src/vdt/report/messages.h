@@ -147,16 +147,42 @@ constexpr const char *kConversionWouldLoseReadings =
 constexpr const char *kFileChangedSinceOpened =
     "The file '%s' was changed by another program since it was opened.\nOpen it again to see its readings.";
 // A save into a file another program changed wrote the user's edits of the readings it
-// still holds; the others stay in the window.
+// still holds; the others stay in the window. Each count has its text for one.
 constexpr const char *kEditsNotSaved = "%d edited readings are no longer in '%s'; their changes were not saved.";
+constexpr const char *kEditNotSaved = "1 edited reading is no longer in '%s'; its changes were not saved.";
+// The reading is still there, but another program took the edited user field out of it.
+constexpr const char *kFieldEditsNotSaved =
+    "%d edited fields are no longer in their readings in '%s'; their changes were not saved.";
+constexpr const char *kFieldEditNotSaved = "1 edited field is no longer in its reading in '%s'; its change was not saved.";
 // Save As from the file the report holds open: readings another program rewrote in it
 // since it was opened are not the ones shown, and are left out.
 constexpr const char *kReadingsLeftOut =
     "%d of the readings shown could not be written to '%s':\n"
     "another program rewrote them in '%s' since it was opened.";
+constexpr const char *kReadingLeftOut =
+    "1 of the readings shown could not be written to '%s':\n"
+    "another program rewrote it in '%s' since it was opened.";
+// ...and readings that are no longer in it at all: another program cut the file short.
+constexpr const char *kReadingsMissing =
+    "%d of the readings shown are missing from '%s':\nanother program cut '%s' short since it was opened.";
+constexpr const char *kReadingMissing =
+    "1 of the readings shown is missing from '%s':\nanother program cut '%s' short since it was opened.";
 constexpr const char *kSelectedReadingsNotWritten =
     "%d of the %d selected readings could not be written to '%s':\n"
     "the file '%s' no longer holds them as it did when it was opened.";
+constexpr const char *kSelectedReadingNotWritten =
+    "1 of the %d selected readings could not be written to '%s':\n"
+    "the file '%s' no longer holds it as it did when it was opened.";
+constexpr const char *kTheSelectedReadingNotWritten =
+    "The selected reading could not be written to '%s':\n"
+    "the file '%s' no longer holds it as it did when it was opened.";
+// Save of a file that is no longer at its path, answered Yes: the folder it was in is gone
+// too (moved or deleted), or takes no file; the system's reason follows the folder.
+constexpr const char *kSaveFolderGone =
+    "The file '%s' could not be saved: the folder '%s' is no longer there (%s).\n"
+    "Save As can keep the readings in another folder.";
+constexpr const char *kSaveNotCreated =
+    "The file '%s' could not be saved: %s.\nSave As can keep the readings in another folder.";
 
 constexpr const char *kVersionNotSupported =
     "This operaton can not be performed on file version %.2f.\r\nConvert the file to current version [%.2f]";

@@ -158,6 +158,8 @@ private:
     int ReadFieldTableV1();
     void ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std::span<const std::uint8_t> header,
                       bool versionOne, const FileWorkHooks &hooks, int rowsShownAtOnce);
+    // After a load that found the table at tableOffset: the held file keeps its bytes.
+    void keepLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset);
     // After a load: the held file is the one the window shows, and the file at the path
     // is watched as the load found it, with the digest of the bytes the load read (none
     // when the load could not take one).
@@ -171,15 +173,32 @@ private:
     void reportHiddenColumnsNotStored(const std::string &path) const;
 
     // --- what a save writes of the window (report_doc_own_changes.cpp) ---
-    // The window's rows by reading, and what a save wrote of them.
+    // The window's rows by reading, and what a save wrote of them. Readings that share a
+    // key (a download that appended one twice) are told apart by their order among
+    // equals: the n-th record of a key in the file takes the n-th row of it in the order
+    // the load read them.
     struct SavedRows {
         struct Row {
             CReportRow *row = nullptr;
             bool hidden = false;
+            bool passedOver = false; // its record was left out: it takes no other
         };
-        std::unordered_map<ReportRowKey, Row, ReportRowKeyHash> byReading;
-        std::unordered_set<const CReportRow *> found;  // rows whose reading the save wrote
-        std::unordered_set<const CReportRow *> stored; // rows whose edits it wrote
+        struct Chain {
+            std::vector<Row> rows; // in the order the load read them
+            std::size_t next = 0;  // the row the next record of the key takes
+        };
+        std::unordered_map<ReportRowKey, Chain, ReportRowKeyHash> byReading;
+        // The row loaded from the record at an offset of the held file: its key and place.
+        std::unordered_map<std::uint64_t, std::pair<ReportRowKey, std::size_t>> byOffset;
+        std::unordered_set<const CReportRow *> found; // rows whose reading the save wrote
+        // Rows whose edits the save stored, with the edited fields it found no place for
+        // (a field no longer in the reading).
+        std::unordered_map<const CReportRow *, std::vector<std::uint16_t>> stored;
+        // The row the next record of this key takes; null when every row of it was taken.
+        const Row *take(const ReportRowKey &key);
+        // A record of the held file the save leaves out: the row loaded from it takes no
+        // other record.
+        void passOver(std::uint64_t recordOffset);
     };
     SavedRows rowsToSave() const;
     // What of the window a record about to be written takes.
@@ -196,11 +215,15 @@ private:
     };
     void prepareRecord(std::vector<std::uint8_t> &record, SavedRows &rows, SaveScope scope) const;
     bool SetHiddenFlag(std::span<std::uint8_t> record) const;
-    // The row's user fields into the record: every one (names and values), or the values
-    // the user edited. False when an edited one had no place there.
-    bool StoreUserFields(std::span<std::uint8_t> record, const CReportRow &row, bool everyField) const;
+    // The row's user fields into the record: every one (names and values, by their place),
+    // or the values the user edited, each into the field of its name (the same one of
+    // several of a name), wherever another program moved it. Returns the edited fields
+    // that found no place there.
+    std::vector<std::uint16_t> StoreUserFields(std::span<std::uint8_t> record, const CReportRow &row,
+                                               bool everyField) const;
     // After a save: the rows written hold what the file holds now. Says how many edited
-    // readings the file did not take (target names it); true when it took them all.
+    // readings the file did not take, and how many edited fields are no longer in their
+    // readings (target names it); true when it took them all.
     bool noteRowsSaved(const SavedRows &rows, const std::string &target);
 
     // --- saving (report_doc_save.cpp) ---
@@ -215,13 +238,20 @@ private:
     // that is no longer at its path), read from source: its header, its records (from
     // the held file: each as the load read it, one another program rewrote in place
     // since left out and counted in leftOut) with the window's hidden flags and user
-    // fields, and its table with this window's hidden list. Read by its name, a source
-    // that changed meanwhile writes nothing (sourceChanged).
+    // fields, and its table with this window's hidden list (the table the load read, when
+    // another program cut the held file short of it since: the readings cut off are
+    // counted in missing). Read by its name, a source that changed meanwhile writes
+    // nothing (sourceChanged).
     struct ShownReadingsWritten {
         SavedRows rows;
-        int leftOut = 0;
+        int leftOut = 0; // rewritten in place by another program
+        int missing = 0; // no longer in the file: another program cut it short
         bool hiddenStored = true;
         bool sourceChanged = false;
+        // The target could not be made; nothing was said yet. The system's errno and text.
+        bool notCreated = false;
+        int notCreatedCode = 0;
+        std::string notCreatedWhy;
     };
     SaveResult writeShownReadings(const std::string &target, const std::string &source, bool fromHeld,
                                   std::vector<std::uint8_t> header, std::size_t headerBytes,
@@ -232,6 +262,10 @@ private:
                              const std::string &target, const std::vector<std::int32_t> &columnOrder);
     // Save when the file is no longer at its path: the readings shown, written there anew.
     SaveResult saveWhereTheFileWas(const std::vector<std::int32_t> &columnOrder);
+    // Save into the file at the path (overAnotherFile: one that is not the file the window
+    // shows, which takes only what the user changed). Nothing, with nothing written, when
+    // another program wrote to the file while it was read.
+    std::optional<SaveResult> saveIntoFileAtPath(bool overAnotherFile, const std::vector<std::int32_t> &columnOrder);
 
     Profile &m_profile;
     Prompter &m_prompter;

@@ -29,6 +29,10 @@
 
 namespace {
 
+// A name table lists the names of a file's data fields, results and hidden columns, some
+// kilobytes; what lies behind the records beyond this is no table to keep.
+constexpr std::uint64_t kMaxKeptTableSize = 4 * 1024 * 1024;
+
 // The row's texts as formatted, in the formatter's columnCount columns.
 void setRowTexts(FormattedRow &formatted, std::size_t columnCount, CReportRow &row)
 {
@@ -259,6 +263,8 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
     }
     if (cancelled)
         return; // the window has gone: nothing of it may be touched
+    if (!versionOne && walk.stop == WalkStop::TableSignature)
+        keepLoadedTable(*file, walk.offset);
     rememberLoadedFile(versionOne || corrupt ? std::nullopt : bytesRead.finish(held, walk));
     if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
@@ -266,6 +272,16 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
         m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
     if (hooks.end)
         hooks.end();
+}
+
+void CReportDoc::keepLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset)
+{
+    const std::optional<FileIdentity> identity = fileIdentityOf(file.descriptor());
+    if (!identity || identity->size <= tableOffset || identity->size - tableOffset > kMaxKeptTableSize)
+        return;
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(identity->size - tableOffset));
+    if (readAt(file.descriptor(), tableOffset, table) == table.size() && isTableSignature(table))
+        file.keepTable(std::move(table));
 }
 
 void CReportDoc::rememberLoadedFile(std::optional<std::uint64_t> bytesRead)

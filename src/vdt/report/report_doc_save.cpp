@@ -4,13 +4,16 @@
 // leaves the source and any existing target as they were.
 //
 // Save writes into the file at the path what the user changed in the window (asking
-// first when it is not the file the window shows). Save As and Save Selected Readings
-// As keep the readings the window shows, read from the file the report holds open when
-// the path no longer names that file.
+// first when it is not the file the window shows). A file another program wrote while
+// Save read it is not written over: Save asks again, and reads it again. Save As and
+// Save Selected Readings As keep the readings the window shows, read from the file the
+// report holds open when the path no longer names that file, or what is left of it when
+// another program cut it short.
 
 #include "common/atomic_file.h"
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
+#include "common/file_identity.h"
 #include "common/file_messages.h"
 #include "common/file_reader.h"
 #include "common/paths.h"
@@ -143,25 +146,40 @@ std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
 SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<std::int32_t> &columnOrder)
 {
     // Over a file that is not the one the window shows the save asks first, and then
-    // writes only what the user changed in the window.
-    const FileChange change = m_held ? m_watched.Check() : FileChange::Unchanged;
-    const bool overAnotherFile = change != FileChange::Unchanged || m_askBeforeSave;
-    if (overAnotherFile && !confirmSaveOverAnotherFile(change))
-        return SaveResult::Cancelled;
-    const std::string path = GetPathName();
-    if (m_fVersion == 1.0f) {
-        Prompt prompt;
-        prompt.icon = PromptIcon::Question;
-        prompt.buttons = PromptButtons::YesNo;
-        prompt.caption = msg::kProgramTitle;
-        prompt.text = msg::kConvertBeforeSave;
-        if (m_prompter.ask(prompt) != PromptAnswer::Yes)
+    // writes only what the user changed in the window. A file another program wrote while
+    // the save read it is read again, after the question again.
+    bool changedWhileRead = false;
+    for (;;) {
+        const FileChange change = m_held ? m_watched.Check() : FileChange::Unchanged;
+        const bool overAnotherFile = change != FileChange::Unchanged || m_askBeforeSave || changedWhileRead;
+        if (overAnotherFile && !confirmSaveOverAnotherFile(change))
             return SaveResult::Cancelled;
-        return ConvertFileV1(change == FileChange::Gone ? sourceOfShownReadings() : path, path, hooks);
+        const std::string path = GetPathName();
+        if (m_fVersion == 1.0f) {
+            Prompt prompt;
+            prompt.icon = PromptIcon::Question;
+            prompt.buttons = PromptButtons::YesNo;
+            prompt.caption = msg::kProgramTitle;
+            prompt.text = msg::kConvertBeforeSave;
+            if (m_prompter.ask(prompt) != PromptAnswer::Yes)
+                return SaveResult::Cancelled;
+            return ConvertFileV1(change == FileChange::Gone ? sourceOfShownReadings() : path, path, hooks);
+        }
+        if (change == FileChange::Gone)
+            return saveWhereTheFileWas(columnOrder);
+        if (const auto result = saveIntoFileAtPath(overAnotherFile, columnOrder))
+            return *result;
+        changedWhileRead = true;
     }
-    if (change == FileChange::Gone)
-        return saveWhereTheFileWas(columnOrder);
+}
 
+std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
+                                                         const std::vector<std::int32_t> &columnOrder)
+{
+    const std::string path = GetPathName();
+    // What the records and the table are read from; the file at the path must still be
+    // this one when they are written.
+    const std::optional<FileIdentity> readFrom = fileIdentityOf(path);
     FileReader source;
     std::string error;
     std::vector<std::uint8_t> header(kReadingFileHeaderSize);
@@ -215,6 +233,12 @@ SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
     } else if (walk.stop != WalkStop::TableSignature || !readTail(path, walk.offset, table)) {
         m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
+    } else if (!readFrom || fileIdentityOf(path) != readFrom) {
+        // Another program wrote to the file (or put another in its place) while it was
+        // read: what was read may hold its old bytes beside its new ones, and writing it
+        // would undo that program's write. Nothing is written.
+        target.discard();
+        return std::nullopt;
     } else {
         // The window's hidden columns go into the table; into another program's file only
         // when the user changed them. An empty list with no place in the table loses
@@ -255,10 +279,23 @@ SaveResult CReportDoc::saveWhereTheFileWas(const std::vector<std::int32_t> &colu
     ShownReadingsWritten written;
     const SaveResult result = writeShownReadings(path, m_held->readablePath(), true, std::move(header), headerBytes,
                                                  written);
+    if (written.notCreated) {
+        // Save, not Save As: the words say why, and where the readings can still go.
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            m_prompter.show(PromptIcon::Error,
+                            formatText(msg::kSaveFolderGone, pathForMessage(path).c_str(),
+                                       pathForMessage(folder.string()).c_str(), written.notCreatedWhy.c_str()));
+        else
+            m_prompter.show(PromptIcon::Error, formatText(msg::kSaveNotCreated, pathForMessage(path).c_str(),
+                                                          written.notCreatedWhy.c_str()));
+        SaveColumnOrder(columnOrder);
+    }
     if (result != SaveResult::Saved)
         return result;
     m_watched.NoteOwnWrite(path);
-    m_rowsMatchFile = written.leftOut == 0;
+    m_rowsMatchFile = written.leftOut == 0 && written.missing == 0;
     m_askBeforeSave = false;
     return finishShownReadings(written, path, path, columnOrder) ? SaveResult::Saved : SaveResult::Failed;
 }
@@ -349,6 +386,11 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
             return ConvertFileV1(source, newPath, hooks);
         written = {};
         result = writeShownReadings(newPath, source, fromHeld, std::move(header), headerBytes, written);
+        if (written.notCreated) {
+            m_prompter.show(PromptIcon::None, formatText(msg::kErrorCreatingFile, pathForMessage(newPath).c_str(),
+                                                         written.notCreatedCode));
+            return SaveResult::Failed;
+        }
         if (!written.sourceChanged || fromHeld)
             break;
     }
@@ -358,7 +400,7 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
     SetPathName(newPath);
     SetReportTitle(titleFor(newPath));
     m_watched.NoteOwnWrite(newPath);
-    m_rowsMatchFile = written.leftOut == 0;
+    m_rowsMatchFile = written.leftOut == 0 && written.missing == 0;
     m_askBeforeSave = false;
     finishShownReadings(written, oldPath, newPath, columnOrder);
     return SaveResult::Saved;
@@ -367,10 +409,18 @@ SaveResult CReportDoc::SaveAs(const std::string &chosenPath, const FileWorkHooks
 bool CReportDoc::finishShownReadings(const ShownReadingsWritten &written, const std::string &shownFrom,
                                      const std::string &target, const std::vector<std::int32_t> &columnOrder)
 {
-    if (written.leftOut > 0)
+    const std::string to = pathForMessage(target);
+    const std::string from = pathForMessage(shownFrom);
+    if (written.leftOut == 1)
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kReadingLeftOut, to.c_str(), from.c_str()));
+    else if (written.leftOut > 1)
         m_prompter.show(PromptIcon::Warning,
-                        formatText(msg::kReadingsLeftOut, written.leftOut, pathForMessage(target).c_str(),
-                                   pathForMessage(shownFrom).c_str()));
+                        formatText(msg::kReadingsLeftOut, written.leftOut, to.c_str(), from.c_str()));
+    if (written.missing == 1)
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kReadingMissing, to.c_str(), from.c_str()));
+    else if (written.missing > 1)
+        m_prompter.show(PromptIcon::Warning,
+                        formatText(msg::kReadingsMissing, written.missing, to.c_str(), from.c_str()));
     const bool editsStored = noteRowsSaved(written.rows, target);
     if (written.hiddenStored)
         m_FileHiddenAsSaved = m_FileHidden;
@@ -389,7 +439,9 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
 {
     AtomicFile target(newPath);
     if (!target.open()) {
-        m_prompter.show(PromptIcon::None, formatText(msg::kErrorCreatingFile, pathForMessage(newPath).c_str(), errno));
+        out.notCreated = true;
+        out.notCreatedCode = target.errorCode();
+        out.notCreatedWhy = target.error();
         return SaveResult::Failed;
     }
     if (headerBytes < kReadingFileHeaderSize) {
@@ -416,8 +468,12 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     // The records the load read, each as it read it. One of the window's readings that
     // another program rewrote in place is not the reading shown: it is left out. A
     // reading of another type, which the window never showed, is taken as it is now.
+    // Records the file no longer reaches were cut off by another program: missing, not
+    // rewritten.
     std::uint64_t resume = kReadingFileHeaderSize;
     if (fromHeld) {
+        const std::optional<FileIdentity> now = fileIdentityOf(m_held->descriptor());
+        const std::uint64_t sizeNow = now ? now->size : 0;
         for (const HeldReadingFile::Record &held : m_held->records()) {
             if (!written)
                 break;
@@ -425,9 +481,14 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
                 copy();
                 continue;
             }
-            if (held.shown)
+            if (held.shown) {
                 m_held->markChanged();
-            ++out.leftOut;
+                out.rows.passOver(held.offset);
+            }
+            if (held.offset + held.size > sizeNow)
+                ++out.missing;
+            else
+                ++out.leftOut;
         }
         resume = m_held->recordsEnd();
     }
@@ -445,13 +506,18 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
         return SaveResult::Failed;
     }
     std::vector<std::uint8_t> source_table;
-    if (walk.stop != WalkStop::TableSignature || !readTail(source, walk.offset, source_table)) {
+    // A file cut short of its table since the load: the table is the one the load read.
+    const bool tableAsLoaded = fromHeld && walk.stop != WalkStop::TableSignature && !m_held->loadedTable().empty()
+        && m_held->cutShort();
+    if (tableAsLoaded)
+        source_table = m_held->loadedTable();
+    else if (walk.stop != WalkStop::TableSignature || !readTail(source, walk.offset, source_table)) {
         m_prompter.show(PromptIcon::None, msg::kIncorrectHeaderPositionSaveAs);
         return SaveResult::Failed;
     }
     // Without the readings left out the header's count and table offset are those of
     // the file written.
-    if (out.leftOut > 0) {
+    if (out.leftOut > 0 || out.missing > 0 || tableAsLoaded) {
         putU32(header, kReadingCountFileOffset, records);
         putU32(header, kTableOffsetFileOffset, static_cast<std::uint32_t>(target.size()));
         if (!target.writeAt(0, header)) {
@@ -584,6 +650,7 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
                 continue;
             if (!m_held->readRecord(held, record)) {
                 m_held->markChanged();
+                rows.passOver(held.offset);
                 continue;
             }
             if (!take(walkedRecordAt(held.offset, record, READING_HEAD_SIZE))) {
@@ -603,10 +670,15 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
         return SaveResult::Failed;
     }
+    // A file another program cut short since the load ends with the readings it still
+    // holds: those are written, and the others counted.
+    const bool cutShort = m_held && !stopped && m_held->cutShort();
     switch (walk.stop) {
     case WalkStop::EndOfFile:
     case WalkStop::Truncated:
     case WalkStop::ReadError:
+        if (cutShort)
+            break;
         m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
         return SaveResult::Failed;
     case WalkStop::LengthTooLarge:
@@ -621,11 +693,18 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
             m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
         return SaveResult::Failed;
     }
-    if (const auto missing = std::count(found.begin(), found.end(), false); missing > 0)
+    const auto missing = static_cast<int>(std::count(found.begin(), found.end(), false));
+    const int selected = static_cast<int>(keys.size());
+    const std::string to = pathForMessage(target);
+    const std::string from = pathForMessage(GetPathName());
+    if (missing == 1 && selected == 1)
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kTheSelectedReadingNotWritten, to.c_str(), from.c_str()));
+    else if (missing == 1)
         m_prompter.show(PromptIcon::Warning,
-                        formatText(msg::kSelectedReadingsNotWritten, static_cast<int>(missing),
-                                   static_cast<int>(keys.size()), pathForMessage(target).c_str(),
-                                   pathForMessage(GetPathName()).c_str()));
+                        formatText(msg::kSelectedReadingNotWritten, selected, to.c_str(), from.c_str()));
+    else if (missing > 1)
+        m_prompter.show(PromptIcon::Warning,
+                        formatText(msg::kSelectedReadingsNotWritten, missing, selected, to.c_str(), from.c_str()));
     if (openFile)
         openFile(target);
     return SaveResult::Saved;

@@ -59,15 +59,19 @@ constexpr char kPortStatus[] = "%d, %s";
 constexpr char kDownloadedOne[] = "1 reading downloaded into %s";
 constexpr char kDownloadedMany[] = "%u readings downloaded into %s";
 constexpr char kDownloadAbortedWith[] = "Download aborted: %u readings kept in %s";
+constexpr char kDownloadAbortedWithOne[] = "Download aborted: 1 reading kept in %s";
 constexpr char kDownloadNotFinished[] = "The download could not be finished.";
 // A reading the disk did not take stopped the download.
 constexpr char kDownloadStoppedWriting[] =
     "Download stopped: a reading could not be written to disk.\n%u readings kept in %s";
+constexpr char kDownloadStoppedWritingOne[] =
+    "Download stopped: a reading could not be written to disk.\n1 reading kept in %s";
 // A download over an existing file that stopped before its end, for the reason on the
 // first line, leaves that file as it was.
 constexpr char kStoppedByDisk[] = "Download stopped: a reading could not be written to disk.";
 constexpr char kStoppedByAbort[] = "Download aborted.";
 constexpr char kDownloadStoppedBeside[] = "%s\n%s was left as it was.\nThe %u readings received are kept in %s";
+constexpr char kDownloadStoppedBesideOne[] = "%s\n%s was left as it was.\nThe reading received is kept in %s";
 constexpr char kDownloadStoppedNothingKept[] = "%s\n%s was left as it was.\nThe readings received could not be kept.";
 // The same with the system's reason (a folder that takes no new file: "Permission denied").
 constexpr char kDownloadStoppedNotKeptWhy[] =

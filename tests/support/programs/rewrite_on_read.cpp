@@ -8,14 +8,18 @@
 // checks before that read saw the file untouched; every byte it reads from then on is the
 // new one.
 //
-//   rewrite-on-read FILE SOURCE OFFSET LENGTH [keep-time]
+//   rewrite-on-read FILE SOURCE OFFSET LENGTH [keep-time] [from=POSITION]
 //
-// writes LENGTH bytes of SOURCE from OFFSET over FILE at OFFSET. Exit status 0 once
-// written; 2 when the system refuses the mark (no right to hold reads), 1 on any other
-// failure or after a minute without the read.
+// writes LENGTH bytes of SOURCE from OFFSET over FILE at OFFSET. With from=, the read that
+// waits for the write is the first one to start at or past POSITION of the file: the
+// reader (reading in order) has read every byte before it. Exit status 0 once written; 2
+// when the system refuses the mark (no right to hold reads), 1 on any other failure or
+// after a minute without the read.
 
 #include <sys/fanotify.h>
 #include <sys/stat.h>
+
+#include <dirent.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +52,31 @@ bool rewrite(const char *file, const char *source, off_t offset, std::size_t len
     return done;
 }
 
+// How far the reading process has come in the file: the furthest position of its
+// descriptors of it (one that reads with pread stays at 0). -1 when it cannot be seen.
+long long readerPosition(int pid, const struct stat &file)
+{
+    const std::string process = "/proc/" + std::to_string(pid);
+    DIR *fds = ::opendir((process + "/fd").c_str());
+    if (!fds)
+        return -1;
+    long long furthest = -1;
+    while (const dirent *entry = ::readdir(fds)) {
+        struct stat st {};
+        if (entry->d_name[0] == '.' || ::stat((process + "/fd/" + entry->d_name).c_str(), &st) != 0
+            || st.st_dev != file.st_dev || st.st_ino != file.st_ino)
+            continue;
+        std::FILE *info = std::fopen((process + "/fdinfo/" + entry->d_name).c_str(), "r");
+        long long position = -1;
+        if (info && std::fscanf(info, "pos: %lld", &position) == 1 && position > furthest)
+            furthest = position;
+        if (info)
+            std::fclose(info);
+    }
+    ::closedir(fds);
+    return furthest;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -58,7 +87,20 @@ int main(int argc, char **argv)
     const char *source = argv[2];
     const off_t offset = std::strtoll(argv[3], nullptr, 10);
     const std::size_t length = std::strtoull(argv[4], nullptr, 10);
-    const bool keepTime = argc > 5 && std::string(argv[5]) == "keep-time";
+    bool keepTime = false;
+    long long from = -1;
+    for (int i = 5; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "keep-time")
+            keepTime = true;
+        else if (option.rfind("from=", 0) == 0)
+            from = std::strtoll(option.c_str() + 5, nullptr, 10);
+        else
+            return 1;
+    }
+    struct stat marked {};
+    if (::stat(file, &marked) != 0)
+        return 1;
 
     const int group = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
     if (group < 0)
@@ -89,7 +131,9 @@ int main(int argc, char **argv)
         if (got <= 0)
             return 1;
         struct stat trigger {};
-        if (::stat(go.c_str(), &trigger) == 0) {
+        const auto *first = reinterpret_cast<const fanotify_event_metadata *>(buffer);
+        const bool reached = from < 0 || (FAN_EVENT_OK(first, got) && readerPosition(first->pid, marked) >= from);
+        if (::stat(go.c_str(), &trigger) == 0 && reached) {
             written = rewrite(file, source, offset, length, keepTime);
             ::fanotify_mark(group, FAN_MARK_REMOVE, FAN_ACCESS_PERM, AT_FDCWD, file);
             done = true;

@@ -413,11 +413,13 @@ TEST(ReportSaveSelected, RefusesTheSourceAndStopsCleanly)
               std::vector<std::string>{"The source and target file can not be the same for this operation."});
     EXPECT_EQ(readFileBytes(path), before);
 
-    // The source ends right after a record: nothing is written or opened.
+    // Another program's append torn off inside its record: nothing is written or opened.
     f.prompter.clear();
-    ReadingFileBuilder cut(5.0f);
-    cut.add(sampleReading(1)).add(sampleReading(2)).noTable();
-    f.write(cut);
+    ReadingFileBuilder torn(5.0f);
+    torn.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3));
+    torn.truncateTo(torn.build().tableOffset - 10);
+    f.write(torn);
+    ASSERT_GT(std::filesystem::file_size(path), before.size()) << "the file grew: nothing of it was cut off";
     writeFileBytes(f.dir.file("old.vdt"), {9});
     EXPECT_EQ(f.doc->SaveSelectedReadings(f.dir.file("old.vdt").string(), keys, {}), SaveResult::Failed);
     EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"An unexpected error while opening the file [460]"});

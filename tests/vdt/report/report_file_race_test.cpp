@@ -1,11 +1,13 @@
 // Reads that race with another program's writer: a record rewritten while an export reads
 // the rows, or by a writer that puts the file's modification time back, never gives the
 // report a row of the file as it is now beside rows of the file as it was, and an export
-// or copy that would hold one is not made.
+// or copy that would hold one is not made. A save that read the file while another
+// program wrote it writes nothing of what it read, and asks again.
 
 #include "changed_reading_file.h"
 
 #include "support/child_program.h"
+#include "support/held_read.h"
 
 #include "common/file_messages.h"
 #include "common/text.h"
@@ -178,5 +180,130 @@ TEST(ReportFileRace, ChangesOfTheFilesNamesOrModeLeaveItsRowsReadable)
         EXPECT_EQ(f.list->BuildAllRows(), c.rowsReadable);
         EXPECT_EQ(copyOf(f, {0, 39}).has_value(), c.rowsReadable);
         EXPECT_TRUE(f.prompter.texts().empty());
+    }
+}
+
+namespace {
+
+constexpr int kSaved = 200;
+constexpr int kRewrittenWhileSaved = 100;
+
+// The file with the user's edit of reading 1 and another program's new values of reading
+// kRewrittenWhileSaved, as far as each is given.
+ReadingFileBuilder savedReadings(bool edit, bool rewrite)
+{
+    return operatorReadings(kSaved, [edit, rewrite](SyntheticReading &r, int n) {
+        if (edit && n == 1)
+            r.userFields[0].value = "A-edit";
+        if (rewrite && n == kRewrittenWhileSaved)
+            r.results[0].value = 99.0f;
+    });
+}
+
+struct SaveWhileRewritten {
+    const char *what;
+    bool keepTime; // the other program puts the modification time back
+    PromptAnswer answer;
+};
+const SaveWhileRewritten kSavesWhileRewritten[] = {
+    {"a new time, saved again", false, PromptAnswer::Yes},
+    {"the time put back, not saved", true, PromptAnswer::No},
+};
+
+// How a test has another program rewrite reading kRewrittenWhileSaved in place of the
+// report's file once the report's Save (which it runs, into result) has read every byte
+// before `from`. Nothing, or why the system cannot make it certain.
+using SaveWhileRewriting = std::function<std::optional<std::string>(
+    DocFixture &, const std::filesystem::path &, std::uint64_t from, bool keepTime, SaveResult &result)>;
+
+// A report of kSaved readings whose reading 1 the user edited, saved while another
+// program rewrites the record behind kRewrittenWhileSaved's. False with the reason when
+// the race cannot be made certain.
+std::optional<std::string> expectTheRewriteKept(const SaveWhileRewritten &c, const SaveWhileRewriting &saveWhileRewriting)
+{
+    SCOPED_TRACE(c.what);
+    DocFixture f;
+    const auto path = f.write(savedReadings(false, false));
+    EXPECT_TRUE(f.open(path));
+    EXPECT_TRUE(EndCellEdit(*f.list, *f.doc, 0, f.list->FindColumn("Operator"), "A-edit", "op1"));
+    const std::uint64_t recordEnd = savedReadings(false, false).build().recordOffsets[kRewrittenWhileSaved];
+    // The file system's clock moves on from the load's writes.
+    nextTick();
+
+    f.prompter.answer(c.answer);
+    SaveResult result = SaveResult::Failed;
+    if (auto refused = saveWhileRewriting(f, path, recordEnd, c.keepTime, result))
+        return refused;
+    // The save read the old record, then found the file changed: it asks, as over any
+    // file another program changed, and reads it again on Yes.
+    EXPECT_EQ(f.prompter.texts(),
+              std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str())});
+    if (c.answer == PromptAnswer::Yes) {
+        EXPECT_EQ(result, SaveResult::Saved);
+        EXPECT_EQ(readFileBytes(path), savedReadings(true, true).bytes()) << "the edit beside the other write";
+        EXPECT_FALSE(f.doc->IsModified());
+    } else {
+        EXPECT_EQ(result, SaveResult::Cancelled);
+        EXPECT_EQ(readFileBytes(path), savedReadings(false, true).bytes()) << "the other program's file";
+        EXPECT_TRUE(f.doc->IsModified());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The system holds the save's first read past the record until the other program wrote
+// (fanotify), which needs the right to hold reads.
+TEST(ReportFileRace, AWriteWhileSaveReadsTheFileIsKeptAndAskedAbout)
+{
+    for (const SaveWhileRewritten &c : kSavesWhileRewritten) {
+        const auto refused = expectTheRewriteKept(c, [](DocFixture &f, const std::filesystem::path &path,
+                                                        std::uint64_t from, bool keepTime,
+                                                        SaveResult &result) -> std::optional<std::string> {
+            const auto incoming = savedReadings(false, true).writeTo(f.dir.file("incoming.vdt"));
+            const std::uint64_t offset = savedReadings(false, true).build().recordOffsets[kRewrittenWhileSaved - 1];
+            std::vector<std::string> args{path.string(), incoming.string(), std::to_string(offset),
+                                          std::to_string(from - offset), "from=" + std::to_string(from)};
+            if (keepTime)
+                args.push_back("keep-time");
+            ChildProgram other(REWRITE_ON_READ, args);
+            if (other.firstLine() != "ready") {
+                if (other.end() == 2)
+                    return "the system holds no reads for this account";
+                ADD_FAILURE() << other.allStderr();
+                return std::nullopt;
+            }
+            writeFileBytes(path.string() + ".go", {});
+            result = f.doc->OnFileSave({}, {});
+            EXPECT_EQ(other.end(), 0) << "the other program wrote while the save read";
+            return std::nullopt;
+        });
+        if (refused)
+            GTEST_SKIP() << *refused;
+    }
+}
+
+// Its twin for every account: the saving thread's own reads are held (seccomp), and the
+// other program is a shell's dd.
+TEST(ReportFileRace, AWriteWhileSaveReadsTheFileIsKeptAndAskedAboutOnAnyAccount)
+{
+    for (const SaveWhileRewritten &c : kSavesWhileRewritten) {
+        const auto refused = expectTheRewriteKept(c, [](DocFixture &f, const std::filesystem::path &path,
+                                                        std::uint64_t from, bool keepTime,
+                                                        SaveResult &result) -> std::optional<std::string> {
+            const HeldRead held = runHoldingARead(
+                path, from,
+                [&] {
+                    EXPECT_EQ(rewriteRecordInPlace(path, savedReadings(false, true), kRewrittenWhileSaved - 1, keepTime),
+                              0);
+                },
+                [&] { result = f.doc->OnFileSave({}, {}); });
+            if (held == HeldRead::Refused)
+                return "the system gives no notice of a thread's reads";
+            EXPECT_EQ(held, HeldRead::Held) << "the other program wrote while the save read";
+            return std::nullopt;
+        });
+        if (refused)
+            GTEST_SKIP() << *refused;
     }
 }

@@ -110,7 +110,7 @@ TEST(ReportHeldFile, ReadingsAnotherProgramRewroteInPlaceAreLeftOutAndCounted)
 
     const auto copy = f.dir.file("kept.vdt");
     EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
-    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kReadingsLeftOut, 1, copy.string().c_str(),
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kReadingLeftOut, copy.string().c_str(),
                                                                       path.string().c_str())});
     // The file written holds the other readings, with a header that counts them.
     EXPECT_EQ(readFileBytes(copy), asTheReportShowsIt({1, 2, 3, 4, 6}).bytes());
@@ -148,4 +148,89 @@ TEST(ReportHeldFile, SaveExportsAndCertificatesSayTheFileIsNoLongerThere)
     EXPECT_EQ(readFileBytes(path), asTheReportShowsIt().bytes());
     EXPECT_FALSE(f.doc->IsModified());
     EXPECT_TRUE(f.doc->CheckFileUnchanged());
+}
+
+// Another program cuts the file short in place: Save As and Save Selected Readings As still
+// write what the window shows of the readings it holds, and say how many are missing.
+TEST(ReportHeldFile, AFileCutShortKeepsTheReadingsItStillHolds)
+{
+    constexpr int kShown = 200;
+    const auto withEdit = [](int count) {
+        return operatorReadings(count, [](SyntheticReading &r, int n) {
+            if (n == 50)
+                r.userFields[0].value = "A-edit";
+        });
+    };
+    const BuiltReadingFile shown = operatorReadings(kShown).build();
+    const struct {
+        const char *what;
+        int left; // the readings the file still holds whole
+        std::uint64_t cutAt;
+    } cuts[] = {
+        {"after reading 99", 99, shown.recordOffsets[99]},
+        {"inside the last reading", kShown - 1, shown.recordOffsets[kShown - 1] + 100},
+    };
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        DocFixture f;
+        const auto path = f.write(operatorReadings(kShown));
+        ASSERT_TRUE(f.open(path));
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 49, f.list->FindColumn("Operator"), "A-edit", "op50"));
+        nextTick();
+        ASSERT_EQ(runOtherProgram("truncate -s " + std::to_string(cut.cutAt) + " " + q(path)), 0);
+
+        const auto selected = f.dir.file("selected.vdt");
+        EXPECT_EQ(f.doc->SaveSelectedReadings(selected.string(), keysOf(*f.list, {0, 49, kShown - 1}), {}),
+                  SaveResult::Saved);
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kSelectedReadingNotWritten, 3,
+                                                                          selected.string().c_str(),
+                                                                          path.string().c_str())});
+        DocFixture two;
+        ASSERT_TRUE(two.open(selected));
+        ASSERT_EQ(two.list->itemCount(), 2);
+        EXPECT_EQ(two.cell(1, "Operator"), "A-edit");
+
+        f.prompter.clear();
+        const auto copy = f.dir.file("kept.vdt");
+        EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+        const int missing = kShown - cut.left;
+        EXPECT_EQ(f.prompter.texts(),
+                  std::vector<std::string>{
+                      missing == 1 ? formatText(msg::kReadingMissing, copy.string().c_str(), path.string().c_str())
+                                   : formatText(msg::kReadingsMissing, missing, copy.string().c_str(),
+                                                path.string().c_str())});
+        // The readings it still holds, the edit, and the table as the report read it.
+        EXPECT_EQ(readFileBytes(copy), withEdit(cut.left).bytes());
+        EXPECT_FALSE(f.doc->IsModified());
+    }
+}
+
+// Save, answered Yes at "no longer at", when the file's folder went too: the message says
+// so in words and points to Save As, which keeps the readings elsewhere.
+TEST(ReportHeldFile, SaveIntoAFolderThatIsGoneSaysSoAndSaveAsKeepsTheReadings)
+{
+    DocFixture f;
+    std::filesystem::create_directory(f.dir.file("sub"));
+    const auto path = f.write(operatorReadings(kReadings), "sub/uf.vdt");
+    ASSERT_TRUE(f.open(path));
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
+    ASSERT_EQ(runOtherProgram("mv " + q(f.dir.file("sub")) + " " + q(f.dir.file("renamed"))), 0);
+
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(),
+              (std::vector<std::string>{formatText(msg::kWriteOverGoneFile, path.string().c_str()),
+                                        formatText(msg::kSaveFolderGone, path.string().c_str(),
+                                                   f.dir.file("sub").string().c_str(), "No such file or directory")}));
+    EXPECT_TRUE(f.doc->IsModified());
+    EXPECT_FALSE(std::filesystem::exists(f.dir.file("sub")));
+
+    f.prompter.clear();
+    const auto copy = f.dir.file("kept.vdt");
+    EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_EQ(readFileBytes(copy), operatorReadings(kReadings, [](SyntheticReading &r, int n) {
+                                       if (n == 2)
+                                           r.userFields[0].value = "Smith";
+                                   }).bytes());
 }

@@ -36,6 +36,14 @@ int anotherVdtSaves(const std::filesystem::path &path,
     });
 }
 
+// Another program saves these readings under the report's name: a new file put in its place.
+void anotherFileSavedOver(DocFixture &f, const std::filesystem::path &path, const ReadingFileBuilder &readings)
+{
+    const auto incoming = readings.writeTo(f.dir.file("incoming.vdt"));
+    nextTick();
+    ASSERT_EQ(runOtherProgram("mv " + q(incoming) + " " + q(path)), 0);
+}
+
 std::string operatorOf(const DocFixture &f, int row)
 {
     return f.cell(row, "Operator");
@@ -99,15 +107,13 @@ TEST(ReportSaveOwnChanges, EditsOfReadingsNoLongerInTheFileStayUnsavedAndSaveAsK
     ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 0, op, "A-edit", "op1"));
     ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 2, op, "A-edit3", "op3"));
     // Another VDT downloads into the same name: reading 3 again, and a new reading 4.
-    const auto incoming = operatorReadings({3, 4}).writeTo(f.dir.file("incoming.vdt"));
-    nextTick();
-    ASSERT_EQ(runOtherProgram("mv " + q(incoming) + " " + q(path)), 0);
+    anotherFileSavedOver(f, path, operatorReadings({3, 4}));
 
     f.prompter.answer(PromptAnswer::Yes);
     EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
     EXPECT_EQ(f.prompter.texts(),
               (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()),
-                                        formatText(msg::kEditsNotSaved, 1, path.string().c_str())}));
+                                        formatText(msg::kEditNotSaved, path.string().c_str())}));
     EXPECT_TRUE(f.doc->IsModified()) << "closing the window asks";
     DocFixture saved;
     ASSERT_TRUE(saved.open(path));
@@ -127,4 +133,104 @@ TEST(ReportSaveOwnChanges, EditsOfReadingsNoLongerInTheFileStayUnsavedAndSaveAsK
     EXPECT_EQ(operatorOf(kept, 0), "A-edit");
     EXPECT_EQ(operatorOf(kept, 1), "op2");
     EXPECT_EQ(operatorOf(kept, 2), "A-edit3");
+}
+
+namespace {
+
+// Readings 1 to 3 with the user fields Sample and Lot; fields, when given, are those of
+// reading 2.
+ReadingFileBuilder sampleAndLot(const std::vector<SyntheticUserField> &fields = {})
+{
+    return operatorReadings(3, [&fields](SyntheticReading &r, int n) {
+        r.userFields = {{"Sample", "s" + std::to_string(n)}, {"Lot", "l" + std::to_string(n)}};
+        if (n == 2 && !fields.empty())
+            r.userFields = fields;
+    });
+}
+
+} // namespace
+
+// Save finds an edited field by its name, wherever another program put it in the reading.
+TEST(ReportSaveOwnChanges, AnEditGoesIntoTheFieldOfItsNameOrIsCountedAsNotSaved)
+{
+    const struct {
+        const char *what;
+        std::vector<SyntheticUserField> otherProgramWrote; // reading 2's fields
+        std::vector<SyntheticUserField> saved;              // reading 2's fields after the save
+        bool fieldGone;
+    } cases[] = {
+        {"fields reordered", {{"Lot", "B-lot"}, {"Sample", "s2"}}, {{"Lot", "B-lot"}, {"Sample", "A-edit"}}, false},
+        {"field taken out", {{"Lot", "B-lot"}, {"Batch", "b2"}}, {{"Lot", "B-lot"}, {"Batch", "b2"}}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        const auto path = f.write(sampleAndLot());
+        ASSERT_TRUE(f.open(path));
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Sample"), "A-edit", "s2"));
+        nextTick();
+        ASSERT_EQ(rewriteRecordInPlace(path, sampleAndLot(c.otherProgramWrote), 1, false), 0);
+
+        f.prompter.answer(PromptAnswer::Yes);
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), c.fieldGone ? SaveResult::Failed : SaveResult::Saved);
+        std::vector<std::string> said{formatText(msg::kWriteOverChangedFile, path.string().c_str())};
+        if (c.fieldGone)
+            said.push_back(formatText(msg::kFieldEditNotSaved, path.string().c_str()));
+        EXPECT_EQ(f.prompter.texts(), said);
+        EXPECT_EQ(f.doc->IsModified(), c.fieldGone) << "an edit not saved keeps the window modified";
+        const auto bytes = readFileBytes(path);
+        const auto expected = sampleAndLot(c.saved).build();
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(expected.tableOffset)),
+                  std::vector<std::uint8_t>(expected.bytes.begin(),
+                                            expected.bytes.begin() + static_cast<std::ptrdiff_t>(expected.tableOffset)));
+    }
+}
+
+// A file holding one reading twice, as after a download that appended it twice: the edit of
+// either is saved into its own record, and one with no record left is counted.
+TEST(ReportSaveOwnChanges, ReadingsHeldTwiceAreToldApartByTheirOrder)
+{
+    const auto twice = [](std::map<int, std::string> edits = {}) {
+        ReadingFileBuilder file = operatorReadings({1, 2, 2, 3}, [&edits, i = 0](SyntheticReading &r, int) mutable {
+            if (const auto it = edits.find(i++); it != edits.end())
+                r.userFields[0].value = it->second;
+        });
+        return file;
+    };
+    DocFixture f;
+    const auto path = f.write(twice());
+    ASSERT_TRUE(f.open(path));
+    const int op = f.list->FindColumn("Operator");
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 2, op, "A-edit", "op2"));
+    // The list's order is the user's: the file's order decides.
+    ASSERT_TRUE(f.list->Sort(op, true));
+    const auto positionOfIndex = [&f](int index) {
+        for (int i = 0; i < f.list->itemCount(); ++i)
+            if (f.list->row(i).m_nIndex == index)
+                return i;
+        return -1;
+    };
+    ASSERT_EQ(positionOfIndex(3), 0) << "the edited copy comes first";
+
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_FALSE(f.doc->IsModified());
+    EXPECT_EQ(readFileBytes(path), twice({{2, "A-edit"}}).bytes());
+
+    // The file now holds the reading once: the first of the two takes it.
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, positionOfIndex(3), op, "A-again", "A-edit"));
+    anotherFileSavedOver(f, path, operatorReadings({1, 2, 3}));
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(),
+              (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()),
+                                        formatText(msg::kEditNotSaved, path.string().c_str())}));
+    EXPECT_TRUE(f.doc->IsModified());
+
+    // Save As keeps both as the window shows them.
+    f.prompter.clear();
+    const auto copy = f.dir.file("kept.vdt");
+    EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_EQ(readFileBytes(copy), twice({{2, "A-again"}}).bytes());
 }

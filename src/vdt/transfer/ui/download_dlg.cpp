@@ -544,11 +544,17 @@ void CDownloadDlg::showDownloadEnd()
                           result.notKeptWhy.c_str());
     else if (!result.complete)
         text = formatText(msg::kDownloadStoppedNothingKept, reason, result.leftAsItWas.c_str());
+    else if (!result.leftAsItWas.empty() && result.written == 1)
+        text = formatText(msg::kDownloadStoppedBesideOne, reason, result.leftAsItWas.c_str(), shown.c_str());
     else if (!result.leftAsItWas.empty())
         text = formatText(msg::kDownloadStoppedBeside, reason, result.leftAsItWas.c_str(), result.written,
                           shown.c_str());
+    else if (result.writeFailed && result.written == 1)
+        text = formatText(msg::kDownloadStoppedWritingOne, shown.c_str());
     else if (result.writeFailed)
         text = formatText(msg::kDownloadStoppedWriting, result.written, shown.c_str());
+    else if (result.aborted && result.written == 1)
+        text = formatText(msg::kDownloadAbortedWithOne, shown.c_str());
     else if (result.aborted)
         text = formatText(msg::kDownloadAbortedWith, result.written, shown.c_str());
     else if (result.written == 1)

@@ -86,6 +86,18 @@ std::uint32_t readingCountOf(const std::filesystem::path &path)
     return count;
 }
 
+// The room a file size limit leaves for the readings of path before `reading` (0-based)
+// and its table: a download writing those over it stops at that reading.
+std::uint64_t roomForReadingsBefore(const std::filesystem::path &path, std::size_t reading)
+{
+    std::vector<std::uint64_t> offsets;
+    const WalkResult walk = walkRecordsInFile(path, [&](const WalkedRecord &r) {
+        offsets.push_back(r.offset);
+        return true;
+    });
+    return reading < offsets.size() ? offsets[reading] + (std::filesystem::file_size(path) - walk.offset) : 0;
+}
+
 } // namespace
 
 class DownloadDlgTest : public QObject {
@@ -274,6 +286,39 @@ private slots:
         dialog->setFileOpener([&](const std::string &p) { opened.push_back(p); });
         QTest::mouseClick(dialog->button("done"), Qt::LeftButton);
         QCOMPARE(opened, std::vector<std::string>{kept.string()});
+    }
+
+    // A stop that kept one reading says one reading, over an existing file and in a new one.
+    void aStopThatKeptOneReadingSaysOneReading()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        const auto path = downloadDay(*dialog);
+        QCOMPARE(readingCountOf(path), 4u);
+        const std::uint64_t room = roomForReadingsBefore(path, 1);
+
+        m_prompter.answer(PromptAnswer::Yes);
+        {
+            FileSizeLimit limit(room);
+            QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+        }
+        const auto kept = m_dir->file("day (incomplete).vdt");
+        QCOMPARE(readingCountOf(kept), 1u);
+        QCOMPARE(dialog->downloadStatus()->text(),
+                 QStringLiteral("Download stopped: a reading could not be written to disk.\n%1 was left as it was.\n"
+                                "The reading received is kept in %2")
+                     .arg(QString::fromStdString(path.string()), QString::fromStdString(kept.string())));
+
+        dialog->fileNameEdit()->setText(QStringLiteral("new"));
+        {
+            FileSizeLimit limit(room);
+            QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+        }
+        const auto fresh = m_dir->file("new.vdt");
+        QCOMPARE(readingCountOf(fresh), 1u);
+        QCOMPARE(dialog->downloadStatus()->text(),
+                 QStringLiteral("Download stopped: a reading could not be written to disk.\n1 reading kept in %1")
+                     .arg(QString::fromStdString(fresh.string())));
     }
 
     // The analyzer unplugged while a download replaces a file: the file stays, the

@@ -1,0 +1,101 @@
+#include "support/held_read.h"
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <future>
+#include <thread>
+
+namespace {
+
+// Every read(2) of the calling thread goes to the listener returned; -1 when refused.
+int holdThisThreadsReads()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    // Asked for this thread alone: the right to filter without privileges.
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return -1;
+    return static_cast<int>(
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+}
+
+bool isTheFile(int fd, const struct stat &file)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+}
+
+} // namespace
+
+HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, const std::function<void()> &meanwhile,
+                         const std::function<void()> &work)
+{
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0)
+        return HeldRead::NotReached;
+    std::promise<int> listening;
+    std::atomic<bool> workDone{false};
+    std::thread reader([&] {
+        const int listener = holdThisThreadsReads();
+        listening.set_value(listener);
+        if (listener < 0)
+            return;
+        work();
+        workDone = true;
+    });
+    const int listener = listening.get_future().get();
+    if (listener < 0) {
+        reader.join();
+        return HeldRead::Refused;
+    }
+
+    bool held = false;
+    for (;;) {
+        pollfd wait{listener, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, 100);
+        if (ready == 0) {
+            if (workDone)
+                break; // the thread is ending: nothing of its work reads any more
+            continue;
+        }
+        if (ready < 0 || !(wait.revents & POLLIN))
+            break; // the thread has ended
+        seccomp_notif request;
+        std::memset(&request, 0, sizeof request);
+        if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0)
+            continue; // the read was given up meanwhile
+        // The thread is one of this process: its descriptor is ours to look at.
+        const int fd = static_cast<int>(request.data.args[0]);
+        if (!held && isTheFile(fd, target)) {
+            const off_t position = ::lseek(fd, 0, SEEK_CUR);
+            if (position >= 0 && static_cast<std::uint64_t>(position) >= from) {
+                meanwhile();
+                held = true;
+            }
+        }
+        seccomp_notif_resp response;
+        std::memset(&response, 0, sizeof response);
+        response.id = request.id;
+        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+    // Any read the thread still makes on its way out fails at once instead of waiting.
+    ::close(listener);
+    reader.join();
+    return held ? HeldRead::Held : HeldRead::NotReached;
+}
