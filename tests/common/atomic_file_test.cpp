@@ -823,7 +823,8 @@ TEST(AtomicFile, ACrashDuringARewriteInPlaceLeavesTheNewContentsWhole)
         const auto temporaryFolder = makeUnprivilegedFolder(dir.path(), "tmp");
         const auto path = folder / "run.vdt";
         writeFileBytes(path, old);
-        ASSERT_TRUE(handToUnprivileged(path));
+        // Where the test is not root it writes as itself, and its file is its own already.
+        ASSERT_TRUE(::geteuid() != 0 || handToUnprivileged(path));
         std::optional<ReadOnlyFolder> closed;
         if (cause == InPlaceCause::SecondName)
             std::filesystem::create_hard_link(path, folder / "second.vdt");
