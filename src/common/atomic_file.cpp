@@ -1,19 +1,213 @@
 #include "common/atomic_file.h"
 
+#include "common/file_messages.h"
+#include "common/paths.h"
 #include "common/read_only_file.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 // Links followed one after the other before the path is taken as it is (the system's
 // own limit for a path lookup).
 constexpr int kMaxLinksFollowed = 40;
+// What mkstemp replaces with a unique text.
+constexpr const char *kUniqueSuffix = ".XXXXXX";
+// Numbered names tried for the copy a rewrite in place keeps beside one file.
+constexpr int kMaxKeptCopyNames = 99;
+
+std::filesystem::path folderOf(const std::filesystem::path &file)
+{
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+std::size_t longestNameIn(const std::filesystem::path &folder)
+{
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+}
+
+// The text cut to at most `bytes` bytes, never inside a UTF-8 character.
+std::string cutToBytes(const std::string &text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+// prefix + name + suffix in the folder, the name shortened so that the whole is a name the
+// folder takes: a file whose own name is near the longest allowed still gets its temporary.
+std::filesystem::path nameThatFits(const std::filesystem::path &folder, const std::string &prefix,
+                                   const std::string &name, const std::string &suffix)
+{
+    const std::size_t longest = longestNameIn(folder);
+    const std::size_t fixed = prefix.size() + suffix.size();
+    return folder / (prefix + cutToBytes(name, fixed < longest ? longest - fixed : 0) + suffix);
+}
+
+// "run.vdt" becomes "run (being saved).vdt", then "run (being saved 2).vdt", ...
+std::filesystem::path keptCopyName(const std::filesystem::path &folder, const std::filesystem::path &target, int n)
+{
+    const std::string mark = n == 1 ? " (being saved)" : " (being saved " + std::to_string(n) + ")";
+    const std::string extension = target.extension().string();
+    if (mark.size() + extension.size() < longestNameIn(folder))
+        return nameThatFits(folder, "", target.stem().string(), mark + extension);
+    return nameThatFits(folder, "", target.filename().string(), mark);
+}
+
+// Puts a folder's entries on the disk, so that a name just given survives a power cut. 0,
+// or the errno of the sync; a folder this user may not open (one to drop files into) and a
+// file system without the call pass, as nothing more can be done there.
+int syncFolder(const std::filesystem::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+// Reads a list or a value of extended attributes through `get` (a listxattr or getxattr
+// call), growing the buffer while another program grows what is read. 0 or the errno.
+int readAttributeBytes(const std::function<ssize_t(char *, std::size_t)> &get, std::vector<char> &bytes)
+{
+    for (;;) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0)
+            return errno;
+        bytes.resize(static_cast<std::size_t>(size));
+        if (size == 0)
+            return 0;
+        const ssize_t got = get(bytes.data(), bytes.size());
+        if (got >= 0) {
+            bytes.resize(static_cast<std::size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE)
+            return errno;
+    }
+}
+
+// The names of a file's extended attributes (its ACL is one: system.posix_acl_access);
+// none on a file system that keeps none. 0 or the errno.
+int attributeNames(const std::function<ssize_t(char *, std::size_t)> &list, std::vector<std::string> &names)
+{
+    names.clear();
+    std::vector<char> bytes;
+    if (const int error = readAttributeBytes(list, bytes))
+        return error == ENOTSUP ? 0 : error;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::string name(bytes.data() + at, ::strnlen(bytes.data() + at, bytes.size() - at));
+        at += name.size() + 1;
+        if (!name.empty())
+            names.push_back(name);
+    }
+    return 0;
+}
+
+// Gives the new file at fd the owner, the group and the extended attributes (the ACL
+// among them) the file `from` has: 0, or the errno of what it could not give. Only root
+// may give a file to another owner, and a user only a group of their own; an attribute
+// may be refused too (one of the system's own).
+int takeOverOwnerAndAttributes(int fd, const std::filesystem::path &from, const struct stat &old)
+{
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0)
+        return errno;
+    if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
+        const uid_t owner = mine.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1);
+        const gid_t group = mine.st_gid != old.st_gid ? old.st_gid : static_cast<gid_t>(-1);
+        if (::fchown(fd, owner, group) != 0)
+            return errno;
+    }
+    std::vector<std::string> wanted, present;
+    if (const int error = attributeNames(
+            [&](char *list, std::size_t size) { return ::listxattr(from.c_str(), list, size); }, wanted))
+        return error;
+    if (const int error =
+            attributeNames([&](char *list, std::size_t size) { return ::flistxattr(fd, list, size); }, present))
+        return error;
+    // An ACL the new file took from its folder's default is not the old file's.
+    for (const auto &name : present)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && ::fremovexattr(fd, name.c_str()) != 0)
+            return errno;
+    std::vector<char> value;
+    for (const auto &name : wanted) {
+        const int error = readAttributeBytes(
+            [&](char *bytes, std::size_t size) { return ::getxattr(from.c_str(), name.c_str(), bytes, size); },
+            value);
+        if (error == ENODATA)
+            continue; // removed since it was listed
+        if (error != 0)
+            return error;
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+// A rename over the target that the folder refuses while the file itself may be written:
+// another user's file in a sticky folder, a file mounted over its name.
+bool isRefusedRename(int error)
+{
+    return error == EPERM || error == EACCES || error == EBUSY;
+}
+
+// Writes the bytes whole into a new file named after the target, beside it where its folder
+// takes a new file (with `modeBeside`), else in the system's temporary folder (for this
+// user only), and puts it on the disk: what a crash during a rewrite in place leaves
+// whole. Its path, or empty with errno set.
+std::filesystem::path keepWholeCopy(std::span<const std::uint8_t> bytes, const std::filesystem::path &target,
+                                    mode_t modeBeside)
+{
+    std::error_code ec;
+    std::filesystem::path temporaryFolder = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        temporaryFolder = "/tmp";
+    const std::pair<std::filesystem::path, mode_t> places[] = {{folderOf(target), modeBeside},
+                                                               {temporaryFolder, 0600}};
+    int error = 0;
+    for (const auto &[folder, mode] : places) {
+        for (int n = 1; n <= kMaxKeptCopyNames; ++n) {
+            const std::filesystem::path copy = keptCopyName(folder, target, n);
+            const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd < 0) {
+                error = errno;
+                if (error == EEXIST)
+                    continue;
+                break;
+            }
+            error = writeAllAt(fd, 0, bytes);
+            if (error == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
+                error = errno;
+            if (::close(fd) != 0 && error == 0)
+                error = errno;
+            if (error == 0)
+                error = syncFolder(folder);
+            if (error == 0)
+                return copy;
+            ::unlink(copy.c_str());
+            break;
+        }
+    }
+    errno = error;
+    return {};
+}
 
 // This process may write the file (its effective ids, as open() would judge); errno says
 // why not.
@@ -78,39 +272,58 @@ bool AtomicFile::open()
     m_errorCode = 0;
     m_size = 0;
     m_writeBackFrom = 0;
+    // followSymlinks stops at a link only where the links never end (a loop): a new file
+    // there would replace the link.
+    struct stat link {};
+    if (::lstat(m_target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        struct stat ignored {};
+        if (::stat(m_target.c_str(), &ignored) == 0)
+            errno = ELOOP;
+        return failed(errno);
+    }
     struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    const bool replacesFile = exists && S_ISREG(existing.st_mode);
     // A file the user may not write stays as it is, even where the folder would let a new
     // file take its name.
-    if (exists && S_ISREG(existing.st_mode) && !mayWrite(m_target)) {
-        m_errorCode = errno;
-        m_error = std::strerror(errno);
-        return false;
-    }
+    if (replacesFile && !mayWrite(m_target))
+        return failed(errno);
     if (exists && existing.st_nlink > 1) {
         m_inPlace = true;
         m_open = true;
         return true;
     }
-    const auto folder = m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_fd = ::mkstemp(name.data());
+    std::string name = nameThatFits(folderOf(m_target), ".", m_target.filename().string(), kUniqueSuffix).string();
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0) {
         const int error = errno;
-        if (exists && S_ISREG(existing.st_mode)) {
+        if (replacesFile) {
             m_inPlace = true;
             m_open = true;
             return true;
         }
-        m_errorCode = error;
-        m_error = std::strerror(error);
-        return false;
+        return failed(error);
     }
-    m_tempPath = name.data();
+    m_tempPath = name;
+    // A new file the saver cannot give the old one's owner, group, ACL or attributes (the
+    // saver is not the owner, or not in the file's group) would take them from the people
+    // who share the file: it is written in place instead, which keeps them all.
+    if (replacesFile && takeOverOwnerAndAttributes(m_fd, m_target, existing) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+        m_inPlace = true;
+    }
     m_open = true;
     return true;
+}
+
+bool AtomicFile::failed(int error)
+{
+    m_errorCode = error;
+    m_error = std::strerror(error);
+    return false;
 }
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes)
@@ -162,7 +375,7 @@ std::filesystem::path AtomicFile::contentsPath()
     std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
     if (ec)
         folder = "/tmp";
-    std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    std::string pattern = nameThatFits(folder, ".", m_target.filename().string(), kUniqueSuffix).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         m_errorCode = errno;
@@ -219,25 +432,55 @@ bool AtomicFile::commitInPlace()
         errno = error;
         return failClosing(fd);
     }
-    if (m_ownerOnly && ::fchmod(fd, 0600) != 0) {
+    // From the first byte written until the file is on the disk it holds neither the old
+    // contents nor the new ones whole: a crash or a power cut then would lose both. A whole
+    // copy of the new contents is on the disk first, under a name the user can find, and
+    // goes once the file is synced. Without a place for it nothing is written.
+    const std::filesystem::path copy = keepWholeCopy(m_image, m_target,
+                                                     m_ownerOnly ? static_cast<mode_t>(0600) : before.st_mode & 0777);
+    if (copy.empty()) {
         const int error = errno;
         putBack(fd, before);
         errno = error;
         return failClosing(fd);
     }
-    if (const int error = writeAllAt(fd, 0, m_image)) {
+    if (m_ownerOnly && ::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        putBack(fd, before);
+        ::unlink(copy.c_str());
         errno = error;
         return failClosing(fd);
     }
-    if (::ftruncate(fd, static_cast<off_t>(m_image.size())) != 0 || ::fsync(fd) != 0)
-        return failClosing(fd);
-    if (::close(fd) != 0)
-        return fail();
+    int error = writeAllAt(fd, 0, m_image);
+    if (error == 0 && (::ftruncate(fd, static_cast<off_t>(m_image.size())) != 0 || ::fsync(fd) != 0))
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        // The file may be part new, part old: the copy stays, and the message says where.
+        discard();
+        m_errorCode = error;
+        m_error = formatText(msg::kNewContentsKeptIn, std::strerror(error), pathForMessage(copy.string()).c_str());
+        return false;
+    }
+    ::unlink(copy.c_str());
     m_image.clear();
     m_image.shrink_to_fit();
     m_open = false;
     m_inPlace = false;
     return true;
+}
+
+bool AtomicFile::commitInPlaceFromTemporary()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_scratchPath = std::move(m_tempPath);
+    m_tempPath.clear();
+    m_inPlace = true;
+    return commitInPlace();
 }
 
 bool AtomicFile::failClosing(int fd)
@@ -256,6 +499,13 @@ bool AtomicFile::commit()
     }
     if (m_inPlace)
         return commitInPlace();
+    // The file replaced takes its owner, group, ACL and attributes as they are now, with
+    // what another program changed of them since open(); where that cannot be, and where
+    // the folder refuses the rename, the file is written in place.
+    struct stat existing {};
+    const bool replacesFile = ::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (replacesFile && takeOverOwnerAndAttributes(m_fd, m_target, existing) != 0)
+        return commitInPlaceFromTemporary();
     if (::fchmod(m_fd, modeForContents()) != 0 || ::fsync(m_fd) != 0)
         return fail();
     if (::close(m_fd) != 0) {
@@ -263,10 +513,16 @@ bool AtomicFile::commit()
         return fail();
     }
     m_fd = -1;
-    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+        if (replacesFile && isRefusedRename(errno))
+            return commitInPlaceFromTemporary();
         return fail();
+    }
     m_tempPath.clear();
     m_open = false;
+    // Until the folder is on the disk, a power cut can bring the old file back.
+    if (const int error = syncFolder(folderOf(m_target)))
+        return failed(error);
     return true;
 }
 
@@ -353,6 +609,11 @@ int reserveRoom(int fd, std::uint64_t size)
 {
     if (size == 0)
         return 0;
+    // A file size limit holds for every byte past it, not only for growth: a write there
+    // fails part way also in a file that is already longer.
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+        return EFBIG;
     struct stat before {};
     if (::fstat(fd, &before) != 0)
         return errno;

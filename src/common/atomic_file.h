@@ -1,18 +1,28 @@
 #pragma once
 // Writes a file through a temporary file in the target's own folder and renames it over
 // the target only when everything was written. A failure, or an object destroyed without
-// commit(), leaves the target as it was and removes the temporary file.
+// commit(), leaves the target as it was and removes the temporary file. The folder is put
+// on the disk after the rename, so a power cut cannot bring the old file back.
 //
 // The target is the file a path finally names: a symbolic link is followed, so the file
-// it points at is replaced and the link stays a link. Two cases cannot take the rename:
-// a file with further hard links (the rename would leave them on the old contents) and a
-// writable file in a folder where no new file may be made. Those are written in place at
-// commit, from a complete image of the new contents held in memory, and the room for the
-// image is reserved before an old byte is touched: a full disk (or a file size limit)
-// then fails the commit with the file as it was, byte for byte. A shorter image needs no
-// new room; the file is cut to its size only once every byte of it was written. A file
-// the user may not write is refused at open(), also where the folder would take a new
-// file in its place.
+// it points at is replaced and the link stays a link; links that never end (a loop) are
+// refused with the system's reason. The new file takes the old one's owner, group, mode,
+// ACL and extended attributes before the rename.
+//
+// Some files cannot take the rename: a file with further hard links (the rename would
+// leave them on the old contents), a writable file in a folder where no new file may be
+// made, a file whose owner, group, ACL or attributes the new file cannot take (the saver
+// is not its owner, or not in its group), and a file whose folder refuses the rename (a
+// sticky folder, a file mounted over its name). Those are written in place at commit,
+// from a complete image of the new contents held in memory, and the room for the image is
+// reserved before an old byte is touched: a full disk (or a file size limit) then fails
+// the commit with the file as it was, byte for byte. A shorter image needs no new room;
+// the file is cut to its size only once every byte of it was written. From the first byte
+// written until the file is synced, a whole copy of the new contents lies beside it as
+// "NAME (being saved).EXT" (in the system's temporary folder where its own folder takes no
+// new file), so that a crash then leaves the new contents whole; the copy goes once the
+// file is on the disk. A file the user may not write is refused at open(), also where the
+// folder would take a new file in its place.
 
 #include <cstdint>
 #include <filesystem>
@@ -71,8 +81,13 @@ public:
 
 private:
     bool fail();
+    // Sets the error of the errno given; false.
+    bool failed(int error);
     bool failClosing(int fd);
     bool commitInPlace();
+    // For a file that turns out at commit() not to take the rename: its temporary file's
+    // contents are written in place.
+    bool commitInPlaceFromTemporary();
     bool takeScratchContents();
     // The mode commit() gives the file.
     unsigned modeForContents() const;
@@ -96,9 +111,10 @@ private:
 std::filesystem::path followSymlinks(const std::filesystem::path &path);
 
 // Takes every block an open file of `size` bytes needs (posix_fallocate) before any of its
-// bytes is overwritten, so that a full disk or a file size limit fails here and not part
-// way through the writes. A failed reservation puts the file's size and times back as they
-// were (the times where this user may set them). 0 or the errno of the failure.
+// bytes is overwritten, so that a full disk or a file size limit (which `size` must not
+// pass, also in a file already longer) fails here and not part way through the writes. A
+// failed reservation puts the file's size and times back as they were (the times where
+// this user may set them). 0 or the errno of the failure.
 int reserveRoom(int fd, std::uint64_t size);
 
 // Moves a file to a new name, never over an existing file: 0, EEXIST when the name is

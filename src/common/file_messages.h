@@ -15,4 +15,9 @@ constexpr const char *kPrintoutNotWritten = "The printout '%s' couldn't be writt
 // Its reason when the system gives none.
 constexpr const char *kPrintoutCutShort = "The printout stopped before its end.";
 
+// --- saves ---
+// A rewrite in place that failed after its first byte: the system's reason, then where the
+// whole new contents are.
+constexpr const char *kNewContentsKeptIn = "%s\nThe file may be incomplete; its new contents are kept whole in '%s'.";
+
 } // namespace msg

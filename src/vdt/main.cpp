@@ -1,10 +1,13 @@
 #include "vdt/shell/ui/vdt_application.h"
 
+#include "common/file_size_signal.h"
+
 #include <QApplication>
 #include <clocale>
 
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeSignal();
     QApplication app(argc, argv);
     // Numbers in files, exports and cell texts use a decimal point whatever the user's
     // locale; Qt sets the locale from the environment when the application starts.

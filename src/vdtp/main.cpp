@@ -1,6 +1,7 @@
 // vdtp: the firmware programmer. `vdtp --port DEVICE` talks to the analyzer on DEVICE for
 // this run instead of COM1 (/dev/ttyS0).
 
+#include "common/file_size_signal.h"
 #include "common/ui/file_chooser.h"
 #include "common/ui/message_box_prompter.h"
 #include "vdtp/messages.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeSignal();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QStringLiteral("Vorna"));

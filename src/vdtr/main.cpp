@@ -1,10 +1,13 @@
 #include "vdtr/ui/vdtr_application.h"
 
+#include "common/file_size_signal.h"
+
 #include <QApplication>
 #include <clocale>
 
 int main(int argc, char *argv[])
 {
+    ignoreFileSizeSignal();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QStringLiteral("Vorna"));

@@ -1,17 +1,26 @@
 #include "common/atomic_file.h"
 #include "support/file_size_limit.h"
 #include "support/full_disk.h"
+#include "support/other_program.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -383,6 +392,29 @@ TEST(AtomicFile, ARewriteInPlaceOverTheFileSizeLimitLeavesTheFileAsItWas)
     });
 }
 
+// The limit holds for every byte past it, also where the file is already longer: a
+// rewrite in place of a shorter image that still reaches past it fails before its first
+// byte, with the file as it was.
+TEST(AtomicFile, ARewriteInPlaceReachingPastTheFileSizeLimitLeavesALongerFileAsItWas)
+{
+    TempDir dir;
+    const auto path = dir.file("run.vdt");
+    const std::vector<std::uint8_t> old = pattern(40000, 1);
+    writeFileBytes(path, old);
+    std::filesystem::create_hard_link(path, dir.file("second.vdt"));
+    AtomicFile file(path);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.writesInPlace());
+    ASSERT_TRUE(file.write(pattern(30000, 2)));
+    {
+        FileSizeLimit limit(16384);
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_EQ(file.errorCode(), EFBIG);
+    EXPECT_EQ(readFileBytes(path), old);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"run.vdt", "second.vdt"}));
+}
+
 // A library that names its output file itself writes a file rewritten in place through a
 // scratch file, which commit() copies in and which goes, as it does when nothing is committed.
 TEST(AtomicFile, ContentsWrittenByAnotherWriterReachAFileRewrittenInPlace)
@@ -451,5 +483,380 @@ TEST(AtomicFile, ContentsKeptUnderAnotherNameLeaveTheTargetAndNeverReplaceAFile)
             for (const auto &name : filesIn(dir.path()))
                 std::filesystem::remove(dir.file(name));
         }
+    }
+}
+
+namespace {
+
+struct stat statOf(const std::filesystem::path &path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+// A file's ACL as the system keeps it (the extended attribute system.posix_acl_access):
+// mode 0664, and one more user who may read and write the file.
+std::string aclLettingUserWrite(uid_t user)
+{
+    std::string bytes;
+    const auto put = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+    const struct {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    } entries[] = {{0x01, 6, kNoId}, {0x02, 6, user}, {0x04, 6, kNoId}, {0x10, 6, kNoId}, {0x20, 4, kNoId}};
+    put(2, 4); // the format's version
+    for (const auto &e : entries) {
+        put(e.tag, 2);
+        put(e.permissions, 2);
+        put(e.id, 4);
+    }
+    return bytes;
+}
+
+std::optional<std::string> attributeOf(const std::filesystem::path &path, const char *name)
+{
+    std::string value(4096, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (size < 0)
+        return std::nullopt;
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+constexpr uid_t kDaemonId = 1;
+constexpr const char *kAclName = "system.posix_acl_access";
+constexpr const char *kNoteName = "user.note";
+constexpr const char *kNote = "calibrated on the 2nd";
+
+// Who saves the lab's shared file, and whether a new file can take its place: only one
+// that can be given the old file's owner and group.
+struct SharedFileSaver {
+    const char *who;
+    uid_t account;
+    std::vector<gid_t> groups;
+    bool renames;
+};
+const SharedFileSaver kSharedFileSavers[] = {
+    {"its owner, in the file's group", kOtherAccountId, {kSharedGroupId}, true},
+    {"another member of the file's group", kUnprivilegedId, {kSharedGroupId}, false},
+    {"root", 0, {}, true},
+};
+
+// The lab's shared file "lab.vdt", holding {1, 2, 3}: in a folder everyone may write (no
+// setgid), owned by the other account and the shared group, mode 0664.
+std::filesystem::path sharedLabFile(const TempDir &dir)
+{
+    openToEveryone(dir.path());
+    const auto folder = dir.file("lab");
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0777);
+    const auto path = folder / "lab.vdt";
+    writeFileBytes(path, {1, 2, 3});
+    ::chown(path.c_str(), kOtherAccountId, kSharedGroupId);
+    ::chmod(path.c_str(), 0664);
+    return path;
+}
+
+// Each saver saves the shared file (made by `prepare`, which may add to it) with new
+// contents; the file keeps its owner, group and mode, and its owner may still write it.
+// `check` looks at what else the file kept.
+void saveTheSharedFileAsEachAccount(const std::function<void(const std::filesystem::path &)> &prepare,
+                                    const std::function<void(const std::filesystem::path &)> &check)
+{
+    for (const auto &saver : kSharedFileSavers) {
+        SCOPED_TRACE(saver.who);
+        TempDir dir;
+        const auto path = sharedLabFile(dir);
+        prepare(path);
+        const ino_t before = statOf(path).st_ino;
+        EXPECT_EQ(runAs(saver.account, saver.groups, [&] { return writeThrough(path, {7, 7, 7, 7}); }), 0);
+        EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{7, 7, 7, 7}));
+        const struct stat after = statOf(path);
+        EXPECT_EQ(after.st_uid, kOtherAccountId);
+        EXPECT_EQ(after.st_gid, kSharedGroupId);
+        EXPECT_EQ(after.st_mode & 07777, 0664u);
+        EXPECT_EQ(after.st_ino != before, saver.renames) << "a new file takes the name only where it can be the same";
+        EXPECT_EQ(filesIn(path.parent_path()), std::vector<std::string>{"lab.vdt"});
+        check(path);
+        EXPECT_EQ(runAs(kOtherAccountId, {}, [&] {
+                      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+                      return fd >= 0 && ::close(fd) == 0 ? 0 : 1;
+                  }),
+                  0)
+            << "the owner may write its file";
+    }
+}
+
+} // namespace
+
+// A file shared in a lab folder stays its owner's and its group's, whoever saves it: a save
+// that cannot give a new file the owner (the saver is not root) writes the file in place.
+TEST(AtomicFile, ASharedFileKeepsItsOwnerGroupAndModeWhoeverSavesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another account";
+    saveTheSharedFileAsEachAccount([](const std::filesystem::path &) {}, [](const std::filesystem::path &) {});
+}
+
+// Why the test's file system cannot keep the ACL and the attribute; empty when it can.
+std::string whyNoAclOrAttribute(const TempDir &dir, const std::string &acl)
+{
+    const auto probe = dir.file("probe");
+    writeFileBytes(probe, {1});
+    std::string why;
+    for (const auto &[name, value] : {std::pair{kAclName, acl}, std::pair{kNoteName, std::string(kNote)}})
+        if (why.empty() && ::setxattr(probe.c_str(), name, value.data(), value.size(), 0) != 0)
+            why = "the test's file system keeps no " + std::string(name) + " (" + std::strerror(errno) + ")";
+    std::filesystem::remove(probe);
+    return why;
+}
+
+void giveAclAndAttribute(const std::filesystem::path &path, const std::string &acl)
+{
+    ASSERT_EQ(::setxattr(path.c_str(), kAclName, acl.data(), acl.size(), 0), 0);
+    ASSERT_EQ(::setxattr(path.c_str(), kNoteName, kNote, std::strlen(kNote), 0), 0);
+}
+
+void expectAclAndAttribute(const std::filesystem::path &path, const std::string &acl)
+{
+    EXPECT_EQ(attributeOf(path, kAclName), acl);
+    EXPECT_EQ(attributeOf(path, kNoteName), kNote);
+}
+
+TEST(AtomicFile, ASharedFileKeepsItsAclAndAttributesWhoeverSavesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another account";
+    const std::string acl = aclLettingUserWrite(kDaemonId);
+    if (const std::string why = whyNoAclOrAttribute(TempDir(), acl); !why.empty())
+        GTEST_SKIP() << why;
+    saveTheSharedFileAsEachAccount([&](const std::filesystem::path &path) { giveAclAndAttribute(path, acl); },
+                                   [&](const std::filesystem::path &path) { expectAclAndAttribute(path, acl); });
+}
+
+// The same for the saver's own file, which a new file replaces, under any account.
+TEST(AtomicFile, TheSaversOwnFileKeepsItsAclAndAttributesThroughTheRename)
+{
+    TempDir dir;
+    const std::string acl = aclLettingUserWrite(kDaemonId);
+    if (const std::string why = whyNoAclOrAttribute(dir, acl); !why.empty())
+        GTEST_SKIP() << why;
+    const auto path = dir.file("run.vdt");
+    writeFileBytes(path, {1, 2, 3});
+    giveAclAndAttribute(path, acl);
+    const ino_t before = statOf(path).st_ino;
+    ASSERT_EQ(writeThrough(path, {4, 5}), 0);
+    EXPECT_NE(statOf(path).st_ino, before);
+    EXPECT_EQ(modeOf(path), 0664u);
+    expectAclAndAttribute(path, acl);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"run.vdt"});
+}
+
+// In a folder like /tmp (sticky, everyone may write) a user may not rename over another
+// account's file, which the user may still write: it is written in place.
+TEST(AtomicFile, AnotherAccountsWritableFileInAStickyFolderIsSaved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another account";
+    TempDir dir;
+    openToEveryone(dir.path());
+    const auto folder = dir.file("drop");
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 01777);
+    const auto path = folder / "run.vdt";
+    writeFileBytes(path, {1, 2, 3});
+    ::chown(path.c_str(), kOtherAccountId, kOtherAccountId);
+    ::chmod(path.c_str(), 0666);
+
+    EXPECT_EQ(runUnprivileged([&] { return writeThrough(path, {4, 5, 6, 7}); }), 0);
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{4, 5, 6, 7}));
+    EXPECT_EQ(statOf(path).st_uid, kOtherAccountId);
+    EXPECT_EQ(modeOf(path), 0666u);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"run.vdt"});
+}
+
+// A rename the folder refuses at commit (here over a file mounted on the name) leads to a
+// rewrite in place, as a temporary file that cannot be made does.
+TEST(AtomicFile, AFileTheFolderWillNotRenameOverIsWrittenInPlace)
+{
+    TempDir dir;
+    const auto path = dir.file("mounted.vdt");
+    const auto source = dir.file("source.vdt");
+    writeFileBytes(path, {1, 2, 3});
+    writeFileBytes(source, {9, 9});
+    if (::mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a file over another here (" << std::strerror(errno) << ")";
+    const int result = writeThrough(path, {4, 5, 6, 7});
+    const auto shown = readFileBytes(path);
+    ::umount2(path.c_str(), MNT_DETACH);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shown, (std::vector<std::uint8_t>{4, 5, 6, 7}));
+    EXPECT_EQ(readFileBytes(source), (std::vector<std::uint8_t>{4, 5, 6, 7}));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"mounted.vdt", "source.vdt"}));
+}
+
+// Links that never end name no file: the save is refused with the system's reason, and
+// both links stay.
+TEST(AtomicFile, ALoopOfSymbolicLinksIsRefused)
+{
+    TempDir dir;
+    std::filesystem::create_symlink("b.vdt", dir.file("a.vdt"));
+    std::filesystem::create_symlink("a.vdt", dir.file("b.vdt"));
+    AtomicFile file(dir.file("a.vdt"));
+    EXPECT_FALSE(file.open());
+    EXPECT_EQ(file.errorCode(), ELOOP);
+    EXPECT_EQ(file.error(), std::strerror(ELOOP));
+    std::string error;
+    EXPECT_FALSE(writeWholeFile(dir.file("b.vdt"), std::vector<std::uint8_t>{1}, error));
+    EXPECT_EQ(error, std::strerror(ELOOP));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a.vdt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("b.vdt")));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"a.vdt", "b.vdt"}));
+}
+
+// A name near the longest the folder takes still gets a temporary file of its own, new or
+// replacing, and so the rename.
+TEST(AtomicFile, ANameNearTheLongestAllowedIsSavedThroughATemporaryFile)
+{
+    TempDir dir;
+    for (const std::size_t length : {247u, 248u, 255u}) {
+        for (const bool exists : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + (exists ? " bytes, replaced" : " bytes, new"));
+            // Two-byte characters, so that a cut name would show a broken one.
+            std::string name = std::string(length % 2 ? 1 : 2, 'r') + ".vdt";
+            while (name.size() < length)
+                name.insert(0, "\xC3\xA9");
+            const auto path = dir.file(name);
+            if (exists)
+                writeFileBytes(path, {1, 2, 3});
+            AtomicFile file(path);
+            ASSERT_TRUE(file.open()) << file.error();
+            EXPECT_FALSE(file.writesInPlace());
+            ASSERT_TRUE(file.write(std::vector<std::uint8_t>{4, 5}));
+            ASSERT_TRUE(file.commit()) << file.error();
+            EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{4, 5}));
+            EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{name});
+            std::filesystem::remove(path);
+        }
+    }
+}
+
+// A program the user starts while a save is under way (a viewer, a printer command) does not
+// get the temporary file.
+TEST(AtomicFile, AProgramStartedDuringASaveDoesNotHoldItsTemporaryFile)
+{
+    TempDir dir;
+    AtomicFile file(dir.file("run.vdt"));
+    ASSERT_TRUE(file.open());
+    ASSERT_FALSE(file.temporaryPath().empty());
+    EXPECT_EQ(runOtherProgram("ls -l /proc/$$/fd/ | grep -qF " + shellQuoted(file.temporaryPath().filename().string())
+                              + " && exit 1 || exit 0"),
+              0);
+}
+
+// After the rename the folder is put on the disk, so that a power cut then cannot bring
+// the old file back. Seen in the system calls of a real save.
+TEST(AtomicFile, TheFolderIsSyncedAfterTheRename)
+{
+    TempDir dir;
+    const auto path = dir.file("run.vdt");
+    writeFileBytes(path, {1, 2, 3});
+    if (runOtherProgram("strace -qq -o /dev/null true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no system call tracer here (strace, and the right to trace)";
+    const auto trace = dir.file("trace");
+    // The leak checker of a build with sanitizers cannot work under the tracer.
+    ASSERT_EQ(runOtherProgram("printf new | ASAN_OPTIONS=detect_leaks=0 strace -qq -f -y "
+                              "-e trace=rename,renameat,renameat2,fsync -o "
+                              + shellQuoted(trace.string()) + " " + WRITE_THROUGH + " " + shellQuoted(path.string())),
+              0);
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    std::ifstream in(trace);
+    std::string line;
+    bool renamed = false, folderSynced = false;
+    while (std::getline(in, line)) {
+        if (line.find("rename") != std::string::npos && line.find("= 0") != std::string::npos)
+            renamed = true;
+        else if (renamed && line.find("fsync(") != std::string::npos
+                 && line.find("<" + std::filesystem::canonical(dir.path()).string() + ">") != std::string::npos
+                 && line.find("= 0") != std::string::npos)
+            folderSynced = true;
+    }
+    EXPECT_TRUE(renamed);
+    EXPECT_TRUE(folderSynced) << "no fsync of the folder after the rename in:\n" << [&] {
+        std::ifstream again(trace);
+        return std::string(std::istreambuf_iterator<char>(again), {});
+    }();
+}
+
+namespace {
+
+enum class InPlaceCause { SecondName, ClosedFolder };
+
+// The name and place of the copy a rewrite in place keeps of run.vdt.
+std::filesystem::path keptCopy(InPlaceCause cause, const std::filesystem::path &folder,
+                               const std::filesystem::path &temporaryFolder)
+{
+    return (cause == InPlaceCause::SecondName ? folder : temporaryFolder) / "run (being saved).vdt";
+}
+
+} // namespace
+
+// A crash while a file is rewritten in place leaves the file part new, part old; a whole
+// copy of the new contents is on the disk beside it, or in the temporary folder where the
+// file's folder takes no new file, until the file is synced. A rewrite that ends leaves no
+// copy. The writer runs as a normal user in a process of its own, killed at the first new
+// byte it puts in the file.
+TEST(AtomicFile, ACrashDuringARewriteInPlaceLeavesTheNewContentsWhole)
+{
+    constexpr std::size_t kSize = 16 * 1024 * 1024;
+    const std::vector<std::uint8_t> old = pattern(kSize, 1);
+    const std::vector<std::uint8_t> contents = pattern(kSize, 2);
+    for (const auto cause : {InPlaceCause::SecondName, InPlaceCause::ClosedFolder}) {
+        SCOPED_TRACE(cause == InPlaceCause::SecondName ? "second name" : "folder closed to new files");
+        TempDir dir;
+        const auto folder = makeUnprivilegedFolder(dir.path(), "lab");
+        const auto temporaryFolder = makeUnprivilegedFolder(dir.path(), "tmp");
+        const auto path = folder / "run.vdt";
+        writeFileBytes(path, old);
+        // Where the test is not root it writes as itself, and its file is its own already.
+        ASSERT_TRUE(::geteuid() != 0 || handToUnprivileged(path));
+        std::optional<ReadOnlyFolder> closed;
+        if (cause == InPlaceCause::SecondName)
+            std::filesystem::create_hard_link(path, folder / "second.vdt");
+        else
+            closed.emplace(folder);
+
+        const auto rewrite = [&] {
+            ::setenv("TMPDIR", temporaryFolder.c_str(), 1);
+            AtomicFile file(path);
+            if (!file.open() || !file.writesInPlace() || !file.write(contents))
+                return 1;
+            return file.commit() ? 0 : 2;
+        };
+        const pid_t writer = startAs(kUnprivilegedId, {}, rewrite);
+        ASSERT_GE(writer, 0);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::uint8_t first = old[0];
+        int status = 0;
+        while (first == old[0] && ::waitpid(writer, &status, WNOHANG) == 0)
+            ::pread(fd, &first, 1, 0);
+        ::close(fd);
+        ASSERT_EQ(::kill(writer, SIGKILL), 0) << "the rewrite ended before it could be stopped";
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const auto copy = keptCopy(cause, folder, temporaryFolder);
+        EXPECT_TRUE(readFileBytes(copy) == contents) << "no whole copy of the new contents at " << copy;
+        std::filesystem::remove(copy);
+
+        EXPECT_EQ(runUnprivileged(rewrite), 0);
+        EXPECT_TRUE(readFileBytes(path) == contents);
+        EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy stays after the file was synced";
+        EXPECT_TRUE(filesIn(temporaryFolder).empty());
     }
 }

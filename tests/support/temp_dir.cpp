@@ -26,8 +26,13 @@ TempDir::~TempDir()
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path &path)
 {
+    // Read in blocks: a byte at a time takes seconds for the large files of some tests.
     std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    std::vector<char> block(1 << 20);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+        bytes.insert(bytes.end(), block.begin(), block.begin() + in.gcount());
+    return bytes;
 }
 
 void writeFileBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)

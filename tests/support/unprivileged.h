@@ -14,26 +14,48 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // The account the piece runs as ("nobody").
 inline constexpr uid_t kUnprivilegedId = 65534;
+// A second normal account, for files that belong to someone other than the one who saves
+// them, and a group both may be put in ("users"). Taken by number: the tests give them to
+// processes and files, and need no entry in the system's account list.
+inline constexpr uid_t kOtherAccountId = 1000;
+inline constexpr gid_t kSharedGroupId = 100;
 
-// The child's exit code, or -1 when it did not end normally or could not drop its rights.
-inline int runUnprivileged(const std::function<int()> &work)
+// Starts the piece in a child process as the account, in its group of the same number and
+// the further groups given (where the test does not run as root: as the test's own user),
+// and returns the child's id at once; -1 when there is no child. The child ends with the
+// piece's code, or 126 when it could not drop its rights.
+inline pid_t startAs(uid_t account, const std::vector<gid_t> &groups, const std::function<int()> &work)
 {
     const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    if (::geteuid() == 0
+        && (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(static_cast<gid_t>(account)) != 0
+            || ::setuid(account) != 0))
+        ::_exit(126);
+    ::_exit(work());
+}
+
+// The piece's exit code, run as startAs runs it; -1 when it did not end normally or could
+// not drop its rights.
+inline int runAs(uid_t account, const std::vector<gid_t> &groups, const std::function<int()> &work)
+{
+    const pid_t child = startAs(account, groups, work);
     if (child < 0)
         return -1;
-    if (child == 0) {
-        if (::geteuid() == 0
-            && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0))
-            ::_exit(126);
-        ::_exit(work());
-    }
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status) == 126 ? -1 : WEXITSTATUS(status);
+}
+
+inline int runUnprivileged(const std::function<int()> &work)
+{
+    return runAs(kUnprivilegedId, {}, work);
 }
 
 // Lets everyone into a folder (a test's temporary folder is its owner's alone), so that the
