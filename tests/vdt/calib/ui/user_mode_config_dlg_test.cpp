@@ -528,6 +528,71 @@ private slots:
         again.stop();
     }
 
+    // The analyzer goes away while Get, or Send's question for the user mode's address, waits
+    // for its answer: the loss and the time-out are said, the user cancels, and nothing more
+    // is said or asked of the port; the rows, name and version stay as typed.
+    void aTransferBrokenOffByALostAnalyzerSaysNoMoreAndKeepsTheRows()
+    {
+        const struct {
+            const char *button;
+            std::uint8_t command; // the request whose answer the analyzer takes away with it
+            int after;            // such requests answered before it
+        } cases[] = {
+            {"getFromAnalyzer", R_READ_USERMODE, 0},
+            {"sendToAnalyzer", R_READ_MEMORY, 0},         // the firmware tag
+            {"sendToAnalyzer", R_GET_LIBRARY_ADDRESS, 0}, // the user mode's area
+        };
+        for (const auto &c : cases) {
+            qInfo("%s, lost at command %d", c.button, c.command);
+            m_prompter.clear();
+            m_profile = MemoryProfile();
+            TempDir links;
+            SimOptions options;
+            options.linkPath = links.file("analyzer").string();
+            startSim(nullptr, options);
+            CSerialPort &port = m_link->port();
+            port.setPump(pumpGuiEvents);
+            SerialReportRelay relay(
+                port, [this](const SerialReport &report) { m_prompter.show(PromptIcon::Error, report.text); });
+            auto dialog = openDialog();
+            loadStandIn(*dialog);
+            QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Paint"));
+            QTest::keyClicks(dialog->versionEdit(), QStringLiteral("2.1"));
+            QTest::keyClicks(dialog->row(0), QStringLiteral("Pb = Zn * 2"));
+            QTest::keyClicks(dialog->row(3), QStringLiteral("Ti = Ba"));
+            m_prompter.clear();
+
+            m_sim->injectFault({SimFaultKind::LateReply, 1, 30000, c.command, 0, c.after});
+            QTimer unplug;
+            unplug.setInterval(5);
+            connect(&unplug, &QTimer::timeout, [this, &unplug] {
+                for (const SimLogEntry &entry : m_sim->log()) {
+                    if (entry.note.starts_with("fault: late reply, waiting 30000")) {
+                        unplug.stop();
+                        m_sim->stop();
+                    }
+                }
+            });
+            unplug.start();
+            // The wait that the loss runs out is made short; the answers before it come at once.
+            port.timing().timeoutScale = 0.25;
+            m_prompter.answer(PromptAnswer::Cancel);
+            QTest::mouseClick(dialog->button(c.button), Qt::LeftButton);
+            QVERIFY(!unplug.isActive());
+            QCOMPARE(m_prompter.texts(),
+                     (std::vector<std::string>{"WaitCommEvent Failed: Error Code = 5\nThe device is no longer there: "
+                                               "its cable may have been unplugged or the analyzer switched off.",
+                                               "Hardware not ready"}));
+            QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("Paint"));
+            QCOMPARE(dialog->versionEdit()->text(), QStringLiteral("2.1"));
+            QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Pb = Zn * 2"));
+            QCOMPARE(dialog->row(3)->toPlainText(), QStringLiteral("Ti = Ba"));
+            QVERIFY(!port.isOpen());
+            QVERIFY(dialog->button("connect")->isEnabled());
+            dialog.reset();
+        }
+    }
+
     // The analyzer goes away while the window waits: coming back to it, Connect is offered.
     void anAnalyzerLostWhileIdleOffersConnect()
     {
