@@ -219,15 +219,15 @@ int CRemoteCmdHelper::CheckCalibrationTag()
         [&](const CRemoteCommand &command, CRemoteCommand *reply) { return SendAndWait(command, reply); }, m_owner);
 }
 
-std::uint32_t GetLibraryAddress(CSerialPort &port, int areaType, Prompter &owner)
+std::optional<std::uint32_t> GetLibraryAddress(CSerialPort &port, int areaType, Prompter &owner)
 {
     auto command = std::make_unique<CRemoteCommand>();
     command->m_cCommand = R_GET_LIBRARY_ADDRESS;
     command->m_cAreaType = static_cast<std::uint8_t>(areaType);
     if (!command->BuildFrame(owner))
-        return 0;
+        return std::nullopt;
     auto reply = std::make_unique<CRemoteCommand>();
     if (SendRemoteCommand(port, *command, owner, reply.get()) != SEND_SUCCESS)
-        return 0;
+        return std::nullopt;
     return reply->m_cAreaStatus == kAreaPresent ? reply->m_nAddress : 0;
 }

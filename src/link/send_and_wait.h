@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Prompter;
 
@@ -57,8 +58,9 @@ int CheckCalibrationTag(CSerialPort &port, Prompter &owner);
 // flag); `send` returns what a send-and-wait returns and fills the reply on success.
 using SendAndWaitFunction = std::function<int(const CRemoteCommand &command, CRemoteCommand *reply)>;
 int CheckCalibrationTagWith(const SendAndWaitFunction &send, Prompter &owner);
-// The address of an area type, 0 when the analyzer reports none or the command failed.
-std::uint32_t GetLibraryAddress(CSerialPort &port, int areaType, Prompter &owner);
+// The address of an area type, 0 when the analyzer reports none; nothing when the exchange
+// itself broke off (the user cancelled, or the port was lost), which its boxes have said.
+std::optional<std::uint32_t> GetLibraryAddress(CSerialPort &port, int areaType, Prompter &owner);
 
 // What a dialog uses for one operation: its own cancel flag and a 3000 ms reply time-out.
 class CRemoteCmdHelper {

@@ -85,6 +85,10 @@ public:
     int UploadLibrary(const TransferView &view);
     int DownloadLibrary(const TransferView &view);
 
+    // The port is open on a device that has failed for good (a hung-up line): the analyzer
+    // was lost, whenever that happened.
+    bool LineLost() { return IsOpen() && !m_serial.ClearErrors(); }
+
     void SetCancel(bool cancel) { m_bCancel = cancel; }
     bool IsCancelled() const { return m_bCancel; }
 
@@ -122,8 +126,6 @@ private:
     int RunUpload(const TransferView &view);
     int RunDownload(const TransferView &view);
     int EndOfTransfer(int result);
-    // The port is open on a device that has failed for good (a hung-up line).
-    bool LineLost() { return IsOpen() && !m_serial.ClearErrors(); }
     // The address request. Only a 5.0 answer or a 4.0 analyzer gives a place; any other
     // outcome ends the transfer with the code in `result`.
     bool RequestArea(const LibraryArea &area, AreaPlace &place, int &result, const TransferView &view);

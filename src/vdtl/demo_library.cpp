@@ -3,6 +3,8 @@
 #include "common/atomic_file.h"
 #include "vdtl/library_file.h"
 
+#include <algorithm>
+
 namespace {
 struct Range {
     const char *symbol;
@@ -57,9 +59,25 @@ bool writeFile(const std::filesystem::path &path, const std::vector<std::uint8_t
     }
     return true;
 }
+
+// A file at path that is not byte for byte what the demo writes there: the user's (a
+// library saved with changes, or a file of the same name), never written over.
+bool holdsOtherBytes(const std::filesystem::path &path, const std::vector<std::uint8_t> &bytes)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+        return false;
+    std::string contents;
+    std::string error;
+    if (!readWholeFile(path, contents, error))
+        return true;
+    return !std::equal(contents.begin(), contents.end(), bytes.begin(), bytes.end(),
+                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
 } // namespace
 
-std::vector<std::filesystem::path> writeDemoLibraries(const std::filesystem::path &folder, std::string &error)
+std::vector<std::filesystem::path> writeDemoLibraries(const std::filesystem::path &folder, std::string &error,
+                                                      std::vector<std::filesystem::path> *kept)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -85,12 +103,16 @@ std::vector<std::filesystem::path> writeDemoLibraries(const std::filesystem::pat
         {"C93200", {{"Cu", 8100, 8500}, {"Sn", 630, 750}, {"Pb", 600, 800}, {"Zn", 200, 400}}, 0x02},
     };
 
-    std::vector<std::filesystem::path> written;
+    std::vector<std::filesystem::path> files;
     auto add = [&](const char *name, const std::vector<std::uint8_t> &bytes) {
         const auto path = folder / name;
-        if (!writeFile(path, bytes, error))
+        if (holdsOtherBytes(path, bytes)) {
+            if (kept)
+                kept->push_back(path);
+        } else if (!writeFile(path, bytes, error)) {
             return false;
-        written.push_back(path);
+        }
+        files.push_back(path);
         return true;
     };
 
@@ -150,5 +172,5 @@ std::vector<std::filesystem::path> writeDemoLibraries(const std::filesystem::pat
     }
     if (!add("OldSteels.alb", serializeOldLibraryFile(static_cast<std::uint16_t>(old.size()), 3.5f, old)))
         return {};
-    return written;
+    return files;
 }

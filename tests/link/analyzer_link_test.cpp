@@ -183,7 +183,7 @@ TEST(AnalyzerLink, EveryGenerationPassesTheTestAndTellsItsLayout)
             // Newer analyzers name their areas.
             for (std::uint8_t type = AREA_CALIBRATION_TABLES; type <= AREA_USERS; ++type) {
                 SCOPED_TRACE(int(type));
-                const std::uint32_t address = GetLibraryAddress(link.port, type, link.prompter);
+                const std::uint32_t address = GetLibraryAddress(link.port, type, link.prompter).value_or(0);
                 EXPECT_NE(address, 0u);
                 EXPECT_EQ(address, link.simAreaAddress(type));
             }
@@ -199,7 +199,7 @@ TEST(AnalyzerLink, EveryGenerationPassesTheTestAndTellsItsLayout)
                 EXPECT_EQ(olderLayoutAreaAddress(type), link.simAreaAddress(type)) << int(type);
             EXPECT_EQ(olderLayoutAreaAddress(AREA_USERS), 0u);
             link.prompter.answer(PromptAnswer::Cancel);
-            EXPECT_EQ(GetLibraryAddress(link.port, AREA_USER_MODE1, link.prompter), 0u);
+            EXPECT_EQ(GetLibraryAddress(link.port, AREA_USER_MODE1, link.prompter), std::nullopt);
             EXPECT_EQ(link.prompter.texts(), std::vector<std::string>{kFailedFive});
         }
     }

@@ -83,9 +83,20 @@ const USER_MODE_AREA &CUserModeTransfer::SelectedArea() const
     return area ? *area : *userModeArea(USER_MODE1);
 }
 
-std::uint32_t CUserModeTransfer::FindAreaAddress(const USER_MODE_AREA &area)
+std::optional<std::uint32_t> CUserModeTransfer::FindAreaAddress(const USER_MODE_AREA &area)
 {
-    if (CheckCalibrationTag(m_Port, m_Prompter) == 0)
+    // A tag read that broke off (Cancel at a time-out or after failures, the port lost) ends
+    // here: asking for the address next would only add a false reason to the boxes shown.
+    int sent = SEND_SUCCESS;
+    const int layout = CheckCalibrationTagWith(
+        [&](const CRemoteCommand &command, CRemoteCommand *reply) {
+            sent = SendRemoteCommand(m_Port, command, m_Prompter, reply);
+            return sent;
+        },
+        m_Prompter);
+    if (sent != SEND_SUCCESS)
+        return std::nullopt;
+    if (layout == 0)
         return area.olderLayoutAddress;
     return GetLibraryAddress(m_Port, area.areaType, m_Prompter);
 }
@@ -146,7 +157,10 @@ int CUserModeTransfer::SendToAnalyzer()
         return kTransferFailed;
     }
     const USER_MODE_AREA &area = SelectedArea();
-    const std::uint32_t address = FindAreaAddress(area);
+    const std::optional<std::uint32_t> found = FindAreaAddress(area);
+    if (!found)
+        return kTransferFailed;
+    const std::uint32_t address = *found;
     if (address == 0) {
         m_Prompter.show(PromptIcon::Warning, msg::kUnexpectedAddress);
         return kTransferFailed;
@@ -196,14 +210,13 @@ void CUserModeTransfer::OnGetFromAnalyzer()
 
 int CUserModeTransfer::ReadFromAnalyzer()
 {
-    m_Config.OnClear();
-
     auto command = std::make_unique<CRemoteCommand>();
     command->m_cCommand = R_READ_USERMODE;
     command->m_cUserModeId = SelectedArea().modeId;
     auto reply = std::make_unique<CRemoteCommand>();
     if (!command->BuildFrame(m_Prompter) || SendAndWait(*command, reply.get()) != SEND_SUCCESS)
         return kTransferAborted;
+    m_Config.OnClear();
     return TakeUserModeImage(reply->data());
 }
 
@@ -289,13 +302,14 @@ void CUserModeTransfer::OnResetMode()
         return;
     EnableButtons(false);
     const USER_MODE_AREA &area = SelectedArea();
-    const std::uint32_t address = FindAreaAddress(area);
-    if (address == 0) {
+    const std::optional<std::uint32_t> address = FindAreaAddress(area);
+    // A query broken off has said why in its boxes.
+    if (address && *address == 0) {
         m_Prompter.show(PromptIcon::Warning, msg::kUnexpectedAddress);
-    } else {
+    } else if (address) {
         USER_MODE_HEAD head;
         head.tag = area.tag;
-        head.address = address;
+        head.address = *address;
         head.modeId = area.modeId;
         ByteWriter bytes(USER_MODE_HEAD_SIZE);
         writeUserModeHead(bytes, head);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 class CRemoteCommand;
@@ -48,10 +49,11 @@ public:
 
     void OnSendToAnalyzer();
     // The three frames of a verified user mode; 0, 201 when nothing was sent (no name, no
-    // address), or the failing send-and-wait's result.
+    // address, the address query broken off), or the failing send-and-wait's result.
     int SendToAnalyzer();
     void OnGetFromAnalyzer();
-    // 0, 100, 201, 202 (the area is empty) or 209 (no equations).
+    // 0, 100, 201, 202 (the area is empty) or 209 (no equations). The rows are emptied only
+    // once the analyzer's whole reply has come: a read that breaks off leaves them as typed.
     int ReadFromAnalyzer();
     // The rows, lists and fields from a user-mode image as R_READ_USERMODE brought it:
     // 0, 201, 202 or 209. Rows are filled in order; after a fault the ones filled stay. An
@@ -60,8 +62,10 @@ public:
     void OnResetMode();
 
     // The selected user mode's area: the fixed address on analyzers of the older memory
-    // layout, else the one the analyzer reports (0 when it reports none).
-    std::uint32_t FindAreaAddress(const USER_MODE_AREA &area);
+    // layout, else the one the analyzer reports (0 when it reports none). Nothing when an
+    // exchange broke off (the user cancelled, the analyzer was lost): its boxes have said
+    // why, and nothing more is asked of the analyzer.
+    std::optional<std::uint32_t> FindAreaAddress(const USER_MODE_AREA &area);
     // The head as Send builds it from the dialog's fields and the last verification.
     USER_MODE_HEAD BuildHead(const USER_MODE_AREA &area, std::uint32_t address) const;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -41,10 +42,37 @@ std::string formatValueCell(const ValueAndError &v, std::string_view separator, 
 }
 
 
-// A cell of a run's average: the value and error of a cell that holds a sign between
-// them, as splitValueCell reads them but in double. A data or user field typed by hand
-// may hold either form of the sign, whichever the report's is; a sign with no number
-// around it reads 0 and counts, as the value cells always have.
+// The number a value cell's value holds, read as readMeasuredValue reads it (behind the
+// mark of a flagged result); none where no number stands there ("n/a", "< LOD", nothing)
+// or where it is no finite number.
+std::optional<double> measuredNumber(std::string_view valueText)
+{
+    std::string_view text = valueText;
+    const auto skipBlanks = [&text] {
+        while (!text.empty() && isSpaceByte(text.front()))
+            text.remove_prefix(1);
+    };
+    skipBlanks();
+    if (!text.empty() && text.front() == kFlaggedValueMark)
+        text.remove_prefix(1);
+    skipBlanks();
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc{} || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+// A cell of a run's average: the value and error of a cell whose value holds a number,
+// with either form of the sign after it (a data or user field typed by hand may hold
+// either, whatever the report's is). An error without a number reads 0.
 struct MeanCell {
     double value = 0;
     double error = 0;
@@ -63,9 +91,11 @@ std::optional<MeanCell> splitMeanCell(const std::string &cell, std::string_view 
     }
     if (at == std::string::npos)
         return std::nullopt;
-    const auto valueText = std::string_view(cell).substr(0, at);
-    const auto errorText = trim(std::string_view(cell).substr(at + length));
-    return MeanCell{readMeasuredValue(valueText), textToDouble(errorText)};
+    const auto value = measuredNumber(std::string_view(cell).substr(0, at));
+    if (!value)
+        return std::nullopt;
+    const auto error = measuredNumber(std::string_view(cell).substr(at + length));
+    return MeanCell{*value, error.value_or(0.0)};
 }
 
 // The sum of a column's numbers, added smallest first: the same numbers give the same

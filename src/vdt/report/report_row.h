@@ -84,10 +84,11 @@ public:
 // The average row of a run of rows (one sample's readings), column by column: a column's
 // value and error are the means over the rows that hold a value in it (a value, the
 // separator and an error), so a blank or "< LOD" cell leaves the others' mean as it is,
-// wherever it stands in the run. A flagged value (its '*') counts by its value; a data or
-// user field typed with either form of the sign (the byte 0xB1 or "+/-") counts, as 0 where no
-// number stands around it; a cell without the sign (blank, text, a number alone) counts
-// nowhere. A column in which no row holds a value stays empty, as does every cell of text.
+// wherever it stands in the run. A cell counts only by the number its value holds: a
+// flagged value (its '*') counts by its value, a data or user field typed with either form
+// of the sign (the byte 0xB1 or "+/-") counts when a number stands before the sign, and a
+// cell with no number there ("n/a ± n/a", "< LOD", the sign alone) counts nowhere, as a
+// blank does. A cell without the sign (text, a number alone) counts nowhere either. A column in which no row holds a value stays empty, as does every cell of text.
 // Sums of the rows' cells (CReportRow::Add) would count a blank cell as 0 in one place and
 // empty the sum in another, so the averages take this instead. The means are taken in
 // double over the numbers in one order, so the rows' order never changes a digit.

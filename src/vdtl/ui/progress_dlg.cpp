@@ -169,6 +169,15 @@ void CTVProgressDlg::OnDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // A transfer that failed while the analyzer still answered (a reply cut short, a refusal)
+    // and whose analyzer has gone since, while the window showed the failure, ends as one the
+    // loss stopped: left as it is, the port would stay open on a dead line and only the next
+    // transfer would tell.
+    if (m_bDone && m_result != CCommMgr::kTransferDone && m_mgr.LineLost()) {
+        m_prompter.show(PromptIcon::Warning, msg::kAnalyzerLost);
+        m_prompter.show(PromptIcon::None, m_mode == kUpload ? msg::kUploadStopped : msg::kDownloadStopped);
+        m_bDone = false;
+    }
     if (!m_bDone) {
         m_prompter.show(PromptIcon::None, msg::kPressConnectAgain);
         m_mgr.Disconnect();

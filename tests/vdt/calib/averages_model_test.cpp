@@ -257,6 +257,31 @@ TEST_F(AveragesFixture, EachColumnIsAveragedOverTheReadingsThatHoldAValueInIt)
     }
 }
 
+// A field typed by hand counts in its sample's average only by the number before its sign:
+// "n/a ± n/a", "< LOD" and a blank count nowhere, so one reading of 10.00 averages 10.00.
+TEST_F(AveragesFixture, ATypedFieldCountsOnlyByTheNumberItHolds)
+{
+    ReadingFileBuilder file(5.0f);
+    const char *typed[] = {"10.00 \xB1 0.00", "n/a \xB1 n/a", "", "< LOD", "n/a +/- n/a"};
+    std::uint32_t number = 1;
+    for (const char *au : typed) {
+        SyntheticReading r;
+        r.number = number++;
+        r.userFields = {{"Sample", "A"}, {"Au", au}};
+        r.results = {{"Fe", 70.0f, 0.2f, 0.0f}};
+        file.add(r);
+    }
+    ASSERT_TRUE(open(write(file)));
+    std::ofstream(startup.file("VDTCalfactors.txt")) << "A,Fe=70,\n";
+    makeModel();
+    ASSERT_EQ(cell(1, "Au"), "n/a \xB1 n/a");
+    ASSERT_TRUE(model->Open());
+    model->ComputeAverages();
+    ASSERT_EQ(model->averageRows().size(), 1u);
+    EXPECT_EQ(average(0, "Au"), valueCell("10.00", "0.00"));
+    EXPECT_EQ(average(0, "Fe"), valueCell("70.00", "0.20"));
+}
+
 TEST_F(AveragesFixture, AveragesFollowTheReportsSignWhateverTheLanguageIsNow)
 {
     openReadings({{"A", 70.0f}, {"A", 71.0f}});

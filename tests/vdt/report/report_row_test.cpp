@@ -176,11 +176,11 @@ TEST(ReportRowMean, TheAverageDoesNotDependOnTheReadingsOrder)
     }
 }
 
-// What a cell adds to its column's average, in a report of either sign: a cell with the
-// sign counts by the numbers around it, as 0 where there are none; a data or user field
-// typed with the other form of the sign counts as well; a cell without the sign counts
-// nowhere, as a blank does.
-TEST(ReportRowMean, ACellCountsByTheSignItHolds)
+// What a cell adds to its column's average, in a report of either sign: a cell counts
+// only by the number before its sign, whichever form of the sign a data or user field was
+// typed with; a cell with no number there, or without the sign, counts nowhere, as a blank
+// does.
+TEST(ReportRowMean, ACellCountsOnlyByTheNumberItHolds)
 {
     const struct {
         std::string cell;
@@ -191,13 +191,21 @@ TEST(ReportRowMean, ACellCountsByTheSignItHolds)
         {"abc", "10.00", "1.00"},
         {"12.5", "10.00", "1.00"},
         {"< LOD : 0.60", "10.00", "1.00"},
-        {PM, "5.00", "0.50"},
-        {"+/-", "5.00", "0.50"},
-        {"n/a " + PM + " n/a", "5.00", "0.50"},
-        {" +/- 4", "5.00", "2.50"},
+        {PM, "10.00", "1.00"},
+        {"+/-", "10.00", "1.00"},
+        {"n/a " + PM + " n/a", "10.00", "1.00"},
+        {"n/a +/- 3", "10.00", "1.00"},
+        {" +/- 4", "10.00", "1.00"},
+        {"< LOD " + PM + " 0.60", "10.00", "1.00"},
+        {"nan " + PM + " 1", "10.00", "1.00"},
+        {"inf +/- 1", "10.00", "1.00"},
+        {"- " + PM + " 1", "10.00", "1.00"},
+        {"10.00 " + PM + " 0.00", "10.00", "0.50"},
         {"20.00   " + PM + "   3.00", "15.00", "2.00"},
         {"20 +/- 3", "15.00", "2.00"},
+        {"-2.00 " + PM + " 1.00", "4.00", "1.00"},
         {"*20.00  " + PM + "  3.00", "15.00", "2.00"},
+        {"20.00 " + PM + " n/a", "15.00", "0.50"},
     };
     for (const std::string &separator : {PM, std::string("+/-")}) {
         for (const auto &c : cases) {

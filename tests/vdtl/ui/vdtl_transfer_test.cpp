@@ -298,36 +298,58 @@ private slots:
         QVERIFY(b.action(CMainFrame::Connect)->isEnabled());
     }
 
-    // The analyzer goes away (the simulator's end of the line closes): during a download
-    // while a reply is awaited, or while the port stood open between transfers. Either way
-    // the user is told, the port is closed and the tool bar offers Connect again.
+    // The analyzer goes away (the simulator's end of the line closes): while the port stood
+    // open between transfers, while the library's type is chosen right after Download, while
+    // a reply is awaited, or once a download has failed on a reply cut short and its window
+    // still shows the failure. Every way the user is told, the port is closed and the tool
+    // bar offers Connect again.
     void aLostAnalyzerIsSaidAndTheToolBarShowsTheLinkClosed()
     {
         const std::string portSaysGone = "While WaitCommEvent, get overlapped 5\nThe device is no longer there: its "
                                          "cable may have been unplugged or the analyzer switched off.";
+        enum When { BeforeTheCommand, WhileChoosing, WhileWaiting, AfterAFailure };
+        // How the transfer fails before the analyzer goes (AfterAFailure): the tag's reply cut
+        // short, or every try of the erase refused.
+        const SimFault cutShort{SimFaultKind::Truncated, 1, 0, R_READ_MEMORY};
+        const SimFault refused{SimFaultKind::Fail, 1 + CCommMgr::kResendLimit, 0, R_REPROGRAM};
         const struct {
             CMainFrame::Command command;
-            bool whileWaiting;
+            When when;
             std::vector<std::string> texts;
+            const char *failed = ""; // the window's bar and status line as Done is offered
         } cases[] = {
-            {CMainFrame::DownloadFromInstrument, true, {portSaysGone, msg::kDownloadStopped, msg::kPressConnectAgain}},
-            {CMainFrame::DownloadFromInstrument, false, {msg::kAnalyzerLost, msg::kDownloadStopped, msg::kPressConnectAgain}},
-            {CMainFrame::UploadToInstrument, false, {msg::kAnalyzerLost, msg::kUploadStopped, msg::kPressConnectAgain}},
+            {CMainFrame::DownloadFromInstrument, WhileWaiting, {portSaysGone, msg::kDownloadStopped, msg::kPressConnectAgain}},
+            {CMainFrame::DownloadFromInstrument, BeforeTheCommand, {msg::kAnalyzerLost, msg::kDownloadStopped, msg::kPressConnectAgain}},
+            {CMainFrame::DownloadFromInstrument, WhileChoosing, {msg::kAnalyzerLost, msg::kDownloadStopped, msg::kPressConnectAgain}},
+            {CMainFrame::DownloadFromInstrument, AfterAFailure,
+             {msg::kAnalyzerLost, msg::kDownloadStopped, msg::kPressConnectAgain}, "0% - failed|ERROR: Aborting Download"},
+            {CMainFrame::UploadToInstrument, BeforeTheCommand, {msg::kAnalyzerLost, msg::kUploadStopped, msg::kPressConnectAgain}},
+            {CMainFrame::UploadToInstrument, AfterAFailure,
+             {msg::kConnectionProblem, msg::kAnalyzerLost, msg::kUploadStopped, msg::kPressConnectAgain},
+             "0% - failed|ERROR : Received fail . Aborting Download"},
         };
         for (const auto &c : cases) {
+            qInfo("command %d, lost at %d", int(c.command), int(c.when));
             Bench b(labAnalyzer());
             b.e().open({"Steels.alb"});
             QVERIFY(b.e().frame()->runCommand(CMainFrame::Connect));
-            if (c.whileWaiting)
+            if (c.when == WhileWaiting)
                 b.sim.injectFault({SimFaultKind::LateReply, 1, 30000, R_READ_MEMORY, 0, 2});
-            else
+            else if (c.when == BeforeTheCommand)
                 b.sim.stop();
+            else if (c.when == AfterAFailure)
+                b.sim.injectFault(c.command == CMainFrame::DownloadFromInstrument ? cutShort : refused);
             if (c.command == CMainFrame::DownloadFromInstrument)
-                whenModal<CSelectLibDlg>([](CSelectLibDlg *dialog) { QTest::mouseClick(dialog->okButton(), Qt::LeftButton); });
+                whenModal<CSelectLibDlg>([&](CSelectLibDlg *dialog) {
+                    if (c.when == WhileChoosing)
+                        b.sim.stop();
+                    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+                });
             bool doneOffered = false;
+            QString failure;
             whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
                 QPointer<CTVProgressDlg> guard(dialog);
-                if (c.whileWaiting) {
+                if (c.when == WhileWaiting) {
                     // The first block of records is on its way; its answer is held back.
                     QTRY_VERIFY_WITH_TIMEOUT(
                         [&] {
@@ -341,11 +363,18 @@ private slots:
                 }
                 QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible() || guard->doneButton()->isEnabled(), 20000);
                 doneOffered = guard && guard->isVisible();
-                if (doneOffered)
+                if (doneOffered) {
+                    failure = guard->progressBar()->text() + QLatin1Char('|') + guard->statusLine()->text();
+                    if (c.when == AfterAFailure)
+                        b.sim.stop();
                     QTest::mouseClick(guard->doneButton(), Qt::LeftButton);
+                }
             });
             QVERIFY(b.e().frame()->runCommand(c.command));
-            QVERIFY2(!doneOffered, "the window closes as after no answer");
+            // Only the transfer that failed before the analyzer went offers Done.
+            QCOMPARE(doneOffered, c.when == AfterAFailure);
+            if (doneOffered)
+                QCOMPARE(failure, QString::fromLatin1(c.failed));
             QCOMPARE(b.e().prompter.texts(), c.texts);
             QVERIFY(!b.link().IsOpen());
             QToolBar *bar = b.e().frame()->toolBar();

@@ -206,8 +206,11 @@ void CEmpElementsPage::OnQueryCalfile()
     showQueryEnabled();
     if (queryEnded)
         queryEnded();
-    if (!read)
+    if (!read) {
+        // Nothing of a reading that broke off was taken: the bar does not show a part of it.
+        m_pProgress->setValue(m_pProgress->minimum());
         return;
+    }
     refreshFromModel();
     if (tablesRead)
         tablesRead();

@@ -61,6 +61,13 @@ void writeFile(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// What the window says when the analyzer goes while an answer is awaited: the program's
+// message of the lost device, then the time-out's question.
+const std::vector<std::string> kLostThenNotReady = {
+    "WaitCommEvent Failed: Error Code = 5\nThe device is no longer there: its cable may have been unplugged or the "
+    "analyzer switched off.",
+    "Hardware not ready"};
+
 // Answers as scripted and notes what the window showed as each box came up.
 class WatchingPrompter : public ScriptedPrompter {
 public:
@@ -127,6 +134,35 @@ class UserModeConfigDlgTest : public QObject {
         dialog->setCalfileFolderDefault("/demo");
         dialog->show();
         return dialog;
+    }
+
+    // The analyzer behind the link path of the options, for a test that pulls its cable: the
+    // port keeps the window alive while it waits.
+    CSerialPort &startSimToUnplug(const SimOptions &options)
+    {
+        startSim(nullptr, options);
+        m_link->port().setPump(pumpGuiEvents);
+        return m_link->port();
+    }
+    // As the program shows what the port's threads report.
+    std::function<void(const SerialReport &)> showReport()
+    {
+        return [this](const SerialReport &report) { m_prompter.show(PromptIcon::Error, report.text); };
+    }
+
+    // Pulls the cable (stops the simulated analyzer) as soon as it holds back an answer.
+    void unplugWhenAnAnswerIsHeldBack(QTimer &unplug)
+    {
+        unplug.setInterval(5);
+        connect(&unplug, &QTimer::timeout, [this, &unplug] {
+            for (const SimLogEntry &entry : m_sim->log()) {
+                if (entry.note.starts_with("fault: late reply, waiting 30000")) {
+                    unplug.stop();
+                    m_sim->stop();
+                }
+            }
+        });
+        unplug.start();
     }
 
     void loadStandIn(CUserModeConfigDlg &dialog)
@@ -459,12 +495,8 @@ private slots:
         TempDir links;
         SimOptions options;
         options.linkPath = links.file("analyzer").string();
-        startSim(nullptr, options);
-        CSerialPort &port = m_link->port();
-        port.setPump(pumpGuiEvents);
-        // As the program shows what the port's threads report.
-        SerialReportRelay relay(port,
-                                [this](const SerialReport &report) { m_prompter.show(PromptIcon::Error, report.text); });
+        CSerialPort &port = startSimToUnplug(options);
+        SerialReportRelay relay(port, showReport());
         auto dialog = openDialog();
         loadStandIn(*dialog);
         QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Paint"));
@@ -479,23 +511,11 @@ private slots:
                 port.timing().timeoutScale = 0.25;
         });
         QTimer unplug;
-        unplug.setInterval(5);
-        connect(&unplug, &QTimer::timeout, [this, &unplug] {
-            for (const SimLogEntry &entry : m_sim->log()) {
-                if (entry.note.starts_with("fault: late reply, waiting 30000")) {
-                    unplug.stop();
-                    m_sim->stop();
-                }
-            }
-        });
-        unplug.start();
+        unplugWhenAnAnswerIsHeldBack(unplug);
         m_prompter.answer(PromptAnswer::Cancel);
         QTest::mouseClick(dialog->button("sendToAnalyzer"), Qt::LeftButton);
         QVERIFY(!unplug.isActive());
-        QCOMPARE(m_prompter.texts(),
-                 (std::vector<std::string>{"WaitCommEvent Failed: Error Code = 5\nThe device is no longer there: its "
-                                           "cable may have been unplugged or the analyzer switched off.",
-                                           "Hardware not ready"}));
+        QCOMPARE(m_prompter.texts(), kLostThenNotReady);
         QCOMPARE(dialog->transmissionBar()->value(), 1);
         QVERIFY(!port.isOpen());
         QVERIFY(dialog->button("connect")->isEnabled());
@@ -526,6 +546,56 @@ private slots:
         QCOMPARE(std::string(image.begin() + 48 + 10, image.end()), std::string("Zn 2 *"));
         dialog.reset();
         again.stop();
+    }
+
+    // The analyzer goes away while Get, or Send's question for the user mode's address, waits
+    // for its answer: the loss and the time-out are said, the user cancels, and nothing more
+    // is said or asked of the port; the rows, name and version stay as typed.
+    void aTransferBrokenOffByALostAnalyzerSaysNoMoreAndKeepsTheRows()
+    {
+        const struct {
+            const char *button;
+            std::uint8_t command; // the request whose answer the analyzer takes away with it
+            int after;            // such requests answered before it
+        } cases[] = {
+            {"getFromAnalyzer", R_READ_USERMODE, 0},
+            {"sendToAnalyzer", R_READ_MEMORY, 0},         // the firmware tag
+            {"sendToAnalyzer", R_GET_LIBRARY_ADDRESS, 0}, // the user mode's area
+        };
+        for (const auto &c : cases) {
+            qInfo("%s, lost at command %d", c.button, c.command);
+            m_prompter.clear();
+            m_profile = MemoryProfile();
+            TempDir links;
+            SimOptions options;
+            options.linkPath = links.file("analyzer").string();
+            CSerialPort &port = startSimToUnplug(options);
+            SerialReportRelay relay(port, showReport());
+            auto dialog = openDialog();
+            loadStandIn(*dialog);
+            QTest::keyClicks(dialog->nameEdit(), QStringLiteral("Paint"));
+            QTest::keyClicks(dialog->versionEdit(), QStringLiteral("2.1"));
+            QTest::keyClicks(dialog->row(0), QStringLiteral("Pb = Zn * 2"));
+            QTest::keyClicks(dialog->row(3), QStringLiteral("Ti = Ba"));
+            m_prompter.clear();
+
+            m_sim->injectFault({SimFaultKind::LateReply, 1, 30000, c.command, 0, c.after});
+            QTimer unplug;
+            unplugWhenAnAnswerIsHeldBack(unplug);
+            // The wait that the loss runs out is made short; the answers before it come at once.
+            port.timing().timeoutScale = 0.25;
+            m_prompter.answer(PromptAnswer::Cancel);
+            QTest::mouseClick(dialog->button(c.button), Qt::LeftButton);
+            QVERIFY(!unplug.isActive());
+            QCOMPARE(m_prompter.texts(), kLostThenNotReady);
+            QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("Paint"));
+            QCOMPARE(dialog->versionEdit()->text(), QStringLiteral("2.1"));
+            QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Pb = Zn * 2"));
+            QCOMPARE(dialog->row(3)->toPlainText(), QStringLiteral("Ti = Ba"));
+            QVERIFY(!port.isOpen());
+            QVERIFY(dialog->button("connect")->isEnabled());
+            dialog.reset();
+        }
     }
 
     // The analyzer goes away while the window waits: coming back to it, Connect is offered.

@@ -268,6 +268,9 @@ private slots:
         QVERIFY(!view->button("disconnect")->isEnabled());
         QVERIFY(!view->button("test")->isEnabled());
         QVERIFY(!elements->queryButton()->isEnabled());
+        // The bar shows no part of a reading that broke off.
+        QCOMPARE(elements->progressBar()->value(), elements->progressBar()->minimum());
+        QCOMPARE(elements->progressBar()->text(), QStringLiteral("0%"));
         QCOMPARE(frame->document()->Serialize(), document);
         QCOMPARE(frame->windowTitle(), QStringLiteral("brass.vde"));
         QCOMPARE(readFileBytes(path), saved);
