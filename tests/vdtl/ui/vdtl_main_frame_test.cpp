@@ -500,6 +500,17 @@ private slots:
                                                                    pathForMessage(folder.string()) + "'",
                                                                msg::kHelpError}));
         QCOMPARE(opened, std::vector<std::string>{(folder / "VDTl.pdf").string()});
+
+        // Started in a folder that was removed since: the message names it and says so.
+        const std::filesystem::path removed = folder / "removed";
+        std::filesystem::create_directory(removed);
+        QVERIFY(QDir::setCurrent(QFile::decodeName(removed.c_str())));
+        std::filesystem::remove(removed);
+        e.frame()->runCommand(CMainFrame::Help);
+        QDir::setCurrent(startedIn);
+        QCOMPARE(e.prompter.texts().back(), "The file VDTl.pdf was not found: the folder the program was started in,\n'" +
+                                                pathForMessage(removed.string()) + "', no longer exists.");
+        QCOMPARE(opened.size(), std::size_t(1));
     }
 };
 
