@@ -43,7 +43,7 @@ constexpr char kHelpFilePathNotFound[] = "Help file path not found.\n\n";
 constexpr char kHelpFileHint[] = "Please make sure the help file %s is in the\nfolder '%s'";
 // The folder the program was started in was removed since.
 constexpr char kHelpFileFolderGone[] =
-    "The help file %s is looked for in the folder the program was started in,\n'%s', which no longer exists.";
+    "The help file %s is looked for in the folder\nthe program was started in, which no longer exists:\n'%s'";
 constexpr char kHelpFileError[] = "Help file Error";
 
 // --- batch readings ---

@@ -19,7 +19,7 @@ constexpr const char *kHelpFilePathNotFound = "Help file path not found.\n\n";
 constexpr const char *kHelpFileHint = "Please make sure the help file %s is in the\nfolder '%s'";
 // The folder the program was started in was removed since.
 constexpr const char *kHelpFileFolderGone =
-    "The help file %s is looked for in the folder the program was started in,\n'%s', which no longer exists.";
+    "The help file %s is looked for in the folder\nthe program was started in, which no longer exists:\n'%s'";
 constexpr const char *kHelpFileError = "Help file Error";
 constexpr const char *kHelpFileName = "VDTBook.pdf";
 constexpr const char *kSelectFile = "Select File";

@@ -59,15 +59,13 @@ constexpr char kPortStatus[] = "%d, %s";
 constexpr char kDownloadedOne[] = "1 reading downloaded into %s";
 constexpr char kDownloadedMany[] = "%u readings downloaded into %s";
 constexpr char kDownloadNotFinished[] = "The download could not be finished.";
-// The first line once a download ended before its last reading: what stopped it.
+// The first line once a download ended before its last reading: what stopped it. The
+// status line does not wrap: each fits its width.
 constexpr char kStoppedByAbort[] = "Download aborted: Abort was pressed.";
-constexpr char kStoppedByNotReady[] =
-    "Download aborted: the analyzer did not answer, and Cancel was pressed at \"Hardware not ready\".";
-constexpr char kStoppedByCommandFailed[] =
-    "Download aborted: the analyzer's replies kept failing, and Cancel was pressed at \"Command Failed\".";
+constexpr char kStoppedByNotReady[] = "Download aborted: Cancel was pressed at \"Hardware not ready\".";
+constexpr char kStoppedByCommandFailed[] = "Download aborted: Cancel was pressed at \"Command Failed\".";
 constexpr char kStoppedByBouncing[] = "Download aborted: the analyzer answered that it was not ready.";
-constexpr char kStoppedByLostAnalyzer[] =
-    "Download aborted: the analyzer was lost; its cable may have been unplugged or the analyzer switched off.";
+constexpr char kStoppedByLostAnalyzer[] = "Download aborted: the analyzer was lost (unplugged or switched off).";
 constexpr char kStoppedByDisk[] = "Download stopped: a reading could not be written to disk.";
 // The lines under it. A download over an existing file leaves that file as it was.
 constexpr char kStoppedLeftAsItWas[] = "%s was left as it was.";

@@ -508,8 +508,9 @@ private slots:
         std::filesystem::remove(removed);
         e.frame()->runCommand(CMainFrame::Help);
         QDir::setCurrent(startedIn);
-        QCOMPARE(e.prompter.texts().back(), "The file VDTl.pdf was not found: the folder the program was started in,\n'" +
-                                                pathForMessage(removed.string()) + "', no longer exists.");
+        QCOMPARE(e.prompter.texts().back(), "The file VDTl.pdf was not found: it is looked for in the folder\nthe program "
+                                            "was started in, which no longer exists:\n'" +
+                                                pathForMessage(removed.string()) + "'");
         QCOMPARE(opened.size(), std::size_t(1));
     }
 };

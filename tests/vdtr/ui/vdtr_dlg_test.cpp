@@ -694,8 +694,8 @@ private slots:
         std::filesystem::current_path(startedIn);
         QCOMPARE(rig.prompter.texts(),
                  std::vector<std::string>{"Help file path not found.\n\nThe help file VDTBook.pdf is looked for in the "
-                                          "folder the program was started in,\n'" + removed.string() +
-                                          "', which no longer exists."});
+                                          "folder\nthe program was started in, which no longer exists:\n'" +
+                                          removed.string() + "'"});
         rig.prompter.clear();
 
         rig.sim.stop();

@@ -246,8 +246,8 @@ private slots:
         frame.runCommand(cmd::ID_HELP);
         QDir::setCurrent(startedIn);
         QCOMPARE(prompter.texts().back(), "Help file path not found.\n\nThe help file VDTBook.pdf is looked for in the "
-                                          "folder the program was started in,\n'" + named + "/removed', which no longer "
-                                          "exists.");
+                                          "folder\nthe program was started in, which no longer exists:\n'" + named +
+                                              "/removed'");
     }
 };
 
