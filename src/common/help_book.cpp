@@ -12,8 +12,12 @@ void openHelpBook(const std::string &folder, const HelpBookTexts &texts,
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path = fs::path(folder) / texts.fileName;
-    const std::string hint = formatText(texts.hint, texts.fileName, pathForMessage(folder).c_str());
-    if (!fs::is_directory(folder, ec))
+    const std::string shownFolder = pathForMessage(folder);
+    const std::string hint = formatText(texts.hint, texts.fileName, shownFolder.c_str());
+    if (fs::status(folder, ec).type() == fs::file_type::not_found)
+        prompter.show(PromptIcon::None,
+                      texts.pathNotFound + formatText(texts.folderGone, texts.fileName, shownFolder.c_str()));
+    else if (!fs::is_directory(folder, ec))
         prompter.show(PromptIcon::None, texts.pathNotFound + hint);
     else if (!fs::is_regular_file(path, ec))
         prompter.show(PromptIcon::None, texts.notFound + hint);

@@ -1,7 +1,8 @@
 #pragma once
 // A program's help book (a PDF in a folder the program names) shown with the desktop's
 // viewer, and the program's messages when it cannot be shown: they name the folder the
-// book was looked for in, so that the user knows where to put it.
+// book was looked for in, so that the user knows where to put it, and say when that folder
+// no longer exists (the folder the program was started in, removed since).
 
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@ struct HelpBookTexts {
     const char *pathNotFound;  // the folder is missing (the hint follows)
     const char *notFound;      // the file is missing (the hint follows)
     const char *hint;          // with %s for the file name, then %s for the folder
+    const char *folderGone;    // after pathNotFound when the folder no longer exists, as hint
     const char *error;         // the viewer could not show it
 };
 

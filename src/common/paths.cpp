@@ -29,6 +29,22 @@ std::string pathForMessage(const std::string &path)
     return utf8ToCp1252(path);
 }
 
+std::string currentFolder()
+{
+    if (char *cwd = ::getcwd(nullptr, 0)) {
+        std::string folder = cwd;
+        std::free(cwd);
+        return folder;
+    }
+    // getcwd refuses a removed folder; the link of the process names it, marked.
+    std::error_code error;
+    std::string folder = std::filesystem::read_symlink("/proc/self/cwd", error).string();
+    constexpr std::string_view removedMark = " (deleted)";
+    if (folder.ends_with(removedMark))
+        folder.resize(folder.size() - removedMark.size());
+    return folder;
+}
+
 std::string resolvedPath(const std::string &path)
 {
     if (path.empty())

@@ -13,3 +13,6 @@ std::string pathForMessage(const std::string &path);
 // so that "sub/../x.vdt" and a link to it read the same. The part of a path that is not there
 // (yet or any more) keeps its spelling but for "." and "..".
 std::string resolvedPath(const std::string &path);
+// The process's current folder, also when it was removed while the process was in it: the
+// system then keeps its last path. Empty only when the system tells neither.
+std::string currentFolder();

@@ -48,11 +48,16 @@ void showMessage(Prompter &owner, PromptIcon icon, const char *text, const char 
 } // namespace
 
 int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomic<bool> &cancel,
-                    const SendAndWaitOptions &options, Prompter &owner, CRemoteCommand *reply)
+                    const SendAndWaitOptions &options, Prompter &owner, CRemoteCommand *reply, SendStop *stopped)
 {
+    const auto stop = [stopped](SendStop why, int result) {
+        if (stopped)
+            *stopped = why;
+        return result;
+    };
     if (options.checkPortOpen && !port.isOpen()) {
         showMessage(owner, PromptIcon::Warning, msg::kOpenPortFirst);
-        return SEND_ABORTED;
+        return stop(SendStop::PortClosed, SEND_ABORTED);
     }
     // The counter already holds the value of the caller's frame.
     const std::uint8_t sequence = currentSequence();
@@ -60,7 +65,7 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
     for (;;) {
         port.pump();
         if (cancel.exchange(false))
-            return SEND_ABORTED;
+            return stop(SendStop::CancelFlag, SEND_ABORTED);
         port.SendCommand(command, owner);
         const auto waited = port.WaitForReply(options.timeoutMs, &cancel);
         if (waited == CSerialPort::WaitResult::Cancelled)
@@ -71,7 +76,7 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
                                            msg::kHardwareNotReadyRetry, msg::kProgramCaption});
             if (answer != PromptAnswer::Retry) {
                 cancel = true;
-                return SEND_CANCELLED;
+                return stop(SendStop::NotReady, SEND_CANCELLED);
             }
         } else {
             ReplySummary summary;
@@ -88,7 +93,7 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
                 return SEND_SUCCESS;
             if (outcome == Try::Bouncing) {
                 showMessage(owner, PromptIcon::Information, msg::kPortBouncing, msg::kErrorCaption);
-                return SEND_ABORTED;
+                return stop(SendStop::Bouncing, SEND_ABORTED);
             }
             ++failures;
         }
@@ -99,7 +104,7 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
                            formatText(msg::kCommandFailedTimes, options.failureLimit), msg::kCommandFailedCaption});
             if (answer != PromptAnswer::Retry) {
                 cancel = true;
-                return SEND_ABORTED;
+                return stop(SendStop::CommandFailed, SEND_ABORTED);
             }
         }
     }

@@ -30,11 +30,23 @@ struct SendAndWaitOptions {
     bool bouncingCountsAsFailure = false;
 };
 
+// What made a send-and-wait return SEND_ABORTED or SEND_CANCELLED.
+enum class SendStop {
+    None,
+    CancelFlag,     // the cancel flag was set: the caller's Abort, or a Cancel in an earlier question
+    NotReady,       // Cancel in "Hardware not ready", after a time-out
+    CommandFailed,  // Cancel in "Command Failed", after the failure limit
+    Bouncing,       // a status neither R_SUCCESS nor R_FAIL ("port bouncing")
+    PortClosed,     // the port was not open
+};
+
 // The loop itself. `cancel` outlives the call: a time-out answered with Cancel leaves it
 // set, so the caller's next send-and-wait with it returns 100 at once (and clears it).
-// On SEND_SUCCESS the reply is copied into `reply` when one is given.
+// On SEND_SUCCESS the reply is copied into `reply` when one is given; on any other result
+// `stopped`, when given, says what ended the loop.
 int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomic<bool> &cancel,
-                    const SendAndWaitOptions &options, Prompter &owner, CRemoteCommand *reply = nullptr);
+                    const SendAndWaitOptions &options, Prompter &owner, CRemoteCommand *reply = nullptr,
+                    SendStop *stopped = nullptr);
 
 // On the application's port with a cancel flag of its own, 5000 ms a try, limit 5.
 int SendRemoteCommand(CSerialPort &port, const CRemoteCommand &command, Prompter &owner,

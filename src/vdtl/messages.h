@@ -66,6 +66,9 @@ constexpr const char *kExportOverwrite = "The  file %s already exists.\nDo you w
 constexpr const char *kExportCancelled = "Export cancelled";
 // With the file name and the folder it was looked for in, which the system did not name.
 constexpr const char *kHelpNotFound = "The file %s was not found in the folder\n'%s'";
+// The folder the program was started in was removed since.
+constexpr const char *kHelpFolderGone =
+    "The file %s was not found: it is looked for in the folder\nthe program was started in, which no longer exists:\n'%s'";
 constexpr const char *kHelpError = "An error occured executing the help file";
 constexpr const char *kHelpFileName = "VDTl.pdf";
 constexpr const char *kTooFewAlloysToUpload = " Cannot upload library that contains less than four alloys! ";

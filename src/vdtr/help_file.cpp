@@ -7,6 +7,6 @@ void OpenRemoteHelp(const std::string &folder, const std::function<bool(const st
                     Prompter &prompter)
 {
     const HelpBookTexts texts{msg::kHelpFileName, msg::kHelpFilePathNotFound, msg::kHelpFileNotFound,
-                              msg::kHelpFileHint, msg::kHelpFileError};
+                              msg::kHelpFileHint, msg::kHelpFileFolderGone, msg::kHelpFileError};
     openHelpBook(folder, texts, open, prompter);
 }

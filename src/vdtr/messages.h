@@ -41,6 +41,9 @@ constexpr char kHelpFileNotFound[] = "Help file not found.\n\n";
 constexpr char kHelpFilePathNotFound[] = "Help file path not found.\n\n";
 // The folder the book was looked for in, where the system named its own program file.
 constexpr char kHelpFileHint[] = "Please make sure the help file %s is in the\nfolder '%s'";
+// The folder the program was started in was removed since.
+constexpr char kHelpFileFolderGone[] =
+    "The help file %s is looked for in the folder\nthe program was started in, which no longer exists:\n'%s'";
 constexpr char kHelpFileError[] = "Help file Error";
 
 // --- batch readings ---

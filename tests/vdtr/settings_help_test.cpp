@@ -43,7 +43,10 @@ TEST(RemoteHelp, MissingFolderMissingFileAndAViewerThatFails)
     std::ofstream(dir.file("VDTBook.pdf")) << "%PDF-1.4\n";
     OpenRemoteHelp(dir.path().string(), open, prompter);
     OpenRemoteHelp(dir.path().string(), open, prompter);
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Help file path not found.\n\n" + hint(dir.file("gone")),
+    // The folder looked in is the one the program was started in: missing, it was removed.
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Help file path not found.\n\nThe help file VDTBook.pdf is "
+                                                          "looked for in the folder\nthe program was started in, which "
+                                                          "no longer exists:\n'" + dir.file("gone").string() + "'",
                                                           "Help file not found.\n\n" + hint(dir.path()),
                                                           "Help file Error"}));
     EXPECT_EQ(opened, 2);

@@ -7,6 +7,6 @@ void openHelpFile(const std::string &folder, const std::function<bool(const std:
                   Prompter &prompter)
 {
     const HelpBookTexts texts{msg::kHelpFileName, msg::kHelpFilePathNotFound, msg::kHelpFileNotFound,
-                              msg::kHelpFileHint, msg::kHelpFileError};
+                              msg::kHelpFileHint, msg::kHelpFileFolderGone, msg::kHelpFileError};
     openHelpBook(folder, texts, open, prompter);
 }

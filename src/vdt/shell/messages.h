@@ -17,6 +17,9 @@ constexpr const char *kHelpFileNotFound = "Help file not found.\n\n";
 constexpr const char *kHelpFilePathNotFound = "Help file path not found.\n\n";
 // The folder the book was looked for in, where the system named its own program file.
 constexpr const char *kHelpFileHint = "Please make sure the help file %s is in the\nfolder '%s'";
+// The folder the program was started in was removed since.
+constexpr const char *kHelpFileFolderGone =
+    "The help file %s is looked for in the folder\nthe program was started in, which no longer exists:\n'%s'";
 constexpr const char *kHelpFileError = "Help file Error";
 constexpr const char *kHelpFileName = "VDTBook.pdf";
 constexpr const char *kSelectFile = "Select File";

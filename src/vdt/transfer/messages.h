@@ -58,25 +58,24 @@ constexpr char kPortStatus[] = "%d, %s";
 // The dialog's status line once a download has ended (the system showed only the bar).
 constexpr char kDownloadedOne[] = "1 reading downloaded into %s";
 constexpr char kDownloadedMany[] = "%u readings downloaded into %s";
-constexpr char kDownloadAbortedWith[] = "Download aborted: %u readings kept in %s";
-constexpr char kDownloadAbortedWithOne[] = "Download aborted: 1 reading kept in %s";
 constexpr char kDownloadNotFinished[] = "The download could not be finished.";
-// A reading the disk did not take stopped the download.
-constexpr char kDownloadStoppedWriting[] =
-    "Download stopped: a reading could not be written to disk.\n%u readings kept in %s";
-constexpr char kDownloadStoppedWritingOne[] =
-    "Download stopped: a reading could not be written to disk.\n1 reading kept in %s";
-// A download over an existing file that stopped before its end, for the reason on the
-// first line, leaves that file as it was.
+// The first line once a download ended before its last reading: what stopped it. The
+// status line does not wrap: each fits its width.
+constexpr char kStoppedByAbort[] = "Download aborted: Abort was pressed.";
+constexpr char kStoppedByNotReady[] = "Download aborted: Cancel was pressed at \"Hardware not ready\".";
+constexpr char kStoppedByCommandFailed[] = "Download aborted: Cancel was pressed at \"Command Failed\".";
+constexpr char kStoppedByBouncing[] = "Download aborted: the analyzer answered that it was not ready.";
+constexpr char kStoppedByLostAnalyzer[] = "Download aborted: the analyzer was lost (unplugged or switched off).";
 constexpr char kStoppedByDisk[] = "Download stopped: a reading could not be written to disk.";
-constexpr char kStoppedByAbort[] = "Download aborted.";
-constexpr char kDownloadStoppedBeside[] = "%s\n%s was left as it was.\nThe %u readings received are kept in %s";
-constexpr char kDownloadStoppedBesideOne[] = "%s\n%s was left as it was.\nThe reading received is kept in %s";
-constexpr char kDownloadStoppedNothingKept[] = "%s\n%s was left as it was.\nThe readings received could not be kept.";
+// The lines under it. A download over an existing file leaves that file as it was.
+constexpr char kStoppedLeftAsItWas[] = "%s was left as it was.";
+constexpr char kStoppedKeptOne[] = "The 1 reading received is kept in %s";
+constexpr char kStoppedKeptMany[] = "The %u readings received are kept in %s";
+constexpr char kStoppedNoneIn[] = "No reading was received; %s holds none.";
+constexpr char kStoppedNothingReceived[] = "No reading was downloaded.";
+constexpr char kStoppedNothingKept[] = "The readings received could not be kept.";
 // The same with the system's reason (a folder that takes no new file: "Permission denied").
-constexpr char kDownloadStoppedNotKeptWhy[] =
-    "%s\n%s was left as it was.\nThe readings received could not be kept: %s";
-constexpr char kDownloadStoppedNothingReceived[] = "%s\n%s was left as it was.\nNo reading was downloaded.";
+constexpr char kStoppedNotKeptWhy[] = "The readings received could not be kept: %s";
 // Second line while "Simultaneous Download to MS Excel" is checked.
 constexpr char kWorkbookOnDone[] = "Done also saves the workbook %s";
 

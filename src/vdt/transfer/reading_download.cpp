@@ -184,13 +184,40 @@ void CReadingDownload::OnDisconnect()
         m_Port.Close(m_Prompter);
 }
 
-int CReadingDownload::SendAndWait(const CRemoteCommand &command, CRemoteCommand &reply)
+int CReadingDownload::SendAndWait(const CRemoteCommand &command, CRemoteCommand &reply, SendStop *stopped)
 {
     SendAndWaitOptions options;
     options.timeoutMs = m_nTimeout;
     options.failureLimit = kDownloadFailureLimit;
     options.checkPortOpen = false;
-    return SendAndWaitLoop(m_Port, command, m_bCancel, options, m_Prompter, &reply);
+    return SendAndWaitLoop(m_Port, command, m_bCancel, options, m_Prompter, &reply, stopped);
+}
+
+void CReadingDownload::NoteStop(SendStop stopped)
+{
+    if (m_Stop != DownloadStop::None)
+        return;
+    // A device that went away leaves the analyzer silent: the question the user cancelled
+    // was only its consequence.
+    if (m_Port.deviceGone()) {
+        m_Stop = DownloadStop::AnalyzerLost;
+        return;
+    }
+    switch (stopped) {
+    case SendStop::NotReady:
+        m_Stop = DownloadStop::NotReady;
+        break;
+    case SendStop::CommandFailed:
+        m_Stop = DownloadStop::CommandFailed;
+        break;
+    case SendStop::Bouncing:
+        m_Stop = DownloadStop::Bouncing;
+        break;
+    default:
+        // The cancel flag: a Cancel in a question set it too, but that was noted first.
+        m_Stop = DownloadStop::Abort;
+        break;
+    }
 }
 
 bool CReadingDownload::TestConnection()
@@ -334,7 +361,7 @@ void CReadingDownload::ResetNames()
     m_UserFieldLosses = UserFieldLosses();
     m_nWritten = 0;
     m_bWriteFailed = false;
-    m_bStopped = false;
+    m_Stop = DownloadStop::None;
 }
 
 DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, const DownloadHooks &hooks)
@@ -373,7 +400,8 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
         command.m_nArgument = identifier;
         if (!command.BuildFrame(m_Prompter))
             continue;
-        const int sent = SendAndWait(command, reply);
+        SendStop stopped = SendStop::None;
+        const int sent = SendAndWait(command, reply, &stopped);
         if (sent == SEND_SUCCESS) {
             ProcessReply(reply.payload());
             // The bar does not count the reading the disk did not take.
@@ -382,20 +410,21 @@ DownloadResult CReadingDownload::OnDownload(const DownloadRequest &request, cons
             if (hooks.step)
                 hooks.step();
         } else if (sent == SEND_ABORTED) {
-            m_bStopped = true;
+            NoteStop(stopped);
             m_Prompter.show(PromptIcon::Warning, msg::kDownloadAborted);
             break;
         } else if (sent == SEND_CANCELLED) {
             // The reading is skipped and the next one ends the download at once; after
             // the last one nothing follows that would, yet it is missing all the same.
-            m_bStopped = true;
+            NoteStop(stopped);
         }
     }
 
-    result.aborted = m_bStopped;
+    result.aborted = m_Stop != DownloadStop::None;
     result.written = m_nWritten;
     result.complete = FinishFile();
     result.writeFailed = m_bWriteFailed;
+    result.stop = m_bWriteFailed ? DownloadStop::Disk : m_Stop;
     ReopenReplacedWindows();
     result.path = result.complete ? m_strPath : std::string();
     result.leftAsItWas = m_strLeftAsItWas;
@@ -409,7 +438,7 @@ bool CReadingDownload::BeginFile(const std::string &path, DownloadFocus *focus)
 {
     m_nWritten = 0;
     m_bWriteFailed = false;
-    m_bStopped = false;
+    m_Stop = DownloadStop::None;
     m_strLeftAsItWas.clear();
     m_strNotKeptWhy.clear();
     const std::string shown = pathForMessage(path);
@@ -702,7 +731,7 @@ bool CReadingDownload::FinishFile()
         return false;
     const auto header = HeaderBytes(m_nWritten, static_cast<std::uint32_t>(m_File.recordsEnd()));
     const bool replacing = m_File.replacesExisting();
-    if ((m_bWriteFailed || m_bStopped) && replacing) {
+    if ((m_bWriteFailed || m_Stop != DownloadStop::None) && replacing) {
         // The old file holds readings the user may still need and the new one lacks some
         // it should hold, whatever stopped it: the old one stays, the readings received
         // go beside it where its folder takes a new file.

@@ -9,6 +9,7 @@
 // button (Abort()) reaches the download at every step.
 
 #include "link/reading_list.h"
+#include "link/send_and_wait.h"
 #include "readings/data_field_table.h"
 #include "readings/reading_conversion.h"
 #include "readings/reading_records.h"
@@ -84,6 +85,17 @@ struct DownloadRequest {
     std::vector<std::uint16_t> identifiers;
 };
 
+// What ended a download before its last reading.
+enum class DownloadStop {
+    None,
+    Abort,          // the window's Abort button
+    NotReady,       // Cancel in "Hardware not ready": the analyzer did not answer
+    CommandFailed,  // Cancel in "Command Failed": the analyzer's replies kept failing
+    Bouncing,       // the analyzer answered that it was not ready ("port bouncing")
+    AnalyzerLost,   // the analyzer's device went away (unplugged, switched off)
+    Disk,           // a reading, or the file that was to replace another, could not be written
+};
+
 struct DownloadResult {
     // The readings were asked for: the window enables Done.
     bool started = false;
@@ -96,6 +108,8 @@ struct DownloadResult {
     bool aborted = false;
     // A reading could not be written (the disk is full): the download stopped there.
     bool writeFailed = false;
+    // What stopped it, when aborted or writeFailed.
+    DownloadStop stop = DownloadStop::None;
     std::uint32_t written = 0;
     // The file that holds the readings written: Done opens it.
     std::string path;
@@ -206,7 +220,9 @@ public:
     FileWindows *m_pOpenWindows = nullptr;
 
 private:
-    int SendAndWait(const CRemoteCommand &command, CRemoteCommand &reply);
+    int SendAndWait(const CRemoteCommand &command, CRemoteCommand &reply, SendStop *stopped = nullptr);
+    // Notes what stopped the download, unless something already had.
+    void NoteStop(SendStop stopped);
     bool TestConnection();
     void GatherNames(std::span<const std::uint8_t> body, std::int32_t type);
     void GatherNamesV1(std::span<const std::uint8_t> body);
@@ -222,8 +238,8 @@ private:
     DownloadFile m_File;
     std::uint32_t m_nWritten = 0;
     bool m_bWriteFailed = false;
-    // The download ended before its last reading for another reason than the disk.
-    bool m_bStopped = false;
+    // The first thing that ended the download before its last reading.
+    DownloadStop m_Stop = DownloadStop::None;
     // The existing file a download replaces, and the windows it closed for it.
     std::optional<FileReplacement> m_Replacing;
 };

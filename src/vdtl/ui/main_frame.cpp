@@ -23,7 +23,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -99,7 +98,7 @@ CMainFrame::CMainFrame(CVDTlApp &app, Prompter &prompter, FileChooser &files, QW
         dialog.filters = kSaveFilters;
         return m_files.saveFile(this, dialog);
     };
-    helpFolder = [] { return std::string(QFile::encodeName(QDir::currentPath()).constData()); };
+    helpFolder = [] { return currentFolder(); };
     openHelpFile = [](const std::string &path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
     };
@@ -522,8 +521,8 @@ void CMainFrame::onPrint(bool preview)
 
 void CMainFrame::onHelp()
 {
-    // A missing folder and a missing book get the one message the program has.
-    const HelpBookTexts texts{msg::kHelpFileName, "", "", msg::kHelpNotFound, msg::kHelpError};
+    // A missing book gets the one message the program has; a folder removed since says so.
+    const HelpBookTexts texts{msg::kHelpFileName, "", "", msg::kHelpNotFound, msg::kHelpFolderGone, msg::kHelpError};
     openHelpBook(helpFolder(), texts, openHelpFile, m_prompter);
 }
 

@@ -849,8 +849,7 @@ void CVDTrDlg::OnAbout()
 
 void CVDTrDlg::OnHelp()
 {
-    std::error_code ec;
-    const std::string folder = helpFolder.empty() ? std::filesystem::current_path(ec).string() : helpFolder;
+    const std::string folder = helpFolder.empty() ? currentFolder() : helpFolder;
     const auto open = openHelpFile ? openHelpFile : [](const std::string &path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     };

@@ -21,6 +21,7 @@
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
+#include "vdt/transfer/download_end_text.h"
 #include "vdt/transfer/messages.h"
 
 #include <gtest/gtest.h>
@@ -414,6 +415,8 @@ TEST_F(ReadingDownloadTest, CancelAfterATimeOutLeavesAValidFileWithTheReadingsSo
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.written, 1u);
     EXPECT_EQ(m_prompter.texts(), (std::vector<std::string>{msg::kHardwareNotReadyRetry, msg::kDownloadAborted}));
+    EXPECT_EQ(DownloadEndText(result), std::string(msg::kStoppedByNotReady) + "\nThe 1 reading received is kept in " +
+                                           m_dir.file("cut.vdt").string());
     const FileCheck file = checkValidFile(m_dir.file("cut.vdt"));
     EXPECT_EQ(file.count, 1u);
     EXPECT_EQ(file.table.results, (NameList{"Fe", "Cr", "Ni"}));
@@ -431,6 +434,8 @@ TEST_F(ReadingDownloadTest, AbortBetweenReadingsKeepsWhatWasWritten)
     EXPECT_TRUE(result.aborted);
     EXPECT_EQ(result.written, 2u);
     EXPECT_EQ(m_prompter.texts(), (std::vector<std::string>{msg::kDownloadAborted}));
+    EXPECT_EQ(DownloadEndText(result), std::string(msg::kStoppedByAbort) + "\nThe 2 readings received are kept in " +
+                                           m_dir.file("abort.vdt").string());
     EXPECT_EQ(checkValidFile(m_dir.file("abort.vdt")).count, 2u);
 }
 
@@ -837,28 +842,34 @@ TEST_F(ReadingDownloadTest, ADownloadOverAFileThatStopsForAnyReasonKeepsTheFileA
         std::vector<PromptAnswer> answers;   // after Yes to the overwrite question
         std::vector<std::string> messages;   // after the overwrite question
         std::uint32_t kept;
+        DownloadStop stoppedBy;
+        const char *reason;                  // the first line of the window's status line
     };
     const std::vector<Case> cases = {
-        {"Abort", 1, [this] { m_download->Abort(); }, {}, {msg::kDownloadAborted}, 1},
+        {"Abort", 1, [this] { m_download->Abort(); }, {}, {msg::kDownloadAborted}, 1, DownloadStop::Abort,
+         msg::kStoppedByAbort},
         {"the analyzer refuses, Cancel", 1,
          [this] { m_sim->injectFault({SimFaultKind::Fail, 5, 0, R_READ_STRUCTURE}); },
-         {PromptAnswer::Cancel}, {commandFailed, msg::kDownloadAborted}, 1},
+         {PromptAnswer::Cancel}, {commandFailed, msg::kDownloadAborted}, 1, DownloadStop::CommandFailed,
+         msg::kStoppedByCommandFailed},
         {"the analyzer refuses the first reading, Cancel", 0,
          [this] { m_sim->injectFault({SimFaultKind::Fail, 5, 0, R_READ_STRUCTURE}); },
-         {PromptAnswer::Cancel}, {commandFailed, msg::kDownloadAborted}, 0},
+         {PromptAnswer::Cancel}, {commandFailed, msg::kDownloadAborted}, 0, DownloadStop::CommandFailed,
+         msg::kStoppedByCommandFailed},
         {"the analyzer is silent, Cancel", 1,
          [this] {
              m_sim->injectFault({SimFaultKind::NoReply, 100, 0, R_READ_STRUCTURE});
              shortenTimeOuts();
          },
-         {PromptAnswer::Cancel}, {msg::kHardwareNotReadyRetry, msg::kDownloadAborted}, 1},
+         {PromptAnswer::Cancel}, {msg::kHardwareNotReadyRetry, msg::kDownloadAborted}, 1, DownloadStop::NotReady,
+         msg::kStoppedByNotReady},
         // Nothing follows the last reading that would end the download with its message.
         {"the analyzer is silent at the last reading, Cancel", 2,
          [this] {
              m_sim->injectFault({SimFaultKind::NoReply, 100, 0, R_READ_STRUCTURE});
              shortenTimeOuts();
          },
-         {PromptAnswer::Cancel}, {msg::kHardwareNotReadyRetry}, 2},
+         {PromptAnswer::Cancel}, {msg::kHardwareNotReadyRetry}, 2, DownloadStop::NotReady, msg::kStoppedByNotReady},
         // The analyzer unplugged: the port sees its device hang up, and nothing answers.
         {"the device goes away", 1,
          [this] {
@@ -867,7 +878,8 @@ TEST_F(ReadingDownloadTest, ADownloadOverAFileThatStopsForAnyReasonKeepsTheFileA
              for (int i = 0; i < 500 && m_port.isOpen(); ++i)
                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
          },
-         {PromptAnswer::Cancel}, {msg::kPortIsClosed, msg::kHardwareNotReadyRetry, msg::kDownloadAborted}, 1},
+         {PromptAnswer::Cancel}, {msg::kPortIsClosed, msg::kHardwareNotReadyRetry, msg::kDownloadAborted}, 1,
+         DownloadStop::AnalyzerLost, msg::kStoppedByLostAnalyzer},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -900,9 +912,14 @@ TEST_F(ReadingDownloadTest, ADownloadOverAFileThatStopsForAnyReasonKeepsTheFileA
         EXPECT_EQ(readFileBytes(path), before);
         EXPECT_TRUE(result.aborted);
         EXPECT_FALSE(result.writeFailed);
+        EXPECT_EQ(result.stop, c.stoppedBy);
         EXPECT_EQ(result.written, c.kept);
         EXPECT_EQ(result.leftAsItWas, path.string());
         const auto beside = m_dir.file("taken (incomplete).vdt");
+        const std::string kept = c.kept == 0   ? std::string("No reading was downloaded.")
+                                 : c.kept == 1 ? "The 1 reading received is kept in " + beside.string()
+                                               : "The 2 readings received are kept in " + beside.string();
+        EXPECT_EQ(DownloadEndText(result), c.reason + ("\n" + path.string() + " was left as it was.\n") + kept);
         if (c.kept == 0) {
             EXPECT_FALSE(result.complete);
             EXPECT_EQ(result.path, "");

@@ -500,6 +500,18 @@ private slots:
                                                                    pathForMessage(folder.string()) + "'",
                                                                msg::kHelpError}));
         QCOMPARE(opened, std::vector<std::string>{(folder / "VDTl.pdf").string()});
+
+        // Started in a folder that was removed since: the message names it and says so.
+        const std::filesystem::path removed = folder / "removed";
+        std::filesystem::create_directory(removed);
+        QVERIFY(QDir::setCurrent(QFile::decodeName(removed.c_str())));
+        std::filesystem::remove(removed);
+        e.frame()->runCommand(CMainFrame::Help);
+        QDir::setCurrent(startedIn);
+        QCOMPARE(e.prompter.texts().back(), "The file VDTl.pdf was not found: it is looked for in the folder\nthe program "
+                                            "was started in, which no longer exists:\n'" +
+                                                pathForMessage(removed.string()) + "'");
+        QCOMPARE(opened.size(), std::size_t(1));
     }
 };
 

@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -680,6 +681,21 @@ private slots:
                          dir.path().string() + "'",
                      "VDTr v5.0"}));
         QCOMPARE(rig.prompter.prompts()[1].caption, std::string("About VDTr"));
+        rig.prompter.clear();
+
+        // Started in a folder that was removed since: the message names it and says so.
+        const std::filesystem::path removed = std::filesystem::canonical(dir.path()) / "removed";
+        std::filesystem::create_directory(removed);
+        const std::filesystem::path startedIn = std::filesystem::current_path();
+        std::filesystem::current_path(removed);
+        std::filesystem::remove(removed);
+        rig.dialog->helpFolder.clear();
+        rig.dialog->action(CVDTrDlg::Command::Help)->trigger();
+        std::filesystem::current_path(startedIn);
+        QCOMPARE(rig.prompter.texts(),
+                 std::vector<std::string>{"Help file path not found.\n\nThe help file VDTBook.pdf is looked for in the "
+                                          "folder\nthe program was started in, which no longer exists:\n'" +
+                                          removed.string() + "'"});
         rig.prompter.clear();
 
         rig.sim.stop();

@@ -2,6 +2,7 @@
 
 #include "vdt/plot/ui/plot_bars.h"
 
+#include "common/paths.h"
 #include "common/profile.h"
 #include "common/ui/mdi_placement.h"
 #include "common/ui/qt_text.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFontMetrics>
@@ -60,7 +60,7 @@ CMainFrame::CMainFrame(Profile &profile, Prompter &prompter, QWidget *parent)
     m_workspace->viewport()->installEventFilter(this);
     m_workspace->setActivationOrder(QMdiArea::ActivationHistoryOrder);
 
-    helpFolder = [] { return std::string(QFile::encodeName(QDir::currentPath()).constData()); };
+    helpFolder = [] { return currentFolder(); };
     openDocumentFile = [](const std::string &path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
     };

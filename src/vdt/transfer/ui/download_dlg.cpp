@@ -13,6 +13,7 @@
 #include "link/serial_port.h"
 #include "link/ui/comm_port_dlg.h"
 #include "link/ui/link_gui.h"
+#include "vdt/transfer/download_end_text.h"
 #include "vdt/transfer/messages.h"
 
 #include <QApplication>
@@ -528,39 +529,7 @@ void CDownloadDlg::showDownloadEnd()
     if (!m_lastDownload)
         return;
     const DownloadResult &result = *m_lastDownload;
-    if (!result.complete && result.leftAsItWas.empty()) {
-        m_pDownloadStatus->setText(QString::fromLatin1(msg::kDownloadNotFinished));
-        m_pDownloadStatus->setToolTip({});
-        return;
-    }
-    // The line is no message box: it shows the paths as the file system spells them.
-    const std::string &shown = result.path;
-    const char *reason = result.writeFailed ? msg::kStoppedByDisk : msg::kStoppedByAbort;
-    std::string text;
-    if (!result.complete && result.written == 0 && !result.writeFailed)
-        text = formatText(msg::kDownloadStoppedNothingReceived, reason, result.leftAsItWas.c_str());
-    else if (!result.complete && !result.notKeptWhy.empty())
-        text = formatText(msg::kDownloadStoppedNotKeptWhy, reason, result.leftAsItWas.c_str(),
-                          result.notKeptWhy.c_str());
-    else if (!result.complete)
-        text = formatText(msg::kDownloadStoppedNothingKept, reason, result.leftAsItWas.c_str());
-    else if (!result.leftAsItWas.empty() && result.written == 1)
-        text = formatText(msg::kDownloadStoppedBesideOne, reason, result.leftAsItWas.c_str(), shown.c_str());
-    else if (!result.leftAsItWas.empty())
-        text = formatText(msg::kDownloadStoppedBeside, reason, result.leftAsItWas.c_str(), result.written,
-                          shown.c_str());
-    else if (result.writeFailed && result.written == 1)
-        text = formatText(msg::kDownloadStoppedWritingOne, shown.c_str());
-    else if (result.writeFailed)
-        text = formatText(msg::kDownloadStoppedWriting, result.written, shown.c_str());
-    else if (result.aborted && result.written == 1)
-        text = formatText(msg::kDownloadAbortedWithOne, shown.c_str());
-    else if (result.aborted)
-        text = formatText(msg::kDownloadAbortedWith, result.written, shown.c_str());
-    else if (result.written == 1)
-        text = formatText(msg::kDownloadedOne, shown.c_str());
-    else
-        text = formatText(msg::kDownloadedMany, result.written, shown.c_str());
+    std::string text = DownloadEndText(result);
     if (result.complete && m_pExcel->isChecked())
         text += "\n" + formatText(msg::kWorkbookOnDone, makeDownloadExportRequest(result.path).workbook.c_str());
     // The paths are the file system's bytes; the rest of the text is plain ASCII.

@@ -238,10 +238,16 @@ private slots:
                                            "Help file Error"}));
         QCOMPARE(opened, std::vector<std::string>{(folder / "VDTBook.pdf").string()});
 
-        frame.helpFolder = [&folder] { return (folder / "gone").string(); };
+        // Started in a folder that was removed since: the message names it and says so.
+        const std::filesystem::path removed = folder / "removed";
+        std::filesystem::create_directory(removed);
+        QVERIFY(QDir::setCurrent(QFile::decodeName(removed.c_str())));
+        std::filesystem::remove(removed);
         frame.runCommand(cmd::ID_HELP);
-        QCOMPARE(prompter.texts().back(), "Help file path not found.\n\nPlease make sure the help file VDTBook.pdf is in "
-                                          "the\nfolder '" + named + "/gone'");
+        QDir::setCurrent(startedIn);
+        QCOMPARE(prompter.texts().back(), "Help file path not found.\n\nThe help file VDTBook.pdf is looked for in the "
+                                          "folder\nthe program was started in, which no longer exists:\n'" + named +
+                                              "/removed'");
     }
 };
 

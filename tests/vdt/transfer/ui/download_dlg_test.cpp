@@ -9,6 +9,7 @@
 #include "common/scripted_prompter.h"
 #include "common/text.h"
 #include "common/ui/folder_picker.h"
+#include "link/command_codes.h"
 #include "link/instrument_link.h"
 #include "link/messages.h"
 #include "readings/reading_walk.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -306,7 +308,7 @@ private slots:
         QCOMPARE(readingCountOf(kept), 1u);
         QCOMPARE(dialog->downloadStatus()->text(),
                  QStringLiteral("Download stopped: a reading could not be written to disk.\n%1 was left as it was.\n"
-                                "The reading received is kept in %2")
+                                "The 1 reading received is kept in %2")
                      .arg(QString::fromStdString(path.string()), QString::fromStdString(kept.string())));
 
         dialog->fileNameEdit()->setText(QStringLiteral("new"));
@@ -317,7 +319,7 @@ private slots:
         const auto fresh = m_dir->file("new.vdt");
         QCOMPARE(readingCountOf(fresh), 1u);
         QCOMPARE(dialog->downloadStatus()->text(),
-                 QStringLiteral("Download stopped: a reading could not be written to disk.\n1 reading kept in %1")
+                 QStringLiteral("Download stopped: a reading could not be written to disk.\nThe 1 reading received is kept in %1")
                      .arg(QString::fromStdString(fresh.string())));
     }
 
@@ -349,8 +351,63 @@ private slots:
         const auto kept = m_dir->file("day (incomplete).vdt");
         QCOMPARE(readingCountOf(kept), 2u);
         QCOMPARE(dialog->downloadStatus()->text(),
-                 QStringLiteral("Download aborted.\n%1 was left as it was.\nThe 2 readings received are kept in %2")
-                     .arg(QString::fromStdString(path.string()), QString::fromStdString(kept.string())));
+                 QStringLiteral("%1\n%2 was left as it was.\nThe 2 readings received are kept in %3")
+                     .arg(QString::fromLatin1(msg::kStoppedByLostAnalyzer), QString::fromStdString(path.string()),
+                          QString::fromStdString(kept.string())));
+    }
+
+    // Whatever stops a download, the status line says what it was, over the count of the
+    // readings that came and where they are.
+    void aStoppedDownloadSaysWhatStoppedIt()
+    {
+        struct Case {
+            const char *what;
+            std::function<void(CDownloadDlg &)> stop; // after the first reading
+            std::vector<PromptAnswer> answers;
+            const char *reason;
+        };
+        const std::vector<Case> cases = {
+            {"Abort", [](CDownloadDlg &dialog) { QTest::mouseClick(dialog.button("abort"), Qt::LeftButton); }, {},
+             msg::kStoppedByAbort},
+            {"Cancel at Hardware not ready",
+             [this](CDownloadDlg &) {
+                 m_sim->injectFault({SimFaultKind::NoReply, 100, 0, R_READ_STRUCTURE});
+                 m_link->port().timing().timeoutScale = 0.02;
+             },
+             {PromptAnswer::Cancel}, msg::kStoppedByNotReady},
+            {"the analyzer lost",
+             [this](CDownloadDlg &) {
+                 m_sim->stop();
+                 m_link->port().timing().timeoutScale = 0.02;
+                 QTRY_VERIFY(!m_link->port().isOpen());
+             },
+             {PromptAnswer::Cancel}, msg::kStoppedByLostAnalyzer},
+        };
+        for (const Case &c : cases) {
+            startSim(fourReadings());
+            auto dialog = openDialog();
+            m_prompter.clear();
+            for (const PromptAnswer a : c.answers)
+                m_prompter.answer(a);
+            bool stopped = false;
+            dialog->setStepObserver([&] {
+                if (!stopped && dialog->progress()->value() == 1) {
+                    stopped = true;
+                    c.stop(*dialog);
+                }
+            });
+            const auto path = downloadDay(*dialog);
+            dialog->setStepObserver({});
+            QVERIFY2(stopped, c.what);
+            QVERIFY2(m_prompter.unexpected().empty(), c.what);
+            QCOMPARE(readingCountOf(path), 1u);
+            QCOMPARE(dialog->downloadStatus()->text(),
+                     QStringLiteral("%1\nThe 1 reading received is kept in %2")
+                         .arg(QString::fromLatin1(c.reason), QString::fromStdString(path.string())));
+            dialog.reset();
+            cleanup();
+            init();
+        }
     }
 
     void analyzerThatHungUpCanBeConnectedAgain()
