@@ -61,7 +61,7 @@ public:
     // echo: the answer to a frame that a stray reply stood in for comes by then.
     static constexpr int kSettleMs = 500;
 
-    CFirmwareUpload(CSerialPort &port, Prompter &prompter, ReplyTimer &timer, UploadObserver &observer);
+    CFirmwareUpload(CProgrammerPort &link, Prompter &prompter, ReplyTimer &timer, UploadObserver &observer);
     ~CFirmwareUpload();
     CFirmwareUpload(const CFirmwareUpload &) = delete;
     CFirmwareUpload &operator=(const CFirmwareUpload &) = delete;
@@ -88,6 +88,7 @@ private:
     bool openImage();
     void sendFrame();
     void nextWrite();
+    void replied(const ReplySummary &reply);
     void acknowledged();
     void failedTry();
     void timedOut();

@@ -10,10 +10,14 @@
 // own reply is whether the analyzer echoes the frame's sequence byte, learned anew on each
 // opening of the port:
 //   - until it is known, a reply carrying the byte of the frame waiting shows that the
-//     analyzer echoes. The connection check before an upload settles it: its reply with
-//     another byte shows that the analyzer does not, unless that byte is the one of a frame
-//     given up on, whose late answer the reply may be (passed over, once). The Test button's
-//     frame takes any reply and learns only from its own byte;
+//     analyzer echoes. A reply with another byte decides nothing by itself, since a stray one
+//     (noise, a late answer) may come just before the frame's own: it is held back, and only
+//     when no reply with the frame's byte came within the whole wait does it show that the
+//     analyzer does not echo, and it is taken then. The connection check before an upload
+//     settles it so. A held reply that carries the byte of a frame given up on may be that
+//     frame's late answer: when nothing else came, the frame is sent once more, and a
+//     reply with that byte counts as the analyzer's own from then on. The Test button's
+//     frame takes any reply at once and learns only from its own byte;
 //   - an analyzer that echoes: a reply is the frame's only when it carries the frame's byte.
 //     Every other is passed over, sent before or not, until the port is closed;
 //   - an analyzer that does not echo: the byte says nothing, so the next reply with the
@@ -21,22 +25,27 @@
 //     When a frame had tries that no reply answered, the next frame of its command waits for
 //     the line to go quiet for a reply's time, so that their late answers are not taken for
 //     its own; the upload lets the line go quiet after its last frame too (settle). A reply
-//     beyond the answers owed, heard in a quiet or dropped by the port before anyone took it,
-//     is one that no frame can own: it is counted as unmatched, and the upload stops on it
-//     rather than guess which frame each reply answered.
-// What is known is kept for the program, as the sequence counter is one, and begins anew
-// with each opening of the port.
+//     beyond the answers owed, heard in a quiet or
+//     dropped by the port before anyone took it, is one that no frame can own: it is counted
+//     as unmatched, and the upload stops on it rather than guess which frame each reply
+//     answered.
+// What is known is kept with the port (far_end.h).
 
 #include "link/serial_port.h"
+#include "vdtp/far_end.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+class CProgrammerPort;
 class Prompter;
 class ReplyTimer;
 
 class CFrameExchange {
 public:
-    CFrameExchange(CSerialPort &port, ReplyTimer &timer) : m_port(port), m_timer(timer) {}
+    CFrameExchange(CProgrammerPort &link, ReplyTimer &timer);
 
     enum class Event {
         None,       // nothing for the frame sent: keep waiting
@@ -45,10 +54,12 @@ public:
         LinkFailed, // the device failed to write or read since the frame was sent
         LineQuiet,  // the line was let go quiet instead of sending (send the frame now), or
                     // the settle has ended
+        SendAgain,  // the wait heard only what may be late answers to frames given up on:
+                    // send the frame once more
     };
 
     // Whether the analyzer at the far end of the open port echoes the sequence byte.
-    enum class Echo { Unknown, Echoes, DoesNotEcho };
+    using Echo = AnalyzerEcho;
 
     // The Test button's frame: any reply with its command is its own, and only one carrying
     // its byte teaches anything. Other frames settle whether the analyzer echoes.
@@ -69,8 +80,9 @@ public:
 
     // On the port's reply notification. `record`, when given, receives the whole reply.
     Event onReplyReady(ReplySummary &reply, CRemoteCommand *record = nullptr);
-    // When the reply timer has run out.
-    Event onTimeout();
+    // When the reply timer has run out. A frame sent while the echo is not known may end
+    // with the reply it held back (Reply, given in `reply`) or with SendAgain.
+    Event onTimeout(ReplySummary *reply = nullptr);
     // When the port's threads reported something: LinkFailed once the device failed.
     Event onPortReport();
 
@@ -81,13 +93,18 @@ public:
     std::uint64_t unmatchedReplies() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     bool linkFailed() const { return m_port.ioFailures() != m_ioFailuresAtSend; }
     // Whether the reply, of the frame's command, answers the frame.
     bool answers(const ReplySummary &reply);
     // Ends the wait for the frame outstanding: it was answered, or it is given up on.
     void endWait(bool answered);
     void startQuiet(int ms);
+    // The given-up bytes that replies of this wait carried have been heard.
+    void forgetGivenUpBytesHeard();
 
+    CProgrammerPort &m_link;
     CSerialPort &m_port;
     ReplyTimer &m_timer;
     bool m_testOnly = false;
@@ -96,4 +113,12 @@ private:
     std::uint8_t m_command = 0;
     std::uint8_t m_sequence = 0;
     std::uint64_t m_ioFailuresAtSend = 0;
+    // This wait, while the echo is not known: the first reply with another byte than the
+    // frame's, held back; whether a reply came whose byte no frame given up on carried; the
+    // given-up bytes that replies carried.
+    std::optional<ReplySummary> m_held;
+    bool m_heardUnknownByte = false;
+    std::vector<std::uint8_t> m_givenUpBytesHeard;
+    // This frame was sent once more after a wait that heard only given-up bytes.
+    bool m_sentAgain = false;
 };

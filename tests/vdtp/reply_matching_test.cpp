@@ -197,7 +197,7 @@ struct PeerRig {
     std::unique_ptr<CFirmwareUpload> start(int timeoutMs = 50000)
     {
         observer.events.clear();
-        auto upload = std::make_unique<CFirmwareUpload>(port.port(), prompter, loop, observer);
+        auto upload = std::make_unique<CFirmwareUpload>(port, prompter, loop, observer);
         upload->Start(path, timeoutMs);
         return upload;
     }
@@ -205,15 +205,18 @@ struct PeerRig {
     {
         return encodeReply(frame[0], byteFor(frame[5]), status, frame[0] == R_CONNECTION_STATUS ? Bytes(8, 0) : Bytes{});
     }
-    // Answers the upload's connection check; the erase frame that follows.
+    // Answers the upload's connection check; the erase frame that follows (once the check's
+    // wait has ended, when the reply did not carry the check's byte).
     std::optional<Bytes> checkedErase(CFirmwareUpload &upload)
     {
         const auto check = peer.readFrame();
         if (!check)
             return std::nullopt;
         peer.write(reply(*check));
-        if (!loop.dispatchNext(upload))
-            return std::nullopt;
+        while (upload.progressCount() == 0 && !upload.finished()) {
+            if (!loop.dispatchNext(upload))
+                return std::nullopt;
+        }
         return peer.readFrame();
     }
     // Answers every frame the upload sends with R_SUCCESS until it has ended; the
@@ -367,7 +370,7 @@ TEST(ReplyMatching, AfterARetriedFinishTheNextFrameOfAnyKindIsNotAnsweredByTheOt
     EXPECT_EQ(rig.loop.timerStarts(), 7) << "the check, the erase, two writes, the finish twice, the quiet";
     EXPECT_EQ(rig.part("TIX").image, firmwareImageBytes(kImage));
 
-    CConnectionTest test(rig.port.port(), rig.prompter, rig.loop);
+    CConnectionTest test(rig.port, rig.prompter, rig.loop);
     std::optional<bool> outcome;
     test.Start(CConnectionTest::Mode::Test, [&](bool ok) { outcome = ok; });
     rig.loop.runUntil(test, [&] { return outcome.has_value(); });
