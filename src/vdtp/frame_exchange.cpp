@@ -95,6 +95,7 @@ void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter
     m_heardUnknownByte = false;
     m_givenUpBytesHeard.clear();
     m_waiting = true;
+    m_sentAt = Clock::now();
     m_port.SendCommand(command, prompter);
     // Input that the send dropped may be the late answer to an earlier try of this frame.
     countDroppedInput(end, m_port, true);
@@ -112,7 +113,9 @@ bool CFrameExchange::settle(int settleMs)
         end.owed = 0;
         end.owedCommand = last;
     }
-    int ms = m_port.timing().scaled(settleMs);
+    // When a stray reply stood in for a frame's, the reply taken for the last frame is the
+    // one before its own, which comes about one reply's time later.
+    int ms = m_port.timing().scaled(settleMs) + m_longestReplyMs;
     if (end.owed > 0)
         ms = std::max(ms, msUntil(end.owedUntil));
     startQuiet(ms);
@@ -144,10 +147,13 @@ void CFrameExchange::endWait(bool answered)
     m_waiting = false;
     FarEnd &end = m_link.farEnd();
     end.lastEvent = Clock::now();
-    if (answered)
+    if (answered) {
         ++end.answers;
-    else
+        const auto tookMs = std::chrono::ceil<std::chrono::milliseconds>(end.lastEvent - m_sentAt).count();
+        m_longestReplyMs = std::max(m_longestReplyMs, int(std::min<long long>(tookMs, 1 << 20)));
+    } else {
         m_link.givenUp().add(m_command, m_sequence);
+    }
 }
 
 void CFrameExchange::forgetGivenUpBytesHeard()

@@ -86,6 +86,12 @@ std::string imageIn(ProgramRig &rig, const SimFirmwareImageSpec &spec)
     return rig.dir.file("tix.tvl").string();
 }
 
+// A byte clear of the program's next frames, so that no reply carries its frame's by chance.
+std::string fixedByteClearOfTheNextFrames()
+{
+    return formatText("fixed:%u", unsigned(std::uint8_t(currentSequence() + 0x80)));
+}
+
 } // namespace
 
 TEST(UploadToTheAnalyzerProgram, AStrayReplyAheadOfTheChecksOwnLeavesAnEchoingAnalyzerEchoing)
@@ -127,6 +133,43 @@ TEST(UploadToTheAnalyzerProgram, AStrayReplyAheadOfTheChecksOwnLeavesAnEchoingAn
         EXPECT_EQ(rig.prompter.texts(), prompts);
         EXPECT_TRUE(rig.reportedUpdated());
         EXPECT_EQ(rig.programmed(), wholeImage(image));
+    }
+}
+
+TEST(UploadToTheAnalyzerProgram, ASlowAnalyzerThatDoesNotEchoIsProgrammedOnlyWhenNoReplyWasStray)
+{
+    // An analyzer that does not echo and answers each programming frame in 0.55 s. With a
+    // stray R_SUCCESS ahead of write 2's R_FAIL, every reply after it is taken for the frame
+    // after its own; the finish frame's own reply comes after the upload's last wait for a
+    // quiet line began, and must fall within it.
+    struct Case {
+        const char *what;
+        std::vector<std::string> misbehaviours;
+        std::uint32_t size;
+        bool programmed;
+    };
+    const Case cases[] = {
+        {"slow alone", {}, 460, true},
+        {"slow, a stray reply ahead of an R_FAIL", {"--stray-before-fail", "2"}, 3 * 230, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"--sequence", fixedByteClearOfTheNextFrames(), "--programming-delay", "550"};
+        args.insert(args.end(), c.misbehaviours.begin(), c.misbehaviours.end());
+        ProgramRig rig(args);
+        const SimFirmwareImageSpec image{"TIXV", "5.01", 0x10000, c.size, 0x10000, 12};
+        const int result = rig.upload(imageIn(rig, image), 5000);
+        if (c.programmed) {
+            EXPECT_EQ(result, UPLOAD_DONE);
+            EXPECT_TRUE(rig.prompter.prompts().empty()) << rig.prompter.texts().front();
+            EXPECT_TRUE(rig.reportedUpdated());
+            EXPECT_EQ(rig.programmed(), wholeImage(image));
+        } else {
+            EXPECT_EQ(result, UPLOAD_REPLIES_UNMATCHED);
+            EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{msg::kRepliesUnmatched});
+            EXPECT_FALSE(rig.reportedUpdated());
+            EXPECT_NE(rig.programmed(), wholeImage(image));
+        }
     }
 }
 
