@@ -17,6 +17,8 @@ struct FarEnd {
 
     std::uint64_t connection = 0;
     AnalyzerEcho echo = AnalyzerEcho::Unknown;
+    // The commands whose frames have had a reply that carried the frame's byte.
+    std::bitset<256> echoedBy;
     // The frame sent last (another try of it carries the same byte): its tries and the
     // replies taken for them.
     bool anyFrame = false;

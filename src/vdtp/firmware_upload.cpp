@@ -246,8 +246,10 @@ void CFirmwareUpload::timedOut()
         return;
     }
     const auto alive = m_alive;
-    const auto answer = m_prompter.ask(
-        {PromptIcon::Question, PromptButtons::RetryCancel, msg::kHardwareNotReadyRetry, msg::kProgramCaption});
+    const char *text =
+        m_exchange.echoMayBeMistaken() ? msg::kHardwareNotReadyRepliesUnheard : msg::kHardwareNotReadyRetry;
+    const auto answer =
+        m_prompter.ask({PromptIcon::Question, PromptButtons::RetryCancel, text, msg::kProgramCaption});
     if (!*alive)
         return;
     if (answer != PromptAnswer::Retry) {

@@ -10,7 +10,9 @@
 //     frame was built counts as a failed try; the ninth in a row asks "Command Failed 9
 //     times..." (Retry counts from 0 again, Cancel ends with 102);
 //   - no reply within the time-out asks "Hardware not ready" every time (Retry sends the
-//     frame again, Cancel ends with 104); time-outs neither count nor reset the failures;
+//     frame again, Cancel ends with 104); time-outs neither count nor reset the failures.
+//     When replies were passed over meanwhile and the analyzer was taken to echo from its
+//     answer to the connection check alone, the box also says how to have it heard;
 //   - the cancel flag is looked at before every frame is sent, so a cancelled upload never
 //     sends the finish frame;
 //   - a failed write or read of the device, or an image file that cannot be read to its

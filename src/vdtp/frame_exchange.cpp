@@ -94,6 +94,7 @@ void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter
     m_held.reset();
     m_heardUnknownByte = false;
     m_givenUpBytesHeard.clear();
+    m_passedOver = 0;
     m_waiting = true;
     m_sentAt = Clock::now();
     m_port.SendCommand(command, prompter);
@@ -178,17 +179,28 @@ std::uint64_t CFrameExchange::unmatchedReplies() const
     return m_link.farEnd().unmatched;
 }
 
+bool CFrameExchange::echoMayBeMistaken() const
+{
+    const FarEnd &end = m_link.farEnd();
+    return end.echo == Echo::Echoes && !end.echoedBy.test(m_command) && m_passedOver > 0;
+}
+
 bool CFrameExchange::answers(const ReplySummary &reply)
 {
     FarEnd &end = m_link.farEnd();
     if (reply.sequence == m_sequence) {
         if (end.echo == Echo::Unknown)
             end.echo = Echo::Echoes;
+        end.echoedBy.set(m_command);
         forgetGivenUpBytesHeard();
         return true;
     }
-    if (end.echo != Echo::Unknown)
-        return end.echo == Echo::DoesNotEcho;
+    if (end.echo == Echo::Echoes) {
+        ++m_passedOver;
+        return false;
+    }
+    if (end.echo == Echo::DoesNotEcho)
+        return true;
     // Not known yet, and the reply carries another byte: the answer of an analyzer that does
     // not echo, a stray reply ahead of the frame's own, or the late answer to a frame given
     // up on.

@@ -19,7 +19,10 @@
 //     reply with that byte counts as the analyzer's own from then on. The Test button's
 //     frame takes any reply at once and learns only from its own byte;
 //   - an analyzer that echoes: a reply is the frame's only when it carries the frame's byte.
-//     Every other is passed over, sent before or not, until the port is closed;
+//     Every other is passed over, sent before or not, until the port is closed. When the
+//     echo was learned from replies to another command only, a wait that passed over replies
+//     and ran out may mean an analyzer that does not echo after all, whose reply to the check
+//     carried the check's byte by chance (echoMayBeMistaken);
 //   - an analyzer that does not echo: the byte says nothing, so the next reply with the
 //     frame's command is taken, and strays are found by counting, one answer to each try.
 //     When a frame had tries that no reply answered, the next frame of its command waits for
@@ -92,6 +95,10 @@ public:
     Echo echo() const;
     // Replies on the open port that no frame can own (see above); only ever grows.
     std::uint64_t unmatchedReplies() const;
+    // The wait that ran out passed over replies to its frame's command for not carrying the
+    // frame's byte, and the analyzer was taken to echo from replies to other commands only:
+    // it may be one that does not echo, unheard until the port is opened again.
+    bool echoMayBeMistaken() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -124,4 +131,6 @@ private:
     std::vector<std::uint8_t> m_givenUpBytesHeard;
     // This frame was sent once more after a wait that heard only given-up bytes.
     bool m_sentAgain = false;
+    // Replies to this wait's command passed over for another byte than the frame's.
+    int m_passedOver = 0;
 };

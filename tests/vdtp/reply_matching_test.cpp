@@ -380,3 +380,27 @@ TEST(ReplyMatching, AfterARetriedFinishTheNextFrameOfAnyKindIsNotAnsweredByTheOt
     EXPECT_EQ(rig.loop.timerStarts(), 8) << "the test's frame at once";
     EXPECT_EQ(rig.requests(R_CONNECTION_STATUS).size(), 2u);
 }
+
+TEST(ReplyMatching, AnAnalyzerTakenToEchoFromTheCheckAloneIsToldHowToBeHeard)
+{
+    // An analyzer that puts one fixed byte in its replies, and the check's frame carries that
+    // byte: it is taken for one that echoes, and its replies to the erase frame are passed
+    // over. The time-out's box says how to have them heard; after Cancel, Disconnect and
+    // Connect the upload programs the part.
+    UploadRig rig;
+    rig.sim.setSequenceMode(SimSequenceMode::Fixed, std::uint8_t(currentSequence() + 1));
+    const auto path = rig.writeImage("tix.tvl", kImage);
+    rig.prompter.answer(PromptAnswer::Cancel);
+    EXPECT_EQ(rig.run(path, kReplyTimeoutMs), UPLOAD_TIMEOUT_CANCELLED);
+    ASSERT_EQ(rig.prompter.prompts().size(), 1u);
+    EXPECT_EQ(rig.prompter.prompts()[0].text, msg::kHardwareNotReadyRepliesUnheard);
+    EXPECT_EQ(rig.prompter.prompts()[0].buttons, PromptButtons::RetryCancel);
+    EXPECT_EQ(rig.prompter.prompts()[0].caption, "VORNA Data Transfer");
+
+    ASSERT_EQ(rig.port.Disconnect(rig.prompter), 1);
+    ASSERT_EQ(rig.port.Connect(rig.prompter), 1);
+    rig.prompter.clear();
+    EXPECT_EQ(rig.run(path), UPLOAD_DONE);
+    EXPECT_TRUE(rig.prompter.prompts().empty()) << rig.prompter.texts().front();
+    EXPECT_EQ(rig.part("TIX").image, firmwareImageBytes(kImage));
+}
