@@ -73,6 +73,8 @@ const char *faultName(SimFaultKind kind)
         return "stalled reply";
     case SimFaultKind::Repeated:
         return "repeated reply";
+    case SimFaultKind::HeldUntilNext:
+        return "reply held until the next request";
     case SimFaultKind::Noise:
         return "noise reply";
     case SimFaultKind::NoiseBefore:
@@ -182,10 +184,11 @@ struct AnalyzerSim::Impl {
 
     std::deque<SimFault> faults;                      // under m_stateMutex
     SimSequenceBytes sequenceBytes;                   // under m_stateMutex
-    // A reply to go out again before the next request's reply, and the pause after it
-    // (the simulator's thread only).
+    // A reply to go out (again) before the next request's reply, the pause after it and what
+    // the log says of it (the simulator's thread only).
     std::vector<std::uint8_t> repeat;
     int repeatPauseMs = 0;
+    std::string repeatNote;
     int replyCopies = 1;                              // under m_stateMutex
     int copyGapMs = 0;                                // under m_stateMutex
     std::uint8_t delayedCommand = 0;                  // under m_stateMutex
@@ -629,7 +632,7 @@ void AnalyzerSim::run()
 
         if (!impl.repeat.empty()) {
             addLog({SimLogEntry::Kind::Reply, 0, impl.repeat[0], impl.repeat,
-                    formatText("fault: repeated reply, then %d ms of silence", impl.repeatPauseMs)});
+                    formatText("fault: %s, then %d ms of silence", impl.repeatNote.c_str(), impl.repeatPauseMs)});
             const auto repeat = std::exchange(impl.repeat, {});
             if (!writeAll(repeat) || !pause(impl.repeatPauseMs))
                 return false;
@@ -680,7 +683,12 @@ void AnalyzerSim::run()
                 answer.note = answer.note.empty() ? faultNote : answer.note + "; " + faultNote;
             }
         }
-        if (answer.reply.empty()) {
+        if (!answer.reply.empty() && fault && fault->kind == SimFaultKind::HeldUntilNext) {
+            addLog({SimLogEntry::Kind::Note, 0, code, {}, "fault: reply held until the next request"});
+            impl.repeat = std::exchange(answer.reply, {});
+            impl.repeatPauseMs = fault->delayMs;
+            impl.repeatNote = "reply held until this request";
+        } else if (answer.reply.empty()) {
             addLog({SimLogEntry::Kind::Note, 0, code, {}, answer.note});
         } else {
             addLog({SimLogEntry::Kind::Reply, 0, answer.reply[0], answer.reply, answer.note});
@@ -689,6 +697,7 @@ void AnalyzerSim::run()
             if (fault && fault->kind == SimFaultKind::Repeated) {
                 impl.repeat = answer.reply;
                 impl.repeatPauseMs = fault->delayMs;
+                impl.repeatNote = "repeated reply";
             }
             if (fault && fault->kind == SimFaultKind::LateTwice) {
                 const int gapMs = fault->value ? int(fault->value) : 50;

@@ -44,6 +44,9 @@ enum class SimFaultKind {
                   // then the rest
     Repeated,     // the reply, and the same bytes again once the next request has come in,
                   // delayMs before that request's own reply
+    HeldUntilNext, // the reply only once the next request has come in, delayMs before that
+                   // request's own reply: a late answer sure to come after the frame was sent
+                   // again
     Noise,        // the reply, and delayMs after it a well-formed R_SUCCESS reply of the same
                   // command that answers nothing: it carries the sequence byte `value`
                   // (default the request's + 0x80); the analyzer answers on meanwhile

@@ -214,6 +214,15 @@ TEST(SimFaults, ARepeatedReplyGoesOutAgainAheadOfTheNextOne)
     EXPECT_EQ(next[18 + 5], 8);
     EXPECT_TRUE(checksumMatches(std::vector<std::uint8_t>(next.begin() + 18, next.end())));
     EXPECT_EQ(rig.status().size(), 18u) << "only once";
+
+    // A reply held until the next request goes out ahead of that request's own, and only then.
+    rig.sim.injectFault({SimFaultKind::HeldUntilNext, 1, 20, R_CONNECTION_STATUS});
+    EXPECT_TRUE(rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 9)).empty());
+    const auto both = splitFrames(rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 10)));
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0][5], 9);
+    EXPECT_EQ(both[1][5], 10);
+    EXPECT_EQ(rig.status().size(), 18u) << "only once";
 }
 
 TEST(SimFaults, CopiesAndNoiseGoOutAtTheirTimeWhileTheAnalyzerAnswersOn)
