@@ -18,23 +18,22 @@ namespace {
 
 // A 460-byte TIX image: erase, write 1, write 2, finish.
 const SimFirmwareImageSpec kImage{"TIXV", "5.01", 0x10000, 460, 0x10000, 9};
-// The upload's own reply time-out; the analyzer's delays lie on either side of it.
-constexpr int kReplyTimeoutMs = 500;
-// The first try of write 1 is answered after its time-out, while the retry waits.
-constexpr int kLateMs = 800;
-// The analyzer's answer to the retry, well within a reply's time.
-constexpr int kSoonMs = 200;
+// The upload's own reply time-out: longer than any answer takes on a busy machine. A frame
+// meant to time out gets no answer until it has been sent again.
+constexpr int kReplyTimeoutMs = 2000;
+// The analyzer's answer that follows another one, well within a reply's time.
+constexpr int kSoonMs = 500;
 const std::string kHardwareNotReady = "Hardware not ready";
 
 // Faults on the R_REPROGRAM frames. Each fault is first met by the erase frame, which counts
 // it down; the frame each one names is the first to find it due.
 
-// Write 1 times out and is sent again (Retry); the late answer to its first try comes while
-// the retry waits, the answer to the retry while write 2 waits; write 2 is refused a moment
+// Write 1 times out and is sent again (Retry); the late answer to its first try comes as the
+// retry arrives, the answer to the retry while write 2 waits; write 2 is refused a moment
 // later.
 void lateAnswerThenRefusedWrite(AnalyzerSim &sim)
 {
-    sim.injectFault({SimFaultKind::LateReply, 1, kLateMs, R_REPROGRAM, 0, 1});
+    sim.injectFault({SimFaultKind::HeldUntilNext, 1, 0, R_REPROGRAM, 0, 1});
     sim.injectFault({SimFaultKind::LateReply, 1, kSoonMs, R_REPROGRAM, 0, 1});
     sim.injectFault({SimFaultKind::Fail, 1, kSoonMs / 2, R_REPROGRAM, 0, 1});
 }
@@ -148,6 +147,9 @@ TEST(ReplyMatching, EveryKindOfAnalyzerEndsProgrammedByteForByteOrNotProgrammed)
     const std::string success = "label TIX TIX SUCCESSFULLY Updated";
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.what);
+        // Every kind starts from the same frame byte, so that a random reply byte never meets
+        // its frame's by the chance of how many frames earlier tests sent.
+        setSequenceCounter(0);
         UploadRig rig(defaultScenario(AnalyzerGeneration::V5_0), line);
         kind.setUp(rig.sim);
         rig.prompter.answer(PromptAnswer::Retry);
@@ -362,7 +364,7 @@ TEST(ReplyMatching, AfterARetriedFinishTheNextFrameOfAnyKindIsNotAnsweredByTheOt
     // the Test button's frame that follows is answered by its own reply.
     UploadRig rig;
     rig.sim.setSequenceMode(SimSequenceMode::FramePlusOne);
-    rig.sim.injectFault({SimFaultKind::LateReply, 1, kLateMs, R_REPROGRAM, 0, 3});
+    rig.sim.injectFault({SimFaultKind::HeldUntilNext, 1, 0, R_REPROGRAM, 0, 3});
     rig.sim.injectFault({SimFaultKind::LateReply, 1, kSoonMs, R_REPROGRAM, 0, 3});
     rig.prompter.answer(PromptAnswer::Retry);
     ASSERT_EQ(rig.run(rig.writeImage("tix.tvl", kImage), kReplyTimeoutMs), UPLOAD_DONE)
