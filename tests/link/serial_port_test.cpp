@@ -288,6 +288,8 @@ TEST_F(PortFixture, LargestReplyArrivesWhole)
 
 TEST_F(PortFixture, ReplyInPiecesWithPausesShorterThanTheGapIsOneReply)
 {
+    // A gap that no pause between the pieces comes near, however busy the machine.
+    reopenWithQuietGap(2000);
     sendReadMemory(4);
     const Bytes frame = readMemoryReply(0x1000, {1, 2, 3, 4});
     std::size_t sent = 0;
