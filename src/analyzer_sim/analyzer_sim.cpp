@@ -73,8 +73,18 @@ const char *faultName(SimFaultKind kind)
         return "stalled reply";
     case SimFaultKind::Repeated:
         return "repeated reply";
+    case SimFaultKind::HeldUntilNext:
+        return "reply held until the next request";
     case SimFaultKind::Noise:
         return "noise reply";
+    case SimFaultKind::NoiseBefore:
+        return "noise reply first";
+    case SimFaultKind::NoiseInPlace:
+        return "noise reply in place of the answer";
+    case SimFaultKind::LateTwice:
+        return "late reply, twice";
+    case SimFaultKind::StrayBeforeFail:
+        return "stray reply, then R_FAIL";
     }
     return "?";
 }
@@ -174,12 +184,15 @@ struct AnalyzerSim::Impl {
 
     std::deque<SimFault> faults;                      // under m_stateMutex
     SimSequenceBytes sequenceBytes;                   // under m_stateMutex
-    // A reply to go out again before the next request's reply, and the pause after it
-    // (the simulator's thread only).
+    // A reply to go out (again) before the next request's reply, the pause after it and what
+    // the log says of it (the simulator's thread only).
     std::vector<std::uint8_t> repeat;
     int repeatPauseMs = 0;
+    std::string repeatNote;
     int replyCopies = 1;                              // under m_stateMutex
     int copyGapMs = 0;                                // under m_stateMutex
+    std::uint8_t delayedCommand = 0;                  // under m_stateMutex
+    int replyDelayMs = 0;                             // under m_stateMutex
     // Frames that go out at their time while the analyzer answers on (copies of replies,
     // noise), in the order due (the simulator's thread only).
     struct Timed {
@@ -324,6 +337,13 @@ void AnalyzerSim::setReplyCopies(int copies, int gapMs)
     std::lock_guard lock(m_stateMutex);
     m_impl->replyCopies = std::max(1, copies);
     m_impl->copyGapMs = std::max(0, gapMs);
+}
+
+void AnalyzerSim::setReplyDelay(std::uint8_t command, int delayMs)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_impl->delayedCommand = command;
+    m_impl->replyDelayMs = std::max(0, delayMs);
 }
 
 void AnalyzerSim::clearFaults()
@@ -562,10 +582,13 @@ void AnalyzerSim::run()
         SimAnswer answer;
         int copies = 1;
         int copyGapMs = 0;
+        int replyDelayMs = 0;
         {
             std::lock_guard lock(m_stateMutex);
             copies = impl.replyCopies;
             copyGapMs = impl.copyGapMs;
+            if (impl.delayedCommand == 0 || impl.delayedCommand == code)
+                replyDelayMs = impl.replyDelayMs;
             for (auto it = impl.faults.begin(); it != impl.faults.end(); ++it) {
                 if (it->command != 0 && it->command != code)
                     continue;
@@ -580,7 +603,10 @@ void AnalyzerSim::run()
             }
             if (fault && fault->kind == SimFaultKind::NoReply) {
                 answer.note = "fault: no reply (request dropped)";
-            } else if (fault && fault->kind == SimFaultKind::Fail) {
+            } else if (fault && fault->kind == SimFaultKind::NoiseInPlace) {
+                answer.reply = buildStatusReply(code, frame[5], R_SUCCESS);
+                answer.note = "fault: request dropped, a noise reply in place of its answer";
+            } else if (fault && (fault->kind == SimFaultKind::Fail || fault->kind == SimFaultKind::StrayBeforeFail)) {
                 answer.reply = buildStatusReply(code, frame[5], R_FAIL);
                 answer.note = "fault: R_FAIL (request not acted on)";
             } else {
@@ -592,14 +618,44 @@ void AnalyzerSim::run()
             }
         }
 
+        // A well-formed R_SUCCESS reply of the request's command that answers nothing: the
+        // reply's own shape, or a bare status reply when it has none.
+        const auto noiseFor = [&](const SimFault &f) {
+            const bool shaped = answer.reply.size() >= kMinFrameLength && answer.reply[0] == code;
+            auto noise = shaped ? answer.reply : buildStatusReply(code, 0, R_SUCCESS);
+            noise[kFrameSequenceOffset] =
+                f.value ? std::uint8_t(f.value) : std::uint8_t(frame[kFrameSequenceOffset] + 0x80);
+            noise[6] = R_SUCCESS;
+            resealFrame(noise);
+            return noise;
+        };
+
         if (!impl.repeat.empty()) {
             addLog({SimLogEntry::Kind::Reply, 0, impl.repeat[0], impl.repeat,
-                    formatText("fault: repeated reply, then %d ms of silence", impl.repeatPauseMs)});
+                    formatText("fault: %s, then %d ms of silence", impl.repeatNote.c_str(), impl.repeatPauseMs)});
             const auto repeat = std::exchange(impl.repeat, {});
             if (!writeAll(repeat) || !pause(impl.repeatPauseMs))
                 return false;
         }
 
+        if (replyDelayMs > 0 && !answer.reply.empty()) {
+            addLog({SimLogEntry::Kind::Note, 0, 0, {}, formatText("taking %d ms to answer", replyDelayMs)});
+            if (!pause(replyDelayMs))
+                return false;
+        }
+        if (!answer.reply.empty() && fault && fault->kind == SimFaultKind::NoiseInPlace) {
+            // The answer is the noise alone, once its time has come.
+            if (!pause(fault->delayMs))
+                return false;
+            answer.reply = noiseFor(*fault);
+        } else if (!answer.reply.empty() && fault &&
+                   (fault->kind == SimFaultKind::NoiseBefore || fault->kind == SimFaultKind::StrayBeforeFail)) {
+            const auto noise = noiseFor(*fault);
+            addLog({SimLogEntry::Kind::Reply, 0, noise[0], noise,
+                    formatText("fault: %s, answering nothing", faultName(fault->kind))});
+            if (!writeAll(noise) || !pause(fault->delayMs))
+                return false;
+        }
         if (!answer.reply.empty() && fault && fault->kind == SimFaultKind::Stalled && answer.reply.size() > 1) {
             const std::size_t first =
                 fault->value ? std::min<std::size_t>(fault->value, answer.reply.size() - 1) : answer.reply.size() / 2;
@@ -612,7 +668,7 @@ void AnalyzerSim::run()
             answer.reply = std::move(rest);
             answer.note = "the rest of the stalled reply";
         } else if (!answer.reply.empty() && fault) {
-            if (fault->kind == SimFaultKind::LateReply) {
+            if (fault->kind == SimFaultKind::LateReply || fault->kind == SimFaultKind::LateTwice) {
                 addLog({SimLogEntry::Kind::Note, 0, 0, {}, formatText("fault: late reply, waiting %d ms", fault->delayMs)});
                 if (!pause(fault->delayMs))
                     return false;
@@ -627,7 +683,12 @@ void AnalyzerSim::run()
                 answer.note = answer.note.empty() ? faultNote : answer.note + "; " + faultNote;
             }
         }
-        if (answer.reply.empty()) {
+        if (!answer.reply.empty() && fault && fault->kind == SimFaultKind::HeldUntilNext) {
+            addLog({SimLogEntry::Kind::Note, 0, code, {}, "fault: reply held until the next request"});
+            impl.repeat = std::exchange(answer.reply, {});
+            impl.repeatPauseMs = fault->delayMs;
+            impl.repeatNote = "reply held until this request";
+        } else if (answer.reply.empty()) {
             addLog({SimLogEntry::Kind::Note, 0, code, {}, answer.note});
         } else {
             addLog({SimLogEntry::Kind::Reply, 0, answer.reply[0], answer.reply, answer.note});
@@ -636,6 +697,15 @@ void AnalyzerSim::run()
             if (fault && fault->kind == SimFaultKind::Repeated) {
                 impl.repeat = answer.reply;
                 impl.repeatPauseMs = fault->delayMs;
+                impl.repeatNote = "repeated reply";
+            }
+            if (fault && fault->kind == SimFaultKind::LateTwice) {
+                const int gapMs = fault->value ? int(fault->value) : 50;
+                if (!pause(gapMs))
+                    return false;
+                addLog({SimLogEntry::Kind::Reply, 0, answer.reply[0], answer.reply, "fault: the late reply again"});
+                if (!writeAll(answer.reply))
+                    return false;
             }
             const auto sent = Clock::now();
             for (int i = 1; i < copies; ++i)

@@ -44,9 +44,19 @@ enum class SimFaultKind {
                   // then the rest
     Repeated,     // the reply, and the same bytes again once the next request has come in,
                   // delayMs before that request's own reply
+    HeldUntilNext, // the reply only once the next request has come in, delayMs before that
+                   // request's own reply: a late answer sure to come after the frame was sent
+                   // again
     Noise,        // the reply, and delayMs after it a well-formed R_SUCCESS reply of the same
                   // command that answers nothing: it carries the sequence byte `value`
                   // (default the request's + 0x80); the analyzer answers on meanwhile
+    NoiseBefore,  // such a noise reply, then delayMs of silence, then the reply
+    NoiseInPlace, // the request is dropped, not acted on, and delayMs after it came such a
+                  // noise reply goes out in place of its answer
+    LateTwice,    // answered after delayMs, and the same bytes again `value` ms later
+                  // (default 50), before the analyzer answers anything else
+    StrayBeforeFail, // refused with R_FAIL, not acted on; a noise reply (R_SUCCESS) goes out
+                     // first, the R_FAIL delayMs after it
 };
 
 // A fault applies to the next `times` requests whose command is `command` (0 = any), once
@@ -119,6 +129,10 @@ public:
     // repeats); the analyzer answers on meanwhile. Faults apply to the first copy and the
     // copies are the same bytes. 1: each reply once.
     void setReplyCopies(int copies, int gapMs);
+    // Every reply from now on to a request of `command` (0 = any) goes out delayMs after the
+    // request came (an analyzer that takes its time); the analyzer acts on one request at a
+    // time, so requests that come meanwhile wait their turn. Faults apply after the delay.
+    void setReplyDelay(std::uint8_t command, int delayMs);
     void clearFaults();
     std::size_t pendingFaults() const;
 

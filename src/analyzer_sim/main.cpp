@@ -3,11 +3,15 @@
 
 #include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/sim_firmware_image.h"
+#include "link/command_codes.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +23,7 @@ void usage(std::FILE *out)
 {
     std::fputs("usage: analyzer-sim [--scenario FILE] [--generation 3.5|4.0|5.0] [--link PATH]\n"
                "                    [--baud RATE] [--log FILE] [--sequence MODE] [--copies N[:MS]]\n"
+               "                    [misbehaviours below]\n"
                "       analyzer-sim --demo-firmware FOLDER\n"
                "\n"
                "  --scenario FILE    the analyzer's state (JSON); without it an analyzer of the\n"
@@ -35,6 +40,22 @@ void usage(std::FILE *out)
                "  --demo-firmware FOLDER\n"
                "                     write a firmware image (.tvl) for each part of the analyzer\n"
                "                     (TIX, SH4, FPGA) into FOLDER, print their paths and end\n"
+               "\n"
+               "Misbehaviours for the firmware programmer (a noise reply is a well-formed R_SUCCESS\n"
+               "reply of the request's command that answers nothing: its sequence byte is the\n"
+               "request's + 0x80):\n"
+               "  --noise-before-check      every connection check's reply comes 50 ms after a\n"
+               "                            noise reply\n"
+               "  --late-check-twice MS     the first connection check is answered MS ms late,\n"
+               "                            and the answer comes again 50 ms later\n"
+               "  --programming-delay MS    every erase, write and finish frame is answered MS ms\n"
+               "                            after it came, one frame at a time\n"
+               "  --lost-write N            write frame N of the next upload is dropped, not\n"
+               "                            acted on, and a noise reply comes in place of its\n"
+               "                            answer\n"
+               "  --stray-before-fail N     write frame N of the next upload is refused: a noise\n"
+               "                            reply comes first, its R_FAIL 50 ms later\n"
+               "  (write frame N is the N-th frame after the erase, counted as they come)\n"
                "\n"
                "The first line of output is the device path to open. What the analyzer is\n"
                "programmed with is told on the error output as each upload finishes.\n",
@@ -92,6 +113,20 @@ bool parseCopies(std::string_view text, int &copies, int &gapMs)
     return true;
 }
 
+// The programmer's misbehaviours that take a number, each a fault met once.
+struct ProgrammerMisbehaviour {
+    const char *option;
+    SimFaultKind kind;
+    std::uint8_t command;
+    bool numberIsFrame; // the number is a write frame's, else a delay in ms
+};
+constexpr int kMisbehaviourGapMs = 50;
+constexpr ProgrammerMisbehaviour kMisbehaviours[] = {
+    {"--late-check-twice", SimFaultKind::LateTwice, R_CONNECTION_STATUS, false},
+    {"--lost-write", SimFaultKind::NoiseInPlace, R_REPROGRAM, true},
+    {"--stray-before-fail", SimFaultKind::StrayBeforeFail, R_REPROGRAM, true},
+};
+
 bool parseBaud(const char *text, int &baud)
 {
     long value = 0;
@@ -112,6 +147,9 @@ int main(int argc, char **argv)
     std::uint8_t sequenceValue = 0;
     int copies = 1;
     int copyGapMs = 0;
+    std::vector<SimFault> faults;
+    bool noiseBeforeCheck = false;
+    int programmingDelayMs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char *name) -> const char * {
@@ -145,6 +183,32 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "analyzer-sim: --copies needs N (1 to 100) or N:MS\n");
                 return 2;
             }
+        } else if (arg == "--noise-before-check") {
+            noiseBeforeCheck = true;
+        } else if (arg == "--programming-delay") {
+            long ms = 0;
+            if (!parseNumber(value("--programming-delay"), 0, 60000, ms)) {
+                std::fprintf(stderr, "analyzer-sim: --programming-delay needs MS (0 to 60000)\n");
+                return 2;
+            }
+            programmingDelayMs = int(ms);
+        } else if (const auto *misbehaviour = std::find_if(std::begin(kMisbehaviours), std::end(kMisbehaviours),
+                                                           [&](const auto &m) { return arg == m.option; });
+                   misbehaviour != std::end(kMisbehaviours)) {
+            long number = 0;
+            if (!parseNumber(value(misbehaviour->option), misbehaviour->numberIsFrame ? 1 : 0,
+                             misbehaviour->numberIsFrame ? 1000000 : 60000, number)) {
+                std::fprintf(stderr, "analyzer-sim: %s needs %s\n", misbehaviour->option,
+                             misbehaviour->numberIsFrame ? "a write frame's number N (1 or more)" : "MS (0 to 60000)");
+                return 2;
+            }
+            SimFault fault;
+            fault.kind = misbehaviour->kind;
+            fault.command = misbehaviour->command;
+            // The erase is the first frame of its command: write N comes after N of them.
+            fault.after = misbehaviour->numberIsFrame ? int(number) : 0;
+            fault.delayMs = misbehaviour->numberIsFrame ? kMisbehaviourGapMs : int(number);
+            faults.push_back(fault);
         } else if (arg == "--demo-firmware") {
             const std::string folder = value("--demo-firmware");
             std::vector<std::string> written;
@@ -193,6 +257,13 @@ int main(int argc, char **argv)
     AnalyzerSim sim(std::move(*scenario), options);
     sim.setSequenceMode(sequenceMode, sequenceValue);
     sim.setReplyCopies(copies, copyGapMs);
+    sim.setReplyDelay(R_REPROGRAM, programmingDelayMs);
+    // The noise before every check comes after the first check's own misbehaviour.
+    for (const SimFault &fault : faults)
+        sim.injectFault(fault);
+    if (noiseBeforeCheck)
+        sim.injectFault(
+            {SimFaultKind::NoiseBefore, std::numeric_limits<int>::max(), kMisbehaviourGapMs, R_CONNECTION_STATUS});
     if (!sim.start(&error)) {
         std::fprintf(stderr, "analyzer-sim: %s\n", error.c_str());
         return 1;

@@ -27,7 +27,8 @@ class Profile;
 class Prompter;
 
 // Every reply time-out and wait of the link goes through timeoutScale, so tests run the
-// time-out paths in milliseconds. The quiet gap is a property of the line and stays as it is.
+// time-out paths in milliseconds. The quiet gap is a property of the line and stays as it is;
+// the reader thread reads it, so it changes only while the port is closed.
 struct LinkTiming {
     double timeoutScale = 1.0;
     int quietGapMs = 50;

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "link/messages.h"
 #include "vdtp/messages.h"
+#include "vdtp/programmer_port.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ std::string connectionTestResultText(std::uint32_t partValue, std::uint8_t statu
     return formatText(msg::kPartCommunicating, partValue != 0 ? "TIX" : "SH4", result);
 }
 
-CConnectionTest::CConnectionTest(CSerialPort &port, Prompter &prompter, ReplyTimer &timer)
-    : m_port(port), m_prompter(prompter), m_exchange(port, timer)
+CConnectionTest::CConnectionTest(CProgrammerPort &link, Prompter &prompter, ReplyTimer &timer)
+    : m_port(link.port()), m_prompter(prompter), m_exchange(link, timer)
 {
 }
 
@@ -64,8 +65,12 @@ void CConnectionTest::Abandon()
 void CConnectionTest::OnReplyReady()
 {
     ReplySummary summary;
-    if (m_exchange.onReplyReady(summary, m_reply.get()) != CFrameExchange::Event::Reply)
-        return;
+    if (m_exchange.onReplyReady(summary, m_reply.get()) == CFrameExchange::Event::Reply)
+        replied(summary);
+}
+
+void CConnectionTest::replied(const ReplySummary &summary)
+{
     if (!summary.checksumGood) {
         tell(m_prompter, PromptIcon::Warning, msg::kInvalidChecksum, msg::kChecksumErrorCaption);
         end(false);
@@ -87,7 +92,13 @@ void CConnectionTest::OnReplyReady()
 
 void CConnectionTest::OnTimeout()
 {
-    handle(m_exchange.onTimeout());
+    // The check's wait may end with the reply it held back (another byte than its own).
+    ReplySummary summary;
+    const auto event = m_exchange.onTimeout(&summary);
+    if (event == CFrameExchange::Event::Reply)
+        replied(summary);
+    else
+        handle(event);
 }
 
 void CConnectionTest::OnPortReport()
@@ -97,7 +108,7 @@ void CConnectionTest::OnPortReport()
 
 void CConnectionTest::handle(CFrameExchange::Event event)
 {
-    if (event == CFrameExchange::Event::LineQuiet) {
+    if (event == CFrameExchange::Event::LineQuiet || event == CFrameExchange::Event::SendAgain) {
         send();
         return;
     }

@@ -8,8 +8,9 @@
 // when it is non-zero, SH4 when it is zero (also when the reply is too short to hold it).
 //
 // The check also settles whether the analyzer echoes the frame's sequence byte, before any
-// upload frame is sent (see frame_exchange.h); the Test button's reply does not, unless it
-// carries its frame's byte.
+// upload frame is sent (see frame_exchange.h): a reply with another byte than the check's is
+// taken only at the end of the check's wait, when none with the check's byte came. The Test
+// button's reply settles it only when it carries its frame's byte.
 
 #include "vdtp/frame_exchange.h"
 
@@ -28,7 +29,7 @@ public:
     static constexpr int kTestWaitMs = 1000;
     static constexpr int kCheckWaitMs = 500;
 
-    CConnectionTest(CSerialPort &port, Prompter &prompter, ReplyTimer &timer);
+    CConnectionTest(CProgrammerPort &link, Prompter &prompter, ReplyTimer &timer);
     ~CConnectionTest();
 
     // Starts the test. `done` is called once it has ended, with true when the caller may go
@@ -45,6 +46,7 @@ public:
 
 private:
     void send();
+    void replied(const ReplySummary &summary);
     void handle(CFrameExchange::Event event);
     void end(bool ok);
 

@@ -5,13 +5,15 @@
 #include "link/messages.h"
 #include "vdtp/firmware_frames.h"
 #include "vdtp/messages.h"
+#include "vdtp/programmer_port.h"
 
 #include <algorithm>
 #include <array>
 
-CFirmwareUpload::CFirmwareUpload(CSerialPort &port, Prompter &prompter, ReplyTimer &timer, UploadObserver &observer)
-    : m_port(port), m_prompter(prompter), m_observer(observer), m_check(port, prompter, timer),
-      m_exchange(port, timer), m_command(std::make_unique<CRemoteCommand>())
+CFirmwareUpload::CFirmwareUpload(CProgrammerPort &link, Prompter &prompter, ReplyTimer &timer,
+                                 UploadObserver &observer)
+    : m_port(link.port()), m_prompter(prompter), m_observer(observer), m_check(link, prompter, timer),
+      m_exchange(link, timer), m_command(std::make_unique<CRemoteCommand>())
 {
 }
 
@@ -118,6 +120,11 @@ void CFirmwareUpload::OnReplyReady()
     const auto event = m_exchange.onReplyReady(reply);
     if (endOnUnmatchedReply() || event != CFrameExchange::Event::Reply)
         return;
+    replied(reply);
+}
+
+void CFirmwareUpload::replied(const ReplySummary &reply)
+{
     if (!reply.checksumGood || m_exchange.counterMoved() || reply.status != R_SUCCESS)
         failedTry();
     else
@@ -132,16 +139,19 @@ void CFirmwareUpload::OnTimeout()
     }
     if (!running())
         return;
-    const auto event = m_exchange.onTimeout();
+    ReplySummary reply;
+    const auto event = m_exchange.onTimeout(&reply);
     if (event == CFrameExchange::Event::LinkFailed)
         end(UPLOAD_NOT_CONNECTED);
     else if (endOnUnmatchedReply())
         return;
+    else if (event == CFrameExchange::Event::Reply)
+        replied(reply);
     else if (event == CFrameExchange::Event::TimedOut)
         timedOut();
     else if (event == CFrameExchange::Event::LineQuiet && m_stage == Stage::Settling)
         finishedAndSettled();
-    else if (event == CFrameExchange::Event::LineQuiet)
+    else if (event == CFrameExchange::Event::LineQuiet || event == CFrameExchange::Event::SendAgain)
         sendFrame();
 }
 
@@ -236,8 +246,10 @@ void CFirmwareUpload::timedOut()
         return;
     }
     const auto alive = m_alive;
-    const auto answer = m_prompter.ask(
-        {PromptIcon::Question, PromptButtons::RetryCancel, msg::kHardwareNotReadyRetry, msg::kProgramCaption});
+    const char *text =
+        m_exchange.echoMayBeMistaken() ? msg::kHardwareNotReadyRepliesUnheard : msg::kHardwareNotReadyRetry;
+    const auto answer =
+        m_prompter.ask({PromptIcon::Question, PromptButtons::RetryCancel, text, msg::kProgramCaption});
     if (!*alive)
         return;
     if (answer != PromptAnswer::Retry) {

@@ -10,15 +10,18 @@
 //     frame was built counts as a failed try; the ninth in a row asks "Command Failed 9
 //     times..." (Retry counts from 0 again, Cancel ends with 102);
 //   - no reply within the time-out asks "Hardware not ready" every time (Retry sends the
-//     frame again, Cancel ends with 104); time-outs neither count nor reset the failures;
+//     frame again, Cancel ends with 104); time-outs neither count nor reset the failures.
+//     When replies were passed over meanwhile and the analyzer was taken to echo from its
+//     answer to the connection check alone, the box also says how to have it heard;
 //   - the cancel flag is looked at before every frame is sent, so a cancelled upload never
 //     sends the finish frame;
 //   - a failed write or read of the device, or an image file that cannot be read to its
 //     end, ends the upload at once as failed.
 //   - only a reply that can be the frame's own acknowledges it (frame_exchange.h). For an
-//     analyzer that does not echo the sequence byte, the line must stay quiet for a moment
-//     after the finish frame, and a reply that no frame can own ends the upload at once as
-//     failed, with a message that says why, rather than have a guess report the part updated.
+//     analyzer that does not echo the sequence byte, the line must stay quiet after the
+//     finish frame for longer than the analyzer took to answer any frame of the upload, and
+//     a reply that no frame can own ends the upload at once as failed, with a message that
+//     says why, rather than have a guess report the part updated.
 // The image is checked in full before the erase frame: a refused image sends nothing.
 
 #include "common/file_reader.h"
@@ -58,10 +61,11 @@ public:
     // The erase frame counts as this many bytes of progress.
     static constexpr std::uint64_t kEraseProgress = 16;
     // How long the line must stay quiet after the finish frame when the analyzer does not
-    // echo: the answer to a frame that a stray reply stood in for comes by then.
+    // echo, beyond the longest time a reply of this upload took: the answer to a frame that
+    // a stray reply stood in for comes by then.
     static constexpr int kSettleMs = 500;
 
-    CFirmwareUpload(CSerialPort &port, Prompter &prompter, ReplyTimer &timer, UploadObserver &observer);
+    CFirmwareUpload(CProgrammerPort &link, Prompter &prompter, ReplyTimer &timer, UploadObserver &observer);
     ~CFirmwareUpload();
     CFirmwareUpload(const CFirmwareUpload &) = delete;
     CFirmwareUpload &operator=(const CFirmwareUpload &) = delete;
@@ -88,6 +92,7 @@ private:
     bool openImage();
     void sendFrame();
     void nextWrite();
+    void replied(const ReplySummary &reply);
     void acknowledged();
     void failedTry();
     void timedOut();

@@ -1,53 +1,14 @@
 #include "vdtp/frame_exchange.h"
 
+#include "vdtp/programmer_port.h"
 #include "vdtp/reply_timer.h"
 
 #include <algorithm>
-#include <bitset>
-#include <chrono>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Echo = CFrameExchange::Echo;
-
-// What the program knows of the analyzer at the far end of one opening of the port. Frames
-// are sent on the GUI thread only.
-struct FarEnd {
-    std::uint64_t connection = 0;
-    Echo echo = Echo::Unknown;
-    // The frame sent last (another try of it carries the same byte): its tries and the
-    // replies taken for them.
-    bool anyFrame = false;
-    std::uint8_t command = 0;
-    std::uint8_t sequence = 0;
-    int tries = 0;
-    int answers = 0;
-    int timeoutMs = 0; // scaled
-    Clock::time_point lastEvent; // its last answer or give-up
-    // Answers still owed by tries of a frame done with, and until when they may come: one
-    // reply's time after that frame's last answer or give-up.
-    int owed = 0;
-    std::uint8_t owedCommand = 0;
-    Clock::time_point owedUntil;
-    std::uint64_t unmatched = 0;
-    std::uint64_t droppedSeen = 0; // the port's count of input dropped, as last looked at
-};
-FarEnd g_farEnd;
-
-// The bytes of frames given up on whose answer has not come, over every opening of the
-// port: a reply carrying one of them may be that late answer.
-std::bitset<256> g_givenUp;
-
-FarEnd &farEnd(const CSerialPort &port)
-{
-    if (g_farEnd.connection != port.connection()) {
-        g_farEnd = FarEnd();
-        g_farEnd.connection = port.connection();
-        g_farEnd.droppedSeen = port.inputDropped();
-    }
-    return g_farEnd;
-}
 
 // The frame sent last is done with: the answers its tries still owe are owed by the line.
 void closeFrame(FarEnd &end)
@@ -95,16 +56,23 @@ int msUntil(Clock::time_point when)
 
 } // namespace
 
+CFrameExchange::CFrameExchange(CProgrammerPort &link, ReplyTimer &timer)
+    : m_link(link), m_port(link.port()), m_timer(timer)
+{
+}
+
 void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter &prompter)
 {
-    FarEnd &end = farEnd(m_port);
+    FarEnd &end = m_link.farEnd();
     m_ioFailuresAtSend = m_port.ioFailures();
     const auto frame = command.frame();
     const std::uint8_t code = frame.empty() ? 0 : frame[0];
     const std::uint8_t sequence = frame.size() > kFrameSequenceOffset ? frame[kFrameSequenceOffset] : 0;
     const bool anotherTry = end.anyFrame && end.command == code && end.sequence == sequence;
-    if (!anotherTry)
+    if (!anotherTry) {
         closeFrame(end);
+        m_sentAgain = false;
+    }
     if (end.echo == Echo::DoesNotEcho && end.owed > 0 && end.owedCommand == code) {
         // Whatever comes meanwhile is the answer to a try of the frame before.
         if (Clock::now() < end.owedUntil) {
@@ -122,8 +90,13 @@ void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter
     }
     ++end.tries;
     end.timeoutMs = m_port.timing().scaled(timeoutMs);
-    g_givenUp.reset(sequence);
+    m_link.givenUp().forget(code, sequence);
+    m_held.reset();
+    m_heardUnknownByte = false;
+    m_givenUpBytesHeard.clear();
+    m_passedOver = 0;
     m_waiting = true;
+    m_sentAt = Clock::now();
     m_port.SendCommand(command, prompter);
     // Input that the send dropped may be the late answer to an earlier try of this frame.
     countDroppedInput(end, m_port, true);
@@ -132,7 +105,7 @@ void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter
 
 bool CFrameExchange::settle(int settleMs)
 {
-    FarEnd &end = farEnd(m_port);
+    FarEnd &end = m_link.farEnd();
     if (end.echo == Echo::Echoes)
         return false;
     const std::uint8_t last = end.command;
@@ -141,7 +114,9 @@ bool CFrameExchange::settle(int settleMs)
         end.owed = 0;
         end.owedCommand = last;
     }
-    int ms = m_port.timing().scaled(settleMs);
+    // When a stray reply stood in for a frame's, the reply taken for the last frame is the
+    // one before its own, which comes about one reply's time later.
+    int ms = m_port.timing().scaled(settleMs) + m_longestReplyMs;
     if (end.owed > 0)
         ms = std::max(ms, msUntil(end.owedUntil));
     startQuiet(ms);
@@ -171,12 +146,22 @@ void CFrameExchange::endWait(bool answered)
         return;
     m_timer.stop();
     m_waiting = false;
-    FarEnd &end = farEnd(m_port);
+    FarEnd &end = m_link.farEnd();
     end.lastEvent = Clock::now();
-    if (answered)
+    if (answered) {
         ++end.answers;
-    else
-        g_givenUp.set(m_sequence);
+        const auto tookMs = std::chrono::ceil<std::chrono::milliseconds>(end.lastEvent - m_sentAt).count();
+        m_longestReplyMs = std::max(m_longestReplyMs, int(std::min<long long>(tookMs, 1 << 20)));
+    } else {
+        m_link.givenUp().add(m_command, m_sequence);
+    }
+}
+
+void CFrameExchange::forgetGivenUpBytesHeard()
+{
+    for (const std::uint8_t byte : m_givenUpBytesHeard)
+        m_link.givenUp().forget(m_command, byte);
+    m_givenUpBytesHeard.clear();
 }
 
 bool CFrameExchange::counterMoved() const
@@ -186,34 +171,52 @@ bool CFrameExchange::counterMoved() const
 
 CFrameExchange::Echo CFrameExchange::echo() const
 {
-    return farEnd(m_port).echo;
+    return m_link.farEnd().echo;
 }
 
 std::uint64_t CFrameExchange::unmatchedReplies() const
 {
-    return farEnd(m_port).unmatched;
+    return m_link.farEnd().unmatched;
+}
+
+bool CFrameExchange::echoMayBeMistaken() const
+{
+    const FarEnd &end = m_link.farEnd();
+    return end.echo == Echo::Echoes && !end.echoedBy.test(m_command) && m_passedOver > 0;
 }
 
 bool CFrameExchange::answers(const ReplySummary &reply)
 {
-    FarEnd &end = farEnd(m_port);
+    FarEnd &end = m_link.farEnd();
     if (reply.sequence == m_sequence) {
         if (end.echo == Echo::Unknown)
             end.echo = Echo::Echoes;
+        end.echoedBy.set(m_command);
+        forgetGivenUpBytesHeard();
         return true;
     }
-    if (end.echo != Echo::Unknown)
-        return end.echo == Echo::DoesNotEcho;
-    // Not known yet, and the reply carries another byte: the answer of an analyzer that does
-    // not echo, or the late answer to a frame given up on (that answer comes once).
-    const bool mayBeLate = g_givenUp.test(reply.sequence);
-    g_givenUp.reset(reply.sequence);
-    if (m_testOnly)
-        return true;
-    if (mayBeLate)
+    if (end.echo == Echo::Echoes) {
+        ++m_passedOver;
         return false;
-    end.echo = Echo::DoesNotEcho;
-    return true;
+    }
+    if (end.echo == Echo::DoesNotEcho)
+        return true;
+    // Not known yet, and the reply carries another byte: the answer of an analyzer that does
+    // not echo, a stray reply ahead of the frame's own, or the late answer to a frame given
+    // up on.
+    const bool mayBeLate = m_link.givenUp().has(m_command, reply.sequence);
+    if (m_testOnly) {
+        if (mayBeLate)
+            m_link.givenUp().forget(m_command, reply.sequence);
+        return true;
+    }
+    if (!m_held)
+        m_held = reply;
+    if (mayBeLate)
+        m_givenUpBytesHeard.push_back(reply.sequence);
+    else
+        m_heardUnknownByte = true;
+    return false;
 }
 
 CFrameExchange::Event CFrameExchange::onReplyReady(ReplySummary &reply, CRemoteCommand *record)
@@ -221,12 +224,12 @@ CFrameExchange::Event CFrameExchange::onReplyReady(ReplySummary &reply, CRemoteC
     // Only the exchange that waits looks: the idle ones of other machines hear every reply too.
     if (!waiting())
         return Event::None;
-    countDroppedInput(farEnd(m_port), m_port, m_waiting);
+    countDroppedInput(m_link.farEnd(), m_port, m_waiting);
     if (m_quieting) {
         ReplySummary heard;
         // A damaged frame may have been of the owed command as well.
-        if (m_port.takeReply(heard) && (!heard.checksumGood || heard.echo == farEnd(m_port).owedCommand))
-            countExtraReply(farEnd(m_port));
+        if (m_port.takeReply(heard) && (!heard.checksumGood || heard.echo == m_link.farEnd().owedCommand))
+            countExtraReply(m_link.farEnd());
         return Event::None;
     }
     if (!m_port.takeReply(reply, record))
@@ -239,19 +242,42 @@ CFrameExchange::Event CFrameExchange::onReplyReady(ReplySummary &reply, CRemoteC
     return Event::Reply;
 }
 
-CFrameExchange::Event CFrameExchange::onTimeout()
+CFrameExchange::Event CFrameExchange::onTimeout(ReplySummary *reply)
 {
     if (!waiting())
         return Event::None;
-    countDroppedInput(farEnd(m_port), m_port, m_waiting);
+    countDroppedInput(m_link.farEnd(), m_port, m_waiting);
     if (m_quieting) {
         // The quiet ran its time: what the tries owed is taken to be lost.
         m_quieting = false;
-        farEnd(m_port).owed = 0;
+        m_link.farEnd().owed = 0;
         return linkFailed() ? Event::LinkFailed : Event::LineQuiet;
     }
+    if (linkFailed()) {
+        endWait(false);
+        return Event::LinkFailed;
+    }
+    if (m_held) {
+        // No reply carried the frame's byte in all its time: the given-up bytes heard were
+        // answers that came, or the analyzer's own byte.
+        forgetGivenUpBytesHeard();
+        if (m_heardUnknownByte) {
+            m_link.farEnd().echo = Echo::DoesNotEcho;
+            if (reply)
+                *reply = *m_held;
+            m_held.reset();
+            endWait(true);
+            return Event::Reply;
+        }
+        m_held.reset();
+        if (!m_sentAgain) {
+            m_sentAgain = true;
+            endWait(false);
+            return Event::SendAgain;
+        }
+    }
     endWait(false);
-    return linkFailed() ? Event::LinkFailed : Event::TimedOut;
+    return Event::TimedOut;
 }
 
 CFrameExchange::Event CFrameExchange::onPortReport()

@@ -10,33 +10,46 @@
 // own reply is whether the analyzer echoes the frame's sequence byte, learned anew on each
 // opening of the port:
 //   - until it is known, a reply carrying the byte of the frame waiting shows that the
-//     analyzer echoes. The connection check before an upload settles it: its reply with
-//     another byte shows that the analyzer does not, unless that byte is the one of a frame
-//     given up on, whose late answer the reply may be (passed over, once). The Test button's
-//     frame takes any reply and learns only from its own byte;
+//     analyzer echoes. A reply with another byte decides nothing by itself, since a stray one
+//     (noise, a late answer) may come just before the frame's own: it is held back, and only
+//     when no reply with the frame's byte came within the whole wait does it show that the
+//     analyzer does not echo, and it is taken then. The connection check before an upload
+//     settles it so. A held reply that carries the byte of a frame given up on may be that
+//     frame's late answer: when nothing else came, the frame is sent once more, and a
+//     reply with that byte counts as the analyzer's own from then on. The Test button's
+//     frame takes any reply at once and learns only from its own byte;
 //   - an analyzer that echoes: a reply is the frame's only when it carries the frame's byte.
-//     Every other is passed over, sent before or not, until the port is closed;
+//     Every other is passed over, sent before or not, until the port is closed. When the
+//     echo was learned from replies to another command only, a wait that passed over replies
+//     and ran out may mean an analyzer that does not echo after all, whose reply to the check
+//     carried the check's byte by chance (echoMayBeMistaken);
 //   - an analyzer that does not echo: the byte says nothing, so the next reply with the
 //     frame's command is taken, and strays are found by counting, one answer to each try.
 //     When a frame had tries that no reply answered, the next frame of its command waits for
 //     the line to go quiet for a reply's time, so that their late answers are not taken for
-//     its own; the upload lets the line go quiet after its last frame too (settle). A reply
-//     beyond the answers owed, heard in a quiet or dropped by the port before anyone took it,
-//     is one that no frame can own: it is counted as unmatched, and the upload stops on it
-//     rather than guess which frame each reply answered.
-// What is known is kept for the program, as the sequence counter is one, and begins anew
-// with each opening of the port.
+//     its own; the upload lets the line go quiet after its last frame too (settle), for
+//     longer than the analyzer took to answer any frame, so that the answer a stray reply
+//     stood in for comes within it. A reply beyond the answers owed, heard in a quiet or
+//     dropped by the port before anyone took it, is one that no frame can own: it is counted
+//     as unmatched, and the upload stops on it rather than guess which frame each reply
+//     answered.
+// What is known is kept with the port (far_end.h).
 
 #include "link/serial_port.h"
+#include "vdtp/far_end.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+class CProgrammerPort;
 class Prompter;
 class ReplyTimer;
 
 class CFrameExchange {
 public:
-    CFrameExchange(CSerialPort &port, ReplyTimer &timer) : m_port(port), m_timer(timer) {}
+    CFrameExchange(CProgrammerPort &link, ReplyTimer &timer);
 
     enum class Event {
         None,       // nothing for the frame sent: keep waiting
@@ -45,10 +58,12 @@ public:
         LinkFailed, // the device failed to write or read since the frame was sent
         LineQuiet,  // the line was let go quiet instead of sending (send the frame now), or
                     // the settle has ended
+        SendAgain,  // the wait heard only what may be late answers to frames given up on:
+                    // send the frame once more
     };
 
     // Whether the analyzer at the far end of the open port echoes the sequence byte.
-    enum class Echo { Unknown, Echoes, DoesNotEcho };
+    using Echo = AnalyzerEcho;
 
     // The Test button's frame: any reply with its command is its own, and only one carrying
     // its byte teaches anything. Other frames settle whether the analyzer echoes.
@@ -59,9 +74,9 @@ public:
     // is sent: the quiet ends with LineQuiet, and the owner sends (or gives up) then.
     void send(const CRemoteCommand &command, int timeoutMs, Prompter &prompter);
     // After the last frame, for an analyzer that does not echo: lets the line go quiet for
-    // settleMs (scaled), or longer while late answers are owed, and ends with LineQuiet;
-    // replies meanwhile are counted as in any quiet. False, and nothing to wait for, when the
-    // analyzer echoes.
+    // settleMs (scaled) beyond the longest time a reply of this exchange took to come, or
+    // longer while late answers are owed, and ends with LineQuiet; replies meanwhile are
+    // counted as in any quiet. False, and nothing to wait for, when the analyzer echoes.
     bool settle(int settleMs);
     // Gives up on the frame outstanding (or the quiet) and stops the timer.
     void stop();
@@ -69,8 +84,9 @@ public:
 
     // On the port's reply notification. `record`, when given, receives the whole reply.
     Event onReplyReady(ReplySummary &reply, CRemoteCommand *record = nullptr);
-    // When the reply timer has run out.
-    Event onTimeout();
+    // When the reply timer has run out. A frame sent while the echo is not known may end
+    // with the reply it held back (Reply, given in `reply`) or with SendAgain.
+    Event onTimeout(ReplySummary *reply = nullptr);
     // When the port's threads reported something: LinkFailed once the device failed.
     Event onPortReport();
 
@@ -79,15 +95,24 @@ public:
     Echo echo() const;
     // Replies on the open port that no frame can own (see above); only ever grows.
     std::uint64_t unmatchedReplies() const;
+    // The wait that ran out passed over replies to its frame's command for not carrying the
+    // frame's byte, and the analyzer was taken to echo from replies to other commands only:
+    // it may be one that does not echo, unheard until the port is opened again.
+    bool echoMayBeMistaken() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     bool linkFailed() const { return m_port.ioFailures() != m_ioFailuresAtSend; }
     // Whether the reply, of the frame's command, answers the frame.
     bool answers(const ReplySummary &reply);
     // Ends the wait for the frame outstanding: it was answered, or it is given up on.
     void endWait(bool answered);
     void startQuiet(int ms);
+    // The given-up bytes that replies of this wait carried have been heard.
+    void forgetGivenUpBytesHeard();
 
+    CProgrammerPort &m_link;
     CSerialPort &m_port;
     ReplyTimer &m_timer;
     bool m_testOnly = false;
@@ -96,4 +121,16 @@ private:
     std::uint8_t m_command = 0;
     std::uint8_t m_sequence = 0;
     std::uint64_t m_ioFailuresAtSend = 0;
+    Clock::time_point m_sentAt;
+    int m_longestReplyMs = 0;
+    // This wait, while the echo is not known: the first reply with another byte than the
+    // frame's, held back; whether a reply came whose byte no frame given up on carried; the
+    // given-up bytes that replies carried.
+    std::optional<ReplySummary> m_held;
+    bool m_heardUnknownByte = false;
+    std::vector<std::uint8_t> m_givenUpBytesHeard;
+    // This frame was sent once more after a wait that heard only given-up bytes.
+    bool m_sentAgain = false;
+    // Replies to this wait's command passed over for another byte than the frame's.
+    int m_passedOver = 0;
 };

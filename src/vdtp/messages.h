@@ -69,6 +69,13 @@ constexpr char kImageEndBelowStart[] =
 constexpr char kImageIncomplete[] =
     "The firmware image is incomplete.\nIts header names %llu image bytes; the file holds %llu.";
 constexpr char kErrorReadingImage[] = "Error Reading File\nThe image file could not be read to its end.";
+// A frame's wait ran out while replies to it were passed over for not carrying its sequence
+// byte, and only the connection check's reply had carried its frame's byte.
+constexpr char kHardwareNotReadyRepliesUnheard[] =
+    "Hardware not ready\n\nThe analyzer answered, but not with this frame's sequence byte. Its answer to the "
+    "connection check carried the check's byte, so only replies that carry their frame's byte are taken until the "
+    "port is closed.\nIf the analyzer does not put the frame's byte in its replies, press Cancel, then Disconnect and "
+    "Connect, and upload the image again.";
 // The analyzer does not echo the frames' sequence bytes and sent a reply no frame waited for.
 constexpr char kRepliesUnmatched[] =
     "The analyzer sent a reply that no frame was waiting for.\nIts replies do not carry the sequence byte of the "

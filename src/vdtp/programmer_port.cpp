@@ -32,3 +32,13 @@ int CProgrammerPort::Disconnect(Prompter &prompter)
         return -1;
     return m_port.Close(prompter);
 }
+
+FarEnd &CProgrammerPort::farEnd()
+{
+    if (m_farEnd.connection != m_port.connection()) {
+        m_farEnd = FarEnd();
+        m_farEnd.connection = m_port.connection();
+        m_farEnd.droppedSeen = m_port.inputDropped();
+    }
+    return m_farEnd;
+}

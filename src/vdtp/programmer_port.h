@@ -4,9 +4,11 @@
 // for: R_REPROGRAM and R_CONNECTION_STATUS frames from the shortest reply up to the longest
 // the analyzer sends them. A reply cut short is dropped, and its sender times out.
 // Nothing of the port is kept in the settings. When the device goes away the port counts as
-// closed, and Connect opens it again.
+// closed, and Connect opens it again. The port also keeps what the programmer learned of the
+// analyzer at its far end (far_end.h).
 
 #include "link/serial_port.h"
+#include "vdtp/far_end.h"
 
 #include <string>
 
@@ -34,6 +36,12 @@ public:
     // (1 closed, 0 failed after a message). A port whose device went away is closed here.
     int Disconnect(Prompter &prompter);
 
+    // What is known of the analyzer on the port's current opening: begins anew with each.
+    FarEnd &farEnd();
+    GivenUpFrames &givenUp() { return m_givenUp; }
+
 private:
     CSerialPort m_port;
+    FarEnd m_farEnd;
+    GivenUpFrames m_givenUp;
 };

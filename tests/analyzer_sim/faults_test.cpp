@@ -108,6 +108,59 @@ TEST(SimFaults, FailsCountDownAndLeaveTheStateAlone)
     EXPECT_EQ(rig.sim.withState([](SimState &s) { return s.findAreaByType(5)->bytes[0]; }), 'C');
 }
 
+TEST(SimFaults, StrayRepliesAndSlowAnswersComeInTheirOrder)
+{
+    // What goes out for a request carrying byte 9: a noise reply carries 9 + 0x80.
+    struct Frame {
+        std::uint8_t sequence;
+        std::uint8_t status;
+        bool operator==(const Frame &) const = default;
+    };
+    struct Case {
+        const char *what;
+        SimFault fault;
+        int replyDelayMs;
+        std::vector<Frame> frames;
+        int atLeastMs;
+    };
+    const Case cases[] = {
+        {"noise first", {SimFaultKind::NoiseBefore, 1, 30}, 0, {{0x89, R_SUCCESS}, {9, R_SUCCESS}}, 30},
+        {"noise in place of the answer", {SimFaultKind::NoiseInPlace, 1, 30}, 0, {{0x89, R_SUCCESS}}, 30},
+        {"late, twice", {SimFaultKind::LateTwice, 1, 30, 0, 20}, 0, {{9, R_SUCCESS}, {9, R_SUCCESS}}, 50},
+        {"a stray reply, then R_FAIL", {SimFaultKind::StrayBeforeFail, 1, 30}, 0, {{0x89, R_SUCCESS}, {9, R_FAIL}}, 30},
+        {"slow", {SimFaultKind::NoReply, 0}, 40, {{9, R_SUCCESS}}, 40},
+        {"slow, then noise first", {SimFaultKind::NoiseBefore, 1, 30}, 40, {{0x89, R_SUCCESS}, {9, R_SUCCESS}}, 70},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.sim.injectFault(c.fault);
+        rig.sim.setReplyDelay(R_CONNECTION_STATUS, c.replyDelayMs);
+        const auto before = std::chrono::steady_clock::now();
+        const auto frames = splitFrames(rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 9)));
+        EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(c.atLeastMs));
+        std::vector<Frame> got;
+        for (const auto &frame : frames) {
+            const auto reply = splitReply(frame);
+            EXPECT_TRUE(reply.wellFormed);
+            EXPECT_EQ(reply.command, R_CONNECTION_STATUS);
+            got.push_back({frame[5], reply.status});
+        }
+        EXPECT_EQ(got, c.frames);
+    }
+
+    // The dropped and the refused request are not acted on.
+    for (const auto kind : {SimFaultKind::NoiseInPlace, SimFaultKind::StrayBeforeFail}) {
+        SCOPED_TRACE(int(kind));
+        Rig rig;
+        rig.sim.injectFault({kind, 1, 0, R_REPROGRAM});
+        const auto erase =
+            requestFrame(R_REPROGRAM, concat({{R_REPROGRAM_ERASE}, le32(0x460000), {'C', 'R', 'A', 'B'}}));
+        EXPECT_EQ(splitFrames(rig.client.exchange(erase)).front()[6], R_SUCCESS);
+        EXPECT_EQ(rig.sim.withState([](SimState &s) { return s.findAreaByType(5)->bytes[0]; }), 0xFF);
+    }
+}
+
 TEST(SimFaults, AFaultCanWaitForTheNthFrameOfItsCommand)
 {
     Rig rig;
@@ -160,6 +213,15 @@ TEST(SimFaults, ARepeatedReplyGoesOutAgainAheadOfTheNextOne)
     EXPECT_EQ(std::vector<std::uint8_t>(next.begin(), next.begin() + 18), first);
     EXPECT_EQ(next[18 + 5], 8);
     EXPECT_TRUE(checksumMatches(std::vector<std::uint8_t>(next.begin() + 18, next.end())));
+    EXPECT_EQ(rig.status().size(), 18u) << "only once";
+
+    // A reply held until the next request goes out ahead of that request's own, and only then.
+    rig.sim.injectFault({SimFaultKind::HeldUntilNext, 1, 20, R_CONNECTION_STATUS});
+    EXPECT_TRUE(rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 9)).empty());
+    const auto both = splitFrames(rig.client.exchange(requestFrame(R_CONNECTION_STATUS, {}, 10)));
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0][5], 9);
+    EXPECT_EQ(both[1][5], 10);
     EXPECT_EQ(rig.status().size(), 18u) << "only once";
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -235,7 +236,9 @@ TEST(AnalyzerLink, InjectedFaultsAreSentAgainUntilTheAnalyzerAnswers)
         link.prompter.clear();
         for (const auto answer : c.answers)
             link.prompter.answer(answer);
-        link.shortenNextTimeOut();
+        // Only a wait meant to run out is short: every other has the time a busy machine needs.
+        if (std::count(c.prompts.begin(), c.prompts.end(), "Hardware not ready") > 0)
+            link.shortenNextTimeOut();
         link.sim.injectFault(c.fault);
         if (std::string(c.name) == "mixed faults")
             link.sim.injectFault({SimFaultKind::Truncated});

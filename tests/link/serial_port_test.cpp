@@ -65,6 +65,14 @@ struct PortFixture : ::testing::Test {
         return seen;
     }
 
+    // The port's reader reads its quiet gap: it changes only while the port is closed.
+    void reopenWithQuietGap(int ms)
+    {
+        ASSERT_EQ(port.Close(prompter), 1);
+        port.timing().quietGapMs = ms;
+        ASSERT_EQ(port.Open(prompter), 1);
+    }
+
     void sendReadMemory(std::uint32_t count)
     {
         command->m_cCommand = R_READ_MEMORY;
@@ -280,6 +288,8 @@ TEST_F(PortFixture, LargestReplyArrivesWhole)
 
 TEST_F(PortFixture, ReplyInPiecesWithPausesShorterThanTheGapIsOneReply)
 {
+    // A gap that no pause between the pieces comes near, however busy the machine.
+    reopenWithQuietGap(2000);
     sendReadMemory(4);
     const Bytes frame = readMemoryReply(0x1000, {1, 2, 3, 4});
     std::size_t sent = 0;
@@ -341,7 +351,7 @@ TEST_F(PortFixture, LeftoversOfAnEarlierReplyDoNotSpoilTheNextOne)
             std::this_thread::yield();
         return port.receivingReply() == receiving;
     };
-    port.timing().quietGapMs = 5000; // the half frame would otherwise end on its own
+    reopenWithQuietGap(5000); // the half frame would otherwise end on its own
     const Bytes late = readMemoryReply(0x2000, {0xEE, 0xEE, 0xEE, 0xEE});
     // Half of a late reply is in the reader when the next command goes out: the reader lets
     // go of it at once, and the new reply arrives whole.
@@ -394,7 +404,7 @@ TEST_F(PortFixture, InputThatNoSenderTookIsCounted)
     // At a send: the reply not taken, then half a reply in the reader.
     sendReadMemory(4);
     EXPECT_EQ(port.inputDropped(), 2u);
-    port.timing().quietGapMs = 5000;
+    reopenWithQuietGap(5000);
     const Bytes reply = readMemoryReply(0x1000, {1, 2, 3, 4});
     peer.write(Bytes(reply.begin(), reply.begin() + 9));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -49,7 +49,7 @@ struct PeerRig {
     ScriptedPrompter prompter;
     CProgrammerPort port;
     TestEventLoop loop{port.port()};
-    CConnectionTest test{port.port(), prompter, loop};
+    CConnectionTest test{port, prompter, loop};
 };
 
 Bytes statusReply(std::uint8_t sequence, std::uint8_t status, std::uint32_t part)
@@ -180,12 +180,10 @@ TEST(ConnectionTest, OnceTheAnalyzerEchoedOnlyAReplyWithTheFramesByteIsItsOwn)
     EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
 }
 
-TEST(ConnectionTest, AnAnalyzerWhoseRepliesCarryTheByteOfATestGivenUpOnIsStillHeard)
+TEST(ConnectionTest, AnAnalyzerWhoseRepliesCarryTheByteOfAFrameGivenUpOnIsStillHeard)
 {
     // The analyzer puts one fixed byte in every reply, and the test whose frame carried that
-    // byte went unanswered. Every test after it is heard, and the check before an upload
-    // passes over such a reply only once, as the late answer it may be, and then learns that
-    // the analyzer does not echo.
+    // byte went unanswered: every test after it is heard.
     PeerRig rig;
     rig.port.port().timing().timeoutScale = 0.1;
     std::uint8_t fixed = 0;
@@ -203,7 +201,9 @@ TEST(ConnectionTest, AnAnalyzerWhoseRepliesCarryTheByteOfATestGivenUpOnIsStillHe
         EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"TIX successfully communicating\r\nResult: SUCCESS"});
     }
 
-    // A check whose frame is given up on: the first reply with its byte may be the late answer.
+    // A check given up on, then another analyzer on the port whose fixed byte is that
+    // check's: its reply may be the late answer, so the check goes once more, and the same
+    // byte again is the analyzer's own.
     rig.port.port().timing().timeoutScale = 0.1;
     rig.prompter.clear();
     std::uint8_t checkGivenUp = 0;
@@ -213,17 +213,76 @@ TEST(ConnectionTest, AnAnalyzerWhoseRepliesCarryTheByteOfATestGivenUpOnIsStillHe
     }),
               false);
     rig.port.port().timing().timeoutScale = 1.0;
+    ASSERT_EQ(rig.port.Disconnect(rig.prompter), 1);
+    ASSERT_EQ(rig.port.Connect(rig.prompter), 1);
     rig.prompter.clear();
     std::optional<bool> outcome;
     rig.test.Start(CConnectionTest::Mode::Check, [&](bool ok) { outcome = ok; });
-    ASSERT_TRUE(rig.peer.readFrame());
-    rig.peer.write(statusReply(checkGivenUp, R_SUCCESS, 1));
-    ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
-    EXPECT_FALSE(outcome) << "passed over as the late answer";
-    rig.peer.write(statusReply(checkGivenUp, R_SUCCESS, 1));
-    ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+    for (int frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE(frame);
+        const int waits = rig.loop.timerStarts();
+        const auto check = rig.peer.readFrame();
+        ASSERT_TRUE(check);
+        EXPECT_NE((*check)[5], checkGivenUp);
+        rig.peer.write(statusReply(checkGivenUp, R_SUCCESS, 1));
+        while (!outcome && rig.loop.timerStarts() == waits && rig.loop.dispatchNext(rig.test)) {
+        }
+    }
     EXPECT_EQ(outcome, true);
-    EXPECT_TRUE(rig.prompter.prompts().empty());
+    EXPECT_TRUE(rig.prompter.prompts().empty()) << rig.prompter.texts().front();
+}
+
+TEST(ConnectionTest, AStrayReplyBeforeTheChecksOwnDecidesNothing)
+{
+    // Ahead of the check's own reply comes one with a byte no frame carried (noise), or the
+    // late answer to a check given up on, twice. Neither shows an analyzer that does not
+    // echo: the check's own reply does show that it echoes, so that a Test after it passes
+    // over a reply with another byte.
+    struct Case {
+        const char *what;
+        bool noise; // else the late answer twice
+    };
+    for (const Case c : {Case{"noise", true}, Case{"a late answer twice", false}}) {
+        SCOPED_TRACE(c.what);
+        PeerRig rig;
+        rig.port.port().timing().timeoutScale = 0.1;
+        std::uint8_t givenUp = 0;
+        if (!c.noise) {
+            rig.run(CConnectionTest::Mode::Check, [&](std::uint8_t s) {
+                givenUp = s;
+                return Bytes{};
+            });
+        }
+        rig.port.port().timing().timeoutScale = 1.0;
+        rig.prompter.clear();
+        std::optional<bool> outcome;
+        rig.test.Start(CConnectionTest::Mode::Check, [&](bool ok) { outcome = ok; });
+        const auto check = rig.peer.readFrame();
+        ASSERT_TRUE(check);
+        const std::uint8_t own = (*check)[5];
+        const std::vector<std::uint8_t> strays =
+            c.noise ? std::vector<std::uint8_t>{std::uint8_t(own + 0x80)} : std::vector<std::uint8_t>{givenUp, givenUp};
+        for (const std::uint8_t stray : strays) {
+            rig.peer.write(statusReply(stray, R_SUCCESS, 1));
+            ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+            EXPECT_FALSE(outcome);
+        }
+        rig.peer.write(statusReply(own, R_SUCCESS, 1));
+        ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+        EXPECT_EQ(outcome, true);
+
+        outcome.reset();
+        rig.test.Start(CConnectionTest::Mode::Test, [&](bool ok) { outcome = ok; });
+        const auto test = rig.peer.readFrame();
+        ASSERT_TRUE(test);
+        rig.peer.write(statusReply(std::uint8_t((*test)[5] + 0x40), R_SUCCESS, 1));
+        ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+        EXPECT_FALSE(outcome) << "passed over: the analyzer echoes";
+        rig.peer.write(statusReply((*test)[5], R_SUCCESS, 0));
+        ASSERT_TRUE(rig.loop.dispatchNext(rig.test));
+        EXPECT_EQ(outcome, true);
+        EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
+    }
 }
 
 TEST(ConnectionTest, TheCheckBeforeAnUploadIsSilentOnAnyReply)

@@ -18,23 +18,22 @@ namespace {
 
 // A 460-byte TIX image: erase, write 1, write 2, finish.
 const SimFirmwareImageSpec kImage{"TIXV", "5.01", 0x10000, 460, 0x10000, 9};
-// The upload's own reply time-out; the analyzer's delays lie on either side of it.
-constexpr int kReplyTimeoutMs = 500;
-// The first try of write 1 is answered after its time-out, while the retry waits.
-constexpr int kLateMs = 800;
-// The analyzer's answer to the retry, well within a reply's time.
-constexpr int kSoonMs = 200;
+// The upload's own reply time-out: longer than any answer takes on a busy machine. A frame
+// meant to time out gets no answer until it has been sent again.
+constexpr int kReplyTimeoutMs = 2000;
+// The analyzer's answer that follows another one, well within a reply's time.
+constexpr int kSoonMs = 500;
 const std::string kHardwareNotReady = "Hardware not ready";
 
 // Faults on the R_REPROGRAM frames. Each fault is first met by the erase frame, which counts
 // it down; the frame each one names is the first to find it due.
 
-// Write 1 times out and is sent again (Retry); the late answer to its first try comes while
-// the retry waits, the answer to the retry while write 2 waits; write 2 is refused a moment
+// Write 1 times out and is sent again (Retry); the late answer to its first try comes as the
+// retry arrives, the answer to the retry while write 2 waits; write 2 is refused a moment
 // later.
 void lateAnswerThenRefusedWrite(AnalyzerSim &sim)
 {
-    sim.injectFault({SimFaultKind::LateReply, 1, kLateMs, R_REPROGRAM, 0, 1});
+    sim.injectFault({SimFaultKind::HeldUntilNext, 1, 0, R_REPROGRAM, 0, 1});
     sim.injectFault({SimFaultKind::LateReply, 1, kSoonMs, R_REPROGRAM, 0, 1});
     sim.injectFault({SimFaultKind::Fail, 1, kSoonMs / 2, R_REPROGRAM, 0, 1});
 }
@@ -148,6 +147,9 @@ TEST(ReplyMatching, EveryKindOfAnalyzerEndsProgrammedByteForByteOrNotProgrammed)
     const std::string success = "label TIX TIX SUCCESSFULLY Updated";
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.what);
+        // Every kind starts from the same frame byte, so that a random reply byte never meets
+        // its frame's by the chance of how many frames earlier tests sent.
+        setSequenceCounter(0);
         UploadRig rig(defaultScenario(AnalyzerGeneration::V5_0), line);
         kind.setUp(rig.sim);
         rig.prompter.answer(PromptAnswer::Retry);
@@ -197,7 +199,7 @@ struct PeerRig {
     std::unique_ptr<CFirmwareUpload> start(int timeoutMs = 50000)
     {
         observer.events.clear();
-        auto upload = std::make_unique<CFirmwareUpload>(port.port(), prompter, loop, observer);
+        auto upload = std::make_unique<CFirmwareUpload>(port, prompter, loop, observer);
         upload->Start(path, timeoutMs);
         return upload;
     }
@@ -205,15 +207,18 @@ struct PeerRig {
     {
         return encodeReply(frame[0], byteFor(frame[5]), status, frame[0] == R_CONNECTION_STATUS ? Bytes(8, 0) : Bytes{});
     }
-    // Answers the upload's connection check; the erase frame that follows.
+    // Answers the upload's connection check; the erase frame that follows (once the check's
+    // wait has ended, when the reply did not carry the check's byte).
     std::optional<Bytes> checkedErase(CFirmwareUpload &upload)
     {
         const auto check = peer.readFrame();
         if (!check)
             return std::nullopt;
         peer.write(reply(*check));
-        if (!loop.dispatchNext(upload))
-            return std::nullopt;
+        while (upload.progressCount() == 0 && !upload.finished()) {
+            if (!loop.dispatchNext(upload))
+                return std::nullopt;
+        }
         return peer.readFrame();
     }
     // Answers every frame the upload sends with R_SUCCESS until it has ended; the
@@ -359,7 +364,7 @@ TEST(ReplyMatching, AfterARetriedFinishTheNextFrameOfAnyKindIsNotAnsweredByTheOt
     // the Test button's frame that follows is answered by its own reply.
     UploadRig rig;
     rig.sim.setSequenceMode(SimSequenceMode::FramePlusOne);
-    rig.sim.injectFault({SimFaultKind::LateReply, 1, kLateMs, R_REPROGRAM, 0, 3});
+    rig.sim.injectFault({SimFaultKind::HeldUntilNext, 1, 0, R_REPROGRAM, 0, 3});
     rig.sim.injectFault({SimFaultKind::LateReply, 1, kSoonMs, R_REPROGRAM, 0, 3});
     rig.prompter.answer(PromptAnswer::Retry);
     ASSERT_EQ(rig.run(rig.writeImage("tix.tvl", kImage), kReplyTimeoutMs), UPLOAD_DONE)
@@ -367,7 +372,7 @@ TEST(ReplyMatching, AfterARetriedFinishTheNextFrameOfAnyKindIsNotAnsweredByTheOt
     EXPECT_EQ(rig.loop.timerStarts(), 7) << "the check, the erase, two writes, the finish twice, the quiet";
     EXPECT_EQ(rig.part("TIX").image, firmwareImageBytes(kImage));
 
-    CConnectionTest test(rig.port.port(), rig.prompter, rig.loop);
+    CConnectionTest test(rig.port, rig.prompter, rig.loop);
     std::optional<bool> outcome;
     test.Start(CConnectionTest::Mode::Test, [&](bool ok) { outcome = ok; });
     rig.loop.runUntil(test, [&] { return outcome.has_value(); });
@@ -376,4 +381,28 @@ TEST(ReplyMatching, AfterARetriedFinishTheNextFrameOfAnyKindIsNotAnsweredByTheOt
                                                                "SH4 successfully communicating\r\nResult: SUCCESS"}));
     EXPECT_EQ(rig.loop.timerStarts(), 8) << "the test's frame at once";
     EXPECT_EQ(rig.requests(R_CONNECTION_STATUS).size(), 2u);
+}
+
+TEST(ReplyMatching, AnAnalyzerTakenToEchoFromTheCheckAloneIsToldHowToBeHeard)
+{
+    // An analyzer that puts one fixed byte in its replies, and the check's frame carries that
+    // byte: it is taken for one that echoes, and its replies to the erase frame are passed
+    // over. The time-out's box says how to have them heard; after Cancel, Disconnect and
+    // Connect the upload programs the part.
+    UploadRig rig;
+    rig.sim.setSequenceMode(SimSequenceMode::Fixed, std::uint8_t(currentSequence() + 1));
+    const auto path = rig.writeImage("tix.tvl", kImage);
+    rig.prompter.answer(PromptAnswer::Cancel);
+    EXPECT_EQ(rig.run(path, kReplyTimeoutMs), UPLOAD_TIMEOUT_CANCELLED);
+    ASSERT_EQ(rig.prompter.prompts().size(), 1u);
+    EXPECT_EQ(rig.prompter.prompts()[0].text, msg::kHardwareNotReadyRepliesUnheard);
+    EXPECT_EQ(rig.prompter.prompts()[0].buttons, PromptButtons::RetryCancel);
+    EXPECT_EQ(rig.prompter.prompts()[0].caption, "VORNA Data Transfer");
+
+    ASSERT_EQ(rig.port.Disconnect(rig.prompter), 1);
+    ASSERT_EQ(rig.port.Connect(rig.prompter), 1);
+    rig.prompter.clear();
+    EXPECT_EQ(rig.run(path), UPLOAD_DONE);
+    EXPECT_TRUE(rig.prompter.prompts().empty()) << rig.prompter.texts().front();
+    EXPECT_EQ(rig.part("TIX").image, firmwareImageBytes(kImage));
 }

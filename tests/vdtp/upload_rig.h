@@ -97,7 +97,7 @@ struct UploadRig : SimRig {
     CFirmwareUpload &fresh()
     {
         observer.events.clear();
-        upload = std::make_unique<CFirmwareUpload>(port.port(), prompter, loop, observer);
+        upload = std::make_unique<CFirmwareUpload>(port, prompter, loop, observer);
         return *upload;
     }
     void start(const std::string &path, int timeoutMs = 50000)

@@ -69,7 +69,7 @@ CFirmwareUploadDlg::CFirmwareUploadDlg(CVDTpDlg &parent, const std::string &path
 
     m_timer = new QtReplyTimer(this);
     UploadObserver &observer = *this;
-    m_upload = std::make_unique<CFirmwareUpload>(parent.port(), parent.prompter(), *m_timer, observer);
+    m_upload = std::make_unique<CFirmwareUpload>(parent.programmerPort(), parent.prompter(), *m_timer, observer);
     connect(&parent.replyRelay(), &SerialReplyRelay::replyReady, this, [this] { m_upload->OnReplyReady(); });
     connect(m_timer, &QtReplyTimer::timedOut, this, [this] { m_upload->OnTimeout(); });
     connect(&parent, &CVDTpDlg::portReported, this, [this] { m_upload->OnPortReport(); });

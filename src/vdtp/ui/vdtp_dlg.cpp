@@ -124,7 +124,7 @@ CVDTpDlg::CVDTpDlg(CProgrammerPort &port, Prompter &prompter, FileChooser &files
 
     m_replyRelay = std::make_unique<SerialReplyRelay>(port.port());
     m_testTimer = new QtReplyTimer(this);
-    m_testRun = std::make_unique<CConnectionTest>(port.port(), m_prompter, *m_testTimer);
+    m_testRun = std::make_unique<CConnectionTest>(port, m_prompter, *m_testTimer);
     connect(m_replyRelay.get(), &SerialReplyRelay::replyReady, this, [this] { m_testRun->OnReplyReady(); });
     connect(m_testTimer, &QtReplyTimer::timedOut, this, [this] { m_testRun->OnTimeout(); });
     m_reportRelay = std::make_unique<SerialReportRelay>(port.port(), [this](const SerialReport &report) {
