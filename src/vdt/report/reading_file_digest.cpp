@@ -7,13 +7,8 @@ ReadingFileDigest::ReadingFileDigest(std::span<const std::uint8_t> header) : m_p
 {
 }
 
-std::optional<std::uint64_t> ReadingFileDigest::finish(const std::string &path, const WalkResult &walk)
+std::uint64_t ReadingFileDigest::finish(std::span<const std::uint8_t> table)
 {
-    FileReader file;
-    std::string error;
-    std::vector<std::uint8_t> table;
-    if (walk.stop != WalkStop::TableSignature || !file.open(path, error) || !file.readToEnd(walk.offset, table))
-        return std::nullopt;
     m_parts.push_back(byteDigest(table));
     const auto *parts = reinterpret_cast<const std::uint8_t *>(m_parts.data());
     return byteDigest({parts, m_parts.size() * sizeof(std::uint64_t)});
@@ -32,5 +27,8 @@ std::optional<std::uint64_t> readingFileDigest(const std::string &path)
         digest.addRecord(byteDigest(walked.record));
         return true;
     });
-    return digest.finish(path, walk);
+    std::vector<std::uint8_t> table;
+    if (walk.stop != WalkStop::TableSignature || !file.open(path, error) || !file.readToEnd(walk.offset, table))
+        return std::nullopt;
+    return digest.finish(table);
 }

@@ -18,10 +18,9 @@ class ReadingFileDigest {
 public:
     explicit ReadingFileDigest(std::span<const std::uint8_t> header);
     void addRecord(std::uint64_t recordDigest) { m_parts.push_back(recordDigest); }
-    // Once the walk of the records of the file at path ended: the digest, with the table
-    // from where the walk stopped to the end of the file. Nothing when the walk did not
-    // end at the table, or the table could not be read.
-    std::optional<std::uint64_t> finish(const std::string &path, const WalkResult &walk);
+    // Once the walk of the records ended at the table: the digest, with the table's bytes
+    // (from its signature to the end of the file).
+    std::uint64_t finish(std::span<const std::uint8_t> table);
 
 private:
     std::vector<std::uint64_t> m_parts;

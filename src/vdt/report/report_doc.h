@@ -158,8 +158,9 @@ private:
     int ReadFieldTableV1();
     void ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std::span<const std::uint8_t> header,
                       bool versionOne, const FileWorkHooks &hooks, int rowsShownAtOnce);
-    // After a load that found the table at tableOffset: the held file keeps its bytes.
-    void keepLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset);
+    // After a load that found the table at tableOffset: its bytes, read once for the held
+    // file to keep and for the digest of what the load read; nothing when they cannot be.
+    static std::optional<std::vector<std::uint8_t>> readLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset);
     // After a load: the held file is the one the window shows, and the file at the path
     // is watched as the load found it, with the digest of the bytes the load read (none
     // when the load could not take one).

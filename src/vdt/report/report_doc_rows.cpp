@@ -263,9 +263,12 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
     }
     if (cancelled)
         return; // the window has gone: nothing of it may be touched
+    std::optional<std::vector<std::uint8_t>> table;
     if (!versionOne && walk.stop == WalkStop::TableSignature)
-        keepLoadedTable(*file, walk.offset);
-    rememberLoadedFile(versionOne || corrupt ? std::nullopt : bytesRead.finish(held, walk));
+        table = readLoadedTable(*file, walk.offset);
+    rememberLoadedFile(table && !corrupt ? std::optional(bytesRead.finish(*table)) : std::nullopt);
+    if (table)
+        file->keepTable(std::move(*table));
     if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
     else if (walk.stop == WalkStop::Truncated || (walk.stop == WalkStop::EndOfFile && walk.records > 0 && !versionOne))
@@ -274,14 +277,16 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
         hooks.end();
 }
 
-void CReportDoc::keepLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset)
+std::optional<std::vector<std::uint8_t>> CReportDoc::readLoadedTable(HeldReadingFile &file,
+                                                                     std::uint64_t tableOffset)
 {
     const std::optional<FileIdentity> identity = fileIdentityOf(file.descriptor());
     if (!identity || identity->size <= tableOffset || identity->size - tableOffset > kMaxKeptTableSize)
-        return;
+        return std::nullopt;
     std::vector<std::uint8_t> table(static_cast<std::size_t>(identity->size - tableOffset));
-    if (readAt(file.descriptor(), tableOffset, table) == table.size() && isTableSignature(table))
-        file.keepTable(std::move(table));
+    if (readAt(file.descriptor(), tableOffset, table) != table.size() || !isTableSignature(table))
+        return std::nullopt;
+    return table;
 }
 
 void CReportDoc::rememberLoadedFile(std::optional<std::uint64_t> bytesRead)
