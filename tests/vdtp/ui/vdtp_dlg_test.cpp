@@ -315,7 +315,16 @@ private slots:
         rig.sim.injectFault({SimFaultKind::LateReply, 1, 500, R_REPROGRAM});
         auto upload = std::make_unique<CFirmwareUploadDlg>(*rig.dialog, path, 20034);
         upload->show();
-        QTRY_VERIFY_WITH_TIMEOUT(upload->upload().progressCount() > 16, kUploadWaitMs);
+        // Cancel once the analyzer has taken the write frame whole, not when the frame is
+        // handed to the port: on a busy machine the analyzer reads it much later.
+        const auto writeTaken = [&] {
+            for (const auto &entry : rig.sim.log())
+                if (entry.kind == SimLogEntry::Kind::Request && entry.command == R_REPROGRAM &&
+                    entry.bytes[6] == R_REPROGRAM_WRITE)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(writeTaken(), kUploadWaitMs);
         click(upload->button());
         QVERIFY(!upload->isVisible());
         QCOMPARE(upload->result(), int(QDialog::Rejected));
