@@ -107,6 +107,9 @@ struct LinkRig : ::testing::Test {
         ASSERT_EQ(link->Connect(sim.devicePath(), "115200"), CRemoteLink::ConnectResult::Connected);
         link->SendRemoteRequest();
         ASSERT_TRUE(events.waitFor([&] { return events.accepted == 1 && events.screens.size() == 1; }));
+        // The analyzer counts a request once all it sent for it is on the line, which can be
+        // after the link has taken it: a test's count of requests starts from this one.
+        ASSERT_TRUE(sim.waitForRequests(1, 10000));
     }
     void TearDown() override
     {
