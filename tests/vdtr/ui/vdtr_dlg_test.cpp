@@ -46,6 +46,15 @@ void sendKey(QWidget *to, QEvent::Type type, Qt::Key key, const QString &text, q
     QApplication::sendEvent(to, &event);
 }
 
+// A key event that names the key's place on the keyboard (its scan code) as X gives it.
+void sendPlacedKey(QWidget *to, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+                   const QString &text, quint64 timestamp)
+{
+    QKeyEvent event(type, key, modifiers, scanCode, 0, 0, text);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(to, &event);
+}
+
 // A key pressed and held as X repeats it: the press, then a release and a press with the
 // same time stamp for every repeat, only some of them flagged as repeats.
 void pressAndHoldKey(QWidget *to, Qt::Key key, const QString &text, quint64 from)
@@ -264,6 +273,76 @@ private slots:
         holdKey(screen, Qt::Key_Y, QStringLiteral("y"), 7000);
         QVERIFY(rig.waitForLine(1, "[xyy_]"));
         QCOMPARE(rig.state([](SimState &s) { return s.remote.typed; }), std::string("XYY"));
+    }
+
+    // A key the window took as pressed is let go whatever modifiers are down by then: Space
+    // stops its measurement and an arrow goes to the analyzer, and the next tap of Space
+    // starts and stops one again.
+    void theReleaseOfATakenKeyActsWhateverModifiersAreDown()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QWidget *screen = rig.dialog->firstScreen();
+        const auto measuring = [&] { return rig.state([](SimState &s) { return s.remote.measuring; }); };
+        const auto selected = [&] { return rig.state([](SimState &s) { return s.remote.selected; }); };
+        const auto tapSpace = [&](const QByteArray &what) {
+            QTest::keyPress(screen, Qt::Key_Space);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            QTest::keyRelease(screen, Qt::Key_Space);
+            QTRY_VERIFY2_WITH_TIMEOUT(!measuring(), what, kWaitMs);
+        };
+        const struct {
+            const char *what;
+            std::vector<Qt::Key> modifierKeys;   // pressed in this order while the key is held
+            Qt::KeyboardModifiers modifiers;     // down when the key is let go
+        } cases[] = {
+            {"Alt", {Qt::Key_Alt}, Qt::AltModifier},
+            {"AltGr", {Qt::Key_AltGr}, Qt::GroupSwitchModifier},
+            {"Ctrl", {Qt::Key_Control}, Qt::ControlModifier},
+            {"Shift", {Qt::Key_Shift}, Qt::ShiftModifier},
+            {"Super", {Qt::Key_Super_L}, Qt::MetaModifier},
+            {"Ctrl and Alt", {Qt::Key_Control, Qt::Key_Alt}, Qt::ControlModifier | Qt::AltModifier},
+        };
+        for (const auto &c : cases) {
+            const QByteArray what(c.what);
+            const int starts = rig.requestsOf(R_START_MEASUREMENT);
+            const int stops = rig.requestsOf(R_STOP_MEASUREMENT);
+            // QTest::keyRelease lets go of the modifiers after the key. (QTest has no text
+            // for AltGr or Super, so the modifiers' presses are made here.)
+            const auto pressModifiers = [&] {
+                for (const Qt::Key modifier : c.modifierKeys)
+                    sendKey(screen, QEvent::KeyPress, modifier, {}, 0);
+            };
+            QTest::keyPress(screen, Qt::Key_Space);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            pressModifiers();
+            QTest::keyRelease(screen, Qt::Key_Space, c.modifiers);
+            QTRY_VERIFY2_WITH_TIMEOUT(!measuring(), what, kWaitMs);
+
+            const int oneUp = (selected() + 4) % 5;
+            QTest::keyPress(screen, Qt::Key_Up);
+            pressModifiers();
+            QTest::keyRelease(screen, Qt::Key_Up, c.modifiers);
+            QTRY_VERIFY2_WITH_TIMEOUT(selected() == oneUp, what, kWaitMs);
+
+            tapSpace(what);
+            QVERIFY2(rig.requestsOf(R_START_MEASUREMENT) == starts + 2, what);
+            QVERIFY2(rig.requestsOf(R_STOP_MEASUREMENT) == stops + 2, what);
+        }
+
+        // A modifier can change the symbol of a key; its place on the keyboard stays.
+        // AltGr makes Space a no-break space on many layouts.
+        constexpr quint32 kSpaceScanCode = 65;
+        constexpr quint32 kAltGrScanCode = 108;
+        sendPlacedKey(screen, QEvent::KeyPress, Qt::Key_Space, {}, kSpaceScanCode, QStringLiteral(" "), 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(measuring(), kWaitMs);
+        sendPlacedKey(screen, QEvent::KeyPress, Qt::Key_AltGr, {}, kAltGrScanCode, {}, 90100);
+        sendPlacedKey(screen, QEvent::KeyRelease, Qt::Key_nobreakspace, Qt::GroupSwitchModifier, kSpaceScanCode,
+                      QString(QChar(0xA0)), 90200);
+        sendPlacedKey(screen, QEvent::KeyRelease, Qt::Key_AltGr, Qt::GroupSwitchModifier, kAltGrScanCode, {}, 90300);
+        QTRY_VERIFY_WITH_TIMEOUT(!measuring(), kWaitMs);
+        tapSpace("after AltGr");
+        QVERIFY(rig.prompter.prompts().empty());
     }
 
     // Keys held when the window loses the keyboard have their releases go elsewhere: the
