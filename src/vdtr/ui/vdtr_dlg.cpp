@@ -510,6 +510,9 @@ bool CVDTrDlg::connectPort()
 
 void CVDTrDlg::OnDisconnect()
 {
+    // The releases of keys still held could not reach the analyzer after this: they go
+    // now, so that a measurement Space started stops.
+    releaseKeysHeld();
     m_link->Disconnect();
     m_download->OnDisconnect();
     onUnconnected();

@@ -32,8 +32,10 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -482,6 +484,89 @@ private slots:
         QVERIFY2(shown.startsWith(QStringLiteral("While WaitCommEvent, close the application")), qPrintable(shown));
         QVERIFY(!answeredByTheHeldKey);
         QVERIFY(answeredAnew);
+    }
+
+    // A measurement that may still run when the line goes (Space held, or Start pressed)
+    // never got the stop its key's release or Stop sent meanwhile: Connect sends it before
+    // it ends remote operation and asks for it again. Disconnect with Space held lets the
+    // key go on the analyzer first, as its release cannot reach it afterwards.
+    void aMeasurementTheAnalyzerMayStillRunIsStoppedOnTheWayOut()
+    {
+        struct Route {
+            const char *what;
+            bool lineLost;   // else Disconnect
+            bool spaceBar;   // else Start
+        };
+        const Route routes[] = {
+            {"Space held when the line goes, let go while it is down", true, true},
+            {"Start pressed when the line goes", true, false},
+            {"Space held at Disconnect", false, true},
+        };
+        for (const Route &route : routes) {
+            const QByteArray what(route.what);
+            TempDir links;
+            SimOptions options;
+            options.linkPath = links.file("analyzer").string();
+            Rig rig(kScenario, options);
+            QVERIFY2(rig.start(), what);
+            QWidget *screen = rig.dialog->firstScreen();
+            const auto measuring = [&] { return rig.state([](SimState &s) { return s.remote.measuring; }); };
+            // The frames the analyzer took since its log was cleared: their commands, and
+            // what a remote-control frame asks for.
+            const auto taken = [&] {
+                std::vector<std::pair<int, int>> frames;
+                for (const auto &entry : rig.sim.log()) {
+                    if (entry.kind == SimLogEntry::Kind::Request)
+                        frames.emplace_back(entry.command, entry.command == R_REMOTE_CONTROL ? entry.bytes.at(6) : 0);
+                }
+                return frames;
+            };
+            const std::pair<int, int> stop{R_STOP_MEASUREMENT, 0};
+            const std::pair<int, int> release{R_REMOTE_CONTROL, '0'};
+            const std::pair<int, int> request{R_REMOTE_CONTROL, '%'};
+
+            if (route.spaceBar)
+                sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
+            else
+                rig.clickTool(CVDTrDlg::Command::StartMeasurement);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            rig.sim.clearLog();
+            if (route.lineLost) {
+                rig.sim.stop();
+                QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), what, kWaitMs);
+                QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
+                rig.prompter.clear();
+            } else {
+                rig.clickTool(CVDTrDlg::Command::Disconnect);
+                QVERIFY2(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), what);
+                QTRY_VERIFY2_WITH_TIMEOUT(taken().size() >= 2, what, kWaitMs);
+                QVERIFY2((taken() == std::vector{stop, release}), what);
+            }
+            if (route.spaceBar) {
+                sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 2000);
+                QTRY_VERIFY2_WITH_TIMEOUT(!rig.dialog->spaceBarMeasuring(), what, kWaitMs);
+            }
+            if (route.lineLost)
+                QVERIFY2(rig.sim.start(nullptr), what);
+            rig.sim.clearLog();
+            rig.clickTool(CVDTrDlg::Command::Connect);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->remoteAccepted(), what, kWaitMs);
+            const auto requested = [&] {
+                const auto frames = taken();
+                return std::find(frames.begin(), frames.end(), request) != frames.end();
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(requested(), what, kWaitMs);
+            const auto expected = route.lineLost ? std::vector{stop, release, request} : std::vector{request};
+            QVERIFY2(taken() == expected, what);
+            QVERIFY2(!measuring(), what);
+
+            // The next tap measures and stops.
+            sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 3000);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 3100);
+            QTRY_VERIFY2_WITH_TIMEOUT(!measuring(), what, kWaitMs);
+            QVERIFY2(rig.prompter.prompts().empty(), what);
+        }
     }
 
     void touchesCountOnlyOnceTheAnalyzerAccepted()
