@@ -100,11 +100,14 @@ void activate(QWidget *window)
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
-// Closes the pop-up menu that has the keyboard with Escape, as the user does.
+// Closes the pop-up menu that has the keyboard with Escape, as the user does. The window
+// system's word that the menu has the keyboard is waited for while the menu is open: taken
+// after it closed, it would take the keyboard from the window then.
 void awayInPopupMenu(const Away &away)
 {
     QTRY_VERIFY(QApplication::activePopupWidget());
     QWidget *menu = QApplication::activePopupWidget();
+    QTRY_VERIFY(QGuiApplication::focusWindow() == menu->windowHandle());
     away(menu);
     QTest::keyClick(menu, Qt::Key_Escape);
 }
