@@ -69,3 +69,21 @@ function(vdt_gui_tests folder)
             "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-tmp/${name}/config;VDT_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp/${name};ASAN_OPTIONS=detect_leaks=0")
     endforeach()
 endfunction()
+
+# vdt_window_system_tests(<folder> [DEPENDS <libs>...]): one QtTest program for each
+# *_test.cpp in the folder, run on an X server of its own so that its keys come through the
+# window system; skipped where the machine has no Xvfb.
+function(vdt_window_system_tests folder)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_test.cpp)
+    foreach(source ${sources})
+        get_filename_component(stem ${source} NAME_WE)
+        set(name gui_${stem})
+        add_executable(${name} ${source})
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+        target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vdt_testsupport vdt_testsupport_ui Qt6::Test)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-on-private-display $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT
+            "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-tmp/${name}/config;VDT_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp/${name};ASAN_OPTIONS=detect_leaks=0")
+    endforeach()
+endfunction()

@@ -1,7 +1,22 @@
 #include "vdtr/key_repeat_filter.h"
 
-std::vector<KeyEdge> KeyRepeatFilter::Take(const KeyEdge &edge, bool flaggedRepeat)
+KeyEdge KeyRepeatFilter::ofKeyDown(const KeyEdge &edge) const
 {
+    if (edge.scanCode == 0)
+        return edge;
+    for (const auto &[key, scanCode] : m_down) {
+        if (scanCode == edge.scanCode) {
+            KeyEdge same = edge;
+            same.key = key;
+            return same;
+        }
+    }
+    return edge;
+}
+
+std::vector<KeyEdge> KeyRepeatFilter::Take(const KeyEdge &event, bool flaggedRepeat)
+{
+    const KeyEdge edge = ofKeyDown(event);
     std::vector<KeyEdge> out;
     if (m_heldRelease) {
         const HeldRelease held = *m_heldRelease;
@@ -14,7 +29,7 @@ std::vector<KeyEdge> KeyRepeatFilter::Take(const KeyEdge &edge, bool flaggedRepe
             out.push_back(*released);
     }
     if (edge.pressed) {
-        if (m_down.insert(edge.key).second)
+        if (m_down.emplace(edge.key, edge.scanCode).second)
             out.push_back(edge);
         return out;
     }
@@ -34,7 +49,9 @@ std::optional<KeyEdge> KeyRepeatFilter::Flush()
 std::vector<int> KeyRepeatFilter::Reset()
 {
     m_heldRelease.reset();
-    std::vector<int> down(m_down.begin(), m_down.end());
+    std::vector<int> down;
+    for (const auto &entry : m_down)
+        down.push_back(entry.first);
     m_down.clear();
     return down;
 }

@@ -20,16 +20,22 @@
 // keyboard comes back when that key repeated before, since it never saw its release.
 // Time stamps are milliseconds of the window system; 0 is none (events made by programs)
 // and never pairs.
+//
+// A key is the same key from its press to its release even when a modifier pressed
+// meanwhile gives it another symbol (AltGr makes Space a no-break space on many layouts,
+// Shift makes the keypad's 8 Up): an event that names a place on the keyboard (its scan
+// code) is of the key down at that place, whatever code it carries.
 
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 struct KeyEdge {
     int key = 0;             // virtual-key code
     bool pressed = false;
     std::uint64_t timestamp = 0;
+    std::uint32_t scanCode = 0;   // the key's place on the keyboard; 0 when not known
     bool operator==(const KeyEdge &) const = default;
 };
 
@@ -38,6 +44,9 @@ public:
     // A key event as delivered, and whether the toolkit flagged it as a repeat. Returns
     // the edges that go to the analyzer now, in order (none, one or two).
     std::vector<KeyEdge> Take(const KeyEdge &edge, bool flaggedRepeat);
+    // Whether the event is of a key the window took as pressed and has not let go: its
+    // release and its repeats are the window's whatever else is down by then.
+    bool IsDown(const KeyEdge &edge) const { return m_down.contains(ofKeyDown(edge).key); }
     // The held release, if any, now that no press of a repeat pair came; nothing when its
     // key was not down.
     std::optional<KeyEdge> Flush();
@@ -52,6 +61,9 @@ private:
         KeyEdge edge;
         bool flagged = false;
     };
-    std::set<int> m_down;
+    // The event as one of the key down at its place on the keyboard, if there is one.
+    KeyEdge ofKeyDown(const KeyEdge &edge) const;
+
+    std::map<int, std::uint32_t> m_down;   // key -> the scan code of its press
     std::optional<HeldRelease> m_heldRelease;
 };

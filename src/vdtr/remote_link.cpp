@@ -48,8 +48,13 @@ CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::
     // operation: then it would take the next request as nothing new and not send its
     // information again, which a download needs before it writes a reading. Released first,
     // it starts remote operation afresh with the request that follows at once (the reply to
-    // the release would otherwise pass for the acceptance the requests wait for).
+    // the release would otherwise pass for the acceptance the requests wait for). Nor did
+    // it hear a stop sent while the line was down (Space let go, Stop pressed): a
+    // measurement that may still run is stopped first, while the analyzer is still in
+    // remote operation.
     if (m_releaseOwed) {
+        if (m_measurementMayRun)
+            SendStopMeasurement();
         write(BuildRemoteControl(nextSequence(), kRemoteRelease));
         SendRemoteRequest();
         m_releaseOwed = false;
@@ -69,6 +74,8 @@ void CRemoteLink::Disconnect()
 {
     write(BuildRemoteControl(nextSequence(), kRemoteRelease));
     closePort();
+    // The analyzer is left as the user left it: what it measures now is its own.
+    m_measurementMayRun = false;
 }
 
 void CRemoteLink::ReceiverEnded()
@@ -78,10 +85,10 @@ void CRemoteLink::ReceiverEnded()
     m_releaseOwed = true;
 }
 
-void CRemoteLink::write(std::span<const std::uint8_t> frame)
+bool CRemoteLink::write(std::span<const std::uint8_t> frame)
 {
     std::uint32_t sent = 0;
-    m_serial.Write(frame, sent);
+    return m_serial.Write(frame, sent) && sent == frame.size();
 }
 
 void CRemoteLink::SendRemoteRequest()
@@ -94,18 +101,23 @@ void CRemoteLink::SendClosingRelease()
     write(BuildRemoteControl(std::uint8_t(m_closingCounter++), kRemoteRelease));
 }
 
+// A start that may have reached the analyzer counts, even one whose write failed part way;
+// a measurement counts as stopped only once a whole stop went out.
 void CRemoteLink::SendStartMeasurement(std::uint8_t parameter)
 {
+    m_measurementMayRun = m_measurementMayRun || IsConnected();
     write(BuildStartMeasurement(nextSequence(), parameter));
 }
 
 void CRemoteLink::SendStopMeasurement()
 {
-    write(BuildStopMeasurement(nextSequence()));
+    if (write(BuildStopMeasurement(nextSequence())))
+        m_measurementMayRun = false;
 }
 
 void CRemoteLink::SendStartBatch(const BatchSettings &batch)
 {
+    m_measurementMayRun = m_measurementMayRun || IsConnected();
     write(BuildStartBatch(nextSequence(), std::uint16_t(batch.readings), std::uint16_t(batch.duration),
                           std::uint16_t(batch.delay)));
 }

@@ -42,7 +42,7 @@ public:
     void Disconnect();
     // The receive thread ended because the line failed: the port is closed as Disconnect
     // would, without the release that could not reach the analyzer; the next Connect
-    // sends it first.
+    // sends it first, and before it the stop of a measurement that may still run.
     void ReceiverEnded();
     bool IsConnected() const { return m_serial.IsOpen(); }
 
@@ -55,7 +55,8 @@ public:
 
 private:
     std::uint8_t nextSequence() { return m_nSequence.fetch_add(1); }
-    void write(std::span<const std::uint8_t> frame);
+    // False unless every byte of the frame went out on an open port.
+    bool write(std::span<const std::uint8_t> frame);
     void closePort();
 
     CSerial m_serial;
@@ -64,6 +65,8 @@ private:
     std::uint8_t m_requestCounter = 0;
     std::uint32_t m_closingCounter = 0;
     bool m_releaseOwed = false;
+    // A start or a batch went to the analyzer and no whole stop has gone out since.
+    bool m_measurementMayRun = false;
     CStateSender m_sender;
     CRemoteReceiver m_receiver;
 };

@@ -162,6 +162,32 @@ TEST(KeyRepeatFilter, AHeldKeyIsOnePressAndOneRelease)
 
 }
 
+// A modifier pressed while a key is held can give the key another code (Shift turns the
+// keypad's 8 into Up while Num Lock is on); its place on the keyboard names it still, even
+// when a key of that other code is down as well.
+TEST(KeyRepeatFilter, AKeyKeepsItsCodeFromPressToReleaseByItsPlace)
+{
+    constexpr std::uint32_t kKeypad8 = 80;
+    constexpr std::uint32_t kUpArrow = 111;
+    constexpr std::uint32_t kShift = 50;
+    KeyRepeatFilter filter;
+    EXPECT_EQ(filter.Take({VK_UP, true, 100, kUpArrow}, false).size(), 1u);
+    EXPECT_EQ(filter.Take({VK_NUMPAD0 + 8, true, 200, kKeypad8}, false).size(), 1u);
+    EXPECT_EQ(filter.Take({VK_SHIFT, true, 300, kShift}, false).size(), 1u);
+    // The keypad's repeat and its release, now carrying Up's code.
+    EXPECT_TRUE(filter.IsDown({VK_UP, false, 400, kKeypad8}));
+    EXPECT_TRUE(filter.Take({VK_UP, false, 400, kKeypad8}, false).empty());
+    EXPECT_TRUE(filter.Take({VK_UP, true, 400, kKeypad8}, false).empty());
+    EXPECT_TRUE(filter.Take({VK_UP, false, 500, kKeypad8}, false).empty());
+    EXPECT_EQ(filter.Flush(), (KeyEdge{VK_NUMPAD0 + 8, false, 500, kKeypad8}));
+    EXPECT_FALSE(filter.IsDown({VK_NUMPAD0 + 8, false, 600, kKeypad8}));
+    // The arrow is still down; without a place, a code names the key.
+    EXPECT_TRUE(filter.IsDown({VK_UP, false, 600, 0}));
+    EXPECT_TRUE(filter.Take({VK_UP, false, 600, 0}, false).empty());
+    EXPECT_EQ(filter.Flush(), (KeyEdge{VK_UP, false, 600, 0}));
+    EXPECT_EQ(filter.Reset(), std::vector<int>{VK_SHIFT});
+}
+
 // The window lost the keyboard while keys were down: they went up on the wire then, so a
 // key still held when the keyboard comes back sends nothing more, and the next press of
 // any key is a press again.

@@ -107,6 +107,9 @@ struct LinkRig : ::testing::Test {
         ASSERT_EQ(link->Connect(sim.devicePath(), "115200"), CRemoteLink::ConnectResult::Connected);
         link->SendRemoteRequest();
         ASSERT_TRUE(events.waitFor([&] { return events.accepted == 1 && events.screens.size() == 1; }));
+        // The analyzer counts a request once all it sent for it is on the line, which can be
+        // after the link has taken it: a test's count of requests starts from this one.
+        ASSERT_TRUE(sim.waitForRequests(1, 10000));
     }
     void TearDown() override
     {
@@ -317,3 +320,84 @@ TEST_F(LinkRig, AHangUpEndsTheReceiverAndTheLinkCloses)
     EXPECT_EQ(prompter.texts()[0].rfind("While WaitCommEvent, close the application\nError Code: ", 0), 0u);
     prompter.clear();
 }
+
+// The frames the analyzer took, by what they ask for.
+std::vector<std::string> requestsIn(const std::vector<SimLogEntry> &log)
+{
+    std::vector<std::string> asked;
+    for (const SimLogEntry &entry : log) {
+        if (entry.kind != SimLogEntry::Kind::Request)
+            continue;
+        switch (entry.command) {
+        case R_START_MEASUREMENT:
+            asked.push_back("start");
+            break;
+        case R_STOP_MEASUREMENT:
+            asked.push_back("stop");
+            break;
+        case R_START_BATCH:
+            asked.push_back("batch");
+            break;
+        case R_REMOTE_CONTROL:
+            asked.push_back(entry.bytes.at(6) == kRemoteRelease ? "release" : "request");
+            break;
+        default:
+            asked.push_back("other");
+            break;
+        }
+    }
+    return asked;
+}
+
+// The line fails (the cable pulled) and comes back: Connect sends the stop the analyzer
+// missed before it ends remote operation and asks for it again, whenever a measurement may
+// still run, and only then.
+TEST_F(LinkRig, ConnectAfterALostLineStopsAMeasurementThatMayStillRun)
+{
+    const struct {
+        const char *what;
+        std::function<void(CRemoteLink &)> beforeTheLoss;
+        std::size_t framesBeforeTheLoss;
+        std::function<void(CRemoteLink &)> whileTheLineIsDown;
+        std::vector<std::string> atConnect;
+    } cases[] = {
+        {"nothing measured", [](CRemoteLink &) {}, 0, [](CRemoteLink &) {}, {"release", "request"}},
+        {"Start", [](CRemoteLink &l) { l.SendStartMeasurement(kStartFromButton); }, 1, [](CRemoteLink &) {},
+         {"stop", "release", "request"}},
+        {"the space bar let go while the line is down",
+         [](CRemoteLink &l) { l.SendStartMeasurement(kStartFromSpaceBar); }, 1,
+         [](CRemoteLink &l) { l.SendStopMeasurement(); }, {"stop", "release", "request"}},
+        {"a batch", [](CRemoteLink &l) { l.SendStartBatch({2, 10, 0}); }, 1, [](CRemoteLink &) {},
+         {"stop", "release", "request"}},
+        {"a measurement stopped before the loss",
+         [](CRemoteLink &l) {
+             l.SendStartMeasurement(kStartFromButton);
+             l.SendStopMeasurement();
+         },
+         2, [](CRemoteLink &) {}, {"release", "request"}},
+        {"a measurement started while the line is down goes nowhere", [](CRemoteLink &) {}, 0,
+         [](CRemoteLink &l) { l.SendStartMeasurement(kStartFromButton); }, {"release", "request"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t handled = sim.requestCount();
+        c.beforeTheLoss(*link);
+        ASSERT_TRUE(sim.waitForRequests(handled + c.framesBeforeTheLoss, 10000));
+        const int ended = events.read([&] { return events.ended; });
+        sim.stop();
+        ASSERT_TRUE(events.waitFor([&] { return events.ended == ended + 1; }));
+        link->ReceiverEnded();
+        prompter.clear();
+        c.whileTheLineIsDown(*link);
+
+        sim.clearLog();
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        const std::size_t before = sim.requestCount();
+        ASSERT_EQ(link->Connect(sim.devicePath(), "115200"), CRemoteLink::ConnectResult::Connected);
+        ASSERT_TRUE(sim.waitForRequests(before + c.atConnect.size(), 10000));
+        EXPECT_EQ(requestsIn(sim.log()), c.atConnect);
+        EXPECT_FALSE(sim.withState([](SimState &s) { return s.remote.measuring; }));
+    }
+}
+

@@ -510,6 +510,9 @@ bool CVDTrDlg::connectPort()
 
 void CVDTrDlg::OnDisconnect()
 {
+    // The releases of keys still held could not reach the analyzer after this: they go
+    // now, so that a measurement Space started stops.
+    releaseKeysHeld();
     m_link->Disconnect();
     m_download->OnDisconnect();
     onUnconnected();
@@ -663,12 +666,14 @@ bool CVDTrDlg::eventFilter(QObject *watched, QEvent *event)
         return !m_otherWindowKeys.Passes({code != 0 ? code : key->key(), pressed, key->timestamp()},
                                          key->isAutoRepeat());
     }
-    // Alt opens the menus; every other key is the analyzer's, and Escape and Enter never
-    // close the window.
-    if ((key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_Alt)
+    // Alt opens the menus, so a key pressed with Alt is not the analyzer's; every other key
+    // is, and Escape and Enter never close the window. A key the analyzer took as pressed
+    // stays its own until it is let go, whatever is pressed meanwhile: its release with Alt
+    // down stops a measurement as any other does.
+    const KeyEdge edge{virtualKeyOf(*key), pressed, key->timestamp(), key->nativeScanCode()};
+    if (key->key() == Qt::Key_Alt || ((key->modifiers() & Qt::AltModifier) && !m_keyRepeats.IsDown(edge)))
         return false;
     // The keyboard repeats a held key; the analyzer hears one press and one release.
-    const KeyEdge edge{virtualKeyOf(*key), pressed, key->timestamp()};
     const auto now = CKeyboardMap::Clock::now();
     m_repeatPressTimer.stop();
     for (const KeyEdge &e : m_keyRepeats.Take(edge, key->isAutoRepeat()))

@@ -107,6 +107,8 @@ public:
     bool secondSkin() const { return m_secondSkin; }
     bool landscape() const { return m_landscape; }
     bool textEntry() const { return m_textEntry; }
+    // A measurement runs that the space bar started: its key has not been let go.
+    bool spaceBarMeasuring() const { return m_keyboard.spaceBarMeasuring(); }
     bool remoteAccepted() const { return m_remoteAccepted; }
     bool barcodeAvailable() const { return m_barcode; }
     bool blinking() const { return m_blinkTimer.isActive(); }

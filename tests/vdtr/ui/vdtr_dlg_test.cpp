@@ -32,9 +32,11 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -43,6 +45,15 @@ void sendKey(QWidget *to, QEvent::Type type, Qt::Key key, const QString &text, q
              bool autoRepeat = false)
 {
     QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(to, &event);
+}
+
+// A key event that names the key's place on the keyboard (its scan code) as X gives it.
+void sendPlacedKey(QWidget *to, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+                   const QString &text, quint64 timestamp)
+{
+    QKeyEvent event(type, key, modifiers, scanCode, 0, 0, text);
     event.setTimestamp(timestamp);
     QApplication::sendEvent(to, &event);
 }
@@ -90,11 +101,14 @@ void activate(QWidget *window)
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
-// Closes the pop-up menu that has the keyboard with Escape, as the user does.
+// Closes the pop-up menu that has the keyboard with Escape, as the user does. The window
+// system's word that the menu has the keyboard is waited for while the menu is open: taken
+// after it closed, it would take the keyboard from the window then.
 void awayInPopupMenu(const Away &away)
 {
     QTRY_VERIFY(QApplication::activePopupWidget());
     QWidget *menu = QApplication::activePopupWidget();
+    QTRY_VERIFY(QGuiApplication::focusWindow() == menu->windowHandle());
     away(menu);
     QTest::keyClick(menu, Qt::Key_Escape);
 }
@@ -267,6 +281,76 @@ private slots:
         QCOMPARE(rig.state([](SimState &s) { return s.remote.typed; }), std::string("XYY"));
     }
 
+    // A key the window took as pressed is let go whatever modifiers are down by then: Space
+    // stops its measurement and an arrow goes to the analyzer, and the next tap of Space
+    // starts and stops one again.
+    void theReleaseOfATakenKeyActsWhateverModifiersAreDown()
+    {
+        Rig rig;
+        QVERIFY(rig.start());
+        QWidget *screen = rig.dialog->firstScreen();
+        const auto measuring = [&] { return rig.state([](SimState &s) { return s.remote.measuring; }); };
+        const auto selected = [&] { return rig.state([](SimState &s) { return s.remote.selected; }); };
+        const auto tapSpace = [&](const QByteArray &what) {
+            QTest::keyPress(screen, Qt::Key_Space);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            QTest::keyRelease(screen, Qt::Key_Space);
+            QTRY_VERIFY2_WITH_TIMEOUT(!measuring(), what, kWaitMs);
+        };
+        const struct {
+            const char *what;
+            std::vector<Qt::Key> modifierKeys;   // pressed in this order while the key is held
+            Qt::KeyboardModifiers modifiers;     // down when the key is let go
+        } cases[] = {
+            {"Alt", {Qt::Key_Alt}, Qt::AltModifier},
+            {"AltGr", {Qt::Key_AltGr}, Qt::GroupSwitchModifier},
+            {"Ctrl", {Qt::Key_Control}, Qt::ControlModifier},
+            {"Shift", {Qt::Key_Shift}, Qt::ShiftModifier},
+            {"Super", {Qt::Key_Super_L}, Qt::MetaModifier},
+            {"Ctrl and Alt", {Qt::Key_Control, Qt::Key_Alt}, Qt::ControlModifier | Qt::AltModifier},
+        };
+        for (const auto &c : cases) {
+            const QByteArray what(c.what);
+            const int starts = rig.requestsOf(R_START_MEASUREMENT);
+            const int stops = rig.requestsOf(R_STOP_MEASUREMENT);
+            // QTest::keyRelease lets go of the modifiers after the key. (QTest has no text
+            // for AltGr or Super, so the modifiers' presses are made here.)
+            const auto pressModifiers = [&] {
+                for (const Qt::Key modifier : c.modifierKeys)
+                    sendKey(screen, QEvent::KeyPress, modifier, {}, 0);
+            };
+            QTest::keyPress(screen, Qt::Key_Space);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            pressModifiers();
+            QTest::keyRelease(screen, Qt::Key_Space, c.modifiers);
+            QTRY_VERIFY2_WITH_TIMEOUT(!measuring(), what, kWaitMs);
+
+            const int oneUp = (selected() + 4) % 5;
+            QTest::keyPress(screen, Qt::Key_Up);
+            pressModifiers();
+            QTest::keyRelease(screen, Qt::Key_Up, c.modifiers);
+            QTRY_VERIFY2_WITH_TIMEOUT(selected() == oneUp, what, kWaitMs);
+
+            tapSpace(what);
+            QVERIFY2(rig.requestsOf(R_START_MEASUREMENT) == starts + 2, what);
+            QVERIFY2(rig.requestsOf(R_STOP_MEASUREMENT) == stops + 2, what);
+        }
+
+        // A modifier can change the symbol of a key; its place on the keyboard stays.
+        // AltGr makes Space a no-break space on many layouts.
+        constexpr quint32 kSpaceScanCode = 65;
+        constexpr quint32 kAltGrScanCode = 108;
+        sendPlacedKey(screen, QEvent::KeyPress, Qt::Key_Space, {}, kSpaceScanCode, QStringLiteral(" "), 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(measuring(), kWaitMs);
+        sendPlacedKey(screen, QEvent::KeyPress, Qt::Key_AltGr, {}, kAltGrScanCode, {}, 90100);
+        sendPlacedKey(screen, QEvent::KeyRelease, Qt::Key_nobreakspace, Qt::GroupSwitchModifier, kSpaceScanCode,
+                      QString(QChar(0xA0)), 90200);
+        sendPlacedKey(screen, QEvent::KeyRelease, Qt::Key_AltGr, Qt::GroupSwitchModifier, kAltGrScanCode, {}, 90300);
+        QTRY_VERIFY_WITH_TIMEOUT(!measuring(), kWaitMs);
+        tapSpace("after AltGr");
+        QVERIFY(rig.prompter.prompts().empty());
+    }
+
     // Keys held when the window loses the keyboard have their releases go elsewhere: the
     // window lets them go itself, and a measurement that Space started stops.
     void keysHeldWhenTheKeyboardGoesAreReleased()
@@ -404,6 +488,89 @@ private slots:
         QVERIFY2(shown.startsWith(QStringLiteral("While WaitCommEvent, close the application")), qPrintable(shown));
         QVERIFY(!answeredByTheHeldKey);
         QVERIFY(answeredAnew);
+    }
+
+    // A measurement that may still run when the line goes (Space held, or Start pressed)
+    // never got the stop its key's release or Stop sent meanwhile: Connect sends it before
+    // it ends remote operation and asks for it again. Disconnect with Space held lets the
+    // key go on the analyzer first, as its release cannot reach it afterwards.
+    void aMeasurementTheAnalyzerMayStillRunIsStoppedOnTheWayOut()
+    {
+        struct Route {
+            const char *what;
+            bool lineLost;   // else Disconnect
+            bool spaceBar;   // else Start
+        };
+        const Route routes[] = {
+            {"Space held when the line goes, let go while it is down", true, true},
+            {"Start pressed when the line goes", true, false},
+            {"Space held at Disconnect", false, true},
+        };
+        for (const Route &route : routes) {
+            const QByteArray what(route.what);
+            TempDir links;
+            SimOptions options;
+            options.linkPath = links.file("analyzer").string();
+            Rig rig(kScenario, options);
+            QVERIFY2(rig.start(), what);
+            QWidget *screen = rig.dialog->firstScreen();
+            const auto measuring = [&] { return rig.state([](SimState &s) { return s.remote.measuring; }); };
+            // The frames the analyzer took since its log was cleared: their commands, and
+            // what a remote-control frame asks for.
+            const auto taken = [&] {
+                std::vector<std::pair<int, int>> frames;
+                for (const auto &entry : rig.sim.log()) {
+                    if (entry.kind == SimLogEntry::Kind::Request)
+                        frames.emplace_back(entry.command, entry.command == R_REMOTE_CONTROL ? entry.bytes.at(6) : 0);
+                }
+                return frames;
+            };
+            const std::pair<int, int> stop{R_STOP_MEASUREMENT, 0};
+            const std::pair<int, int> release{R_REMOTE_CONTROL, '0'};
+            const std::pair<int, int> request{R_REMOTE_CONTROL, '%'};
+
+            if (route.spaceBar)
+                sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
+            else
+                rig.clickTool(CVDTrDlg::Command::StartMeasurement);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            rig.sim.clearLog();
+            if (route.lineLost) {
+                rig.sim.stop();
+                QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), what, kWaitMs);
+                QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
+                rig.prompter.clear();
+            } else {
+                rig.clickTool(CVDTrDlg::Command::Disconnect);
+                QVERIFY2(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), what);
+                QTRY_VERIFY2_WITH_TIMEOUT(taken().size() >= 2, what, kWaitMs);
+                QVERIFY2((taken() == std::vector{stop, release}), what);
+            }
+            if (route.spaceBar) {
+                sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 2000);
+                QTRY_VERIFY2_WITH_TIMEOUT(!rig.dialog->spaceBarMeasuring(), what, kWaitMs);
+            }
+            if (route.lineLost)
+                QVERIFY2(rig.sim.start(nullptr), what);
+            rig.sim.clearLog();
+            rig.clickTool(CVDTrDlg::Command::Connect);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->remoteAccepted(), what, kWaitMs);
+            const auto requested = [&] {
+                const auto frames = taken();
+                return std::find(frames.begin(), frames.end(), request) != frames.end();
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(requested(), what, kWaitMs);
+            const auto expected = route.lineLost ? std::vector{stop, release, request} : std::vector{request};
+            QVERIFY2(taken() == expected, what);
+            QVERIFY2(!measuring(), what);
+
+            // The next tap measures and stops.
+            sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 3000);
+            QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
+            sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 3100);
+            QTRY_VERIFY2_WITH_TIMEOUT(!measuring(), what, kWaitMs);
+            QVERIFY2(rig.prompter.prompts().empty(), what);
+        }
     }
 
     void touchesCountOnlyOnceTheAnalyzerAccepted()
