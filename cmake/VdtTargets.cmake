@@ -53,48 +53,28 @@ function(vdt_model_tests name folder)
         PROPERTIES ENVIRONMENT "VDT_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
 
-# vdt_qt_test_program(<source> <name variable> [DEPENDS <libs>...]): the QtTest program
-# gui_<stem> of one source file, its name set in <name variable>.
-function(vdt_qt_test_program source name_variable)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    get_filename_component(stem ${source} NAME_WE)
-    set(name gui_${stem})
-    add_executable(${name} ${source})
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vdt_testsupport vdt_testsupport_ui Qt6::Test)
-    set(${name_variable} ${name} PARENT_SCOPE)
-endfunction()
-
-# What every window's test runs with: its settings and scratch files in a private folder.
-function(vdt_qt_test_environment name environment_variable)
-    set(${environment_variable}
-        "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-tmp/${name}/config;VDT_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp/${name};ASAN_OPTIONS=detect_leaks=0"
-        PARENT_SCOPE)
-endfunction()
-
-# vdt_gui_tests(<folder> [DEPENDS <libs>...]): one QtTest program for each *_test.cpp in
-# the folder, run under the offscreen platform with its settings in a private folder.
+# vdt_gui_tests(<folder> [ON_X_SERVER] [DEPENDS <libs>...]): one QtTest program for each
+# *_test.cpp in the folder, its settings in a private folder, run under the offscreen
+# platform; with ON_X_SERVER on an X server of its own instead, so that its keys come through
+# the window system (skipped where the machine has no Xvfb).
 function(vdt_gui_tests folder)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "ON_X_SERVER" "" "DEPENDS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_test.cpp)
     foreach(source ${sources})
-        vdt_qt_test_program(${source} name DEPENDS ${ARG_DEPENDS})
-        vdt_qt_test_environment(${name} environment)
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${environment}")
-    endforeach()
-endfunction()
-
-# vdt_window_system_tests(<folder> [DEPENDS <libs>...]): one QtTest program for each
-# *_test.cpp in the folder, run on an X server of its own so that its keys come through the
-# window system; skipped where the machine has no Xvfb.
-function(vdt_window_system_tests folder)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_test.cpp)
-    foreach(source ${sources})
-        vdt_qt_test_program(${source} name DEPENDS ${ARG_DEPENDS})
-        vdt_qt_test_environment(${name} environment)
-        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-on-private-display $<TARGET_FILE:${name}>)
-        set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "${environment}")
+        get_filename_component(stem ${source} NAME_WE)
+        set(name gui_${stem})
+        add_executable(${name} ${source})
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+        target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vdt_testsupport vdt_testsupport_ui Qt6::Test)
+        set(environment "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-tmp/${name}/config"
+                        "VDT_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp/${name}" "ASAN_OPTIONS=detect_leaks=0")
+        if(ARG_ON_X_SERVER)
+            add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-on-private-display $<TARGET_FILE:${name}>)
+            set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+        else()
+            add_test(NAME ${name} COMMAND ${name})
+            list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+        endif()
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     endforeach()
 endfunction()
