@@ -515,15 +515,24 @@ private slots:
             QVERIFY2(rig.start(), what);
             QWidget *screen = rig.dialog->firstScreen();
             const auto measuring = [&] { return rig.state([](SimState &s) { return s.remote.measuring; }); };
-            // The frames the analyzer took since its log was cleared: their commands, and
-            // what a remote-control frame asks for.
+            // The frames the analyzer took since the mark: their commands, and what a
+            // remote-control frame asks for.
+            std::size_t mark = 0;
+            const auto setMark = [&] { mark = rig.sim.log().size(); };
             const auto taken = [&] {
                 std::vector<std::pair<int, int>> frames;
-                for (const auto &entry : rig.sim.log()) {
-                    if (entry.kind == SimLogEntry::Kind::Request)
-                        frames.emplace_back(entry.command, entry.command == R_REMOTE_CONTROL ? entry.bytes.at(6) : 0);
+                const auto log = rig.sim.log();
+                for (std::size_t i = mark; i < log.size(); ++i) {
+                    if (log[i].kind == SimLogEntry::Kind::Request)
+                        frames.emplace_back(log[i].command, log[i].command == R_REMOTE_CONTROL ? log[i].bytes.at(6) : 0);
                 }
                 return frames;
+            };
+            const auto requestsTaken = [&] {
+                const auto log = rig.sim.log();
+                return std::size_t(std::count_if(log.begin(), log.end(), [](const SimLogEntry &entry) {
+                    return entry.kind == SimLogEntry::Kind::Request;
+                }));
             };
             const std::pair<int, int> stop{R_STOP_MEASUREMENT, 0};
             const std::pair<int, int> release{R_REMOTE_CONTROL, '0'};
@@ -534,7 +543,7 @@ private slots:
             else
                 rig.clickTool(CVDTrDlg::Command::StartMeasurement);
             QTRY_VERIFY2_WITH_TIMEOUT(measuring(), what, kWaitMs);
-            rig.sim.clearLog();
+            setMark();
             if (route.lineLost) {
                 rig.sim.stop();
                 QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), what, kWaitMs);
@@ -545,6 +554,10 @@ private slots:
                 QVERIFY2(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), what);
                 QTRY_VERIFY2_WITH_TIMEOUT(taken().size() >= 2, what, kWaitMs);
                 QVERIFY2((taken() == std::vector{stop, release}), what);
+                // The analyzer's answer to the release is out before Connect opens the port
+                // again, as it is long before a user can click: a busy machine must not make
+                // it pass for the acceptance of the next request.
+                QVERIFY2(rig.sim.waitForRequests(requestsTaken(), kWaitMs), what);
             }
             if (route.spaceBar) {
                 sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 2000);
@@ -552,7 +565,7 @@ private slots:
             }
             if (route.lineLost)
                 QVERIFY2(rig.sim.start(nullptr), what);
-            rig.sim.clearLog();
+            setMark();
             rig.clickTool(CVDTrDlg::Command::Connect);
             QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->remoteAccepted(), what, kWaitMs);
             const auto requested = [&] {
