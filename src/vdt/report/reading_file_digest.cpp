@@ -28,7 +28,8 @@ std::optional<std::uint64_t> readingFileDigest(const std::string &path)
         return true;
     });
     std::vector<std::uint8_t> table;
-    if (walk.stop != WalkStop::TableSignature || !file.open(path, error) || !file.readToEnd(walk.offset, table))
+    if (walk.stop != WalkStop::TableSignature || !file.open(path, error) || file.size() < walk.offset
+        || file.size() - walk.offset > kMaxReadingTableSize || !file.readToEnd(walk.offset, table))
         return std::nullopt;
     return digest.finish(table);
 }

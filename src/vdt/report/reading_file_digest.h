@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// A name table lists the names of a file's data fields, results and hidden columns, some
+// kilobytes: a file with more than this behind its records has no table to digest or keep.
+inline constexpr std::uint64_t kMaxReadingTableSize = 4 * 1024 * 1024;
+
 class ReadingFileDigest {
 public:
     explicit ReadingFileDigest(std::span<const std::uint8_t> header);

@@ -29,10 +29,6 @@
 
 namespace {
 
-// A name table lists the names of a file's data fields, results and hidden columns, some
-// kilobytes; what lies behind the records beyond this is no table to keep.
-constexpr std::uint64_t kMaxKeptTableSize = 4 * 1024 * 1024;
-
 // The row's texts as formatted, in the formatter's columnCount columns.
 void setRowTexts(FormattedRow &formatted, std::size_t columnCount, CReportRow &row)
 {
@@ -281,7 +277,7 @@ std::optional<std::vector<std::uint8_t>> CReportDoc::readLoadedTable(HeldReading
                                                                      std::uint64_t tableOffset)
 {
     const std::optional<FileIdentity> identity = fileIdentityOf(file.descriptor());
-    if (!identity || identity->size <= tableOffset || identity->size - tableOffset > kMaxKeptTableSize)
+    if (!identity || identity->size <= tableOffset || identity->size - tableOffset > kMaxReadingTableSize)
         return std::nullopt;
     std::vector<std::uint8_t> table(static_cast<std::size_t>(identity->size - tableOffset));
     if (readAt(file.descriptor(), tableOffset, table) != table.size() || !isTableSignature(table))

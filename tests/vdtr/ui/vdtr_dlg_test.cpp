@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -111,6 +112,26 @@ void awayInPopupMenu(const Away &away)
     QTRY_VERIFY(QGuiApplication::focusWindow() == menu->windowHandle());
     away(menu);
     QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+// Picks `action` as the user does: a click on its menu's title in the window's menu bar,
+// then one on the action in the menu that opens. False when no menu of the bar holds it.
+bool chooseFromMenuBar(QWidget *window, QAction *action)
+{
+    auto *bar = window->findChild<QMenuBar *>();
+    if (!bar)
+        return false;
+    for (QAction *title : bar->actions()) {
+        if (!title->menu() || !title->menu()->actions().contains(action))
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        QMenu *menu = title->menu();
+        if (!QTest::qWaitForWindowExposed(menu))
+            return false;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return true;
+    }
+    return false;
 }
 
 const KeyboardRoute kKeyboardRoutes[] = {
@@ -853,7 +874,7 @@ private slots:
         TempDir dir;
         rig.dialog->helpFolder = dir.path().string();
         rig.dialog->openHelpFile = [](const std::string &) { return true; };
-        rig.dialog->action(CVDTrDlg::Command::Help)->trigger();
+        QVERIFY(chooseFromMenuBar(rig.dialog.get(), rig.dialog->action(CVDTrDlg::Command::Help)));
         rig.dialog->action(CVDTrDlg::Command::About)->trigger();
         QCOMPARE(rig.prompter.texts(),
                  (std::vector<std::string>{
@@ -870,7 +891,7 @@ private slots:
         std::filesystem::current_path(removed);
         std::filesystem::remove(removed);
         rig.dialog->helpFolder.clear();
-        rig.dialog->action(CVDTrDlg::Command::Help)->trigger();
+        QVERIFY(chooseFromMenuBar(rig.dialog.get(), rig.dialog->action(CVDTrDlg::Command::Help)));
         std::filesystem::current_path(startedIn);
         QCOMPARE(rig.prompter.texts(),
                  std::vector<std::string>{"Help file path not found.\n\nThe help file VDTBook.pdf is looked for in the "
