@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "common/timestamp_step.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,6 +41,10 @@ struct WatchedFile::Record {
     bool existed = false;
     std::optional<std::uint64_t> digest;
     std::uint64_t digestSize = 0;
+    // When the bytes the record stands for were read (or written) at the latest, and the
+    // step of the file system's times: see mayHideAWrite.
+    std::chrono::system_clock::time_point readAt{};
+    std::chrono::nanoseconds step{};
     // Set for a document that keeps no bytes: how digest is taken of the file at a path,
     // and the identity last found to hold other bytes (never weighed again).
     FileDigest digestOf;
@@ -74,14 +79,34 @@ WatchedFile::~WatchedFile()
 
 namespace {
 
+// The file's identity as the record's, with the time it was taken (no later than any byte
+// read after it) and the step of its file system.
+void takeIdentity(WatchedFile::Record &record, const std::string &path)
+{
+    record.readAt = std::chrono::system_clock::now();
+    record.identity = fileIdentityOf(path);
+    if (record.identity)
+        record.step = timestampStepOf(path, *record.identity);
+}
+
 std::shared_ptr<WatchedFile::Record> recordOf(const std::string &path)
 {
     auto record = std::make_shared<WatchedFile::Record>();
     record->path = path;
     record->resolvedPath = resolvedPath(path);
-    record->identity = fileIdentityOf(path);
+    takeIdentity(*record, path);
     record->existed = record->identity.has_value();
     return record;
+}
+
+// Another program's write after the bytes were read can have left the identity as it was
+// only while the read lay within one step of the file's last change: a write after that
+// moves the status-change time on (and the modification time, unless the writer put it
+// back). The latest of the two times is taken, as some file systems leave the
+// status-change time alone on a write.
+bool mayHideAWrite(const WatchedFile::Record &record)
+{
+    return record.identity && record.readAt < lastChangeOf(*record.identity) + record.step;
 }
 
 // The digest of the file at path and its identity, taken so that the digest is of the
@@ -89,13 +114,18 @@ std::shared_ptr<WatchedFile::Record> recordOf(const std::string &path)
 struct DigestTaken {
     std::optional<std::uint64_t> digest;
     std::optional<FileIdentity> identity;
+    std::chrono::system_clock::time_point readAt{};
+    std::chrono::nanoseconds step{};
 };
 DigestTaken takeDigest(const std::string &path, const WatchedFile::FileDigest &digestOf)
 {
     DigestTaken taken;
+    taken.readAt = std::chrono::system_clock::now();
     taken.identity = fileIdentityOf(path);
-    if (taken.identity)
+    if (taken.identity) {
+        taken.step = timestampStepOf(path, *taken.identity);
         taken.digest = digestOf(path);
+    }
     if (fileIdentityOf(path) != taken.identity)
         taken.digest.reset();
     return taken;
@@ -122,8 +152,10 @@ void WatchedFile::Remember(const std::string &path, const DigestedBytes &bytes, 
     auto record = recordOf(path);
     record->digestOf = bytes.digestOf;
     // The digest is of the file as the document read it: not of one written since.
-    if (record->identity == bytes.readAs)
+    if (record->identity == bytes.readAs) {
         record->digest = bytes.digest;
+        record->readAt = std::min(record->readAt, bytes.readAt);
+    }
     keep(std::move(record), sharing);
 }
 
@@ -141,15 +173,19 @@ void WatchedFile::keep(std::shared_ptr<Record> record, Sharing sharing)
     if (record->identity) {
         for (const auto &weak : records) {
             auto other = weak.lock();
-            if (other && other->resolvedPath == record->resolvedPath && other->identity == record->identity) {
-                if (!other->digest && record->digest) {
-                    other->digest = record->digest;
-                    other->digestSize = record->digestSize;
-                    other->digestOf = record->digestOf;
-                }
-                m_record = std::move(other);
-                return;
+            // Bytes of another digest under the same identity: the file was rewritten in
+            // the step the older window read it in, which that window must still see.
+            if (!other || other->resolvedPath != record->resolvedPath || other->identity != record->identity
+                || (other->digest && record->digest && other->digest != record->digest))
+                continue;
+            if (!other->digest && record->digest) {
+                other->digest = record->digest;
+                other->digestSize = record->digestSize;
+                other->digestOf = record->digestOf;
             }
+            other->readAt = std::min(other->readAt, record->readAt);
+            m_record = std::move(other);
+            return;
         }
     }
     m_record = record;
@@ -174,11 +210,18 @@ void WatchedFile::NoteOwnWrite(const std::string &path, std::span<const std::uin
         std::lock_guard guard(registryLock());
         if (m_record && m_record->resolvedPath == resolvedPath(path)) {
             m_record->path = path;
+            m_record->weighedChanged.reset();
             if (digestOf) {
-                m_record->identity = taken.digest ? taken.identity : fileIdentityOf(path);
+                if (taken.digest) {
+                    m_record->identity = taken.identity;
+                    m_record->readAt = taken.readAt;
+                    m_record->step = taken.step;
+                } else {
+                    takeIdentity(*m_record, path);
+                }
                 m_record->digest = taken.digest;
             } else {
-                m_record->identity = fileIdentityOf(path);
+                takeIdentity(*m_record, path);
                 if (!contents.empty() || (m_record->identity && m_record->identity->size == 0)) {
                     m_record->digest = byteDigest(contents);
                     m_record->digestSize = contents.size();
@@ -191,7 +234,8 @@ void WatchedFile::NoteOwnWrite(const std::string &path, std::span<const std::uin
         }
     }
     if (digestOf)
-        Remember(path, DigestedBytes{taken.digest, taken.identity.value_or(FileIdentity{}), digestOf}, sharing);
+        Remember(path, DigestedBytes{taken.digest, taken.identity.value_or(FileIdentity{}), digestOf, taken.readAt},
+                 sharing);
     else
         Remember(path, contents, sharing);
 }
@@ -231,22 +275,27 @@ FileChange WatchedFile::Check() const
             return FileChange::Unchanged; // never there: a document not yet saved
         return pathHoldsNothing(m_record->path) ? FileChange::Gone : FileChange::Changed;
     }
-    if (now == m_record->identity)
+    const bool sameIdentity = now == m_record->identity;
+    if (sameIdentity && !mayHideAWrite(*m_record))
         return FileChange::Unchanged;
+    // Without bytes or a digest to weigh, the identity is all there is to go by.
+    if (!m_record->digest)
+        return sameIdentity ? FileChange::Unchanged : FileChange::Changed;
     if (m_record->digestOf) {
-        // A document that keeps only a digest: a move of the status-change time alone is
-        // weighed by the bytes, once for each identity. The digest reads the whole file,
-        // so it is taken without the lock (the record may be shared with windows on other
-        // threads) and the new identity kept only if nothing moved the record on meanwhile.
+        // A document that keeps only a digest: a move of the status-change time alone, or
+        // an identity that may hide a write, is weighed by the bytes, once for each
+        // identity. The digest reads the whole file, so it is taken without the lock (the
+        // record may be shared with windows on other threads) and the new identity kept
+        // only if nothing moved the record on meanwhile.
         const std::shared_ptr<Record> record = m_record;
-        if (!record->digest || !record->identity || !now->sameWritesAs(*record->identity)
-            || record->weighedChanged == now)
+        if (!record->identity || !now->sameWritesAs(*record->identity) || record->weighedChanged == now)
             return FileChange::Changed;
         const std::optional<FileIdentity> was = record->identity;
         const std::optional<std::uint64_t> digest = record->digest;
         const FileDigest digestOf = record->digestOf;
         const std::string path = record->path;
         guard.unlock();
+        const auto weighedAt = std::chrono::system_clock::now();
         const bool sameBytes = digestOf(path) == digest && fileIdentityOf(path) == now;
         guard.lock();
         if (record->identity != was || record->digest != digest)
@@ -256,16 +305,20 @@ FileChange WatchedFile::Check() const
             return FileChange::Changed;
         }
         record->identity = now;
+        record->readAt = weighedAt;
         return FileChange::Unchanged;
     }
-    if (!m_record->digest || now->size != m_record->digestSize)
+    if (now->size != m_record->digestSize)
         return FileChange::Changed;
 
-    // Only the identity moved on: the same bytes written again are no change, and the
-    // record takes the new identity so the next look is one system call again.
+    // The same bytes written again are no change, and the record takes the identity and
+    // the time they were weighed at, so that the next look is one system call again.
+    const auto weighedAt = std::chrono::system_clock::now();
     if (digestOfFile(m_record->path) != m_record->digest || fileIdentityOf(m_record->path) != now)
         return FileChange::Changed;
     m_record->identity = now;
+    m_record->readAt = weighedAt;
+    m_record->step = timestampStepOf(m_record->path, *now);
     return FileChange::Unchanged;
 }
 

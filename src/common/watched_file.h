@@ -15,9 +15,16 @@
 // A document that keeps only a digest of them (a report of a large reading file) hands
 // that over with the way to take it again: a file whose status-change time alone moved is
 // then weighed by it. Without either, any write to the file counts as one.
+//
+// A file system keeps its times in steps (a second on some disks, two on FAT, a clock tick
+// on the finest): another program's write of the same size in the step the document read
+// the file in leaves the identity as it was. While the document's read lies within one
+// step of the file's last change, its bytes (or digest) are weighed even when the
+// identity looks the same; a document that keeps neither cannot see such a write.
 
 #include "common/file_identity.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,12 +60,15 @@ public:
     // removed, a move away and back, a writer that put the modification time back) is
     // then weighed by digestOf: the same bytes are no change. A change of its size or
     // modification time stays one, as it is for the document's own reads. The document's
-    // own writes take the digest again (NoteOwnWrite).
+    // own writes take the digest again (NoteOwnWrite). readAt is when readAs was taken,
+    // before the first byte was read; left at its default, the read is taken to lie within
+    // a step of the file's last change, so that the first look weighs the bytes.
     using FileDigest = std::function<std::optional<std::uint64_t>(const std::string &path)>;
     struct DigestedBytes {
         std::optional<std::uint64_t> digest;
         FileIdentity readAs;
         FileDigest digestOf;
+        std::chrono::system_clock::time_point readAt{};
     };
     void Remember(const std::string &path, const DigestedBytes &bytes, Sharing sharing = Sharing::WithOtherWindows);
     // The document has just written the file at path itself, with these contents (when it

@@ -1,8 +1,10 @@
+#include "common/byte_digest.h"
 #include "common/file_messages.h"
 #include "common/paths.h"
 #include "common/scripted_prompter.h"
 #include "common/text.h"
 #include "common/watched_file.h"
+#include "support/coarse_time_disk.h"
 #include "support/other_program.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +28,116 @@ void nextTick()
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+// What a document keeps of a file it has just read: its bytes (the small documents), or a
+// digest of them with the way to take it again (a report).
+enum class Kept { Bytes, Digest };
+
+std::optional<std::uint64_t> digestOfFileAt(const std::string &path)
+{
+    return byteDigest(readFileBytes(path));
+}
+
+void rememberAsRead(WatchedFile &watched, const std::filesystem::path &path, Kept kept)
+{
+    if (kept == Kept::Bytes) {
+        watched.Remember(path.string(), kContents);
+        return;
+    }
+    const auto readAt = std::chrono::system_clock::now();
+    const std::optional<FileIdentity> identity = fileIdentityOf(path.string());
+    ASSERT_TRUE(identity);
+    watched.Remember(path.string(), {byteDigest(kContents), *identity, digestOfFileAt, readAt});
+}
+
+// Another program writes the file again with as many bytes, in the second it was written
+// and read in: right after the document read it, or with the document reading it half a
+// second after it was written. On a file system that keeps whole seconds the file's times,
+// and so its identity, stay as they were. Every rewrite is seen, by the bytes or the
+// digest, and a file left alone stays unchanged. Gives for each case whether one of its
+// tries left the identity as it was; on a disk that keeps whole seconds, a try that ran
+// into the next second (a busy machine) is made again.
+std::vector<bool> expectSameSizeRewritesSeen(const std::filesystem::path &folder, bool wholeSeconds)
+{
+    using namespace std::chrono_literals;
+    const char *rewrite = "printf 'xbc\\r\\n' > %s";
+    const struct {
+        const char *what;
+        Kept kept;
+        std::chrono::milliseconds readAfter;
+        const char *command; // %s is the file
+        FileChange seen;
+    } cases[] = {
+        {"left alone", Kept::Bytes, 0ms, "true", FileChange::Unchanged},
+        {"rewritten at once, bytes kept", Kept::Bytes, 0ms, rewrite, FileChange::Changed},
+        {"rewritten at once, digest kept", Kept::Digest, 0ms, rewrite, FileChange::Changed},
+        {"read half a second late, bytes kept", Kept::Bytes, 500ms, rewrite, FileChange::Changed},
+        {"read half a second late, digest kept", Kept::Digest, 500ms, rewrite, FileChange::Changed},
+    };
+    std::vector<bool> hidden;
+    int file = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool identityKept = false;
+        for (int attempt = 0; attempt < (wholeSeconds ? 3 : 1) && !identityKept; ++attempt) {
+            const auto path = folder / ("coarse " + std::to_string(++file) + ".vdf");
+            if (wholeSeconds)
+                waitForTheNextSecond();
+            writeFileBytes(path, kContents);
+            std::this_thread::sleep_for(c.readAfter);
+            WatchedFile watched;
+            rememberAsRead(watched, path, c.kept);
+            const std::optional<FileIdentity> before = fileIdentityOf(path.string());
+            std::string command = c.command;
+            for (auto at = command.find("%s"); at != std::string::npos; at = command.find("%s"))
+                command.replace(at, 2, q(path));
+            EXPECT_EQ(runOtherProgram(command), 0);
+            identityKept = fileIdentityOf(path.string()) == before;
+            EXPECT_EQ(watched.Check(), c.seen);
+        }
+        hidden.push_back(identityKept);
+    }
+
+    // A window opened after such a rewrite shows the file as it is now: it does not take
+    // the older window's record, which still sees the change.
+    SCOPED_TRACE("a window opened after the rewrite");
+    bool identityKept = false;
+    for (int attempt = 0; attempt < (wholeSeconds ? 3 : 1) && !identityKept; ++attempt) {
+        const auto path = folder / ("coarse " + std::to_string(++file) + ".vdf");
+        if (wholeSeconds)
+            waitForTheNextSecond();
+        writeFileBytes(path, kContents);
+        WatchedFile older;
+        older.Remember(path.string(), kContents);
+        const std::optional<FileIdentity> before = fileIdentityOf(path.string());
+        EXPECT_EQ(runOtherProgram("printf 'xbc\\r\\n' > " + q(path)), 0);
+        identityKept = fileIdentityOf(path.string()) == before;
+        WatchedFile newer;
+        newer.Remember(path.string(), readFileBytes(path));
+        EXPECT_EQ(newer.Check(), FileChange::Unchanged);
+        EXPECT_EQ(older.Check(), FileChange::Changed);
+    }
+    hidden.push_back(identityKept);
+    return hidden;
+}
+
 } // namespace
+
+TEST(WatchedFile, ASameSizeRewriteInTheSecondOfTheReadIsSeenOnADiskThatKeepsWholeSeconds)
+{
+    TempDir dir;
+    CoarseTimeDisk disk(dir.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    // Every rewrite left the file's times as they were at least once: only its bytes tell.
+    EXPECT_EQ(expectSameSizeRewritesSeen(disk.path(), true), std::vector<bool>(6, true));
+}
+
+// The same on the test's own folder, whatever step its file system keeps.
+TEST(WatchedFile, ASameSizeRewriteInTheStepOfTheReadIsSeen)
+{
+    TempDir dir;
+    expectSameSizeRewritesSeen(dir.path(), false);
+}
 
 // What another program does to the file, and what a document that read it (with its
 // bytes, or without) then sees before writing.

@@ -23,6 +23,7 @@
 #include "common/read_only_file.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -83,6 +84,8 @@ public:
     void markChanged() const { m_changed = true; }
     // The file as the load opened it; nothing when it could not be asked.
     const std::optional<FileIdentity> &loadedIdentity() const { return m_loaded; }
+    // When the load opened it, before any of its bytes were read.
+    std::chrono::system_clock::time_point openedAt() const { return m_openedAt; }
     // Tells a write of this program (a save of the report, or of another window of the
     // same file) from another program's: given the file's identity now, true when this
     // program wrote it so. Such a write moves the file on without changing it for the
@@ -91,6 +94,7 @@ public:
     void setOwnWriteTest(std::function<bool(const FileIdentity &)> test) { m_ownWrite = std::move(test); }
 
 private:
+    std::chrono::system_clock::time_point m_openedAt = std::chrono::system_clock::now();
     ReadOnlyFile m_file;
     std::vector<Record> m_records;
     std::vector<std::uint8_t> m_table;

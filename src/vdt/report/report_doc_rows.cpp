@@ -295,7 +295,7 @@ void CReportDoc::rememberLoadedFile(std::optional<std::uint64_t> bytesRead)
     // The digest of what the load read is that of the file at the path while it is still
     // the held file as the load opened it.
     if (m_held->loadedIdentity())
-        m_watched.Remember(GetPathName(), {bytesRead, *m_held->loadedIdentity(), readingFileDigest});
+        m_watched.Remember(GetPathName(), {bytesRead, *m_held->loadedIdentity(), readingFileDigest, m_held->openedAt()});
     else
         m_watched.Remember(GetPathName());
     // The load read the held file; the path may name another by now, or the held file

@@ -5,16 +5,19 @@
 
 #include "changed_reading_file.h"
 
+#include "common/file_identity.h"
 #include "common/file_messages.h"
 #include "common/text.h"
 #include "vdt/report/export_choice.h"
 #include "vdt/report/export_file.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_commands.h"
+#include "support/coarse_time_disk.h"
 
 #include <chrono>
 #include <fstream>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -248,4 +251,58 @@ TEST(ReportFileChanged, TheReportsOwnSavesAreNoChangeByAnotherProgram)
         all.m_bAll = true;
         return all;
     }(), {}), kExportDone);
+}
+
+namespace {
+
+// Another program writes a record again with as many bytes in the second the file was
+// written and read in: right after the report opened it, or with the report opening it half
+// a second after it was written. On a disk that keeps whole seconds the file's times stay
+// as they were and only its bytes tell: the commands that read the file by its name stop
+// with the message. Gives for each case whether one of its tries left the file's times as
+// they were; on such a disk a try that ran into the next second is made again.
+std::vector<bool> expectRecordRewrittenInTheStepOfTheReadSeen(const std::filesystem::path &folder, bool wholeSeconds)
+{
+    using namespace std::chrono_literals;
+    const ReadingFileBuilder rewritten = readings(kReadings, [](SyntheticReading &r) { r.number = 900; });
+    std::vector<bool> hidden;
+    int file = 0;
+    for (const auto readAfter : {0ms, 500ms}) {
+        SCOPED_TRACE("read after " + std::to_string(readAfter.count()) + " ms");
+        bool timesKept = false;
+        for (int attempt = 0; attempt < (wholeSeconds ? 3 : 1) && !timesKept; ++attempt) {
+            DocFixture f;
+            const auto path = folder / ("run " + std::to_string(++file) + ".vdt");
+            if (wholeSeconds)
+                waitForTheNextSecond();
+            readings(kReadings).writeTo(path);
+            std::this_thread::sleep_for(readAfter);
+            EXPECT_TRUE(f.open(path));
+            const auto before = fileIdentityOf(path.string());
+            EXPECT_EQ(rewriteRecordInPlace(path, rewritten, kChangedReading - 1, false), 0);
+            timesKept = fileIdentityOf(path.string()) == before;
+            EXPECT_FALSE(f.doc->CheckFileUnchanged());
+            EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{changedMessage(path)});
+        }
+        hidden.push_back(timesKept);
+    }
+    return hidden;
+}
+
+} // namespace
+
+TEST(ReportFileChanged, ARecordRewrittenInTheSecondOfTheReadIsSeenOnADiskThatKeepsWholeSeconds)
+{
+    TempDir dir;
+    CoarseTimeDisk disk(dir.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    EXPECT_EQ(expectRecordRewrittenInTheStepOfTheReadSeen(disk.path(), true), std::vector<bool>(2, true));
+}
+
+// The same in the test's own folder, whatever step its file system keeps.
+TEST(ReportFileChanged, ARecordRewrittenInTheStepOfTheReadIsSeen)
+{
+    TempDir dir;
+    expectRecordRewrittenInTheStepOfTheReadSeen(dir.path(), false);
 }

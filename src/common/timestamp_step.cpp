@@ -1,0 +1,71 @@
+#include "common/timestamp_step.h"
+
+#include <algorithm>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <time.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Network and user-space file systems keep what their server keeps, which cannot be
+// asked; two seconds covers FAT, the coarsest in common use. A server whose clock runs
+// further apart from ours than that is not covered.
+constexpr std::chrono::nanoseconds kUnknownStep = 2s;
+constexpr std::chrono::nanoseconds kFatStep = 2s;
+
+// What the file system keeps by its kind; 0 for nanoseconds, kUnknownStep when it is
+// not one of those whose step is known.
+std::chrono::nanoseconds stepOfKind(unsigned long kind)
+{
+    switch (kind) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3: whole seconds with small inodes, seen below
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return 0ns;
+    // exFAT keeps hundredths of a second for some times, but not every writer fills them.
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+        return kFatStep;
+    default:
+        return kUnknownStep;
+    }
+}
+
+// The tick of the clock the kernel takes file times from.
+std::chrono::nanoseconds kernelClockTick()
+{
+    timespec resolution{};
+    if (::clock_getres(CLOCK_REALTIME_COARSE, &resolution) != 0)
+        return 10ms; // the tick of the slowest kernel clock (100 Hz)
+    return std::chrono::seconds(resolution.tv_sec) + std::chrono::nanoseconds(resolution.tv_nsec);
+}
+
+} // namespace
+
+std::chrono::nanoseconds timestampStepOf(const std::string &path, const FileIdentity &identity)
+{
+    struct statfs fs {};
+    std::chrono::nanoseconds step = ::statfs(path.c_str(), &fs) == 0 ? stepOfKind(static_cast<unsigned long>(fs.f_type))
+                                                                     : kUnknownStep;
+    // The status-change time is set by the kernel alone: nanoseconds of zero in it and in
+    // the modification time mean a file system that keeps whole seconds (one in a billion
+    // on a finer one, which then only costs a digest more).
+    if (identity.statusChangedNanoseconds == 0 && identity.modifiedNanoseconds == 0)
+        step = std::max<std::chrono::nanoseconds>(step, 1s);
+    return step + kernelClockTick();
+}
+
+std::chrono::system_clock::time_point lastChangeOf(const FileIdentity &identity)
+{
+    const auto at = [](std::int64_t seconds, std::int64_t nanoseconds) {
+        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds)));
+    };
+    return std::max(at(identity.modifiedSeconds, identity.modifiedNanoseconds),
+                    at(identity.statusChangedSeconds, identity.statusChangedNanoseconds));
+}
