@@ -6,6 +6,7 @@
 #include "link/com_port_settings.h"
 #include "link/command_codes.h"
 #include "link/frame.h"
+#include "link/reply_time.h"
 #include "vdtl/messages.h"
 
 #include <algorithm>
@@ -15,10 +16,8 @@ namespace {
 // The connection test gives the analyzer this long to answer before it reads with the
 // port's own time-outs.
 constexpr int kStatusAnswerMs = 1000;
-// Once a reply has begun, all of it must arrive within this plus twice its time on the line.
-constexpr int kFrameSlackMs = 1000;
-constexpr int kBitsPerByte = 10;
-constexpr std::uint32_t kSlowestRate = 9600;
+// Once a reply has begun, a pause this long in it ends it: the analyzer stopped sending.
+constexpr int kReplyPauseMs = 1000;
 } // namespace
 
 CCommMgr::CCommMgr(Profile &profile, Prompter &prompter)
@@ -74,11 +73,11 @@ bool CCommMgr::WriteFrame(std::span<const std::uint8_t> frame)
     return m_serial.Write(frame, sent) && sent == frame.size();
 }
 
+// The analyzer may send slower than its line carries (see link/reply_time.h): the frame is
+// given the time it takes at the slowest rate, not at the line's.
 Deadline CCommMgr::FrameDeadline(std::size_t length)
 {
-    const std::uint64_t rate = std::max(m_serial.baudRate(), kSlowestRate);
-    const std::uint64_t lineMs = length * kBitsPerByte * 1000 / rate;
-    const auto ms = static_cast<int>(std::min<std::uint64_t>(kFrameSlackMs + 2 * lineMs, 1 << 24));
+    const auto ms = static_cast<int>(std::min<long long>(longestReplyTime(length).count(), 1 << 24));
     return LinkClock::now() + std::chrono::milliseconds(m_serial.timing().scaled(ms));
 }
 
@@ -87,13 +86,15 @@ std::size_t CCommMgr::ReadAll(std::span<std::uint8_t> into, Deadline until, bool
     std::size_t done = 0;
     failed = false;
     while (done < into.size()) {
+        // Each read waits for the next bytes no longer than a pause the reply may have.
+        const Deadline pauseEnds = LinkClock::now() + std::chrono::milliseconds(m_serial.timing().scaled(kReplyPauseMs));
         std::uint32_t got = 0;
-        if (!m_serial.Read(into.subspan(done), got, until)) {
+        if (!m_serial.Read(into.subspan(done), got, std::min(until, pauseEnds))) {
             failed = true;
             break;
         }
         done += std::min<std::size_t>(got, into.size() - done);
-        if (LinkClock::now() >= until)
+        if (got == 0 || LinkClock::now() >= until)
             break;
     }
     return done;

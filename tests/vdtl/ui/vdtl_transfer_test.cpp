@@ -9,6 +9,7 @@
 #include "common/ui/window_caption.h"
 #include "link/command_codes.h"
 #include "link/ui/tv_mode_dlg.h"
+#include "support/child_program.h"
 #include "support/ui/gui_steps.h"
 #include "vdtl/comm_mgr.h"
 #include "vdtl/messages.h"
@@ -16,12 +17,16 @@
 #include "vdtl/ui/progress_dlg.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolBar>
 
+#include <csignal>
 #include <mutex>
 
 namespace {
@@ -381,6 +386,77 @@ private slots:
             QVERIFY(bar->findChild<QAction *>(QStringLiteral("ToolBarConnect"))->isEnabled());
             QVERIFY(!bar->findChild<QAction *>(QStringLiteral("ToolBarDisconnect"))->isEnabled());
             QCOMPARE(b.e().tree()->topLevelItemCount(), 1);
+        }
+    }
+
+    // The simulated analyzer's program sends a library at 9600 baud, slower than the 115200
+    // its line is set to, and is killed two thirds of the way through the records' reply:
+    // long after the reply's bytes would have come at the line's own rate, and before they
+    // all have. Whether the port was opened through a symbolic link to the analyzer's
+    // terminal or by the terminal's own name, the download waits for the reply as long as
+    // it keeps coming, the loss ends it at once with the box, "Download Stopped!" and "Press
+    // Connect Button Again!", and the tool bar offers Connect: no window is left offering
+    // Done over a connection that looks alive.
+    void aSlowAnalyzerKilledWhileItsRecordsComeInIsSaidWhateverNameThePortHas()
+    {
+        constexpr int kPaceBaud = 9600;
+        for (const bool byLink : {true, false}) {
+            qInfo("port opened by %s", byLink ? "a link" : "the terminal's name");
+            TempDir run;
+            const std::string link = run.file("analyzer").string();
+            const std::string log = run.file("analyzer.log").string();
+            ChildProgram analyzer(ANALYZER_SIM_PROGRAM,
+                                  {"--scenario", std::string(ANALYZER_SIM_TESTDATA) + "/demo-libraries-5.0.json",
+                                   "--baud", std::to_string(kPaceBaud), "--link", link, "--log", log});
+            const std::string device = analyzer.firstLine();
+            QVERIFY2(device.rfind("/dev/", 0) == 0, device.c_str());
+            Editor e({QStringLiteral("--port"), QString::fromStdString(byLink ? link : device)});
+            e.open({"Steels.alb"});
+            QToolBar *bar = e.frame()->toolBar();
+            const auto click = [bar](const char *name) {
+                QAction *action = bar->findChild<QAction *>(QString::fromLatin1(name));
+                QVERIFY(action && action->isEnabled());
+                QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+            };
+            click("ToolBarConnect");
+            QVERIFY(e.app().commMgr().IsOpen());
+
+            whenModal<CSelectLibDlg>([](CSelectLibDlg *dialog) { QTest::mouseClick(dialog->okButton(), Qt::LeftButton); });
+            bool doneOffered = false;
+            whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
+                QPointer<CTVProgressDlg> guard(dialog);
+                // The records' reply is the first long one the analyzer logs as it sends it.
+                qsizetype replyBytes = 0;
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    [&] {
+                        const QRegularExpression records(QStringLiteral("out 82 R_READ_MEMORY +len (\\d{4,})"));
+                        QFile file(QString::fromStdString(log));
+                        if (!file.open(QIODevice::ReadOnly))
+                            return false;
+                        const QRegularExpressionMatch found = records.match(QString::fromLatin1(file.readAll()));
+                        replyBytes = found.hasMatch() ? found.captured(1).toLongLong() : 0;
+                        return replyBytes > 0;
+                    }(),
+                    20000);
+                QElapsedTimer sending;
+                sending.start();
+                const qint64 onTheLineMs = replyBytes * 10 * 1000 / kPaceBaud;
+                QTRY_VERIFY_WITH_TIMEOUT(!guard || guard->doneButton()->isEnabled() || sending.elapsed() >= onTheLineMs * 2 / 3,
+                                         20000);
+                analyzer.end(SIGKILL);
+                QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible() || guard->doneButton()->isEnabled(), 20000);
+                doneOffered = guard && guard->isVisible();
+                if (doneOffered)
+                    QTest::mouseClick(guard->doneButton(), Qt::LeftButton);
+            });
+            click("ToolBarDownload");
+            QVERIFY2(!doneOffered, "the window offered Done over a lost analyzer");
+            QCOMPARE(e.prompter.texts(),
+                     (std::vector<std::string>{msg::kAnalyzerLost, msg::kDownloadStopped, msg::kPressConnectAgain}));
+            QVERIFY(!e.app().commMgr().IsOpen());
+            QVERIFY(bar->findChild<QAction *>(QStringLiteral("ToolBarConnect"))->isEnabled());
+            QVERIFY(!bar->findChild<QAction *>(QStringLiteral("ToolBarDisconnect"))->isEnabled());
+            QCOMPARE(e.tree()->topLevelItemCount(), 1);
         }
     }
 
