@@ -55,6 +55,12 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
             *stopped = why;
         return result;
     };
+    const auto deviceGone = [&] {
+        port.tellDeviceGone();
+        return stop(SendStop::DeviceGone, SEND_ABORTED);
+    };
+    if (port.deviceGone())
+        return deviceGone();
     if (options.checkPortOpen && !port.isOpen()) {
         showMessage(owner, PromptIcon::Warning, msg::kOpenPortFirst);
         return stop(SendStop::PortClosed, SEND_ABORTED);
@@ -66,10 +72,14 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
         port.pump();
         if (cancel.exchange(false))
             return stop(SendStop::CancelFlag, SEND_ABORTED);
+        if (port.deviceGone())
+            return deviceGone();
         port.SendCommand(command, owner);
         const auto waited = port.WaitForReply(options.timeoutMs, &cancel);
         if (waited == CSerialPort::WaitResult::Cancelled)
             continue;
+        if (waited == CSerialPort::WaitResult::DeviceGone)
+            return deviceGone();
         if (waited == CSerialPort::WaitResult::TimedOut) {
             // Not counted as a failure: the user decides at every time-out.
             const auto answer = owner.ask({PromptIcon::Question, PromptButtons::RetryCancel,
@@ -96,6 +106,9 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
                 return stop(SendStop::Bouncing, SEND_ABORTED);
             }
             ++failures;
+            // A reply cut short as the device went away is no failed try to send again.
+            if (port.deviceGone())
+                return deviceGone();
         }
         if (failures >= options.failureLimit) {
             failures = 0;
@@ -148,7 +161,13 @@ int RunConnectionTest(CSerialPort &port, Prompter &owner, const ConnectionTestSt
     command->BuildFrame(owner);
     const std::uint8_t sequence = currentSequence();
     port.SendCommand(*command, owner);
-    if (port.WaitForReply(style.waitMs) != CSerialPort::WaitResult::Reply) {
+    const auto waited = port.WaitForReply(style.waitMs);
+    // A device gone while the test waited: the port's report says so.
+    if (waited == CSerialPort::WaitResult::DeviceGone) {
+        port.tellDeviceGone();
+        return 0;
+    }
+    if (waited != CSerialPort::WaitResult::Reply) {
         showMessage(owner, PromptIcon::Warning, msg::kHardwareNotReady);
         return 0;
     }

@@ -38,10 +38,14 @@ enum class SendStop {
     CommandFailed,  // Cancel in "Command Failed", after the failure limit
     Bouncing,       // a status neither R_SUCCESS nor R_FAIL ("port bouncing")
     PortClosed,     // the port was not open
+    DeviceGone,     // the port's device went away (unplugged, switched off): the port's report says so
 };
 
 // The loop itself. `cancel` outlives the call: a time-out answered with Cancel leaves it
 // set, so the caller's next send-and-wait with it returns 100 at once (and clears it).
+// A device that goes away (before the frame is sent, or while its reply is awaited) ends the
+// loop with 100 and asks nothing: the port's report tells the user, once, and nothing sent
+// again or asked of the user can reach the analyzer.
 // On SEND_SUCCESS the reply is copied into `reply` when one is given; on any other result
 // `stopped`, when given, says what ended the loop.
 int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomic<bool> &cancel,

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "link/messages.h"
 #include "link/port_error_reason.h"
+#include "link/reply_time.h"
 
 #include <algorithm>
 #include <cctype>
@@ -94,6 +95,16 @@ void CSerialPort::pump() const
         m_pump();
 }
 
+void CSerialPort::tellDeviceGone() const
+{
+    // The reader notes the loss first (the port shows closed from then on) and queues its
+    // report right after: the report is waited for that moment, then the pump hands it on.
+    const Deadline until = LinkClock::now() + std::chrono::milliseconds(100);
+    while (deviceGone() && !m_hangUpReported && LinkClock::now() < until)
+        std::this_thread::yield();
+    pump();
+}
+
 std::chrono::milliseconds CSerialPort::capFor(std::size_t bytes) const
 {
     // Ten bits a byte on an 8N1 line, twice over for a line the analyzer does not keep busy,
@@ -154,6 +165,7 @@ int CSerialPort::Open(Prompter &prompter)
     }
     m_stopping = false;
     m_hungUp = false;
+    m_hangUpReported = false;
     // Numbered before the threads start: their reports carry it.
     static std::atomic<std::uint64_t> openings{0};
     m_connection = ++openings;
@@ -187,6 +199,7 @@ int CSerialPort::Close(Prompter &prompter)
     m_transport.reset();
     m_open = false;
     m_hungUp = false;
+    m_hangUpReported = false;
     if (error != 0) {
         prompter.show(PromptIcon::Error, formatText(msg::kPortCouldNotBeClosed, error));
         return 0;
@@ -238,6 +251,8 @@ CSerialPort::WaitResult CSerialPort::WaitForReply(int timeoutMs, const std::atom
             return WaitResult::Reply;
         if (cancel && cancel->load())
             return WaitResult::Cancelled;
+        if (m_hungUp)
+            return WaitResult::DeviceGone;
         const auto now = LinkClock::now();
         const bool replyArriving = m_receiving && m_receivingGeneration == m_generation;
         if (now >= deadline && !replyArriving)
@@ -373,6 +388,7 @@ CSerialPort::ReadOutcome CSerialPort::readPart(std::span<std::uint8_t> into, std
             m_hungUp = true;
             queueReport({0, result.error,
                          withPortErrorReason(formatText(m_failureTexts.readFailed, result.error), result.error)});
+            m_hangUpReported = true;
             return ReadOutcome::Failed;
         }
         if (result.status != LinkStatus::Cancelled)
@@ -404,6 +420,7 @@ void CSerialPort::readerLoop()
             m_hungUp = true;
             queueReport({0, waited.error,
                          withPortErrorReason(formatText(m_failureTexts.waitFailed, waited.error), waited.error)});
+            m_hangUpReported = true;
             return;
         }
         std::uint64_t generation = 0;
@@ -416,7 +433,10 @@ void CSerialPort::readerLoop()
 
         const auto buffer = std::span<std::uint8_t>(m_readBuffer);
         std::size_t got = 0;
-        auto outcome = readPart(buffer.first(kFrameHeadSize), got, LinkClock::now() + capFor(kFrameHeadSize), generation);
+        // The analyzer may send slower than its line carries: a reply is read for as long as
+        // it keeps coming, bounded at the slowest rate (link/reply_time.h).
+        auto outcome =
+            readPart(buffer.first(kFrameHeadSize), got, LinkClock::now() + longestReplyTime(kFrameHeadSize), generation);
         if (outcome == ReadOutcome::Failed) {
             clearReceiving();
             return;
@@ -435,7 +455,8 @@ void CSerialPort::readerLoop()
             continue;
         }
         const std::size_t bodySize = length - kFrameHeadSize;
-        outcome = readPart(buffer.subspan(kFrameHeadSize, bodySize), got, LinkClock::now() + capFor(bodySize), generation);
+        outcome = readPart(buffer.subspan(kFrameHeadSize, bodySize), got, LinkClock::now() + longestReplyTime(bodySize),
+                           generation);
         if (outcome == ReadOutcome::Failed) {
             clearReceiving();
             return;

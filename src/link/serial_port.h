@@ -108,6 +108,9 @@ public:
     // The device went away under the open port: it counts as closed, and still holds the
     // device until Close or Open lets go of it.
     bool deviceGone() const { return m_open && m_hungUp; }
+    // Once the device went away: lets the pump hand the port's report of it to the user, so
+    // that the report is told before what the caller says or does next.
+    void tellDeviceGone() const;
     // Tells one opening of a device from every other in the process (0 before the first), so
     // that what a sender learned of the analyzer at the far end is kept for that opening only.
     std::uint64_t connection() const { return m_connection; }
@@ -123,10 +126,11 @@ public:
     // nothing is sent. Any reply still expected is forgotten and unread input is dropped.
     void SendCommand(const CRemoteCommand &command, Prompter &prompter);
 
-    enum class WaitResult { Reply, TimedOut, Cancelled };
+    enum class WaitResult { Reply, TimedOut, Cancelled, DeviceGone };
     // Waits for the reply to the last command sent, pumping the GUI between short waits.
     // `timeoutMs` is scaled by the timing; a reply that has begun to arrive is waited for to
-    // its end (the reader's own limits bound it). `cancel`, when given and set, ends the wait.
+    // its end (the reader's own limits bound it). `cancel`, when given and set, ends the wait,
+    // and so does the device going away (no reply can come from it any more).
     WaitResult WaitForReply(int timeoutMs, const std::atomic<bool> *cancel = nullptr);
     ReplySummary replySummary() const;
     // The reader is gathering a frame.
@@ -180,16 +184,18 @@ private:
     // Reads into `into` until full, quiet or past `until`. Stale: a newer command was sent
     // meanwhile, drop the frame. Failed: the port is stopping or the device failed (reported).
     ReadOutcome readPart(std::span<std::uint8_t> into, std::size_t &got, Deadline until, std::uint64_t generation);
+    // How long a write of `bytes` bytes may take on the line.
     std::chrono::milliseconds capFor(std::size_t bytes) const;
     void stopThreads();
 
     std::string m_portName;
     int m_baudRate = kDefaultBaudRate;
     int m_replyTimeoutMs = 0;
-    int m_lineBaudRate = kDefaultBaudRate; // the rate the port was opened with; the reader's limits use it
+    int m_lineBaudRate = kDefaultBaudRate; // the rate the port was opened with; the writer's limit uses it
     bool m_open = false;
     std::uint64_t m_connection = 0;
     std::atomic<bool> m_hungUp{false}; // set by the reader when the device went away
+    std::atomic<bool> m_hangUpReported{false}; // and set once it has queued its report of it
     LinkTiming m_timing;
     std::function<void()> m_pump;
 

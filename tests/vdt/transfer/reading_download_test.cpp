@@ -870,16 +870,15 @@ TEST_F(ReadingDownloadTest, ADownloadOverAFileThatStopsForAnyReasonKeepsTheFileA
              shortenTimeOuts();
          },
          {PromptAnswer::Cancel}, {msg::kHardwareNotReadyRetry}, 2, DownloadStop::NotReady, msg::kStoppedByNotReady},
-        // The analyzer unplugged: the port sees its device hang up, and nothing answers.
+        // The analyzer unplugged: the port sees its device hang up (its report says so), and
+        // the download stops there, asking nothing and sending nothing more.
         {"the device goes away", 1,
          [this] {
              m_sim->stop();
-             shortenTimeOuts();
              for (int i = 0; i < 500 && m_port.isOpen(); ++i)
                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
          },
-         {PromptAnswer::Cancel}, {msg::kPortIsClosed, msg::kHardwareNotReadyRetry, msg::kDownloadAborted}, 1,
-         DownloadStop::AnalyzerLost, msg::kStoppedByLostAnalyzer},
+         {}, {msg::kDownloadAborted}, 1, DownloadStop::AnalyzerLost, msg::kStoppedByLostAnalyzer},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

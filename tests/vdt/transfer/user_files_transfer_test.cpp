@@ -665,6 +665,9 @@ TEST_F(UserFilesTransferTest, ADownloadThatStopsLeavesTheFileItWasToReplace)
         std::function<void()> before;     // before the download
         std::function<void()> onRecords;  // when the image's records are about to be read
         std::size_t sizeLimit = 0;        // bytes a file may grow to; 0: no limit
+        // The port's own report tells the user (the window shows it); the transfer adds
+        // nothing and asks nothing.
+        bool toldByThePort = false;
     };
     // The tag, the image's header, then its records: each one R_READ_MEMORY.
     const std::vector<Case> cases = {
@@ -676,7 +679,7 @@ TEST_F(UserFilesTransferTest, ADownloadThatStopsLeavesTheFileItWasToReplace)
              m_download->m_wReplyTimeout = 300;
          },
          {}},
-        {"the device goes away", {}, [this] { m_sim->stop(); }},
+        {"the device goes away", {}, [this] { m_sim->stop(); }, 0, true},
         {"the disk fills", {}, {}, 150},
     };
     for (const Kind kind : {DataFields, Users}) {
@@ -707,7 +710,8 @@ TEST_F(UserFilesTransferTest, ADownloadThatStopsLeavesTheFileItWasToReplace)
                                             : m_download->DownloadUsers(m_dir.path().string(), hooks);
             }
             EXPECT_EQ(result, kUserFilesAborted);
-            EXPECT_FALSE(m_prompter.texts().empty());
+            EXPECT_EQ(m_prompter.texts().empty(), c.toldByThePort);
+            EXPECT_TRUE(m_prompter.unexpected().empty());
             EXPECT_EQ(readFileBytes(path), old);
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
             std::filesystem::remove(path);

@@ -62,11 +62,10 @@ void writeFile(const std::string &path, const std::string &text)
 }
 
 // What the window says when the analyzer goes while an answer is awaited: the program's
-// message of the lost device, then the time-out's question.
-const std::vector<std::string> kLostThenNotReady = {
+// message of the lost device, and nothing more.
+const std::vector<std::string> kLost = {
     "WaitCommEvent Failed: Error Code = 5\nThe device is no longer there: its cable may have been unplugged or the "
-    "analyzer switched off.",
-    "Hardware not ready"};
+    "analyzer switched off."};
 
 // Answers as scripted and notes what the window showed as each box came up.
 class WatchingPrompter : public ScriptedPrompter {
@@ -503,19 +502,14 @@ private slots:
         QTest::keyClicks(dialog->row(0), QStringLiteral("Pb = Zn * 2"));
         const auto before = areaBytes(*m_sim, 6);
 
-        // The erase is answered; the write is taken and its answer held back. Only the write's
-        // wait is made short: the cable is pulled long before it runs out.
+        // The erase is answered; the write is taken and its answer held back, and the cable
+        // is pulled.
         m_sim->injectFault({SimFaultKind::LateReply, 1, 30000, R_REPROGRAM, 0, 1});
-        connect(dialog->transmissionBar(), &QProgressBar::valueChanged, dialog.get(), [&port](int value) {
-            if (value == 1)
-                port.timing().timeoutScale = 0.25;
-        });
         QTimer unplug;
         unplugWhenAnAnswerIsHeldBack(unplug);
-        m_prompter.answer(PromptAnswer::Cancel);
         QTest::mouseClick(dialog->button("sendToAnalyzer"), Qt::LeftButton);
         QVERIFY(!unplug.isActive());
-        QCOMPARE(m_prompter.texts(), kLostThenNotReady);
+        QCOMPARE(m_prompter.texts(), kLost);
         QCOMPARE(dialog->transmissionBar()->value(), 1);
         QVERIFY(!port.isOpen());
         QVERIFY(dialog->button("connect")->isEnabled());
@@ -534,7 +528,6 @@ private slots:
         std::string error;
         QVERIFY2(again.start(&error), error.c_str());
         QCOMPARE(areaBytes(again, 6), before);
-        port.timing().timeoutScale = 1.0;
         m_prompter.clear();
         QTest::mouseClick(dialog->button("connect"), Qt::LeftButton);
         QVERIFY(port.isOpen());
@@ -549,8 +542,8 @@ private slots:
     }
 
     // The analyzer goes away while Get, or Send's question for the user mode's address, waits
-    // for its answer: the loss and the time-out are said, the user cancels, and nothing more
-    // is said or asked of the port; the rows, name and version stay as typed.
+    // for its answer: the loss is said, once, and nothing more is said or asked of the port;
+    // the rows, name and version stay as typed.
     void aTransferBrokenOffByALostAnalyzerSaysNoMoreAndKeepsTheRows()
     {
         const struct {
@@ -582,12 +575,9 @@ private slots:
             m_sim->injectFault({SimFaultKind::LateReply, 1, 30000, c.command, 0, c.after});
             QTimer unplug;
             unplugWhenAnAnswerIsHeldBack(unplug);
-            // The wait that the loss runs out is made short; the answers before it come at once.
-            port.timing().timeoutScale = 0.25;
-            m_prompter.answer(PromptAnswer::Cancel);
             QTest::mouseClick(dialog->button(c.button), Qt::LeftButton);
             QVERIFY(!unplug.isActive());
-            QCOMPARE(m_prompter.texts(), kLostThenNotReady);
+            QCOMPARE(m_prompter.texts(), kLost);
             QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("Paint"));
             QCOMPARE(dialog->versionEdit()->text(), QStringLiteral("2.1"));
             QCOMPARE(dialog->row(0)->toPlainText(), QStringLiteral("Pb = Zn * 2"));

@@ -6,7 +6,10 @@
 
 #include "analyzer_sim/analyzer_sim.h"
 #include "link/command_codes.h"
+#include "link/messages.h"
 #include "common/ui/periodic_table_ctrl.h"
+#include "support/child_program.h"
+#include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
 #include "vdt/calib/ui/emp_pages.h"
 #include "vdt/calib/ui/empirical_frame.h"
@@ -15,13 +18,18 @@
 #include "vdt/report/ui/list_helpers.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -30,23 +38,31 @@ struct EmpiricalApp {
     std::unique_ptr<AnalyzerSim> sim;
     std::unique_ptr<App> app;
 
+    // Beside a simulated analyzer of its own.
     EmpiricalApp()
     {
-        std::filesystem::copy_file(ELEMENT_NAMES_FILE, startup.file("elementNames.h"));
         std::string error;
         auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", &error);
         sim = std::make_unique<AnalyzerSim>(std::move(*scenario));
         sim->start(&error);
+        startOn(sim->devicePath());
+    }
+    // On the device of an analyzer the test runs elsewhere.
+    explicit EmpiricalApp(const std::string &device) { startOn(device); }
+    ~EmpiricalApp()
+    {
+        app.reset();
+        if (sim)
+            sim->stop();
+    }
+    void startOn(const std::string &device)
+    {
+        std::filesystem::copy_file(ELEMENT_NAMES_FILE, startup.file("elementNames.h"));
         const auto startedIn = std::filesystem::current_path();
         std::filesystem::current_path(startup.path());
         app = std::make_unique<App>();
         std::filesystem::current_path(startedIn);
-        app->start({QStringLiteral("--port"), QString::fromStdString(sim->devicePath())});
-    }
-    ~EmpiricalApp()
-    {
-        app.reset();
-        sim->stop();
+        app->start({QStringLiteral("--port"), QString::fromStdString(device)});
     }
     std::vector<CEmpiricalChildFrame *> windows() const
     {
@@ -221,9 +237,10 @@ private slots:
         QVERIFY(!run.app->vdt->link().port().isOpen());
     }
 
-    // The analyzer goes away while it holds back the tables' data: the reading says so and
-    // stops, the document and its file keep the tables read before, and once the analyzer
-    // is back Connect is there and the tables come.
+    // The analyzer goes away while it holds back the tables' data: the port says so, once,
+    // and the reading stops there without waiting out its time; the document and its file
+    // keep the tables read before, and once the analyzer is back Connect is there and the
+    // tables come.
     void anAnalyzerLostDuringTheReadingKeepsTheTablesAndConnectBringsItBack()
     {
         EmpiricalApp run;
@@ -241,10 +258,8 @@ private slots:
         QCOMPARE(run.app->prompter.texts(), std::vector<std::string>{});
 
         // The tag, the header and the entry list come; the data is taken and its answer held
-        // back. Only the data's wait is made short: the cable is pulled long before it runs out.
+        // back, and the cable is pulled.
         run.sim->injectFault({SimFaultKind::LateReply, 1, 30000, R_READ_MEMORY, 0, 3});
-        const auto shortWait = connect(elements->progressBar(), &QProgressBar::valueChanged, frame,
-                                       [&port] { port.timing().timeoutScale = 0.25; });
         QTimer unplug;
         unplug.setInterval(5);
         connect(&unplug, &QTimer::timeout, [&run, &unplug] {
@@ -256,13 +271,11 @@ private slots:
             }
         });
         unplug.start();
-        run.app->prompter.answer(PromptAnswer::Cancel);
         click(elements->queryButton());
         QVERIFY(!unplug.isActive());
         QCOMPARE(run.app->prompter.texts(),
                  (std::vector<std::string>{"WaitCommEvent Failed: Error Code = 5\nThe device is no longer there: its "
-                                           "cable may have been unplugged or the analyzer switched off.",
-                                           "Hardware not ready"}));
+                                           "cable may have been unplugged or the analyzer switched off."}));
         QVERIFY(!port.isOpen());
         QVERIFY(view->button("connect")->isEnabled());
         QVERIFY(!view->button("disconnect")->isEnabled());
@@ -276,8 +289,6 @@ private slots:
         QCOMPARE(readFileBytes(path), saved);
 
         // The analyzer is back: Connect, and the tables are read whole.
-        disconnect(shortWait);
-        port.timing().timeoutScale = 1.0;
         std::string error;
         auto scenario = loadScenarioFile(std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", &error);
         run.sim = std::make_unique<AnalyzerSim>(std::move(*scenario));
@@ -290,6 +301,65 @@ private slots:
         QCOMPARE(run.app->prompter.texts(), std::vector<std::string>{});
         QCOMPARE(elements->progressBar()->value(), elements->progressBar()->maximum());
         QCOMPARE(frame->windowTitle(), QStringLiteral("brass.vde*"));
+    }
+
+    // The simulated analyzer's program sends the tables at 2400 baud, far slower than the
+    // line is set to, and is killed two thirds of the way through the reply of their data:
+    // long after it would have come at the line's own rate, and before all of it has. The
+    // reading waits for the reply as long as it keeps coming; the loss is said once, by the
+    // port, and ends the reading there: no failed try is counted, nothing is sent again and
+    // no question follows. Connect is offered and the document is as it was.
+    void aSlowAnalyzerKilledWhileTheTablesComeInIsSaidOnceAndEndsTheReading()
+    {
+        constexpr int kPaceBaud = 2400;
+        TempDir run;
+        const std::string log = run.file("analyzer.log").string();
+        ChildProgram analyzer(ANALYZER_SIM_PROGRAM,
+                              {"--scenario", std::string(ANALYZER_SIM_TESTDATA) + "/demo-readings-5.0.json", "--baud",
+                               std::to_string(kPaceBaud), "--log", log});
+        const std::string device = analyzer.firstLine();
+        QVERIFY2(device.rfind("/dev/", 0) == 0, device.c_str());
+        EmpiricalApp app(device);
+        CEmpiricalChildFrame *frame = app.newFile();
+        CEmpiricalView *view = frame->view();
+        CEmpElementsPage *elements = view->sheet()->elementsPage();
+        const auto document = frame->document()->Serialize();
+        click(view->button("connect"));
+        QVERIFY(app.app->vdt->link().port().isOpen());
+
+        // The data's reply is the first long one the analyzer logs as it sends it.
+        QTimer kill;
+        kill.setInterval(5);
+        QElapsedTimer sending;
+        qint64 onTheLineMs = -1;
+        connect(&kill, &QTimer::timeout, [&] {
+            if (onTheLineMs < 0) {
+                QFile file(QString::fromStdString(log));
+                const QRegularExpressionMatch found =
+                    QRegularExpression(QStringLiteral("out 82 R_READ_MEMORY +len (\\d{4,})"))
+                        .match(file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString());
+                if (!found.hasMatch())
+                    return;
+                onTheLineMs = found.captured(1).toLongLong() * 10 * 1000 / kPaceBaud;
+                sending.start();
+            }
+            if (sending.elapsed() >= onTheLineMs * 2 / 3) {
+                kill.stop();
+                analyzer.end(SIGKILL);
+            }
+        });
+        kill.start();
+        click(elements->queryButton());
+        QVERIFY2(!kill.isActive(), "the reading ended before the analyzer was killed");
+        QCOMPARE(app.app->prompter.texts().size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(app.app->prompter.texts().front()).endsWith(QLatin1String(msg::kReasonDeviceGone)),
+                 app.app->prompter.texts().front().c_str());
+        QVERIFY(app.app->prompter.unexpected().empty());
+        QVERIFY(!app.app->vdt->link().port().isOpen());
+        QVERIFY(view->button("connect")->isEnabled());
+        QVERIFY(!elements->queryButton()->isEnabled());
+        QCOMPARE(elements->progressBar()->value(), elements->progressBar()->minimum());
+        QCOMPARE(frame->document()->Serialize(), document);
     }
 
     // The analyzer goes away while the window waits: back in VDT after the message of the

@@ -334,19 +334,17 @@ private slots:
         QCOMPARE(readingCountOf(path), 4u);
 
         m_prompter.answer(PromptAnswer::Yes);
-        m_prompter.answer(PromptAnswer::Cancel); // the analyzer does not answer any more
         dialog->setStepObserver([&] {
-            if (dialog->progress()->value() == 2 && m_sim->running()) {
+            if (dialog->progress()->value() == 2 && m_sim->running())
                 m_sim->stop();
-                m_link->port().timing().timeoutScale = 0.02;
-            }
         });
         QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
         dialog->setStepObserver({});
-        const std::vector<std::string> texts = m_prompter.texts();
-        QVERIFY(texts.size() >= 3);
-        QCOMPARE(texts.front(), formatText(msg::kFileExistsOverwrite, path.c_str()));
-        QCOMPARE(texts.back(), std::string(msg::kDownloadAborted));
+        // The port's own report tells of the loss (the program shows it); the download asks
+        // nothing more and says that it stopped.
+        QCOMPARE(m_prompter.texts(), (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
+                                                               msg::kDownloadAborted}));
+        QVERIFY(m_prompter.unexpected().empty());
         QVERIFY(readFileBytes(path) == before);
         const auto kept = m_dir->file("day (incomplete).vdt");
         QCOMPARE(readingCountOf(kept), 2u);
