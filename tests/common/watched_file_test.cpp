@@ -78,7 +78,7 @@ std::vector<bool> expectSameSizeRewritesSeen(const std::filesystem::path &folder
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         bool identityKept = false;
-        for (int attempt = 0; attempt < (wholeSeconds ? 3 : 1) && !identityKept; ++attempt) {
+        for (int attempt = 0; attempt < (wholeSeconds ? 5 : 1) && !identityKept; ++attempt) {
             const auto path = folder / ("coarse " + std::to_string(++file) + ".vdf");
             if (wholeSeconds)
                 waitForTheNextSecond();
@@ -101,7 +101,7 @@ std::vector<bool> expectSameSizeRewritesSeen(const std::filesystem::path &folder
     // the older window's record, which still sees the change.
     SCOPED_TRACE("a window opened after the rewrite");
     bool identityKept = false;
-    for (int attempt = 0; attempt < (wholeSeconds ? 3 : 1) && !identityKept; ++attempt) {
+    for (int attempt = 0; attempt < (wholeSeconds ? 5 : 1) && !identityKept; ++attempt) {
         const auto path = folder / ("coarse " + std::to_string(++file) + ".vdf");
         if (wholeSeconds)
             waitForTheNextSecond();

@@ -256,8 +256,8 @@ TEST(ReportFileChanged, TheReportsOwnSavesAreNoChangeByAnotherProgram)
 namespace {
 
 // Another program writes a record again with as many bytes in the second the file was
-// written and read in: right after the report opened it, or with the report opening it half
-// a second after it was written. On a disk that keeps whole seconds the file's times stay
+// written and read in: right after the report opened it, or with the report opening it a
+// third of a second after it was written. On a disk that keeps whole seconds the file's times stay
 // as they were and only its bytes tell: the commands that read the file by its name stop
 // with the message. Gives for each case whether one of its tries left the file's times as
 // they were; on such a disk a try that ran into the next second is made again.
@@ -267,10 +267,10 @@ std::vector<bool> expectRecordRewrittenInTheStepOfTheReadSeen(const std::filesys
     const ReadingFileBuilder rewritten = readings(kReadings, [](SyntheticReading &r) { r.number = 900; });
     std::vector<bool> hidden;
     int file = 0;
-    for (const auto readAfter : {0ms, 500ms}) {
+    for (const auto readAfter : {0ms, 300ms}) {
         SCOPED_TRACE("read after " + std::to_string(readAfter.count()) + " ms");
         bool timesKept = false;
-        for (int attempt = 0; attempt < (wholeSeconds ? 3 : 1) && !timesKept; ++attempt) {
+        for (int attempt = 0; attempt < (wholeSeconds ? 5 : 1) && !timesKept; ++attempt) {
             DocFixture f;
             const auto path = folder / ("run " + std::to_string(++file) + ".vdt");
             if (wholeSeconds)
