@@ -54,8 +54,7 @@ void rememberAsRead(WatchedFile &watched, const std::filesystem::path &path, Kep
 // second after it was written. On a file system that keeps whole seconds the file's times,
 // and so its identity, stay as they were. Every rewrite is seen, by the bytes or the
 // digest, and a file left alone stays unchanged. Gives for each case whether one of its
-// tries left the identity as it was; on a disk that keeps whole seconds, a try that ran
-// into the next second (a busy machine) is made again.
+// rounds left the identity as it was.
 std::vector<bool> expectSameSizeRewritesSeen(const std::filesystem::path &folder, bool wholeSeconds)
 {
     using namespace std::chrono_literals;
@@ -74,14 +73,10 @@ std::vector<bool> expectSameSizeRewritesSeen(const std::filesystem::path &folder
         {"read half a second late, digest kept", Kept::Digest, 500ms, rewrite, FileChange::Changed},
     };
     std::vector<bool> hidden;
-    int file = 0;
+    int files = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        bool identityKept = false;
-        for (int attempt = 0; attempt < (wholeSeconds ? 5 : 1) && !identityKept; ++attempt) {
-            const auto path = folder / ("coarse " + std::to_string(++file) + ".vdf");
-            if (wholeSeconds)
-                waitForTheNextSecond();
+        hidden.push_back(roundsInOneSecond(folder, wholeSeconds, files, ".vdf", [&](const std::filesystem::path &path) {
             writeFileBytes(path, kContents);
             std::this_thread::sleep_for(c.readAfter);
             WatchedFile watched;
@@ -91,32 +86,28 @@ std::vector<bool> expectSameSizeRewritesSeen(const std::filesystem::path &folder
             for (auto at = command.find("%s"); at != std::string::npos; at = command.find("%s"))
                 command.replace(at, 2, q(path));
             EXPECT_EQ(runOtherProgram(command), 0);
-            identityKept = fileIdentityOf(path.string()) == before;
+            const bool identityKept = fileIdentityOf(path.string()) == before;
             EXPECT_EQ(watched.Check(), c.seen);
-        }
-        hidden.push_back(identityKept);
+            return identityKept;
+        }));
     }
 
     // A window opened after such a rewrite shows the file as it is now: it does not take
     // the older window's record, which still sees the change.
     SCOPED_TRACE("a window opened after the rewrite");
-    bool identityKept = false;
-    for (int attempt = 0; attempt < (wholeSeconds ? 5 : 1) && !identityKept; ++attempt) {
-        const auto path = folder / ("coarse " + std::to_string(++file) + ".vdf");
-        if (wholeSeconds)
-            waitForTheNextSecond();
+    hidden.push_back(roundsInOneSecond(folder, wholeSeconds, files, ".vdf", [&](const std::filesystem::path &path) {
         writeFileBytes(path, kContents);
         WatchedFile older;
         older.Remember(path.string(), kContents);
         const std::optional<FileIdentity> before = fileIdentityOf(path.string());
         EXPECT_EQ(runOtherProgram("printf 'xbc\\r\\n' > " + q(path)), 0);
-        identityKept = fileIdentityOf(path.string()) == before;
+        const bool identityKept = fileIdentityOf(path.string()) == before;
         WatchedFile newer;
         newer.Remember(path.string(), readFileBytes(path));
         EXPECT_EQ(newer.Check(), FileChange::Unchanged);
         EXPECT_EQ(older.Check(), FileChange::Changed);
-    }
-    hidden.push_back(identityKept);
+        return identityKept;
+    }));
     return hidden;
 }
 

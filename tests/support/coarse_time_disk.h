@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -132,4 +133,22 @@ inline void waitForTheNextSecond()
     using namespace std::chrono;
     const auto now = system_clock::now();
     std::this_thread::sleep_until(ceil<seconds>(now) + milliseconds(10));
+}
+
+// Runs `round` on a new file in folder (named by `count` and `extension`) at the start of a
+// second, until a round's rewrite left the file's times as they were (it returns true then):
+// up to five rounds on a disk that keeps whole seconds, where a busy machine may run a round
+// into the next second; one round elsewhere. True when a round left the times as they were.
+inline bool roundsInOneSecond(const std::filesystem::path &folder, bool wholeSeconds, int &count,
+                              const std::string &extension,
+                              const std::function<bool(const std::filesystem::path &file)> &round)
+{
+    for (int attempt = 0; attempt < (wholeSeconds ? 5 : 1); ++attempt) {
+        const auto file = folder / ("rewritten " + std::to_string(++count) + extension);
+        if (wholeSeconds)
+            waitForTheNextSecond();
+        if (round(file))
+            return true;
+    }
+    return false;
 }

@@ -259,32 +259,28 @@ namespace {
 // written and read in: right after the report opened it, or with the report opening it a
 // third of a second after it was written. On a disk that keeps whole seconds the file's times stay
 // as they were and only its bytes tell: the commands that read the file by its name stop
-// with the message. Gives for each case whether one of its tries left the file's times as
-// they were; on such a disk a try that ran into the next second is made again.
+// with the message. Gives for each case whether one of its rounds left the file's times as
+// they were.
 std::vector<bool> expectRecordRewrittenInTheStepOfTheReadSeen(const std::filesystem::path &folder, bool wholeSeconds)
 {
     using namespace std::chrono_literals;
     const ReadingFileBuilder rewritten = readings(kReadings, [](SyntheticReading &r) { r.number = 900; });
     std::vector<bool> hidden;
-    int file = 0;
+    int files = 0;
     for (const auto readAfter : {0ms, 300ms}) {
         SCOPED_TRACE("read after " + std::to_string(readAfter.count()) + " ms");
-        bool timesKept = false;
-        for (int attempt = 0; attempt < (wholeSeconds ? 5 : 1) && !timesKept; ++attempt) {
+        hidden.push_back(roundsInOneSecond(folder, wholeSeconds, files, ".vdt", [&](const std::filesystem::path &path) {
             DocFixture f;
-            const auto path = folder / ("run " + std::to_string(++file) + ".vdt");
-            if (wholeSeconds)
-                waitForTheNextSecond();
             readings(kReadings).writeTo(path);
             std::this_thread::sleep_for(readAfter);
             EXPECT_TRUE(f.open(path));
             const auto before = fileIdentityOf(path.string());
             EXPECT_EQ(rewriteRecordInPlace(path, rewritten, kChangedReading - 1, false), 0);
-            timesKept = fileIdentityOf(path.string()) == before;
+            const bool timesKept = fileIdentityOf(path.string()) == before;
             EXPECT_FALSE(f.doc->CheckFileUnchanged());
             EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{changedMessage(path)});
-        }
-        hidden.push_back(timesKept);
+            return timesKept;
+        }));
     }
     return hidden;
 }
