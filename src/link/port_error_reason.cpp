@@ -6,6 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
+bool meansDeviceGone(int errorCode)
+{
+    return errorCode == EIO || errorCode == ENXIO || errorCode == ENODEV;
+}
+
 std::string portErrorReason(int errorCode)
 {
     switch (errorCode) {

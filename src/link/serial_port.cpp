@@ -166,6 +166,10 @@ int CSerialPort::Open(Prompter &prompter)
     m_stopping = false;
     m_hungUp = false;
     m_hangUpReported = false;
+    {
+        std::lock_guard lock(m_reportMutex);
+        m_goneReported = false;
+    }
     // Numbered before the threads start: their reports carry it.
     static std::atomic<std::uint64_t> openings{0};
     m_connection = ++openings;
@@ -329,6 +333,13 @@ void CSerialPort::queueReport(SerialReport report)
     report.connection = m_connection;
     {
         std::lock_guard lock(m_reportMutex);
+        // The writer and the reader may each run into a device that went away: one loss is
+        // told once.
+        if (meansDeviceGone(report.errorCode)) {
+            if (m_goneReported)
+                return;
+            m_goneReported = true;
+        }
         m_reports.push_back(std::move(report));
     }
     notifyReport();

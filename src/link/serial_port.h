@@ -196,6 +196,7 @@ private:
     std::uint64_t m_connection = 0;
     std::atomic<bool> m_hungUp{false}; // set by the reader when the device went away
     std::atomic<bool> m_hangUpReported{false}; // and set once it has queued its report of it
+    bool m_goneReported = false; // a report of the device gone is queued for this opening (under m_reportMutex)
     LinkTiming m_timing;
     std::function<void()> m_pump;
 

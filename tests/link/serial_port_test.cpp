@@ -443,6 +443,37 @@ TEST_F(PortFixture, DeviceThatGoesAwayIsReportedOnceAndCloseStillWorks)
     EXPECT_TRUE(prompter.prompts().empty());
 }
 
+// The device goes away as a command goes out: the writer and the reader may each run into
+// the dead line, and the user is told of the loss once. Rounds are run until the writer did
+// run into it in some of them.
+TEST(SerialPortLoss, ADeviceGoneUnderAWriteAndAWaitIsToldOnce)
+{
+    int writesThatFailed = 0;
+    for (int round = 0; round < 200 && writesThatFailed < 3; ++round) {
+        PtyPeer peer;
+        ScriptedPrompter prompter;
+        CSerialPort port;
+        port.SetPortName(peer.slavePath());
+        ASSERT_EQ(port.Open(prompter), 1);
+        auto command = std::make_unique<CRemoteCommand>();
+        command->m_cCommand = R_CONNECTION_STATUS;
+        ASSERT_EQ(command->BuildFrame(prompter), 1);
+        peer.closeMaster();
+        port.SendCommand(*command, prompter);
+        for (int i = 0; i < 500 && port.isOpen(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(port.isOpen());
+        // Close waits for both threads: every report they make is queued by then.
+        const std::uint64_t failures = [&] {
+            port.Close(prompter);
+            return port.ioFailures();
+        }();
+        writesThatFailed += failures > 1;
+        EXPECT_EQ(port.takeReports().size(), 1u) << "round " << round << ", " << failures << " failures";
+    }
+    EXPECT_EQ(writesThatFailed, 3);
+}
+
 TEST_F(PortFixture, PortWhoseDeviceHungUpCountsAsClosedAndOpensAgain)
 {
     ASSERT_TRUE(hangUp());
