@@ -4,10 +4,12 @@
 // answer to a release (Disconnect's, which may come only once Connect has opened the port
 // again) is passed over, and only the answer to a request can accept remote operation.
 //
-// An answer owed for longer than the requests' period is given up: one that late cannot be
-// told from the next request's, and the requests repeat until one is accepted. Given up
-// too soon, the late answer to a release can still only accept a request that went out
-// after that release, so the analyzer has the request it answers for.
+// An answer owed for longer than half the requests' period is given up, so that a release
+// whose answer was lost with the closed port (Disconnect closes it at once) is given up
+// before the next connection's first request, a period after Connect, is answered. An
+// answer that comes later than that, with nothing owed, is passed over; one that comes
+// while a request is owed can only be taken for a request that went out after the frame it
+// answers, which the analyzer then has.
 //
 // The GUI thread notes what it sends; the receive thread the answers.
 
@@ -19,7 +21,7 @@
 class RemoteControlAnswers {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kGiveUpAfter{1000};
+    static constexpr std::chrono::milliseconds kGiveUpAfter{500};
 
     // A frame asking for `what` (the request '%' or the release '0'), noted before it is
     // written so that its answer always finds it.

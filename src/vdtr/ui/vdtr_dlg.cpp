@@ -548,10 +548,12 @@ void CVDTrDlg::onRemoteAccepted()
 }
 
 // Told once until the analyzer accepts remote operation again: input sent meanwhile (a
-// held key's release, the stop the box itself causes) is refused as well.
+// held key's release, the stop the box itself causes) is refused as well. Before it has
+// accepted, the requests are still asking for it, and a refusal may answer a frame sent
+// before the last Disconnect.
 void CVDTrDlg::onCommandRefused(std::uint8_t command)
 {
-    if (m_refusalTold || !m_link->IsConnected())
+    if (m_refusalTold || !m_remoteAccepted || !m_link->IsConnected())
         return;
     m_refusalTold = true;
     const char *what = msg::kRefusedKeys;

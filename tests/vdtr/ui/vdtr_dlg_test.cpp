@@ -639,7 +639,7 @@ private slots:
         QVERIFY(rig.start());
         SimFault lateRelease;
         lateRelease.kind = SimFaultKind::LateReply;
-        lateRelease.delayMs = 600;
+        lateRelease.delayMs = 300;
         lateRelease.command = R_REMOTE_CONTROL;
         lateRelease.param = '0';
         rig.sim.injectFault(lateRelease);
@@ -679,6 +679,7 @@ private slots:
         sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.texts(), std::vector{refusedStart}, kWaitMs);
         sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 1100);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.requestsOf(R_STOP_MEASUREMENT), 1, kWaitMs);
         QTest::mouseClick(rig.dialog->portraitKey(SkinKey::Up), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(rig.requestsOf(R_REMOTE_STATE), 1, kWaitMs);
         QVERIFY(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs));
@@ -697,7 +698,7 @@ private slots:
         leaveRemoteOperation();
         rig.clickTool(CVDTrDlg::Command::StartMeasurement);
         QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.texts().size(), std::size_t(2), kWaitMs);
-        QCOMPARE(rig.prompter.texts()[1], refusedStart);
+        QVERIFY2(rig.prompter.texts()[1] == refusedStart, rig.prompter.texts()[1].c_str());
     }
 
     void touchesCountOnlyOnceTheAnalyzerAccepted()
