@@ -592,6 +592,8 @@ void AnalyzerSim::run()
             for (auto it = impl.faults.begin(); it != impl.faults.end(); ++it) {
                 if (it->command != 0 && it->command != code)
                     continue;
+                if (it->param >= 0 && (frame.size() <= 6 || frame[6] != it->param))
+                    continue;
                 if (it->after > 0) {
                     --it->after;
                     continue;

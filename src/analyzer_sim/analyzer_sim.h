@@ -59,8 +59,10 @@ enum class SimFaultKind {
                      // first, the R_FAIL delayMs after it
 };
 
-// A fault applies to the next `times` requests whose command is `command` (0 = any), once
-// `after` such requests have passed it untouched (a fault on the n-th frame of a command).
+// A fault applies to the next `times` requests whose command is `command` (0 = any) and
+// whose first parameter byte is `param` (-1 = any: R_REMOTE_CONTROL's '0' is the release),
+// once `after` such requests have passed it untouched (a fault on the n-th frame of a
+// command).
 // Faults are used in the order they were injected; one request meets at most one fault.
 // Every fault except BadChecksum keeps the checksum consistent with the bytes sent, so
 // that each fault shows only itself.
@@ -71,6 +73,7 @@ struct SimFault {
     std::uint8_t command = 0;
     std::uint32_t value = 0;
     int after = 0;
+    int param = -1;
 };
 
 struct SimLogEntry {

@@ -57,6 +57,10 @@ void usage(std::FILE *out)
                "                            reply comes first, its R_FAIL 50 ms later\n"
                "  (write frame N is the N-th frame after the erase, counted as they come)\n"
                "\n"
+               "Misbehaviours for the remote control:\n"
+               "  --late-release MS         every release of remote operation is answered MS ms\n"
+               "                            late; the frames that come meanwhile wait\n"
+               "\n"
                "The first line of output is the device path to open. What the analyzer is\n"
                "programmed with is told on the error output as each upload finishes.\n",
                out);
@@ -208,6 +212,19 @@ int main(int argc, char **argv)
             // The erase is the first frame of its command: write N comes after N of them.
             fault.after = misbehaviour->numberIsFrame ? int(number) : 0;
             fault.delayMs = misbehaviour->numberIsFrame ? kMisbehaviourGapMs : int(number);
+            faults.push_back(fault);
+        } else if (arg == "--late-release") {
+            long ms = 0;
+            if (!parseNumber(value("--late-release"), 0, 60000, ms)) {
+                std::fprintf(stderr, "analyzer-sim: --late-release needs MS (0 to 60000)\n");
+                return 2;
+            }
+            SimFault fault;
+            fault.kind = SimFaultKind::LateReply;
+            fault.times = std::numeric_limits<int>::max();
+            fault.delayMs = int(ms);
+            fault.command = R_REMOTE_CONTROL;
+            fault.param = '0';   // the release; the requests are answered at once
             faults.push_back(fault);
         } else if (arg == "--demo-firmware") {
             const std::string folder = value("--demo-firmware");
