@@ -63,8 +63,9 @@ public:
     // left a whole record of the same size there; for readings the report never showed.
     bool readRecordAsItIs(const Record &record, std::vector<std::uint8_t> &bytes) const;
 
-    // The name table the load found behind the records (empty when it found none): what
-    // Save As writes when another program cut the file short of it since.
+    // The name table the load found behind the records (empty when it found none, or one
+    // too large to keep): what Save As writes when another program cut the file short of
+    // it since.
     void keepTable(std::vector<std::uint8_t> table) { m_table = std::move(table); }
     const std::vector<std::uint8_t> &loadedTable() const { return m_table; }
     // The file is shorter now than the load (or this program's last write) left it:

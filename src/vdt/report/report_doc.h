@@ -26,6 +26,7 @@
 class CReportListModel;
 class ExportChoice;
 class HeldReadingFile;
+class ReadingFileDigest;
 class Profile;
 class Prompter;
 struct ExportHooks;
@@ -158,9 +159,11 @@ private:
     int ReadFieldTableV1();
     void ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std::span<const std::uint8_t> header,
                       bool versionOne, const FileWorkHooks &hooks, int rowsShownAtOnce);
-    // After a load that found the table at tableOffset: its bytes, read once for the held
-    // file to keep and for the digest of what the load read; nothing when they cannot be.
-    static std::optional<std::vector<std::uint8_t>> readLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset);
+    // After a load that found the table at tableOffset: the held file keeps it (when not
+    // too large to), and the digest of what the load read is finished with it; nothing
+    // when it cannot be read.
+    static std::optional<std::uint64_t> keepLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset,
+                                                        ReadingFileDigest &bytesRead);
     // After a load: the held file is the one the window shows, and the file at the path
     // is watched as the load found it, with the digest of the bytes the load read (none
     // when the load could not take one).
