@@ -237,8 +237,10 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
             const bool built = loaded.index <= rowsShownAtOnce;
             loaded.made = built ? formatter.FormatRecord(walked.record, loaded.index, true, texts)
                                 : formatter.MeasureRecord(walked.record, loaded.index, texts);
-            if (loaded.made)
+            if (loaded.made) {
                 loadReading(texts, walked.offset, built, columnCount, loaded, sizesOf(blocks[block.slot], i));
+                loaded.row->m_recordDigest = loaded.digest;
+            }
         };
         work.take = [&](const RecordBlock &block) {
             BlockReadings &loaded = blocks[block.slot];

@@ -213,12 +213,12 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
 
     const bool ownChangesOnly = overAnotherFile || !m_rowsMatchFile;
     const SaveScope scope = ownChangesOnly ? SaveScope::OwnChanges : SaveScope::FileShown;
-    SavedRows rows = rowsToSave();
+    SavedRows rows = rowsToSaveInto(path, ownChangesOnly);
     std::vector<std::uint8_t> record;
     bool written = true;
     const WalkResult walk = walkRecordsInFile(path, [&](const WalkedRecord &walked) {
         record.assign(walked.record.begin(), walked.record.end());
-        prepareRecord(record, rows, scope);
+        prepareRecord(record, walked.offset, rows, scope);
         // Only a record still as the load read it: one another program rewrote stays
         // unreadable for the rows.
         const HeldReadingFile::Record *held = rewritesHeldFile ? m_held->recordAt(walked.offset) : nullptr;
@@ -233,7 +233,7 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
     } else if (walk.stop != WalkStop::TableSignature || !readTail(path, walk.offset, table)) {
         m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
-    } else if (!readFrom || fileIdentityOf(path) != readFrom) {
+    } else if (rows.changedWhileRead || !readFrom || fileIdentityOf(path) != readFrom) {
         // Another program wrote to the file (or put another in its place) while it was
         // read: what was read may hold its old bytes beside its new ones, and writing it
         // would undo that program's write. Nothing is written.
@@ -456,11 +456,11 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     }
 
     bool written = target.write(header);
-    out.rows = rowsToSave();
+    out.rows = fromHeld ? rowsToSave() : rowsToSaveInto(source, false);
     std::uint32_t records = 0;
     std::vector<std::uint8_t> record;
-    const auto copy = [&] {
-        prepareRecord(record, out.rows, SaveScope::WindowCopy);
+    const auto copy = [&](std::uint64_t offset) {
+        prepareRecord(record, offset, out.rows, SaveScope::WindowCopy);
         written = written && target.write(record);
         ++records;
         return written;
@@ -478,13 +478,11 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
             if (!written)
                 break;
             if (m_held->readRecord(held, record) || (!held.shown && m_held->readRecordAsItIs(held, record))) {
-                copy();
+                copy(held.offset);
                 continue;
             }
-            if (held.shown) {
+            if (held.shown)
                 m_held->markChanged();
-                out.rows.passOver(held.offset);
-            }
             if (held.offset + held.size > sizeNow)
                 ++out.missing;
             else
@@ -495,7 +493,7 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     // What follows them (the table, or records the load did not take) as the file holds it.
     const WalkResult walk = walkRecordsInFile(source, [&](const WalkedRecord &walked) {
         record.assign(walked.record.begin(), walked.record.end());
-        return copy();
+        return copy(walked.offset);
     }, resume);
     if (!written) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
@@ -564,7 +562,7 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
             m_prompter.show(PromptIcon::None, msg::kUnexpectedEndOfSubreport450);
     }
     // Read by its name, the file must still be the one the window shows once read.
-    if (!fromHeld && m_held && !FileUnchanged()) {
+    if (!fromHeld && m_held && (out.rows.changedWhileRead || !FileUnchanged())) {
         out.sourceChanged = true;
         return SaveResult::Failed;
     }
@@ -628,7 +626,7 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
         }
         if (chosen) {
             std::vector<std::uint8_t> chosenRecord(walked.record.begin(), walked.record.end());
-            prepareRecord(chosenRecord, rows, SaveScope::WindowCopy);
+            prepareRecord(chosenRecord, walked.offset, rows, SaveScope::WindowCopy);
             if (writer.appendRecord(chosenRecord) == RecordWriteStatus::WriteFailed)
                 return false;
             table.AddReading(chosenRecord);
@@ -650,7 +648,6 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
                 continue;
             if (!m_held->readRecord(held, record)) {
                 m_held->markChanged();
-                rows.passOver(held.offset);
                 continue;
             }
             if (!take(walkedRecordAt(held.offset, record, READING_HEAD_SIZE))) {
