@@ -186,6 +186,9 @@ private:
             bool hidden = false;
             bool written = false;            // the save wrote its reading
             std::uint64_t writtenDigest = 0; // of its record as written
+            // Its record could not be written (another program rewrote it in place or cut
+            // it off): the save has said so already.
+            bool leftOut = false;
             // Set when the save stored its edits: the edits it found no place for (a field
             // no longer in the reading, or one another program changed).
             std::optional<std::vector<UserFieldEdit>> unplaced;
@@ -204,6 +207,9 @@ private:
         bool changedWhileRead = false;
         // The row whose reading the record at offset is; null for none.
         Row *rowFor(std::uint64_t offset, std::span<const std::uint8_t> record);
+        // The record at offset of the file the report holds is left out of what is written:
+        // the row loaded from it, marked so, or null.
+        const Row *leaveOut(std::uint64_t offset);
     };
     // The rows by the records of the file the report holds, which they were loaded from.
     SavedRows rowsToSave() const;
@@ -234,8 +240,9 @@ private:
     std::vector<UserFieldEdit> StoreUserFields(std::span<std::uint8_t> record, const CReportRow &row,
                                                bool everyField) const;
     // After a save: the rows written hold what the file holds now. Says how many edited
-    // readings the file did not take, and how many edited fields are no longer in their
-    // readings (target names it); true when it took them all.
+    // readings the file did not take (those left out were counted where the save said
+    // why), and how many edited fields are no longer in their readings (target names it);
+    // true when it took them all.
     bool noteRowsSaved(const SavedRows &rows, const std::string &target);
 
     // --- saving (report_doc_save.cpp) ---
@@ -272,6 +279,10 @@ private:
     // left out, and what of the window's changes stays unsaved; true when nothing does.
     bool finishShownReadings(const ShownReadingsWritten &written, const std::string &shownFrom,
                              const std::string &target, const std::vector<std::int32_t> &columnOrder);
+    // Save found the file at path ending before its table (or inside its header). When the
+    // file the window read had its table, another program cut the file short since: says
+    // so, and what Save As can keep of the readings shown; true. Otherwise says nothing.
+    bool tellFileCutShort(const std::string &path) const;
     // Save when the file is no longer at its path: the readings shown, written there anew.
     SaveResult saveWhereTheFileWas(const std::vector<std::int32_t> &columnOrder);
     // Save into the file at the path (overAnotherFile: one that is not the file the window

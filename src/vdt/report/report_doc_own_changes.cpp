@@ -30,6 +30,15 @@ CReportDoc::SavedRows::Row *CReportDoc::SavedRows::rowFor(std::uint64_t offset, 
     return it != byOffset.end() && it->second.row < rows.size() ? &rows[it->second.row] : nullptr;
 }
 
+const CReportDoc::SavedRows::Row *CReportDoc::SavedRows::leaveOut(std::uint64_t offset)
+{
+    const auto it = byOffset.find(offset);
+    if (it == byOffset.end() || it->second.row >= rows.size())
+        return nullptr;
+    rows[it->second.row].leftOut = true;
+    return &rows[it->second.row];
+}
+
 CReportDoc::SavedRows CReportDoc::rowsToSave() const
 {
     SavedRows rows;
@@ -189,6 +198,7 @@ bool CReportDoc::noteRowsSaved(const SavedRows &rows, const std::string &target)
 {
     int readingsGone = 0;
     std::size_t fieldsGone = 0;
+    bool editsLeftOut = false;
     for (const SavedRows::Row &entry : rows.rows) {
         CReportRow &row = *entry.row;
         if (entry.written) {
@@ -199,11 +209,15 @@ bool CReportDoc::noteRowsSaved(const SavedRows &rows, const std::string &target)
             row.m_editedUserFields = *entry.unplaced;
             fieldsGone += entry.unplaced->size();
         } else if (!row.m_editedUserFields.empty()) {
-            ++readingsGone;
+            // A reading left out was counted where the save said why.
+            if (entry.leftOut)
+                editsLeftOut = true;
+            else
+                ++readingsGone;
         }
     }
     if (readingsGone == 0 && fieldsGone == 0)
-        return true;
+        return !editsLeftOut;
     // The edits stay, and so does the modified mark: closing asks, and Save As still
     // keeps them.
     const std::string shown = pathForMessage(target);

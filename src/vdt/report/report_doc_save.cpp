@@ -192,8 +192,9 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
     source.close();
     const float version = floatAt(header, 0);
     if (!wholeHeader || !isCurrentVersion(version)) {
-        m_prompter.show(PromptIcon::Information,
-                        formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
+        if (!(overAnotherFile && !wholeHeader && tellFileCutShort(path)))
+            m_prompter.show(PromptIcon::Information,
+                            formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
         return SaveResult::Failed;
     }
 
@@ -232,7 +233,9 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
     if (!written) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
     } else if (walk.stop != WalkStop::TableSignature || !readTail(path, walk.offset, table)) {
-        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
+        const bool endsEarly = walk.stop == WalkStop::EndOfFile || walk.stop == WalkStop::Truncated;
+        if (!(overAnotherFile && endsEarly && tellFileCutShort(path)))
+            m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
     } else if (rows.changedWhileRead || !readFrom || fileIdentityOf(path) != readFrom) {
         // Another program wrote to the file (or put another in its place) while it was
         // read: what was read may hold its old bytes beside its new ones, and writing it
@@ -481,8 +484,10 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
                 copy(held.offset);
                 continue;
             }
-            if (held.shown)
+            if (held.shown) {
                 m_held->markChanged();
+                out.rows.leaveOut(held.offset);
+            }
             if (held.offset + held.size > sizeNow)
                 ++out.missing;
             else
@@ -640,14 +645,20 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
         return true;
     };
     // The window's readings as the load read them, then whatever follows them in the file.
+    // Those another program cut off are missing from it, not rewritten: told apart.
     bool stopped = false;
     std::uint64_t resume = kReadingFileHeaderSize;
+    std::vector<ReportRowKey> cutOff;
     if (m_held) {
+        const std::optional<FileIdentity> now = fileIdentityOf(m_held->descriptor());
+        const std::uint64_t sizeNow = now ? now->size : 0;
         for (const HeldReadingFile::Record &held : m_held->records()) {
             if (!held.shown)
                 continue;
             if (!m_held->readRecord(held, record)) {
                 m_held->markChanged();
+                if (const auto *row = rows.leaveOut(held.offset); row && held.offset + held.size > sizeNow)
+                    cutOff.push_back(rowKeyOf(*row->row));
                 continue;
             }
             if (!take(walkedRecordAt(held.offset, record, READING_HEAD_SIZE))) {
@@ -690,7 +701,17 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
             m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
         return SaveResult::Failed;
     }
-    const auto missing = static_cast<int>(std::count(found.begin(), found.end(), false));
+    int missing = 0; // rewritten in place or renumbered
+    int cut = 0;     // cut off
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (found[k])
+            continue;
+        const ReportRowKey key{keys[k].readingNumber, keys[k].stamp};
+        if (std::find(cutOff.begin(), cutOff.end(), key) != cutOff.end())
+            ++cut;
+        else
+            ++missing;
+    }
     const int selected = static_cast<int>(keys.size());
     const std::string to = pathForMessage(target);
     const std::string from = pathForMessage(GetPathName());
@@ -702,6 +723,10 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     else if (missing > 1)
         m_prompter.show(PromptIcon::Warning,
                         formatText(msg::kSelectedReadingsNotWritten, missing, selected, to.c_str(), from.c_str()));
+    if (cut == 1)
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kReadingMissing, to.c_str(), from.c_str()));
+    else if (cut > 1)
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kReadingsMissing, cut, to.c_str(), from.c_str()));
     if (openFile)
         openFile(target);
     return SaveResult::Saved;
