@@ -176,6 +176,14 @@ constexpr const char *kSelectedReadingNotWritten =
 constexpr const char *kTheSelectedReadingNotWritten =
     "The selected reading could not be written to '%s':\n"
     "the file '%s' no longer holds it as it did when it was opened.";
+// Save of a file another program cut short since it was opened: nothing is written over
+// it. The second line says what Save As can keep of the readings shown.
+constexpr const char *kSaveOfCutFile =
+    "The file '%s' could not be saved: another program cut it short since it was opened.\n%s";
+constexpr const char *kSaveAsKeepsEveryReading = "Save As can keep every reading shown.";
+constexpr const char *kSaveAsKeepsReadings = "Save As can keep the %d readings still in it.";
+constexpr const char *kSaveAsKeepsReading = "Save As can keep the 1 reading still in it.";
+constexpr const char *kNoReadingLeft = "None of the readings shown is still in it.";
 // Save of a file that is no longer at its path, answered Yes: the folder it was in is gone
 // too (moved or deleted), or takes no file; the system's reason follows the folder.
 constexpr const char *kSaveFolderGone =
