@@ -1021,9 +1021,10 @@ TEST_F(ReadingDownloadTest, ADownloadOverAFileWithASecondNameRewritesItForBothNa
     EXPECT_EQ(filesIn(m_dir.path()), (std::vector<std::string>{"second.vdt", "taken.vdt"}));
 }
 
-// No room on the disk for the new contents of a file rewritten in place: the file stays
-// whole under both names, nothing is left behind, and the box gives the system's reason.
-TEST_F(ReadingDownloadTest, ARewriteInPlaceThatFindsNoRoomLeavesTheFileAndSaysWhy)
+// No room on the disk for the new contents of a file rewritten in place: they are written
+// beside it before anything else (they are its safety copy), so the download stops at its
+// first write, and the file stays whole under both names with nothing left behind.
+TEST_F(ReadingDownloadTest, ARewriteInPlaceThatFindsNoRoomLeavesTheFile)
 {
     FullDisk disk(m_dir.file("disk"), 256 * 1024);
     if (!disk.mounted())
@@ -1040,17 +1041,12 @@ TEST_F(ReadingDownloadTest, ARewriteInPlaceThatFindsNoRoomLeavesTheFileAndSaysWh
 
     m_prompter.answer(PromptAnswer::Yes);
     const DownloadResult result = m_download->OnDownload({disk.path().string(), "taken", ids}, {});
-    const std::string reason = std::strerror(ENOSPC);
-    EXPECT_EQ(m_prompter.texts(),
-              (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
-                                        formatText(msg::kReplacementNotWritten, path.c_str(), reason.c_str())}));
+    EXPECT_EQ(m_prompter.texts(), (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
+                                                            msg::kSignatureNotWritten}));
     EXPECT_EQ(readFileBytes(path), before);
     EXPECT_EQ(readFileBytes(second), before);
     EXPECT_FALSE(result.complete);
-    EXPECT_TRUE(result.writeFailed);
     EXPECT_EQ(result.path, "");
-    EXPECT_EQ(result.leftAsItWas, path.string());
-    EXPECT_EQ(result.notKeptWhy, reason);
     EXPECT_EQ(filesIn(disk.path()), (std::vector<std::string>{".filler", "second.vdt", "taken.vdt"}));
 }
 
