@@ -111,6 +111,26 @@ bool finishFile(AtomicFile &file, std::span<const std::uint8_t> tail, Prompter &
     prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
     return false;
 }
+
+enum class Finished { Saved, Failed, ChangedMeanwhile };
+
+// Save's last step over the file it read. The writer checks right before the rename (or
+// the first byte written in place) that the file is still the one read: one another
+// program wrote meanwhile, even after every record was read, is not written over, and Save
+// reads it again and asks, as over a file written while Save read it.
+Finished finishFileRead(AtomicFile &file, const FileIdentity &readFrom, std::span<const std::uint8_t> tail,
+                        Prompter &prompter)
+{
+    file.expectTarget(readFrom);
+    if (file.write(tail) && file.commit())
+        return Finished::Saved;
+    if (file.changedMeanwhile()) {
+        file.discard();
+        return Finished::ChangedMeanwhile;
+    }
+    prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
+    return Finished::Failed;
+}
 } // namespace
 
 void CReportDoc::reportHiddenColumnsNotStored(const std::string &path) const
@@ -248,7 +268,10 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
         // nothing.
         const bool writeHiddenList = !ownChangesOnly || m_FileHidden != m_FileHiddenAsSaved;
         const bool hiddenStored = !writeHiddenList || RewriteHiddenList(table) == 0 || m_FileHidden.empty();
-        if (finishFile(target, table, m_prompter)) {
+        const Finished finished = finishFileRead(target, *readFrom, table, m_prompter);
+        if (finished == Finished::ChangedMeanwhile)
+            return std::nullopt;
+        if (finished == Finished::Saved) {
             for (const auto &[offset, digest] : rewritten)
                 m_held->noteOwnRecord(offset, digest);
             // A save over the file the window shows is one for every window of the file;
