@@ -95,7 +95,7 @@ bool CExcelExport::Export(const std::string &readingFile, const std::string &wor
         return notWritten(target.error());
     XlsxWorksheet sheet(contents.string());
     if (!sheet.ok())
-        return notWritten(std::strerror(errno));
+        return notWritten(std::strerror(sheet.startError()));
     if (!WriteSheet(readingFile, sheet, choice, hooks))
         return false;
     std::string error;

@@ -102,15 +102,25 @@ struct XlsxWorksheet::Impl {
 
 XlsxWorksheet::XlsxWorksheet(const std::string &fileName) : m_impl(std::make_unique<Impl>())
 {
+    if (!m_scratch.made()) {
+        m_startError = m_scratch.errorCode();
+        return;
+    }
     // Streamed rows keep memory flat and write inline strings, which every reader takes.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
+    std::string scratch = m_scratch.path().string();
+    options.tmpdir = scratch.data();
+    errno = 0;
     m_workbook = workbook_new_opt(fileName.c_str(), &options);
-    if (!m_workbook)
+    if (!m_workbook) {
+        m_startError = errno != 0 ? errno : ENOMEM;
         return;
+    }
     m_sheet = workbook_add_worksheet(m_workbook, nullptr);
     if (!m_sheet) {
+        m_startError = errno != 0 ? errno : ENOMEM;
         lxw_workbook_free(m_workbook);
         m_workbook = nullptr;
         return;

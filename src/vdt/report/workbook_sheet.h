@@ -10,6 +10,12 @@
 // Cell types are explicit: a text that is wholly a number becomes a number cell shown
 // with the text's own number of decimals; every other text (limits, "2/3", "*1.23",
 // dates, "Invalid") is a string cell, never a formula and never a date.
+//
+// The library writes the sheet into scratch files of its own, which it makes by name: they
+// go into a folder of our own (PrivateFolder: 0700, removed with the sheet), never among
+// the open names of the shared temporary folder.
+
+#include "common/private_folder.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,8 +60,9 @@ public:
     XlsxWorksheet(const XlsxWorksheet &) = delete;
     XlsxWorksheet &operator=(const XlsxWorksheet &) = delete;
 
-    // False when the workbook could not be started.
+    // False when the workbook could not be started; startError() is the errno why.
     bool ok() const { return m_workbook != nullptr; }
+    int startError() const { return m_startError; }
 
     void writeHeader(int column, std::string_view name) override;
     void writeCell(int row, int column, std::string_view text, CellRule rule, int colorIndex) override;
@@ -68,6 +75,8 @@ private:
     struct Impl;
     void noteWidth(int column, std::size_t characters);
 
+    PrivateFolder m_scratch; // the library's own files; it outlives the workbook
+    int m_startError = 0;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     std::unique_ptr<Impl> m_impl;

@@ -7,6 +7,7 @@
 
 #include "support/file_size_limit.h"
 #include "support/full_disk.h"
+#include "support/scratch_folder.h"
 
 #include "common/text.h"
 #include "vdt/framework/messages.h"
@@ -198,30 +199,6 @@ void workbooksWithoutRoom(NoRoom &room, const std::filesystem::path &scratchFold
         EXPECT_TRUE(std::filesystem::is_empty(scratchFolder));
     }
 }
-
-// The system's temporary folder, where scratch files go, as a folder of the test's own.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(std::filesystem::path folder) : m_folder(std::move(folder))
-    {
-        std::filesystem::create_directory(m_folder);
-        if (const char *old = std::getenv("TMPDIR"))
-            m_old = old;
-        ::setenv("TMPDIR", m_folder.c_str(), 1);
-    }
-    ~ScratchFolder()
-    {
-        if (m_old)
-            ::setenv("TMPDIR", m_old->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    const std::filesystem::path &path() const { return m_folder; }
-
-private:
-    std::filesystem::path m_folder;
-    std::optional<std::string> m_old;
-};
 
 } // namespace
 
