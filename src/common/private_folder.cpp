@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -25,4 +26,18 @@ PrivateFolder::~PrivateFolder()
         return;
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+int PrivateFolder::roomFor(std::uint64_t bytes) const
+{
+    if (m_path.empty())
+        return m_errorCode;
+    std::string pattern = (m_path / "room-XXXXXX").string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::unlink(pattern.c_str());
+    const int error = bytes == 0 ? 0 : ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+    ::close(fd);
+    return error;
 }

@@ -5,6 +5,7 @@
 // have put a link there; and since no other account may enter it, none can read, replace
 // or plant a name inside it. It goes, with whatever is left in it, when the object goes.
 
+#include <cstdint>
 #include <filesystem>
 
 class PrivateFolder {
@@ -18,6 +19,10 @@ public:
     bool made() const { return !m_path.empty(); }
     const std::filesystem::path &path() const { return m_path; }
     int errorCode() const { return m_errorCode; }
+
+    // 0 when the folder could take a file of `bytes` bytes now, else the system's reason (a
+    // full disk, a file size limit, ...). The room is taken for a moment and given back.
+    int roomFor(std::uint64_t bytes) const;
 
 private:
     std::filesystem::path m_path;

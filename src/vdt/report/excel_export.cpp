@@ -192,6 +192,9 @@ bool CExcelExport::WriteReadings(WorksheetWriter &sheet, const ExportChoice *cho
 
     bool corrupt = false;
     const WalkResult walk = walkRecordsInFile(m_strReadingFile, [&](const WalkedRecord &walked) {
+        // A sheet that can no longer be written whole fails when it is closed.
+        if (sheet.failed())
+            return false;
         const auto record = ReadingRecordView::open(walked.record);
         if (!record) {
             corrupt = true;
