@@ -1,5 +1,6 @@
 #include "vdt/report/workbook_sheet.h"
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/workbook_check.h"
@@ -249,7 +250,7 @@ bool XlsxWorksheet::close(std::string &error)
     m_workbook = nullptr;
     m_sheet = nullptr;
     if (m_rowsError != 0) {
-        error = std::strerror(m_rowsError);
+        error = failedInScratch(m_rowsError);
         return false;
     }
     if (result != LXW_NO_ERROR) {
@@ -267,5 +268,16 @@ bool XlsxWorksheet::close(std::string &error)
 std::string XlsxWorksheet::whyNotWhole(std::uint64_t rowsFileBytes) const
 {
     const int reason = m_scratch.roomFor(2 * rowsFileBytes + kRoomForOtherParts);
-    return reason != 0 ? std::string(std::strerror(reason)) : std::string(msg::kWorkbookCutShort);
+    return reason != 0 ? failedInScratch(reason) : std::string(msg::kWorkbookCutShort);
+}
+
+// A full disk there says nothing of the workbook's own folder, which may well have room: the
+// user is told where it was missing. A file size limit holds in every folder alike.
+std::string XlsxWorksheet::failedInScratch(int reason) const
+{
+    std::string why = std::strerror(reason);
+    if (reason == ENOSPC || reason == EDQUOT)
+        why += "\n" + formatText(msg::kSheetWrittenFirstIn,
+                                 pathForMessage(m_scratch.path().parent_path().string()).c_str());
+    return why;
 }

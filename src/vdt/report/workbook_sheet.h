@@ -31,8 +31,9 @@
 //   the workbook leaves no trace but the cut part, so the scratch folder is asked for the
 //   room the library needed at its peak (the rows file and the sheet part, which copies
 //   them, side by side): the answer is the full disk's or the size limit's own reason.
-//   When the room is there again (another program freed it meanwhile), the box says that
-//   the workbook stopped before its end.
+//   For a full disk the box names the temporary folder, as the workbook's own folder may
+//   well have room. When the room is there again (another program freed it meanwhile), the box says
+//   that the workbook stopped before its end.
 // The other way, the library's in-memory mode, would keep every cell of the sheet in
 // memory until the end and still pack each part through a scratch file.
 
@@ -102,6 +103,9 @@ private:
     // Counts a cell the library took, and notes the first failed write into its rows file.
     void noteWritten(bool taken, int row, int column);
     std::string whyNotWhole(std::uint64_t rowsFileBytes) const;
+    // The system's reason for a failed write of the library's own files, with their folder
+    // where it is the folder's disk that is full.
+    std::string failedInScratch(int reason) const;
 
     std::string m_fileName;
     PrivateFolder m_scratch; // the library's own files; it outlives the workbook

@@ -203,7 +203,8 @@ void workbooksWithoutRoom(NoRoom &room, const std::filesystem::path &scratchFold
 
 // The folder the workbook library keeps its own files in (the system's temporary folder)
 // finds no room, while the workbook's own folder has plenty: the export fails with the
-// system's reason and an older workbook keeps every byte and every reading. `take` takes
+// system's reason (for a full disk, with that folder's name), and an older workbook keeps
+// every byte and every reading. `take` takes
 // the room away once the older workbook is written, given the size of its sheet's XML;
 // `giveBack` returns it.
 void workbookWhoseLibraryFilesFindNoRoom(const std::function<bool(std::uintmax_t sheetBytes)> &take,
@@ -235,8 +236,11 @@ void workbookWhoseLibraryFilesFindNoRoom(const std::function<bool(std::uintmax_t
     CExcelExport workbook(CExcelExport::kDownloadLayout, f.profile, prompter);
     EXPECT_FALSE(workbook.Export(source, target.string(), nullptr, {}));
     giveBack();
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{formatText(msg::kWorkbookNotWritten, target.string().c_str(),
-                                                                    std::strerror(error))});
+    std::string why = std::strerror(error);
+    if (error == ENOSPC)
+        why += "\n" + formatText(msg::kSheetWrittenFirstIn, scratchFolder.string().c_str());
+    EXPECT_EQ(prompter.texts(),
+              std::vector<std::string>{formatText(msg::kWorkbookNotWritten, target.string().c_str(), why.c_str())});
     EXPECT_EQ(readFileBytes(target), before);
     EXPECT_EQ(openpyxlCells(target), cells);
     const std::vector<std::string> folder{"run.vdt", "run.xlsx"};

@@ -378,8 +378,8 @@ private slots:
 
     // "Simultaneous Download to MS Excel" with the system's temporary folder, where the
     // workbook library writes the sheet first, on a full disk: the readings are downloaded
-    // and shown, the workbook is not saved, the box gives the system's reason, and the
-    // workbook of an earlier download stays byte for byte.
+    // and shown, the workbook is not saved, the box gives the system's reason and names that
+    // folder, and the workbook of an earlier download stays byte for byte.
     void aWorkbookWhoseLibraryFilesFindAFullDiskKeepsTheEarlierOne()
     {
         DemoSession session;
@@ -406,7 +406,9 @@ private slots:
         session.analyzer->stop();
         QCOMPARE(session.prompter.texts(),
                  std::vector<std::string>{"The workbook '" + workbook.string() +
-                                          "' couldn't be written.\nNo space left on device"});
+                                          "' couldn't be written.\nNo space left on device\n"
+                                          "The sheet is written first in the temporary folder '" +
+                                          scratch.path().string() + "'."});
         QCOMPARE(readFileBytes(workbook), earlier);
         QVERIFY(workbooksShown.empty());
         QVERIFY(readingsShown(*session.vdt) > 0);
