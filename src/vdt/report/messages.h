@@ -77,6 +77,11 @@ constexpr const char *kSharingViolationLabel = "Sharing Violation";
 // A write or the final rename of an export file failed (the system's text follows).
 constexpr const char *kExportNotWritten = "The file '%s' couldn't be written.\n%s";
 constexpr const char *kWorkbookNotWritten = "The workbook '%s' couldn't be written.\n%s";
+// Its reason when the system gives none.
+constexpr const char *kWorkbookCutShort = "The workbook stopped before its end.";
+// Under the system's reason when the disk of the workbook library's own files is full:
+// where they are.
+constexpr const char *kSheetWrittenFirstIn = "The sheet is written first in the temporary folder '%s'.";
 // The desktop has no program for the saved workbook.
 constexpr const char *kWorkbookNotOpened = "The workbook was saved as '%s'.\nNo program could be started to show it.";
 
