@@ -42,12 +42,8 @@ bool isTheFile(int fd, const struct stat &file)
 
 } // namespace
 
-HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, const std::function<void()> &meanwhile,
-                         const std::function<void()> &work)
+bool runHoldingEveryRead(const std::function<HeldReadGoes(int fd)> &atRead, const std::function<void()> &work)
 {
-    struct stat target {};
-    if (::stat(file.c_str(), &target) != 0)
-        return HeldRead::NotReached;
     std::promise<int> listening;
     std::atomic<bool> workDone{false};
     std::thread reader([&] {
@@ -61,10 +57,9 @@ HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, 
     const int listener = listening.get_future().get();
     if (listener < 0) {
         reader.join();
-        return HeldRead::Refused;
+        return false;
     }
 
-    bool held = false;
     for (;;) {
         pollfd wait{listener, POLLIN, 0};
         const int ready = ::poll(&wait, 1, 100);
@@ -80,22 +75,40 @@ HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, 
         if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0)
             continue; // the read was given up meanwhile
         // The thread is one of this process: its descriptor is ours to look at.
-        const int fd = static_cast<int>(request.data.args[0]);
-        if (!held && isTheFile(fd, target)) {
-            const off_t position = ::lseek(fd, 0, SEEK_CUR);
-            if (position >= 0 && static_cast<std::uint64_t>(position) >= from) {
-                meanwhile();
-                held = true;
-            }
-        }
+        const HeldReadGoes goes = atRead(static_cast<int>(request.data.args[0]));
         seccomp_notif_resp response;
         std::memset(&response, 0, sizeof response);
         response.id = request.id;
-        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        if (goes == HeldReadGoes::On)
+            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
         ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
     }
     // Any read the thread still makes on its way out fails at once instead of waiting.
     ::close(listener);
     reader.join();
+    return true;
+}
+
+HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, const std::function<void()> &meanwhile,
+                         const std::function<void()> &work)
+{
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0)
+        return HeldRead::NotReached;
+    bool held = false;
+    const bool ran = runHoldingEveryRead(
+        [&](int fd) {
+            if (!held && isTheFile(fd, target)) {
+                const off_t position = ::lseek(fd, 0, SEEK_CUR);
+                if (position >= 0 && static_cast<std::uint64_t>(position) >= from) {
+                    meanwhile();
+                    held = true;
+                }
+            }
+            return HeldReadGoes::On;
+        },
+        work);
+    if (!ran)
+        return HeldRead::Refused;
     return held ? HeldRead::Held : HeldRead::NotReached;
 }
