@@ -268,6 +268,12 @@ bool CSerialPort::receivingReply() const
     return m_receiving;
 }
 
+bool CSerialPort::replyComing() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_untakenReplies.empty() || (m_receiving && m_receivingGeneration == m_generation);
+}
+
 void CSerialPort::GetReplyCommand(CRemoteCommand &into) const
 {
     std::lock_guard lock(m_mutex);

@@ -132,6 +132,9 @@ public:
     ReplySummary replySummary() const;
     // The reader is gathering a frame.
     bool receivingReply() const;
+    // A reply to the last command sent is in and not taken yet, or on its way in: a sender
+    // whose time ran out meanwhile was answered in time.
+    bool replyComing() const;
     // Copies the last complete reply into `into`.
     void GetReplyCommand(CRemoteCommand &into) const;
 

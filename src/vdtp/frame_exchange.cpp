@@ -244,6 +244,14 @@ CFrameExchange::Event CFrameExchange::onTimeout(ReplySummary *reply)
 {
     if (!waiting())
         return Event::None;
+    // A busy machine may hand the timer's end on before the notice of a reply that is in,
+    // or while one is coming in: the analyzer answered in time, and the reply is heard, as
+    // the link's blocking wait hears it. Its notice follows; the timer looks again after a
+    // quiet gap of the line, by when the reader has the reply whole or has dropped it.
+    if (m_port.replyComing()) {
+        m_timer.start(m_port.timing().quietGapMs);
+        return Event::None;
+    }
     countDroppedInput(m_link.farEnd(), m_port, m_waiting);
     if (m_quieting) {
         // The quiet ran its time: what the tries owed is taken to be lost.
