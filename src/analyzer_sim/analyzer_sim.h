@@ -136,6 +136,10 @@ public:
     // request came (an analyzer that takes its time); the analyzer acts on one request at a
     // time, so requests that come meanwhile wait their turn. Faults apply after the delay.
     void setReplyDelay(std::uint8_t command, int delayMs);
+    // Every firmware finish frame (R_REPROGRAM_FINISH) from now on is answered delayMs after
+    // it came, in place of the reply delay: a flash commit slower than the erase and the
+    // writes. 0: as any other frame of its command.
+    void setFinishDelay(int delayMs);
     void clearFaults();
     std::size_t pendingFaults() const;
 

@@ -186,7 +186,7 @@ void CFirmwareUpload::acknowledged()
         sendFrame();
         break;
     case Stage::Finishing:
-        if (m_exchange.settle(kSettleMs))
+        if (m_exchange.settle(m_timeoutMs))
             m_stage = Stage::Settling;
         else
             finishedAndSettled();

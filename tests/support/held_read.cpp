@@ -43,8 +43,14 @@ bool isTheFile(int fd, const struct stat &file)
 
 } // namespace
 
-HeldRead runHoldingACall(long call, const std::function<bool(int fd)> &pick, const std::function<void()> &meanwhile,
-                         const std::function<void()> &work, int failWith)
+namespace {
+
+// Every call numbered `call` of `work`, run on a thread of its own, waits for `atCall` on
+// this thread, given the descriptor of its first argument; `atCall` says what the call does
+// then: 0 goes on, -1 returns 0 at once without doing anything, any other number fails the
+// call with that errno. False when the system gives no such notifications; the work did
+// not run then.
+bool runHoldingEveryCall(long call, const std::function<int(int fd)> &atCall, const std::function<void()> &work)
 {
     std::promise<int> listening;
     std::atomic<bool> workDone{false};
@@ -59,10 +65,9 @@ HeldRead runHoldingACall(long call, const std::function<bool(int fd)> &pick, con
     const int listener = listening.get_future().get();
     if (listener < 0) {
         worker.join();
-        return HeldRead::Refused;
+        return false;
     }
 
-    bool held = false;
     for (;;) {
         pollfd wait{listener, POLLIN, 0};
         const int ready = ::poll(&wait, 1, 100);
@@ -77,25 +82,48 @@ HeldRead runHoldingACall(long call, const std::function<bool(int fd)> &pick, con
         std::memset(&request, 0, sizeof request);
         if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0)
             continue; // the call was given up meanwhile
+        // The thread is one of this process: its descriptor is ours to look at.
+        const int goes = atCall(static_cast<int>(request.data.args[0]));
         seccomp_notif_resp response;
         std::memset(&response, 0, sizeof response);
         response.id = request.id;
-        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-        // The thread is one of this process: its descriptor is ours to look at.
-        if (!held && pick(static_cast<int>(request.data.args[0]))) {
-            meanwhile();
-            held = true;
-            if (failWith != 0) {
-                response.flags = 0;
-                response.error = -failWith;
-            }
-        }
+        if (goes == 0)
+            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        else if (goes > 0)
+            response.error = -goes;
         ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
     }
     // Any call the thread still makes on its way out fails at once instead of waiting.
     ::close(listener);
     worker.join();
+    return true;
+}
+
+} // namespace
+
+HeldRead runHoldingACall(long call, const std::function<bool(int fd)> &pick, const std::function<void()> &meanwhile,
+                         const std::function<void()> &work, int failWith)
+{
+    bool held = false;
+    const bool ran = runHoldingEveryCall(
+        call,
+        [&](int fd) {
+            if (held || !pick(fd))
+                return 0;
+            meanwhile();
+            held = true;
+            return failWith;
+        },
+        work);
+    if (!ran)
+        return HeldRead::Refused;
     return held ? HeldRead::Held : HeldRead::NotReached;
+}
+
+bool runHoldingEveryRead(const std::function<HeldReadGoes(int fd)> &atRead, const std::function<void()> &work)
+{
+    return runHoldingEveryCall(
+        __NR_read, [&](int fd) { return atRead(fd) == HeldReadGoes::On ? 0 : -1; }, work);
 }
 
 HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, const std::function<void()> &meanwhile,

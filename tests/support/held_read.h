@@ -32,3 +32,15 @@ HeldRead runHoldingACall(long call, const std::function<bool(int fd)> &pick, con
 // not held.
 HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, const std::function<void()> &meanwhile,
                          const std::function<void()> &work);
+
+// What a held read(2) does once the holder has looked at it.
+enum class HeldReadGoes {
+    On,             // it reads as it would have
+    ReturnsNothing, // it returns 0 bytes without reading
+};
+
+// Every read(2) of `work`, run on a thread of its own, waits for `atRead` on this thread,
+// given the descriptor it reads: `atRead` may act meanwhile (write to the other end of a
+// line, drop its input) and says what the read does then. False when the system gives no
+// such notifications; the work did not run then.
+bool runHoldingEveryRead(const std::function<HeldReadGoes(int fd)> &atRead, const std::function<void()> &work);
