@@ -52,6 +52,9 @@ public:
     virtual void partLabelChanged(const FIRMWARE_PART &part, const char *label) = 0;
     virtual void progressed(const FIRMWARE_PART &part, std::uint64_t count) = 0;
     virtual void finished(int result) = 0;
+    // Every frame is answered and the line must now stay quiet for waitMs before the part
+    // can be called updated: a wait of up to a whole reply time-out that the user is told of.
+    virtual void settling(int waitMs) { (void)waitMs; }
 };
 
 class CFirmwareUpload {

@@ -512,6 +512,40 @@ private slots:
         }
     }
 
+    void anAnalyzerThatDoesNotEchoIsGivenItsWholeTimeOutAndTheUserIsToldWhy()
+    {
+        // The part is called updated only once the line stayed quiet for the reply time-out
+        // after the finish; meanwhile the window says what it waits for.
+        Rig rig;
+        QVERIFY(rig.started);
+        rig.sim.setSequenceMode(SimSequenceMode::Fixed, std::uint8_t(currentSequence() + 0x80));
+        const SimFirmwareImageSpec spec{"TIXV", "5.01", 0x10000, 460, 0x10000, 9};
+        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("tix.tvl", spec)));
+        rig.dialog->timeoutEdit()->setText(QStringLiteral("1500"));
+        QString waiting;
+        QString label;
+        QString status;
+        QTimer::singleShot(0, [&] {
+            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+            if (!upload)
+                return;
+            [&] {
+                QTRY_VERIFY_WITH_TIMEOUT(!upload->statusLabel()->text().isEmpty(), kUploadWaitMs);
+                waiting = upload->statusLabel()->text();
+                QCOMPARE(upload->button()->text(), QStringLiteral("Cancel"));
+                QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs);
+            }();
+            status = upload->statusLabel()->text();
+            label = upload->partLabel("TIX")->text();
+            click(upload->button());
+        });
+        click(rig.dialog->uploadButton());
+        QCOMPARE(waiting, QStringLiteral("Making sure every frame was answered (up to 2 s)..."));
+        QCOMPARE(label, QStringLiteral("TIX SUCCESSFULLY Updated"));
+        QCOMPARE(status, QStringLiteral("Please RESTART the Instrument"));
+        QVERIFY(rig.part("TIX").image == firmwareImageBytes(spec));
+    }
+
     void theAboutBoxIsOnF1()
     {
         Rig rig;
