@@ -197,7 +197,7 @@ void workbooksWithoutRoom(NoRoom &room, const std::filesystem::path &scratchFold
         if (names > 0) {
             EXPECT_EQ(readFileBytes(target), older);
         }
-        EXPECT_TRUE(std::filesystem::is_empty(scratchFolder));
+        EXPECT_EQ(filesIn(scratchFolder), std::vector<std::string>{});
     }
 }
 
@@ -246,7 +246,7 @@ void workbookWhoseLibraryFilesFindNoRoom(const std::function<bool(std::uintmax_t
     const std::vector<std::string> folder{"run.vdt", "run.xlsx"};
     EXPECT_EQ(prompter.filesWhileShown, std::vector<std::vector<std::string>>{folder});
     EXPECT_EQ(filesIn(f.dir.path()), folder);
-    EXPECT_TRUE(std::filesystem::is_empty(scratchFolder));
+    EXPECT_EQ(filesIn(scratchFolder), std::vector<std::string>{});
 }
 
 } // namespace
