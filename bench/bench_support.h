@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -20,6 +21,33 @@
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
+
+// A quick run (VDT_BENCH_QUICK set, as the test build runs each benchmark): the same work on
+// small data, once, to show that the benchmark builds and runs. Its figures are printed but
+// a missed target fails nothing; a failed job still does.
+inline bool quickRun()
+{
+    const char *quick = std::getenv("VDT_BENCH_QUICK");
+    return quick && *quick && std::string(quick) != "0";
+}
+
+// `full` in a measuring run, `quick` in a quick one.
+template <class T>
+T fullOrQuick(T full, T quick)
+{
+    return quickRun() ? quick : full;
+}
+
+// The exit status of a run whose figures were within their targets or not: 2 for a missed
+// target, which a quick run does not judge.
+inline int verdict(bool withinTargets)
+{
+    if (quickRun()) {
+        std::printf("(a quick run on small data: the targets are not judged)\n");
+        return 0;
+    }
+    return withinTargets ? 0 : 2;
+}
 
 inline double seconds(Clock::duration d)
 {

@@ -17,15 +17,21 @@
 
 namespace {
 
-constexpr int kReadings = 200;
 constexpr std::size_t kChannels = 2048;
+
+// The readings downloaded; a few on a quick run.
+int readingCount()
+{
+    return bench::fullOrQuick(200, 4);
+}
 
 SimScenario benchScenario()
 {
+    const int readings = readingCount();
     std::mt19937 rng(20240314);
     SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0);
     const std::int32_t modes[] = {ALLOY_MODE, BULK_MODE, STD_PAINT_MODE, FILTER_37_MODE, USER_MODE1};
-    for (int i = 0; i < kReadings; ++i) {
+    for (int i = 0; i < readings; ++i) {
         SyntheticReading r;
         r.number = static_cast<std::uint32_t>(i + 1);
         r.modeId = modes[i % 5];
@@ -55,6 +61,7 @@ SimScenario benchScenario()
 
 int main()
 {
+    const int readings = readingCount();
     SimScenario scenario = benchScenario();
     std::size_t payloadBytes = 0;
     for (const auto &r : scenario.state.readings)
@@ -83,10 +90,10 @@ int main()
     port.Close(prompter);
     sim->stop();
 
-    if (!result.complete || result.written != static_cast<std::uint32_t>(kReadings) || !prompter.prompts().empty()) {
-        std::fprintf(stderr, "download incomplete: %u of %d readings\n", result.written, kReadings);
+    if (!result.complete || result.written != static_cast<std::uint32_t>(readings) || !prompter.prompts().empty()) {
+        std::fprintf(stderr, "download incomplete: %u of %d readings\n", result.written, readings);
         return bench::transferFailed("the download", prompter);
     }
-    std::printf("%d readings with their spectra\n", kReadings);
-    return bench::reportLineShare("reading download", payloadBytes, seconds, 0.9) ? 0 : 2;
+    std::printf("%d readings with their spectra\n", readings);
+    return bench::verdict(bench::reportLineShare("reading download", payloadBytes, seconds, 0.9));
 }

@@ -32,12 +32,6 @@
 
 namespace {
 
-constexpr int kReadings = 10000;
-constexpr int kSpectraReadings = 1000;
-// Rounds of each measurement; the fastest counts. The quick ones run more often, so a
-// busy machine disturbs them less.
-constexpr int kRounds = 3;
-constexpr int kQuickRounds = 30;
 
 using bench::Clock;
 using bench::seconds;
@@ -168,9 +162,15 @@ bool printRow(const char *what, double baseline, double exported, double target)
 int main()
 {
     std::setlocale(LC_NUMERIC, "C");
+    const int readingCount = bench::fullOrQuick(10000, 200);
+    const int spectraReadingCount = bench::fullOrQuick(1000, 20);
+    // Rounds of each measurement; the fastest counts. The short ones run more often, so a
+    // busy machine disturbs them less. One of each on a quick run.
+    const int rounds = bench::fullOrQuick(3, 1);
+    const int shortJobRounds = bench::fullOrQuick(30, 1);
     TempDir dir;
-    const auto readings = writeReadings(dir, "bench.vdt", kReadings);
-    const auto spectraReadings = writeReadings(dir, "spectra.vdt", kSpectraReadings);
+    const auto readings = writeReadings(dir, "bench.vdt", readingCount);
+    const auto spectraReadings = writeReadings(dir, "spectra.vdt", spectraReadingCount);
 
     MemoryProfile profile;
     ScriptedPrompter prompter;
@@ -190,7 +190,7 @@ int main()
     std::iota(order.begin(), order.end(), 0);
     const auto csv = dir.file("data.csv");
     double csvExport = 1e9;
-    for (int round = 0; round < kQuickRounds; ++round) {
+    for (int round = 0; round < shortJobRounds; ++round) {
         std::filesystem::remove(csv);
         const auto start = Clock::now();
         failed |= doc.ExportData(csv.string(), all, list, order, {}) != kExportDone;
@@ -198,7 +198,7 @@ int main()
     }
     double listRead = 1e9;
     std::size_t checksum = 0;
-    for (int round = 0; round < kQuickRounds; ++round) {
+    for (int round = 0; round < shortJobRounds; ++round) {
         const auto start = Clock::now();
         for (int position = 0; position < list.itemCount(); ++position)
             for (const std::string &cell : list.row(position).m_Cells)
@@ -210,7 +210,7 @@ int main()
         failed = true; // a report without cell texts measures nothing
     const auto csvBytes = readFileBytes(csv);
     double csvPlain = 1e9, csvFlushed = 1e9;
-    for (int round = 0; round < kQuickRounds; ++round) {
+    for (int round = 0; round < shortJobRounds; ++round) {
         csvPlain = std::min(csvPlain, timeOneWrite(dir.file("plain.csv"), csvBytes, false));
         csvFlushed = std::min(csvFlushed, timeOneWrite(dir.file("plain.csv"), csvBytes, true));
     }
@@ -218,7 +218,7 @@ int main()
     // --- the workbook export ---
     const auto xlsx = dir.file("data.xlsx");
     double workbookExport = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::filesystem::remove(xlsx);
         CExcelExport workbook(CExcelExport::kDownloadLayout, profile, prompter);
         const auto start = Clock::now();
@@ -231,7 +231,7 @@ int main()
         failed |= !workbook.WriteSheet(readings.string(), table, nullptr, {});
     }
     double workbookLibrary = 1e9;
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < rounds; ++round)
         workbookLibrary = std::min(workbookLibrary, timeLibraryAlone(table, dir.file("library.xlsx")));
 
     // --- Export Spectra of 1,000 readings ---
@@ -242,7 +242,7 @@ int main()
         return 1;
     const auto spectra = dir.file("spectra.csv");
     double spectraExport = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         std::filesystem::remove(spectra);
         const auto start = Clock::now();
         failed |= spectraDoc.ExportSpectra(spectra.string(), all, {}) != kExportDone;
@@ -250,7 +250,7 @@ int main()
     }
     const auto spectraBytes = readFileBytes(spectra);
     double spectraPlain = 1e9, spectraFlushed = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         spectraPlain = std::min(spectraPlain, timeOneWrite(dir.file("plain.txt"), spectraBytes, false));
         spectraFlushed = std::min(spectraFlushed, timeOneWrite(dir.file("plain.txt"), spectraBytes, true));
     }
@@ -263,8 +263,8 @@ int main()
     }
 
     std::printf("CSV: %d readings, %zu bytes; workbook: %zu cells, %ju bytes; spectra: %d readings, %zu bytes\n",
-                kReadings, csvBytes.size(), table.cells.size(),
-                static_cast<std::uintmax_t>(std::filesystem::file_size(xlsx)), kSpectraReadings, spectraBytes.size());
+                readingCount, csvBytes.size(), table.cells.size(),
+                static_cast<std::uintmax_t>(std::filesystem::file_size(xlsx)), spectraReadingCount, spectraBytes.size());
     std::printf("%-40s %12s %12s %7s\n", "", "baseline", "export", "ratio");
     bool within = printRow("CSV vs one flushed write (target 2)", csvFlushed, csvExport, 2.0);
     printRow("CSV vs one write", csvPlain, csvExport, 0);
@@ -272,5 +272,5 @@ int main()
     within &= printRow("workbook vs the library alone (target 1.5)", workbookLibrary, workbookExport, 1.5);
     within &= printRow("spectra vs one flushed write (target 2)", spectraFlushed, spectraExport, 2.0);
     printRow("spectra vs one write", spectraPlain, spectraExport, 0);
-    return within ? 0 : 2;
+    return bench::verdict(within);
 }

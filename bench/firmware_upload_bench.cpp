@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t kImageBytes = 340000;
 
 class Silent : public UploadObserver {
 public:
@@ -29,9 +28,11 @@ int main()
     const auto sim = bench::startAnalyzerOnTheLine(defaultScenario(AnalyzerGeneration::V5_0));
     if (!sim)
         return 1;
+    // Ten write frames of 34,000 bytes; one short one on a quick run.
+    const std::uint32_t imageBytes = bench::fullOrQuick<std::uint32_t>(340000, 5000);
     TempDir dir;
     const auto image = dir.file("sh4.tvl");
-    writeFileBytes(image, buildFirmwareImage({"SH4V", "5.01", 0x00200000, kImageBytes, 0x00200000, 7}));
+    writeFileBytes(image, buildFirmwareImage({"SH4V", "5.01", 0x00200000, imageBytes, 0x00200000, 7}));
 
     ScriptedPrompter prompter;
     CProgrammerPort port;
@@ -41,7 +42,7 @@ int main()
     // upload on this thread, as its window's event loop does.
     TestEventLoop loop(port.port());
     Silent silent;
-    CFirmwareUpload upload(port.port(), prompter, loop, silent);
+    CFirmwareUpload upload(port, prompter, loop, silent);
     const auto start = bench::Clock::now();
     upload.Start(image.string(), 60000);
     ok = ok && loop.runUntil(upload, [&upload] { return upload.finished(); }, std::chrono::minutes(5)) &&
@@ -51,5 +52,5 @@ int main()
     sim->stop();
     if (!ok || !prompter.prompts().empty())
         return bench::transferFailed("the SH4 upload", prompter);
-    return bench::reportLineShare("SH4 image upload", kImageBytes, seconds, 0.95) ? 0 : 2;
+    return bench::verdict(bench::reportLineShare("SH4 image upload", imageBytes, seconds, 0.95));
 }

@@ -12,14 +12,10 @@
 
 #include <string>
 
-namespace {
-
-constexpr int kAlloys = 250;
-
-} // namespace
-
 int main()
 {
+    // A library of 250 alloys; of ten on a quick run (an upload takes four or more).
+    const int alloys = bench::fullOrQuick(250, 10);
     const auto sim = bench::startAnalyzerOnTheLine(defaultScenario(AnalyzerGeneration::V5_0));
     if (!sim)
         return 1;
@@ -29,7 +25,7 @@ int main()
     CVDTlAlloyLibrary set(prompter);
     set.SetKind(LibraryKind::Normal);
     set.NewLibrary("Bench.alb");
-    for (int i = 0; i < kAlloys; ++i) {
+    for (int i = 0; i < alloys; ++i) {
         ALLOY_RECORD alloy = makeAlloy(formatText("Alloy %03d", i));
         alloy.elements[2] = {static_cast<std::int16_t>(i), static_cast<std::int16_t>(100 + i), 0};
         set.AddAlloy(alloy);
@@ -49,8 +45,8 @@ int main()
     sim->stop();
     if (!ok || !prompter.prompts().empty())
         return bench::transferFailed("the library transfer", prompter);
-    const std::size_t bytes = std::size_t{kAlloys} * ALLOY_RECORD_SIZE;
+    const std::size_t bytes = std::size_t(alloys) * ALLOY_RECORD_SIZE;
     bool within = bench::reportLineShare("library upload", bytes, up, 0.95);
     within &= bench::reportLineShare("library download", bytes, down, 0.95);
-    return within ? 0 : 2;
+    return bench::verdict(within);
 }

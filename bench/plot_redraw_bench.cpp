@@ -1,6 +1,7 @@
 // Redraw speed of a plot window: a full redraw of a 1920 × 1080 plot with 8 spectra of
 // 4000 channels, and a cursor move, under the offscreen platform. Targets: 16 ms and 2 ms.
 
+#include "bench_support.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "vdt/plot/plot_commands.h"
@@ -83,7 +84,7 @@ int main(int argc, char *argv[])
     }
     view.repaint();
 
-    const double full = medianMs(30, [&](int i) {
+    const double full = medianMs(bench::fullOrQuick(30, 2), [&](int i) {
         view.runCommand(i % 2 ? plotcmd::ID_ZOOM_IN : plotcmd::ID_ZOOM_OUT);
         view.repaint();
     });
@@ -92,7 +93,7 @@ int main(int argc, char *argv[])
     view.repaint();
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(900, 500));
     view.repaint();
-    const double cursor = medianMs(200, [&](int i) {
+    const double cursor = medianMs(bench::fullOrQuick(200, 2), [&](int i) {
         QKeyEvent key(QEvent::KeyPress, i % 2 ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
         QApplication::sendEvent(&view, &key);
         view.repaint();
@@ -104,5 +105,5 @@ int main(int argc, char *argv[])
                 kFullTargetMs, full < kFullTargetMs ? "" : "   OVER TARGET");
     std::printf("cursor move: %.3f ms (target: under %.0f ms)%s\n", cursor, kCursorTargetMs,
                 cursor < kCursorTargetMs ? "" : "   OVER TARGET");
-    return full < kFullTargetMs && cursor < kCursorTargetMs ? 0 : 2;
+    return bench::verdict(full < kFullTargetMs && cursor < kCursorTargetMs);
 }

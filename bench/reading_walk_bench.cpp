@@ -17,9 +17,7 @@
 
 namespace {
 
-constexpr int kReadings = 10000;
 constexpr std::size_t kChannels = 2048;
-constexpr int kRounds = 5;
 constexpr double kTarget = 1.5;
 
 using bench::Clock;
@@ -29,12 +27,14 @@ using bench::seconds;
 
 int main()
 {
+    const int readingCount = bench::fullOrQuick(10000, 200);
+    const int rounds = bench::fullOrQuick(5, 1);
     TempDir dir;
     const auto path = dir.file("bench.vdt");
     {
         std::mt19937 rng(42);
         ReadingFileBuilder file(5.0f);
-        for (int i = 0; i < kReadings; ++i) {
+        for (int i = 0; i < readingCount; ++i) {
             auto reading = sampleReading(static_cast<std::uint32_t>(i + 1));
             SyntheticSpectrum spectrum;
             spectrum.channels = bench::alloySpectrum(rng, kChannels);
@@ -92,14 +92,14 @@ int main()
                 return in.ok;
             });
         const double elapsed = seconds(Clock::now() - start);
-        if (result.stop != WalkStop::TableSignature || decoded != kReadings) {
+        if (result.stop != WalkStop::TableSignature || decoded != std::size_t(readingCount)) {
             std::fprintf(stderr, "walk stopped early: %s after %zu records\n", describeWalkStop(result.stop), result.records);
             failed = true;
         }
         return elapsed;
     };
 
-    for (int round = 0; round < kRounds && !failed; ++round) {
+    for (int round = 0; round < rounds && !failed; ++round) {
         hot.read = std::min(hot.read, timeRead());
         hot.walk = std::min(hot.walk, timeWalk());
         bench::dropCachedPages(path);
@@ -113,10 +113,10 @@ int main()
     }
 
     const double ratio = hot.walk / hot.read;
-    std::printf("file: %d readings, %zu bytes (checksum %.1f)\n", kReadings, fileSize, checksum);
+    std::printf("file: %d readings, %zu bytes (checksum %.1f)\n", readingCount, fileSize, checksum);
     std::printf("                       plain read   walk + decode   ratio\n");
     std::printf("from the disk         %8.2f ms     %8.2f ms    %6.2f\n", cold.read * 1e3, cold.walk * 1e3, cold.walk / cold.read);
     std::printf("from the page cache   %8.2f ms     %8.2f ms    %6.2f   (target: within %.1f)%s\n", hot.read * 1e3,
                 hot.walk * 1e3, ratio, kTarget, ratio <= kTarget ? "" : "   OVER TARGET");
-    return ratio <= kTarget ? 0 : 2;
+    return bench::verdict(ratio <= kTarget);
 }

@@ -21,12 +21,16 @@
 
 namespace bench {
 
-inline constexpr int kReportReadings = 10000;
+// 10,000 readings; 200 on a quick run.
+inline int reportReadings()
+{
+    return fullOrQuick(10000, 200);
+}
 inline constexpr std::size_t kReportChannels = 2048;
 
 inline void writeReportFile(const std::filesystem::path &path)
 {
-    writeAlloyReadingFile(path, kReportReadings, kReportChannels);
+    writeAlloyReadingFile(path, reportReadings(), kReportChannels);
 }
 
 // Qt on the offscreen platform unless another is asked for, and the "C" numbers the

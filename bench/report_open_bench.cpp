@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kReadings = bench::kReportReadings;
-constexpr int kRounds = 3;
+const int kReadings = bench::reportReadings();
+const int kRounds = bench::fullOrQuick(3, 1);
 constexpr double kTarget = 1.5;
 
 using bench::Clock;
@@ -97,5 +97,5 @@ int main(int argc, char *argv[])
     std::printf("from the page cache   %8.2f ms   %8.2f ms   %6.2f   (target: within %.1f)%s\n", hotRead * 1e3,
                 hotOpen * 1e3, ratio, kTarget, ratio <= kTarget ? "" : "   OVER TARGET");
     std::printf("of which the rows alone (no window): %.2f ms\n", hotRows * 1e3);
-    return ratio <= kTarget ? 0 : 2;
+    return bench::verdict(ratio <= kTarget);
 }

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kReadings = 10000;
-constexpr int kRounds = 3;
+const int kReadings = bench::fullOrQuick(10000, 200);
+const int kRounds = bench::fullOrQuick(3, 1);
 constexpr double kTargetPercent = 10.0;
 
 using bench::Clock;
@@ -108,5 +108,5 @@ int main(int argc, char *argv[])
     const double share = 100.0 * layout / whole;
     std::printf("layout share   %9.1f %% (target: under %.0f %%)%s\n", share, kTargetPercent,
                 share < kTargetPercent ? "" : "   OVER TARGET");
-    return share < kTargetPercent ? 0 : 2;
+    return bench::verdict(share < kTargetPercent);
 }

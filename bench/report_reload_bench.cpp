@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+const int kRounds = bench::fullOrQuick(7, 1);
 constexpr double kTarget = 1.3;
 
 using bench::Clock;
@@ -41,8 +41,8 @@ int main(int argc, char *argv[])
 
     bool failed = false;
     auto check = [&](CReportView *view, const char *what) {
-        if (view->model()->rowCount() != bench::kReportReadings || !prompter.prompts().empty()) {
-            std::fprintf(stderr, "%s did not leave %d rows\n", what, bench::kReportReadings);
+        if (view->model()->rowCount() != bench::reportReadings() || !prompter.prompts().empty()) {
+            std::fprintf(stderr, "%s did not leave %d rows\n", what, bench::reportReadings());
             failed = true;
         }
     };
@@ -92,11 +92,11 @@ int main(int argc, char *argv[])
     if (failed)
         return 1;
 
-    std::printf("report of %d readings, best of %d rounds\n", bench::kReportReadings, kRounds);
+    std::printf("report of %d readings, best of %d rounds\n", bench::reportReadings(), kRounds);
     std::printf("                 open report   unhide column   customize report\n");
     std::printf("time            %8.2f ms     %8.2f ms       %8.2f ms\n", open * 1e3, unhide * 1e3, customize * 1e3);
     const bool within = unhide / open <= kTarget && customize / open <= kTarget;
     std::printf("ratio to open                  %8.2f         %8.2f     (target: within %.1f)%s\n", unhide / open,
                 customize / open, kTarget, within ? "" : "   OVER TARGET");
-    return within ? 0 : 2;
+    return bench::verdict(within);
 }

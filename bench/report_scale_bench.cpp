@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int kSmallReadings = bench::kReportReadings;
-constexpr int kLargeReadings = 100000;
-constexpr int kRounds = 2;
+const int kSmallReadings = bench::reportReadings();
+const int kLargeReadings = bench::fullOrQuick(100000, 2000);
+const int kRounds = bench::fullOrQuick(2, 1);
 constexpr double kTarget = 12.0;
 constexpr const char *kSortColumn = "Fe";
 constexpr const char *kMeasureArgument = "--measure";
@@ -129,5 +129,5 @@ int main(int argc, char *argv[])
     }
     const bool time = printRatio("time, 100,000 : 10,000", largeFigures.seconds / smallFigures.seconds);
     const bool memory = printRatio("memory, 100,000 : 10,000", double(largeFigures.peakKiB) / double(smallFigures.peakKiB));
-    return time && memory ? 0 : 2;
+    return bench::verdict(time && memory);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+const int kRounds = bench::fullOrQuick(3, 1);
 constexpr double kFirstSortTarget = 5.0;
 constexpr double kSecondSortTarget = 1.5;
 constexpr const char *kSortColumn = "Fe";
@@ -71,8 +71,8 @@ int main(int argc, char *argv[])
         CReportView *view = frames.size() == 1 ? frames[0]->view() : nullptr;
         const auto &headers = view ? view->list().columnHeaders() : std::vector<std::string>{};
         const auto found = std::find(headers.begin(), headers.end(), kSortColumn);
-        if (!view || view->model()->rowCount() != bench::kReportReadings || found == headers.end()) {
-            std::fprintf(stderr, "the report did not open with %d rows and a column %s\n", bench::kReportReadings,
+        if (!view || view->model()->rowCount() != bench::reportReadings() || found == headers.end()) {
+            std::fprintf(stderr, "the report did not open with %d rows and a column %s\n", bench::reportReadings(),
                          kSortColumn);
             return 1;
         }
@@ -93,11 +93,11 @@ int main(int argc, char *argv[])
     if (failed)
         return 1;
 
-    std::printf("file: %d readings, %ju bytes; sorted by %s\n", bench::kReportReadings,
+    std::printf("file: %d readings, %ju bytes; sorted by %s\n", bench::reportReadings(),
                 static_cast<std::uintmax_t>(fileSize), kSortColumn);
     std::printf("%-14s %8.2f ms   (from the page cache)\n", "plain read", read * 1e3);
     std::printf("%-14s %11s   %6s\n", "", "", "ratio");
     const bool first = printAgainstRead("first sort", firstSort, read, kFirstSortTarget);
     const bool second = printAgainstRead("second sort", secondSort, read, kSecondSortTarget);
-    return first && second ? 0 : 2;
+    return bench::verdict(first && second);
 }

@@ -24,17 +24,21 @@ constexpr std::uint8_t kDataFieldArea = 5;
 constexpr std::uint8_t kUsersArea = 10;
 constexpr char kKey[] = "Bench-Key";
 
-// Ten modes of three fields with a hundred entries each: about 97 KB of image.
+// Ten modes of three fields with a hundred entries each: about 97 KB of image (one mode of
+// one field with five entries on a quick run).
 SimDataFieldSpec plantSpec()
 {
     SimDataFieldSpec spec;
     spec.name = "Plant.vdf";
-    for (int m = 0; m < 10; ++m) {
+    const int modes = bench::fullOrQuick(10, 1);
+    const int fields = bench::fullOrQuick(3, 1);
+    const int entries = bench::fullOrQuick(100, 5);
+    for (int m = 0; m < modes; ++m) {
         SimDataFieldSpec::Mode mode{"Mode" + std::to_string(m), 1, {}};
-        for (int f = 0; f < 3; ++f) {
+        for (int f = 0; f < fields; ++f) {
             SimDataFieldSpec::Field field;
             field.name = "Field" + std::to_string(f);
-            for (int e = 0; e < 100; ++e)
+            for (int e = 0; e < entries; ++e)
                 field.entries.push_back("Entry " + std::to_string(m) + "-" + std::to_string(f) + "-" + std::to_string(e));
             mode.fields.push_back(std::move(field));
         }
@@ -95,7 +99,7 @@ int main()
     CUserDoc shift(prompter);
     shift.OnNewDocument({kKey, false});
     shift.SetTitle("Bench.vdu");
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0, users = bench::fullOrQuick(100, 5); i < users; ++i) {
         USER_INFO user;
         user.name = "user" + std::to_string(i);
         user.password = std::to_string(1000 + i);
@@ -116,5 +120,5 @@ int main()
     within &= bench::reportLineShare("data-field upload", fieldsImage.size(), fieldsUp, 0.95);
     within &= bench::reportLineShare("users upload", usersBytes, usersUp, 0.9);
     within &= bench::reportLineShare("users download", usersBytes, usersDown, 0.9);
-    return within ? 0 : 2;
+    return bench::verdict(within);
 }

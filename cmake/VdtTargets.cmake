@@ -53,12 +53,13 @@ function(vdt_model_tests name folder)
         PROPERTIES ENVIRONMENT "VDT_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
 
-# vdt_gui_tests(<folder> [ON_X_SERVER] [DEPENDS <libs>...]): one QtTest program for each
-# *_test.cpp in the folder, its settings in a private folder, run under the offscreen
-# platform; with ON_X_SERVER on an X server of its own instead, so that its keys come through
-# the window system (skipped where the machine has no Xvfb).
+# vdt_gui_tests(<folder> [ON_X_SERVER [WITH_WINDOW_MANAGER]] [DEPENDS <libs>...]): one QtTest
+# program for each *_test.cpp in the folder, its settings in a private folder, run under the
+# offscreen platform; with ON_X_SERVER on an X server of its own instead, so that its keys
+# come through the window system, and WITH_WINDOW_MANAGER with a window manager on it
+# (skipped where the machine has no Xvfb, or no window manager when one is asked for).
 function(vdt_gui_tests folder)
-    cmake_parse_arguments(ARG "ON_X_SERVER" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "ON_X_SERVER;WITH_WINDOW_MANAGER" "" "DEPENDS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${folder}/*_test.cpp)
     foreach(source ${sources})
         get_filename_component(stem ${source} NAME_WE)
@@ -69,7 +70,12 @@ function(vdt_gui_tests folder)
         set(environment "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-tmp/${name}/config"
                         "VDT_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp/${name}" "ASAN_OPTIONS=detect_leaks=0")
         if(ARG_ON_X_SERVER)
-            add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-on-private-display $<TARGET_FILE:${name}>)
+            set(manager "")
+            if(ARG_WITH_WINDOW_MANAGER)
+                set(manager --window-manager)
+            endif()
+            add_test(NAME ${name}
+                     COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-on-private-display ${manager} $<TARGET_FILE:${name}>)
             set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
         else()
             add_test(NAME ${name} COMMAND ${name})

@@ -193,6 +193,7 @@ struct AnalyzerSim::Impl {
     int copyGapMs = 0;                                // under m_stateMutex
     std::uint8_t delayedCommand = 0;                  // under m_stateMutex
     int replyDelayMs = 0;                             // under m_stateMutex
+    int finishDelayMs = 0;                            // under m_stateMutex
     // Frames that go out at their time while the analyzer answers on (copies of replies,
     // noise), in the order due (the simulator's thread only).
     struct Timed {
@@ -344,6 +345,12 @@ void AnalyzerSim::setReplyDelay(std::uint8_t command, int delayMs)
     std::lock_guard lock(m_stateMutex);
     m_impl->delayedCommand = command;
     m_impl->replyDelayMs = std::max(0, delayMs);
+}
+
+void AnalyzerSim::setFinishDelay(int delayMs)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_impl->finishDelayMs = std::max(0, delayMs);
 }
 
 void AnalyzerSim::clearFaults()
@@ -589,8 +596,13 @@ void AnalyzerSim::run()
             copyGapMs = impl.copyGapMs;
             if (impl.delayedCommand == 0 || impl.delayedCommand == code)
                 replyDelayMs = impl.replyDelayMs;
+            if (impl.finishDelayMs > 0 && code == R_REPROGRAM && frame.size() > kFrameBodyOffset &&
+                frame[kFrameBodyOffset] == R_REPROGRAM_FINISH)
+                replyDelayMs = impl.finishDelayMs;
             for (auto it = impl.faults.begin(); it != impl.faults.end(); ++it) {
                 if (it->command != 0 && it->command != code)
+                    continue;
+                if (it->param >= 0 && (frame.size() <= 6 || frame[6] != it->param))
                     continue;
                 if (it->after > 0) {
                     --it->after;

@@ -59,8 +59,10 @@ enum class SimFaultKind {
                      // first, the R_FAIL delayMs after it
 };
 
-// A fault applies to the next `times` requests whose command is `command` (0 = any), once
-// `after` such requests have passed it untouched (a fault on the n-th frame of a command).
+// A fault applies to the next `times` requests whose command is `command` (0 = any) and
+// whose first parameter byte is `param` (-1 = any: R_REMOTE_CONTROL's '0' is the release),
+// once `after` such requests have passed it untouched (a fault on the n-th frame of a
+// command).
 // Faults are used in the order they were injected; one request meets at most one fault.
 // Every fault except BadChecksum keeps the checksum consistent with the bytes sent, so
 // that each fault shows only itself.
@@ -71,6 +73,7 @@ struct SimFault {
     std::uint8_t command = 0;
     std::uint32_t value = 0;
     int after = 0;
+    int param = -1;
 };
 
 struct SimLogEntry {
@@ -133,6 +136,10 @@ public:
     // request came (an analyzer that takes its time); the analyzer acts on one request at a
     // time, so requests that come meanwhile wait their turn. Faults apply after the delay.
     void setReplyDelay(std::uint8_t command, int delayMs);
+    // Every firmware finish frame (R_REPROGRAM_FINISH) from now on is answered delayMs after
+    // it came, in place of the reply delay: a flash commit slower than the erase and the
+    // writes. 0: as any other frame of its command.
+    void setFinishDelay(int delayMs);
     void clearFaults();
     std::size_t pendingFaults() const;
 

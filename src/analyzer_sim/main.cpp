@@ -50,12 +50,18 @@ void usage(std::FILE *out)
                "                            and the answer comes again 50 ms later\n"
                "  --programming-delay MS    every erase, write and finish frame is answered MS ms\n"
                "                            after it came, one frame at a time\n"
+               "  --finish-delay MS         every finish frame is answered MS ms after it came,\n"
+               "                            in place of --programming-delay (a slow commit)\n"
                "  --lost-write N            write frame N of the next upload is dropped, not\n"
                "                            acted on, and a noise reply comes in place of its\n"
                "                            answer\n"
                "  --stray-before-fail N     write frame N of the next upload is refused: a noise\n"
                "                            reply comes first, its R_FAIL 50 ms later\n"
                "  (write frame N is the N-th frame after the erase, counted as they come)\n"
+               "\n"
+               "Misbehaviours for the remote control:\n"
+               "  --late-release MS         every release of remote operation is answered MS ms\n"
+               "                            late; the frames that come meanwhile wait\n"
                "\n"
                "The first line of output is the device path to open. What the analyzer is\n"
                "programmed with is told on the error output as each upload finishes.\n",
@@ -150,6 +156,7 @@ int main(int argc, char **argv)
     std::vector<SimFault> faults;
     bool noiseBeforeCheck = false;
     int programmingDelayMs = 0;
+    int finishDelayMs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char *name) -> const char * {
@@ -185,13 +192,13 @@ int main(int argc, char **argv)
             }
         } else if (arg == "--noise-before-check") {
             noiseBeforeCheck = true;
-        } else if (arg == "--programming-delay") {
+        } else if (arg == "--programming-delay" || arg == "--finish-delay") {
             long ms = 0;
-            if (!parseNumber(value("--programming-delay"), 0, 60000, ms)) {
-                std::fprintf(stderr, "analyzer-sim: --programming-delay needs MS (0 to 60000)\n");
+            if (!parseNumber(value(arg.c_str()), 0, 60000, ms)) {
+                std::fprintf(stderr, "analyzer-sim: %s needs MS (0 to 60000)\n", arg.c_str());
                 return 2;
             }
-            programmingDelayMs = int(ms);
+            (arg == "--finish-delay" ? finishDelayMs : programmingDelayMs) = int(ms);
         } else if (const auto *misbehaviour = std::find_if(std::begin(kMisbehaviours), std::end(kMisbehaviours),
                                                            [&](const auto &m) { return arg == m.option; });
                    misbehaviour != std::end(kMisbehaviours)) {
@@ -208,6 +215,19 @@ int main(int argc, char **argv)
             // The erase is the first frame of its command: write N comes after N of them.
             fault.after = misbehaviour->numberIsFrame ? int(number) : 0;
             fault.delayMs = misbehaviour->numberIsFrame ? kMisbehaviourGapMs : int(number);
+            faults.push_back(fault);
+        } else if (arg == "--late-release") {
+            long ms = 0;
+            if (!parseNumber(value("--late-release"), 0, 60000, ms)) {
+                std::fprintf(stderr, "analyzer-sim: --late-release needs MS (0 to 60000)\n");
+                return 2;
+            }
+            SimFault fault;
+            fault.kind = SimFaultKind::LateReply;
+            fault.times = std::numeric_limits<int>::max();
+            fault.delayMs = int(ms);
+            fault.command = R_REMOTE_CONTROL;
+            fault.param = '0';   // the release; the requests are answered at once
             faults.push_back(fault);
         } else if (arg == "--demo-firmware") {
             const std::string folder = value("--demo-firmware");
@@ -258,6 +278,7 @@ int main(int argc, char **argv)
     sim.setSequenceMode(sequenceMode, sequenceValue);
     sim.setReplyCopies(copies, copyGapMs);
     sim.setReplyDelay(R_REPROGRAM, programmingDelayMs);
+    sim.setFinishDelay(finishDelayMs);
     // The noise before every check comes after the first check's own misbehaviour.
     for (const SimFault &fault : faults)
         sim.injectFault(fault);

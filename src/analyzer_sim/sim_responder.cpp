@@ -98,6 +98,13 @@ int fixedParamSize(std::uint8_t command)
     }
 }
 
+// The frames that act as the analyzer's user would: keys, touches and text, measurements.
+bool takesRemoteInput(std::uint8_t command)
+{
+    return command == R_REMOTE_STATE || command == R_START_MEASUREMENT || command == R_STOP_MEASUREMENT ||
+           command == R_START_BATCH;
+}
+
 void appendListBlocks(ByteWriter &w, const SimState &state)
 {
     w.bytes(state.analyzerInfo);
@@ -557,6 +564,8 @@ SimAnswer answerRequest(SimState &state, std::span<const std::uint8_t> frame)
     if (params >= 0 && req.params.size() != std::size_t(params))
         return fail(req, formatText("command 0x%02X with %zu parameter bytes, expected %d", req.command,
                                     req.params.size(), params));
+    if (takesRemoteInput(req.command) && !state.remote.remoteOn && state.remote.refuseOutsideRemote)
+        return fail(req, "not in remote operation");
 
     switch (req.command) {
     case R_CONNECTION_STATUS:

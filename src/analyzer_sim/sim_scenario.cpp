@@ -288,6 +288,7 @@ private:
             return true;
         JsonObjectReader p(*remote, "remote", m_status);
         if (!p.readBool("acceptRemote", state.remote.acceptRemote) ||
+            !p.readBool("refuseOutsideRemote", state.remote.refuseOutsideRemote) ||
             !p.readSmall("screenStatus", state.remote.screenStatus, 0, 0xFFFF) ||
             !p.readSmall("displayFlags", state.remote.displayFlags, 0, 255) ||
             !p.readBool("plainScreens", state.remote.plainScreens) ||

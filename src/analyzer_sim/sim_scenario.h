@@ -37,8 +37,9 @@
 //                                     | "counts": [...]}],
 //                        "body" (bytes: the body exactly as sent, for bad readings)}]
 //   "firmwareParts"     [{"name" TIX|SH4|FPGA, "lowest", "highest"}]
-//   "remote"            {"acceptRemote", "screenStatus", "displayFlags", "screen" (bytes),
-//                        "statusScript": [words], "plainScreens", "refreshMs"}
+//   "remote"            {"acceptRemote", "refuseOutsideRemote", "screenStatus", "displayFlags",
+//                        "screen" (bytes), "statusScript": [words], "plainScreens",
+//                        "refreshMs"}
 //
 // Addresses may be numbers or texts such as "0xF60000". Bytes are a hexadecimal text
 // ("43 52 41 42") or {"size", "fill", "hex", "text", "set": [{"at", "hex" | "text" | "u8" |

@@ -79,6 +79,10 @@ struct SimFirmwarePart {
 struct SimRemoteState {
     bool acceptRemote = true;          // answer the '%' request with R_SUCCESS
     bool remoteOn = false;             // accepted and not yet released with '0'
+    // Outside remote operation, refuse keys, touches, text, measurements and batches with
+    // R_FAIL (a state frame's refusal is the short status reply), as the instrument does;
+    // else take them as it does in remote operation, only without screens.
+    bool refuseOutsideRemote = false;
     bool measuring = false;
     std::uint8_t lastStartParameter = 0;
     std::uint16_t batchCount = 0;

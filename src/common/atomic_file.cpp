@@ -1,6 +1,7 @@
 #include "common/atomic_file.h"
 
 #include "common/file_messages.h"
+#include "common/file_rights.h"
 #include "common/paths.h"
 #include "common/read_only_file.h"
 #include "common/text.h"
@@ -10,12 +11,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -24,12 +21,23 @@ namespace {
 constexpr int kMaxLinksFollowed = 40;
 // What mkstemp replaces with a unique text.
 constexpr const char *kUniqueSuffix = ".XXXXXX";
-// Numbered names tried for the copy a rewrite in place keeps beside one file.
-constexpr int kMaxKeptCopyNames = 99;
+// Numbered names a safety copy may take beside one file.
+constexpr int kMaxSafetyCopies = 99;
+// The block a rewrite in place copies from the holder at a time.
+constexpr std::size_t kCopyBlockBytes = 1 << 20;
+// The errno of a commit stopped by another program's write; changedMeanwhile() tells it.
+constexpr int kChangedMeanwhileError = ESTALE;
 
 std::filesystem::path folderOf(const std::filesystem::path &file)
 {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+std::filesystem::path temporaryFolder()
+{
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : folder;
 }
 
 std::size_t longestNameIn(const std::filesystem::path &folder)
@@ -50,7 +58,7 @@ std::string cutToBytes(const std::string &text, std::size_t bytes)
 }
 
 // prefix + name + suffix in the folder, the name shortened so that the whole is a name the
-// folder takes: a file whose own name is near the longest allowed still gets its temporary.
+// folder takes: a file whose own name is near the longest allowed still gets its holder.
 std::filesystem::path nameThatFits(const std::filesystem::path &folder, const std::string &prefix,
                                    const std::string &name, const std::string &suffix)
 {
@@ -60,13 +68,24 @@ std::filesystem::path nameThatFits(const std::filesystem::path &folder, const st
 }
 
 // "run.vdt" becomes "run (being saved).vdt", then "run (being saved 2).vdt", ...
-std::filesystem::path keptCopyName(const std::filesystem::path &folder, const std::filesystem::path &target, int n)
+std::filesystem::path safetyCopyName(const std::filesystem::path &folder, const std::filesystem::path &target, int n)
 {
     const std::string mark = n == 1 ? " (being saved)" : " (being saved " + std::to_string(n) + ")";
     const std::string extension = target.extension().string();
     if (mark.size() + extension.size() < longestNameIn(folder))
         return nameThatFits(folder, "", target.stem().string(), mark + extension);
     return nameThatFits(folder, "", target.filename().string(), mark);
+}
+
+// The number of the newest safety copy of the target in the folder; 0 when there is none.
+int newestSafetyCopyIn(const std::filesystem::path &folder, const std::filesystem::path &target)
+{
+    int newest = 0;
+    struct stat st {};
+    for (int n = 1; n <= kMaxSafetyCopies; ++n)
+        if (::lstat(safetyCopyName(folder, target, n).c_str(), &st) == 0)
+            newest = n;
+    return newest;
 }
 
 // Puts a folder's entries on the disk, so that a name just given survives a power cut. 0,
@@ -82,131 +101,50 @@ int syncFolder(const std::filesystem::path &folder)
     return error;
 }
 
-// Reads a list or a value of extended attributes through `get` (a listxattr or getxattr
-// call), growing the buffer while another program grows what is read. 0 or the errno.
-int readAttributeBytes(const std::function<ssize_t(char *, std::size_t)> &get, std::vector<char> &bytes)
+bool isSameInode(const struct stat &a, const struct stat &b)
 {
-    for (;;) {
-        const ssize_t size = get(nullptr, 0);
-        if (size < 0)
-            return errno;
-        bytes.resize(static_cast<std::size_t>(size));
-        if (size == 0)
-            return 0;
-        const ssize_t got = get(bytes.data(), bytes.size());
-        if (got >= 0) {
-            bytes.resize(static_cast<std::size_t>(got));
-            return 0;
-        }
-        if (errno != ERANGE)
-            return errno;
-    }
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The names of a file's extended attributes (its ACL is one: system.posix_acl_access);
-// none on a file system that keeps none. 0 or the errno.
-int attributeNames(const std::function<ssize_t(char *, std::size_t)> &list, std::vector<std::string> &names)
+// The system's rule for links in a world-writable sticky folder (like /tmp), where any
+// account may plant one: such a link is followed only when it belongs to the one who
+// follows it or to the folder's owner.
+bool mayFollow(const std::filesystem::path &link, const struct stat &linkStatus)
 {
-    names.clear();
-    std::vector<char> bytes;
-    if (const int error = readAttributeBytes(list, bytes))
-        return error == ENOTSUP ? 0 : error;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::string name(bytes.data() + at, ::strnlen(bytes.data() + at, bytes.size() - at));
-        at += name.size() + 1;
-        if (!name.empty())
-            names.push_back(name);
-    }
-    return 0;
+    if (linkStatus.st_uid == ::geteuid())
+        return true;
+    struct stat folder {};
+    if (::stat(folderOf(link).c_str(), &folder) != 0)
+        return true;
+    const bool stickyForEveryone = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !stickyForEveryone || folder.st_uid == linkStatus.st_uid;
 }
 
-// Gives the new file at fd the owner, the group and the extended attributes (the ACL
-// among them) the file `from` has: 0, or the errno of what it could not give. Only root
-// may give a file to another owner, and a user only a group of their own; an attribute
-// may be refused too (one of the system's own).
-int takeOverOwnerAndAttributes(int fd, const std::filesystem::path &from, const struct stat &old)
+// A new file "FOLDER/.NAME.XXXXXX" for this user only, open for reading and writing and
+// closed on exec; its descriptor and name, or -1 with errno set.
+int makeHiddenFile(const std::filesystem::path &folder, const std::filesystem::path &target,
+                   std::filesystem::path &name)
 {
-    struct stat mine {};
-    if (::fstat(fd, &mine) != 0)
-        return errno;
-    if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
-        const uid_t owner = mine.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1);
-        const gid_t group = mine.st_gid != old.st_gid ? old.st_gid : static_cast<gid_t>(-1);
-        if (::fchown(fd, owner, group) != 0)
-            return errno;
-    }
-    std::vector<std::string> wanted, present;
-    if (const int error = attributeNames(
-            [&](char *list, std::size_t size) { return ::listxattr(from.c_str(), list, size); }, wanted))
-        return error;
-    if (const int error =
-            attributeNames([&](char *list, std::size_t size) { return ::flistxattr(fd, list, size); }, present))
-        return error;
-    // An ACL the new file took from its folder's default is not the old file's.
-    for (const auto &name : present)
-        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && ::fremovexattr(fd, name.c_str()) != 0)
-            return errno;
-    std::vector<char> value;
-    for (const auto &name : wanted) {
-        const int error = readAttributeBytes(
-            [&](char *bytes, std::size_t size) { return ::getxattr(from.c_str(), name.c_str(), bytes, size); },
-            value);
-        if (error == ENODATA)
-            continue; // removed since it was listed
-        if (error != 0)
-            return error;
-        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
-            return errno;
-    }
-    return 0;
+    std::string pattern = nameThatFits(folder, ".", target.filename().string(), kUniqueSuffix).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0)
+        name = pattern;
+    return fd;
 }
 
-// A rename over the target that the folder refuses while the file itself may be written:
-// another user's file in a sticky folder, a file mounted over its name.
-bool isRefusedRename(int error)
+std::string byDescriptor(int fd)
 {
-    return error == EPERM || error == EACCES || error == EBUSY;
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Writes the bytes whole into a new file named after the target, beside it where its folder
-// takes a new file (with `modeBeside`), else in the system's temporary folder (for this
-// user only), and puts it on the disk: what a crash during a rewrite in place leaves
-// whole. Its path, or empty with errno set.
-std::filesystem::path keepWholeCopy(std::span<const std::uint8_t> bytes, const std::filesystem::path &target,
-                                    mode_t modeBeside)
+// Gives the open file a further name, never replacing one: by its descriptor, so it is
+// this very file whatever another program did to its other names. 0, EEXIST when the name
+// is taken, or the errno (no /proc, a file system without hard links).
+int linkOpenFile(int fd, const std::filesystem::path &name)
 {
-    std::error_code ec;
-    std::filesystem::path temporaryFolder = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        temporaryFolder = "/tmp";
-    const std::pair<std::filesystem::path, mode_t> places[] = {{folderOf(target), modeBeside},
-                                                               {temporaryFolder, 0600}};
-    int error = 0;
-    for (const auto &[folder, mode] : places) {
-        for (int n = 1; n <= kMaxKeptCopyNames; ++n) {
-            const std::filesystem::path copy = keptCopyName(folder, target, n);
-            const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd < 0) {
-                error = errno;
-                if (error == EEXIST)
-                    continue;
-                break;
-            }
-            error = writeAllAt(fd, 0, bytes);
-            if (error == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
-                error = errno;
-            if (::close(fd) != 0 && error == 0)
-                error = errno;
-            if (error == 0)
-                error = syncFolder(folder);
-            if (error == 0)
-                return copy;
-            ::unlink(copy.c_str());
-            break;
-        }
-    }
-    errno = error;
-    return {};
+    if (::linkat(AT_FDCWD, byDescriptor(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
 }
 
 // This process may write the file (its effective ids, as open() would judge); errno says
@@ -233,34 +171,95 @@ void putBack(int fd, const struct stat &before)
         ::futimens(fd, times);
     }
 }
+
+// A rename over the target that the folder refuses while the file itself may be written:
+// another user's file in a sticky folder, a file mounted over its name.
+bool isRefusedRename(int error)
+{
+    return error == EPERM || error == EACCES || error == EBUSY;
+}
+
+// Copies `size` bytes from the start of one open file to the start of another; 0 or the
+// errno of the failure.
+int copyContents(int from, int to, std::uint64_t size)
+{
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, kCopyBlockBytes)));
+    for (std::uint64_t done = 0; done < size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, block.size()));
+        const ssize_t got = ::pread(from, block.data(), want, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return EIO; // the holder is shorter than it was a moment ago
+        if (const int error = writeAllAt(to, done, {block.data(), static_cast<std::size_t>(got)}))
+            return error;
+        done += static_cast<std::uint64_t>(got);
+    }
+    return 0;
+}
 } // namespace
+
+int resolveSymlinks(const std::filesystem::path &path, std::filesystem::path &resolved)
+{
+    resolved = path;
+    for (int i = 0; i < kMaxLinksFollowed; ++i) {
+        struct stat link {};
+        if (::lstat(resolved.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return 0;
+        if (!mayFollow(resolved, link))
+            return EACCES;
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(resolved, ec);
+        if (ec)
+            return ec.value();
+        resolved = next.is_absolute() ? next : resolved.parent_path() / next;
+    }
+    return ELOOP;
+}
 
 std::filesystem::path followSymlinks(const std::filesystem::path &path)
 {
-    std::filesystem::path current = path;
-    for (int i = 0; i < kMaxLinksFollowed; ++i) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(current, ec))
-            return current;
-        const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
-        if (ec)
-            return current;
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return path;
+    std::filesystem::path resolved;
+    resolveSymlinks(path, resolved);
+    return resolved;
 }
 
-AtomicFile::AtomicFile(std::filesystem::path target) : m_target(followSymlinks(target)) {}
+AtomicFile::AtomicFile(std::filesystem::path target) : m_givenPath(std::move(target))
+{
+    resolveSymlinks(m_givenPath, m_target);
+}
 
 AtomicFile::~AtomicFile()
 {
     discard();
 }
 
-bool AtomicFile::fail()
+bool AtomicFile::failed(int error)
 {
-    m_errorCode = errno;
-    m_error = std::strerror(errno);
+    m_errorCode = error;
+    m_error = std::strerror(error);
+    return false;
+}
+
+bool AtomicFile::fail(int error)
+{
+    failed(error);
+    discard();
+    return false;
+}
+
+bool AtomicFile::failHolder(int error, const std::filesystem::path &holderFolder)
+{
+    failed(error);
+    // Only a file written in place has its holder apart: there the holder is the safety
+    // copy, and its place, not the file, is what failed. A file size limit holds for the
+    // file as well.
+    if (!m_holderBeside && error != EFBIG && error != EIO)
+        m_error = formatText(msg::kNoPlaceForSafetyCopy, std::strerror(error),
+                             pathForMessage(folderOf(m_target).string()).c_str(),
+                             pathForMessage(holderFolder.string()).c_str());
     discard();
     return false;
 }
@@ -272,58 +271,56 @@ bool AtomicFile::open()
     m_errorCode = 0;
     m_size = 0;
     m_writeBackFrom = 0;
-    // followSymlinks stops at a link only where the links never end (a loop): a new file
-    // there would replace the link.
-    struct stat link {};
-    if (::lstat(m_target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        struct stat ignored {};
-        if (::stat(m_target.c_str(), &ignored) == 0)
-            errno = ELOOP;
-        return failed(errno);
-    }
+    m_changedMeanwhile = false;
+    m_renameRefused = false;
+    // Links are followed again: one may have been put at the name since.
+    if (const int error = resolveSymlinks(m_givenPath, m_target))
+        return failed(error);
     struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
-    const bool replacesFile = exists && S_ISREG(existing.st_mode);
     // A file the user may not write stays as it is, even where the folder would let a new
     // file take its name.
-    if (replacesFile && !mayWrite(m_target))
+    if (exists && S_ISREG(existing.st_mode) && !mayWrite(m_target))
         return failed(errno);
-    if (exists && existing.st_nlink > 1) {
-        m_inPlace = true;
-        m_open = true;
-        return true;
-    }
-    std::string name = nameThatFits(folderOf(m_target), ".", m_target.filename().string(), kUniqueSuffix).string();
-    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (m_fd < 0) {
-        const int error = errno;
-        if (replacesFile) {
-            m_inPlace = true;
-            m_open = true;
-            return true;
-        }
-        return failed(error);
-    }
-    m_tempPath = name;
-    // A new file the saver cannot give the old one's owner, group, ACL or attributes (the
-    // saver is not the owner, or not in the file's group) would take them from the people
-    // who share the file: it is written in place instead, which keeps them all.
-    if (replacesFile && takeOverOwnerAndAttributes(m_fd, m_target, existing) != 0) {
-        ::close(m_fd);
-        m_fd = -1;
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
-        m_inPlace = true;
-    }
+    if (exists)
+        m_openedAs = fileIdentityOf(m_target.string());
+    else
+        m_openedAs.reset();
+    if (!makeHolder(exists ? &existing : nullptr))
+        return false;
+    m_way = chooseWay(exists ? &existing : nullptr, false);
     m_open = true;
     return true;
 }
 
-bool AtomicFile::failed(int error)
+bool AtomicFile::makeHolder(const struct stat *existing)
 {
-    m_errorCode = error;
-    m_error = std::strerror(error);
-    return false;
+    m_holderBeside = true;
+    m_fd = makeHiddenFile(folderOf(m_target), m_target, m_holderPath);
+    if (m_fd >= 0)
+        return true;
+    const int besideError = errno;
+    if (!existing || !S_ISREG(existing->st_mode))
+        return failed(besideError);
+    // A file that can only be written in place: the holder, which becomes its safety copy,
+    // goes where this user may make a file.
+    m_holderBeside = false;
+    const std::filesystem::path elsewhere = temporaryFolder();
+    m_fd = makeHiddenFile(elsewhere, m_target, m_holderPath);
+    return m_fd >= 0 || failHolder(errno, elsewhere);
+}
+
+AtomicFile::Way AtomicFile::chooseWay(const struct stat *existing, bool final)
+{
+    if (!existing || !S_ISREG(existing->st_mode))
+        return Way::Rename;
+    if (!m_holderBeside || m_renameRefused || existing->st_nlink > 1)
+        return Way::InPlace;
+    // A holder the saver cannot give the old file's owner, group, ACL or attributes (the
+    // saver is not the owner, or not in the file's group) would take them from the people
+    // who share the file: it is written in place instead, which keeps them all.
+    const RightsTaken rights = final ? RightsTaken::All : RightsTaken::AllButAcl;
+    return takeOverOwnerAndAttributes(m_fd, m_target, *existing, rights) == 0 ? Way::Rename : Way::InPlace;
 }
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes)
@@ -337,24 +334,42 @@ bool AtomicFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byt
         m_error = "file not open";
         return false;
     }
-    if (m_inPlace) {
-        if (offset + bytes.size() > m_image.size())
-            m_image.resize(static_cast<std::size_t>(offset + bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), m_image.begin() + static_cast<std::ptrdiff_t>(offset));
-        m_size = std::max<std::uint64_t>(m_size, offset + bytes.size());
-        return true;
-    }
     if (const int error = writeAllAt(m_fd, offset, bytes)) {
-        errno = error;
-        return fail();
+        if ((error == ENOSPC || error == EDQUOT) && moveHolderApart())
+            return writeAt(offset, bytes);
+        return failHolder(error, folderOf(m_holderPath));
     }
     m_size = std::max<std::uint64_t>(m_size, offset + bytes.size());
     return true;
 }
 
+bool AtomicFile::moveHolderApart()
+{
+    struct stat existing {}, held {};
+    if (!m_holderBeside || !m_openedAs || ::stat(m_target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)
+        || ::fstat(m_fd, &held) != 0)
+        return false;
+    std::filesystem::path name;
+    const int fd = makeHiddenFile(temporaryFolder(), m_target, name);
+    if (fd < 0)
+        return false;
+    if (copyContents(m_fd, fd, static_cast<std::uint64_t>(held.st_size)) != 0) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        return false;
+    }
+    removeNameIfHolder(m_holderPath);
+    ::close(m_fd);
+    m_fd = fd;
+    m_holderPath = name;
+    m_holderBeside = false;
+    m_way = Way::InPlace;
+    return true;
+}
+
 void AtomicFile::startWriteBack()
 {
-    if (!m_open || m_inPlace || m_fd < 0 || m_size <= m_writeBackFrom)
+    if (!m_open || m_size <= m_writeBackFrom)
         return;
 #ifdef SYNC_FILE_RANGE_WRITE
     ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackFrom), static_cast<off_t>(m_size - m_writeBackFrom),
@@ -369,126 +384,43 @@ std::filesystem::path AtomicFile::contentsPath()
         m_error = "file not open";
         return {};
     }
-    if (!m_inPlace || !m_scratchPath.empty())
-        return m_inPlace ? m_scratchPath : m_tempPath;
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        folder = "/tmp";
-    std::string pattern = nameThatFits(folder, ".", m_target.filename().string(), kUniqueSuffix).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        m_errorCode = errno;
-        m_error = std::strerror(errno);
-        return {};
-    }
-    ::close(fd);
-    m_scratchPath = pattern;
-    return m_scratchPath;
+    // Without /proc the hidden name is all there is.
+    struct stat named {}, held {};
+    const std::string path = byDescriptor(m_fd);
+    if (::stat(path.c_str(), &named) == 0 && ::fstat(m_fd, &held) == 0 && isSameInode(named, held))
+        return path;
+    return m_holderPath;
 }
 
-bool AtomicFile::takeScratchContents()
+bool AtomicFile::holderStillNamed() const
 {
-    std::string contents;
-    std::string error;
-    if (!readWholeFile(m_scratchPath, contents, error)) {
-        m_errorCode = EIO;
-        m_error = error;
-        return false;
-    }
-    m_image.assign(contents.begin(), contents.end());
-    m_size = m_image.size();
-    ::unlink(m_scratchPath.c_str());
-    m_scratchPath.clear();
-    return true;
+    struct stat named {}, held {};
+    return !m_holderPath.empty() && ::lstat(m_holderPath.c_str(), &named) == 0 && ::fstat(m_fd, &held) == 0
+        && isSameInode(named, held);
 }
 
-bool AtomicFile::commitInPlace()
+void AtomicFile::removeNameIfHolder(const std::filesystem::path &name) const
 {
-    if (!m_scratchPath.empty() && !takeScratchContents()) {
-        discard();
-        return false;
-    }
-    // The file keeps its inode, so its owner and every hard link stay as they are. Its
-    // mode stays too, unless the contents are for the owner only: then the mode is
-    // narrowed before a byte is written, and a file whose mode cannot be narrowed (it
-    // belongs to someone else) is not written at all. The file is opened for reading as
-    // well where it may be: the C library's reservation on a file system without one of
-    // its own reads the blocks it fills.
-    int fd = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail();
-    struct stat before {};
-    if (::fstat(fd, &before) != 0)
-        return failClosing(fd);
-    // Every block the image needs is taken before an old byte is overwritten, so a full
-    // disk fails here with the old contents whole. What can still fail after this point
-    // is the device itself (an I/O error), or a file system that copies on write and
-    // finds no room for the copy of a block it already holds; either may leave the file
-    // incomplete.
-    if (const int error = reserveRoom(fd, m_image.size())) {
-        errno = error;
-        return failClosing(fd);
-    }
-    // From the first byte written until the file is on the disk it holds neither the old
-    // contents nor the new ones whole: a crash or a power cut then would lose both. A whole
-    // copy of the new contents is on the disk first, under a name the user can find, and
-    // goes once the file is synced. Without a place for it nothing is written.
-    const std::filesystem::path copy = keepWholeCopy(m_image, m_target,
-                                                     m_ownerOnly ? static_cast<mode_t>(0600) : before.st_mode & 0777);
-    if (copy.empty()) {
-        const int error = errno;
-        putBack(fd, before);
-        errno = error;
-        return failClosing(fd);
-    }
-    if (m_ownerOnly && ::fchmod(fd, 0600) != 0) {
-        const int error = errno;
-        putBack(fd, before);
-        ::unlink(copy.c_str());
-        errno = error;
-        return failClosing(fd);
-    }
-    int error = writeAllAt(fd, 0, m_image);
-    if (error == 0 && (::ftruncate(fd, static_cast<off_t>(m_image.size())) != 0 || ::fsync(fd) != 0))
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        // The file may be part new, part old: the copy stays, and the message says where.
-        discard();
-        m_errorCode = error;
-        m_error = formatText(msg::kNewContentsKeptIn, std::strerror(error), pathForMessage(copy.string()).c_str());
-        return false;
-    }
-    ::unlink(copy.c_str());
-    m_image.clear();
-    m_image.shrink_to_fit();
-    m_open = false;
-    m_inPlace = false;
-    return true;
+    struct stat named {}, held {};
+    if (!name.empty() && m_fd >= 0 && ::lstat(name.c_str(), &named) == 0 && ::fstat(m_fd, &held) == 0
+        && isSameInode(named, held))
+        ::unlink(name.c_str());
 }
 
-bool AtomicFile::commitInPlaceFromTemporary()
+bool AtomicFile::isTheFileExpected(const std::optional<FileIdentity> &now)
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    m_scratchPath = std::move(m_tempPath);
-    m_tempPath.clear();
-    m_inPlace = true;
-    return commitInPlace();
+    return now == (m_expected ? m_expected : m_openedAs);
 }
 
-bool AtomicFile::failClosing(int fd)
+bool AtomicFile::stopChangedMeanwhile()
 {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return fail();
+    // Not a copy of a save that never began.
+    removeNameIfHolder(m_copyPath);
+    m_copyPath.clear();
+    m_changedMeanwhile = true;
+    m_errorCode = kChangedMeanwhileError;
+    m_error = msg::kChangedWhileSaving;
+    return false;
 }
 
 bool AtomicFile::commit()
@@ -497,111 +429,216 @@ bool AtomicFile::commit()
         m_error = "file not open";
         return false;
     }
-    if (m_inPlace)
-        return commitInPlace();
-    // The file replaced takes its owner, group, ACL and attributes as they are now, with
-    // what another program changed of them since open(); where that cannot be, and where
-    // the folder refuses the rename, the file is written in place.
+    m_changedMeanwhile = false;
     struct stat existing {};
-    const bool replacesFile = ::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    if (replacesFile && takeOverOwnerAndAttributes(m_fd, m_target, existing) != 0)
-        return commitInPlaceFromTemporary();
-    if (::fchmod(m_fd, modeForContents()) != 0 || ::fsync(m_fd) != 0)
-        return fail();
-    if (::close(m_fd) != 0) {
-        m_fd = -1;
-        return fail();
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    m_way = chooseWay(exists ? &existing : nullptr, true);
+    if (m_way == Way::InPlace)
+        return commitInPlace(existing);
+    return commitByRename(exists ? &existing : nullptr);
+}
+
+bool AtomicFile::commitByRename(const struct stat *existing)
+{
+    if (::fchmod(m_fd, modeForContents(existing)) != 0 || ::fsync(m_fd) != 0)
+        return fail(errno);
+    if (!holderStillNamed()) {
+        fail(EEXIST);
+        m_error = msg::kTemporaryReplaced;
+        return false;
     }
-    m_fd = -1;
-    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
-        if (replacesFile && isRefusedRename(errno))
-            return commitInPlaceFromTemporary();
-        return fail();
+    if (!isTheFileExpected(fileIdentityOf(m_target.string())))
+        return stopChangedMeanwhile();
+    if (::rename(m_holderPath.c_str(), m_target.c_str()) != 0) {
+        const int error = errno;
+        if (existing && S_ISREG(existing->st_mode) && isRefusedRename(error)) {
+            m_renameRefused = true;
+            return commit();
+        }
+        return fail(error);
     }
-    m_tempPath.clear();
-    m_open = false;
-    // Until the folder is on the disk, a power cut can bring the old file back.
-    if (const int error = syncFolder(folderOf(m_target)))
-        return failed(error);
+    m_holderPath.clear();
+    discard();
+    // The file is saved: the folder's sync only makes the new name outlast a power cut,
+    // and failing the save would not help a folder that refuses it.
+    syncFolder(folderOf(m_target));
     return true;
 }
 
-unsigned AtomicFile::modeForContents() const
+int AtomicFile::nameSafetyCopy()
+{
+    const std::filesystem::path folder = folderOf(m_holderPath);
+    for (int n = newestSafetyCopyIn(folder, m_target) + 1; n <= kMaxSafetyCopies; ++n) {
+        const std::filesystem::path name = safetyCopyName(folder, m_target, n);
+        int error = linkOpenFile(m_fd, name);
+        if (error != 0 && error != EEXIST) {
+            // No link by descriptor here: the hidden name moves instead, once it is sure to
+            // be the holder's.
+            if (!holderStillNamed())
+                return error;
+            error = renameNoReplace(m_holderPath, name);
+            if (error == 0)
+                m_holderPath.clear();
+        }
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            return error;
+        // One name is enough: a crash from here on leaves the copy alone.
+        removeNameIfHolder(m_holderPath);
+        m_holderPath.clear();
+        m_copyPath = name;
+        return syncFolder(folder);
+    }
+    return EEXIST;
+}
+
+bool AtomicFile::commitInPlace(const struct stat &existing)
+{
+    // The holder becomes the safety copy: whole and on the disk before it takes its name.
+    narrowToSafetyCopy(m_fd, m_target, existing, m_ownerOnly);
+    const std::filesystem::path holderFolder = folderOf(m_holderPath);
+    if (::fsync(m_fd) != 0)
+        return failHolder(errno, holderFolder);
+    if (const int error = nameSafetyCopy())
+        return failHolder(error, holderFolder);
+    // The file keeps its inode, so its owner and every name stay as they are. It is opened
+    // for reading as well where it may be: the C library's reservation on a file system
+    // without one of its own reads the blocks it fills. A link put at its name since is
+    // not followed.
+    int fd = ::open(m_target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(m_target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // Another program's file put in its place may refuse this user.
+        const int error = errno;
+        return isTheFileExpected(fileIdentityOf(m_target.string())) ? fail(error) : stopChangedMeanwhile();
+    }
+    if (!isTheFileExpected(fileIdentityOf(fd))) {
+        ::close(fd);
+        return stopChangedMeanwhile();
+    }
+    struct stat before {}, holder {};
+    if (::fstat(fd, &before) != 0 || ::fstat(m_fd, &holder) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(error);
+    }
+    const auto size = static_cast<std::uint64_t>(holder.st_size);
+    // Every block the contents need is taken before an old byte is overwritten, so a full
+    // disk fails here with the old contents whole. What can still fail after this point is
+    // the device itself (an I/O error), or a file system that copies on write and finds no
+    // room for the copy of a block it already holds; the safety copy is there for those.
+    int error = reserveRoom(fd, size);
+    // Contents for the owner only narrow the file before a byte is written, and a file
+    // whose mode this user cannot narrow (another account's) is not written at all.
+    if (error == 0 && m_ownerOnly && ::fchmod(fd, 0600) != 0) {
+        error = errno;
+        putBack(fd, before);
+    }
+    if (error != 0) {
+        ::close(fd);
+        fail(error);
+        if (error == EPERM && m_ownerOnly)
+            m_error = msg::kOwnerOnlyNeedsOwner;
+        return false;
+    }
+    error = copyContents(m_fd, fd, size);
+    if (error == 0 && (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0))
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        // The file may be part new, part old: the copy stays, and the message says where.
+        const std::filesystem::path copy = m_copyPath;
+        m_copyPath.clear();
+        fail(error);
+        m_error = formatText(msg::kNewContentsKeptIn, std::strerror(error), pathForMessage(copy.string()).c_str());
+        return false;
+    }
+    discard();
+    return true;
+}
+
+unsigned AtomicFile::modeForContents(const struct stat *existing) const
 {
     // Keep the mode of a file being replaced; a new file gets the usual 0666 less umask.
     if (m_ownerOnly)
         return 0600;
-    struct stat existing {};
-    if (::stat(m_target.c_str(), &existing) == 0)
-        return existing.st_mode & 07777;
+    if (existing)
+        return existing->st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+void AtomicFile::giveKeptRights(int fd, const struct stat *existing)
+{
+    // What commit() would give: the file's own rights where the holder could stand in for
+    // it, else no more than a safety copy's.
+    if (existing && S_ISREG(existing->st_mode)
+        && (m_way == Way::InPlace || takeOverOwnerAndAttributes(fd, m_target, *existing, RightsTaken::All) != 0)) {
+        narrowToSafetyCopy(fd, m_target, *existing, m_ownerOnly);
+        return;
+    }
+    ::fchmod(fd, modeForContents(existing));
 }
 
 int AtomicFile::keepContentsAs(const std::filesystem::path &kept)
 {
     if (!m_open)
         return EBADF;
-    const mode_t mode = modeForContents();
+    struct stat existing {};
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    struct stat folder {}, keptFolder {};
+    const bool beside = holderStillNamed() && ::stat(folderOf(m_holderPath).c_str(), &folder) == 0
+        && ::stat(folderOf(kept).c_str(), &keptFolder) == 0 && isSameInode(folder, keptFolder);
     int error = 0;
-    if (!m_inPlace) {
-        if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
-            error = errno;
-        else
-            error = renameNoReplace(m_tempPath, kept);
-        if (error == 0) {
-            m_tempPath.clear();
-            discard();
-            return 0;
-        }
+    if (beside) {
+        giveKeptRights(m_fd, exists ? &existing : nullptr);
+        error = ::fsync(m_fd) == 0 ? renameNoReplace(m_holderPath, kept) : errno;
+        if (error == 0)
+            m_holderPath.clear();
     } else {
-        // The contents of a rewrite in place are in memory or in a scratch file in another
-        // folder (maybe on another disk): they go into a new file of that name.
-        std::string scratch;
-        std::span<const std::uint8_t> bytes = m_image;
-        std::string readError;
-        if (!m_scratchPath.empty()) {
-            if (!readWholeFile(m_scratchPath, scratch, readError))
-                return EIO;
-            bytes = {reinterpret_cast<const std::uint8_t *>(scratch.data()), scratch.size()};
+        // The holder lies in another folder (maybe on another disk), or has lost its name:
+        // its contents go into a new file of that name.
+        struct stat holder {};
+        const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            failed(errno);
+            return m_errorCode;
         }
-        const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0)
-            return errno;
-        error = writeAllAt(fd, 0, bytes);
-        if (error == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
-            error = errno;
+        error = ::fstat(m_fd, &holder) == 0 ? copyContents(m_fd, fd, static_cast<std::uint64_t>(holder.st_size))
+                                             : errno;
+        if (error == 0) {
+            giveKeptRights(fd, exists ? &existing : nullptr);
+            if (::fsync(fd) != 0)
+                error = errno;
+        }
         if (::close(fd) != 0 && error == 0)
             error = errno;
-        if (error == 0) {
-            discard();
-            return 0;
-        }
-        ::unlink(kept.c_str());
+        if (error != 0)
+            ::unlink(kept.c_str());
     }
-    m_errorCode = error;
-    m_error = std::strerror(error);
-    return error;
+    if (error != 0) {
+        failed(error);
+        return error;
+    }
+    discard();
+    return 0;
 }
 
 void AtomicFile::discard()
 {
     if (m_fd >= 0) {
+        removeNameIfHolder(m_copyPath);
+        removeNameIfHolder(m_holderPath);
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
-    }
-    if (!m_scratchPath.empty()) {
-        ::unlink(m_scratchPath.c_str());
-        m_scratchPath.clear();
-    }
-    m_image.clear();
-    m_image.shrink_to_fit();
-    m_inPlace = false;
+    m_copyPath.clear();
+    m_holderPath.clear();
+    m_way = Way::Rename;
     m_open = false;
 }
 
@@ -658,7 +695,7 @@ bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return isSameInode(sa, sb);
 }
 
 bool writeWholeFile(const std::filesystem::path &path, std::span<const std::uint8_t> bytes, std::string &error,

@@ -1,34 +1,55 @@
 #pragma once
-// Writes a file through a temporary file in the target's own folder and renames it over
-// the target only when everything was written. A failure, or an object destroyed without
-// commit(), leaves the target as it was and removes the temporary file. The folder is put
-// on the disk after the rename, so a power cut cannot bring the old file back.
+// The one writer every program saves through. A failure, or an object destroyed without
+// commit(), leaves the target byte for byte as it was.
 //
-// The target is the file a path finally names: a symbolic link is followed, so the file
-// it points at is replaced and the link stays a link; links that never end (a loop) are
-// refused with the system's reason. The new file takes the old one's owner, group, mode,
-// ACL and extended attributes before the rename.
+// The new contents always go into one holder: a new file of mode 0600 while it is
+// written, under a hidden name (".NAME.XXXXXX") beside the target, or in $TMPDIR (else
+// /tmp) where the target's folder takes no new file or its disk is full (the target is then
+// written in place, which needs no new room). One function decides how the holder reaches
+// the target, at open() and again at commit():
 //
-// Some files cannot take the rename: a file with further hard links (the rename would
-// leave them on the old contents), a writable file in a folder where no new file may be
-// made, a file whose owner, group, ACL or attributes the new file cannot take (the saver
-// is not its owner, or not in its group), and a file whose folder refuses the rename (a
-// sticky folder, a file mounted over its name). Those are written in place at commit,
-// from a complete image of the new contents held in memory, and the room for the image is
-// reserved before an old byte is touched: a full disk (or a file size limit) then fails
-// the commit with the file as it was, byte for byte. A shorter image needs no new room;
-// the file is cut to its size only once every byte of it was written. From the first byte
-// written until the file is synced, a whole copy of the new contents lies beside it as
-// "NAME (being saved).EXT" (in the system's temporary folder where its own folder takes no
-// new file), so that a crash then leaves the new contents whole; the copy goes once the
-// file is on the disk. A file the user may not write is refused at open(), also where the
-// folder would take a new file in its place.
+//   way       taken for                                       the target keeps
+//   --------  ----------------------------------------------  --------------------------------
+//   rename    a new file, or one the holder can stand in      owner, group, mode, ACL and
+//             for: it lies beside it and takes the file's     attributes, given to the holder
+//             owner, group, attributes and ACL                before it is renamed over it
+//   in place  a file with several names, in a folder that     its inode: all of the above,
+//             takes no new file, whose owner, group, ACL or   and every name
+//             attributes the holder cannot take, or whose
+//             folder refuses the rename (sticky, mounted)
+//
+// commit() runs one sequence whichever way is taken:
+//   1. decide again (the target may have gained a name or changed hands since open());
+//   2. rename: the holder takes the target's rights and is synced; in place: the holder
+//      becomes the safety copy, no wider than the file (file_rights.h), is synced and only
+//      then, whole, takes the name "NAME (being saved N).EXT" in its folder (a new link to
+//      the open file, which replaces nothing, in place of its hidden name), and the folder
+//      is synced;
+//   3. the last check: the target is still the file the caller read (expectTarget()), or
+//      else the one open() found; a file another program wrote meanwhile is left as it is
+//      and changedMeanwhile() says so;
+//   4. rename: the holder is renamed over the target (only while the hidden name is still
+//      the holder), and the folder is synced; in place: the room is reserved, so that a
+//      full disk or a file size limit fails with the target untouched, the bytes are
+//      written, the file cut to their size and synced, and the copy goes.
+// A crash in step 4 in place leaves the safety copy whole; N is higher than that of every
+// copy already there, so the highest is the newest.
+//
+// The target is the file a path finally names: symbolic links are followed as the system
+// follows them, also its rule for a world-writable sticky folder (like /tmp): a link there
+// that belongs neither to the saver nor to the folder's owner is not followed, since
+// another account may have planted it. Links that never end are refused. A file the user
+// may not write is refused at open(), also where the folder would take a new file in its
+// place.
+
+#include "common/file_identity.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
-#include <vector>
+#include <sys/stat.h>
 
 class AtomicFile {
 public:
@@ -42,6 +63,10 @@ public:
     // rewritten in place that the user may write but not change the mode of (another
     // user's) is then refused. Call before commit().
     void setOwnerOnly() { m_ownerOnly = true; }
+    // The target as the caller read it (its identity taken before the read): commit()
+    // writes over that file only. Without it, over the file as open() found it (or over
+    // no file, where there was none).
+    void expectTarget(const FileIdentity &readAs) { m_expected = readAs; }
 
     bool open();
     bool write(std::span<const std::uint8_t> bytes);
@@ -53,52 +78,85 @@ public:
     void startWriteBack();
     bool commit();
     void discard();
+    // After a failed commit(): another program wrote the target (or put another file in
+    // its place) since it was read. Nothing was written over it, and the object is still
+    // open: what was written can be kept under another name, or discarded.
+    bool changedMeanwhile() const { return m_changedMeanwhile; }
 
     // The file that commit() replaces: the given path with its symbolic links followed.
     const std::filesystem::path &target() const { return m_target; }
-    // Empty while the contents are kept in memory for a rewrite in place.
-    const std::filesystem::path &temporaryPath() const { return m_tempPath; }
+    // The holder's hidden name, after open().
+    const std::filesystem::path &temporaryPath() const { return m_holderPath; }
     // For a writer that names its output file itself (a library storing a workbook, a
-    // printer storing a PDF), in place of write(): the file it is to write the whole
-    // contents into, after open(). That is the temporary file in the target's folder, or,
-    // for a rewrite in place, a scratch file in the system's temporary folder whose
-    // contents commit() takes as the image. Empty, with error() set, when no scratch file
-    // can be made.
+    // printer storing a PDF), in place of write(): the name to write the whole contents
+    // into, after open(). It names the holder through this process's open descriptor of
+    // it, so no other account can swap it for a link of its own. Empty, with error() set,
+    // when not open.
     std::filesystem::path contentsPath();
-    bool writesInPlace() const { return m_inPlace; }
+    // The way open() chose; commit() may still find that the target must be written in place.
+    bool writesInPlace() const { return m_way == Way::InPlace; }
     // For a writer that must not replace the target after all (it stopped before its end):
     // gives what was written so far (through write() or contentsPath()) the name `kept`,
-    // with the mode commit() would give it, and leaves the target as it was. The temporary
-    // file is renamed; contents kept for a rewrite in place are copied into a new file. An
-    // existing file of that name is never replaced. 0 when done (the object is then
-    // closed), else the errno, with the object still open for another name: EEXIST when
-    // the name is taken.
+    // with the rights commit() would give it, and leaves the target as it was. The holder
+    // is renamed where it lies beside `kept`, else copied into a new file. An existing file
+    // of that name is never replaced. 0 when done (the object is then closed), else the
+    // errno, with the object still open for another name: EEXIST when the name is taken.
     int keepContentsAs(const std::filesystem::path &kept);
-    // The system's description of the last failure (errno text); empty when none.
+    // Why the last step failed: the system's description of its errno, or a sentence of
+    // file_messages.h where the errno alone would mislead; empty when none.
     const std::string &error() const { return m_error; }
     // The errno of the last failure; 0 when none.
     int errorCode() const { return m_errorCode; }
 
 private:
-    bool fail();
+    enum class Way { Rename, InPlace };
+
+    // The one decision between the ways (the table above), at open() and again at commit()
+    // (`final`: the holder then takes every right of the target it is to replace).
+    Way chooseWay(const struct stat *existing, bool final);
+    bool makeHolder(const struct stat *existing);
+    // A file written in place needs no new room on its own disk, only its safety copy
+    // does: where that disk is full, the holder moves to the temporary folder and the file
+    // is written in place, so that contents no longer than the old ones are still saved.
+    // False where it cannot (a new file, no room there either).
+    bool moveHolderApart();
+    bool commitByRename(const struct stat *existing);
+    bool commitInPlace(const struct stat &existing);
+    // Gives the holder, whole and synced, the first free name "NAME (being saved N).EXT" in
+    // its folder above every copy already there, and syncs the folder; 0 or the errno.
+    int nameSafetyCopy();
+    // Step 3: true while the target (as the path names it now, or as the descriptor
+    // opened on it sees it) is the file expected.
+    bool isTheFileExpected(const std::optional<FileIdentity> &now);
+    bool stopChangedMeanwhile();
+    // The holder's hidden name still names the holder.
+    bool holderStillNamed() const;
+    void removeNameIfHolder(const std::filesystem::path &name) const;
+    // The mode the target gets by the rename.
+    unsigned modeForContents(const struct stat *existing) const;
+    // The rights of contents kept under another name: as commit() would give them.
+    void giveKeptRights(int fd, const struct stat *existing);
     // Sets the error of the errno given; false.
     bool failed(int error);
-    bool failClosing(int fd);
-    bool commitInPlace();
-    // For a file that turns out at commit() not to take the rename: its temporary file's
-    // contents are written in place.
-    bool commitInPlaceFromTemporary();
-    bool takeScratchContents();
-    // The mode commit() gives the file.
-    unsigned modeForContents() const;
+    // The same, and the holder goes.
+    bool fail(int error);
+    // The same for a failure of the holder itself, which in `holderFolder` apart from the
+    // target's folder is the safety copy: the message then names its place.
+    bool failHolder(int error, const std::filesystem::path &holderFolder);
 
+    std::filesystem::path m_givenPath;
     std::filesystem::path m_target;
-    std::filesystem::path m_tempPath;
-    std::filesystem::path m_scratchPath; // what another writer wrote for a rewrite in place
+    std::filesystem::path m_holderPath; // empty once the holder lost its hidden name
+    std::filesystem::path m_copyPath;   // the safety copy's name, while it has one
     int m_fd = -1;
-    bool m_inPlace = false;
+    bool m_holderBeside = false;
+    Way m_way = Way::Rename;
+    bool m_renameRefused = false;
     bool m_open = false;
-    std::vector<std::uint8_t> m_image;
+    // The target as open() found it; nothing when there was none.
+    std::optional<FileIdentity> m_openedAs;
+    std::optional<FileIdentity> m_expected;
+    bool m_changedMeanwhile = false;
     std::uint64_t m_size = 0;
     std::uint64_t m_writeBackFrom = 0; // what startWriteBack has not handed to the system yet
     std::string m_error;
@@ -106,8 +164,12 @@ private:
     bool m_ownerOnly = false;
 };
 
-// The path with every symbolic link of its last part followed (a link to a link too);
-// the path itself when it is no link, or when a link cannot be read.
+// Follows every symbolic link of the path's last part (a link to a link too), as the
+// system would for this process: 0 with the file in `resolved`; ELOOP for links that never
+// end, and EACCES for a link the system's rule for world-writable sticky folders refuses,
+// with `resolved` the link where it stopped.
+int resolveSymlinks(const std::filesystem::path &path, std::filesystem::path &resolved);
+// The same, giving the path where it stopped whatever the reason.
 std::filesystem::path followSymlinks(const std::filesystem::path &path);
 
 // Takes every block an open file of `size` bytes needs (posix_fallocate) before any of its
@@ -129,8 +191,8 @@ int writeAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes
 // True when both paths name one existing file (same device and inode), whatever their text.
 bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b);
 
-// Writes the whole file through an AtomicFile (owner-only when asked); false with the errno
-// text in error when it cannot, the target then left as it was.
+// Writes the whole file through an AtomicFile (owner-only when asked); false with the
+// writer's error in error when it cannot, the target then left as it was.
 bool writeWholeFile(const std::filesystem::path &path, std::span<const std::uint8_t> bytes, std::string &error,
                     bool ownerOnly = false);
 

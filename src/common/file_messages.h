@@ -19,5 +19,22 @@ constexpr const char *kPrintoutCutShort = "The printout stopped before its end."
 // A rewrite in place that failed after its first byte: the system's reason, then where the
 // whole new contents are.
 constexpr const char *kNewContentsKeptIn = "%s\nThe file may be incomplete; its new contents are kept whole in '%s'.";
+// A file that can only be written in place, whose safety copy found no place: the system's
+// reason, the file's folder, the temporary folder.
+constexpr const char *kNoPlaceForSafetyCopy =
+    "%s\nThe file can only be written in place, and no place took the safety copy of its new contents "
+    "that must be on the disk first: its folder '%s' takes no new file, and the temporary folder '%s' "
+    "(TMPDIR) could not take it. The file was left as it was.";
+// Contents for their owner alone (a users file) over another account's file.
+constexpr const char *kOwnerOnlyNeedsOwner =
+    "The file belongs to another account, and only its owner may make it readable by the owner alone, "
+    "as these contents must be. The file was left as it was; Save As can keep them in a file of your own.";
+// The last check before the file is replaced or its first byte written in place.
+constexpr const char *kChangedWhileSaving =
+    "Another program changed the file while it was being saved; it was left as that program wrote it.";
+// The hidden file a save writes into no longer was the save's own when it was to take the
+// file's name: another account may have put a link of its own in its place.
+constexpr const char *kTemporaryReplaced =
+    "The temporary file of the save was replaced by another program; the file was left as it was.";
 
 } // namespace msg

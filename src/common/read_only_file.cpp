@@ -56,3 +56,8 @@ std::size_t readAt(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes)
     }
     return done;
 }
+
+std::string descriptorPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}

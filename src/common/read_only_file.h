@@ -39,3 +39,7 @@ private:
 // Up to bytes.size() bytes of fd from offset on; the number read, less at the end of the
 // file or on an error.
 std::size_t readAt(int fd, std::uint64_t offset, std::span<std::uint8_t> bytes);
+
+// A path that opens the file behind fd again, wherever its name went since (the process's
+// link to its open descriptor), for readers that take a path.
+std::string descriptorPath(int fd);

@@ -160,6 +160,7 @@ int CSerialPort::Open(Prompter &prompter)
     {
         std::lock_guard lock(m_mutex);
         m_replyReady = false;
+        m_untakenReplies.clear();
         m_receiving = false;
         m_writePending = false;
     }
@@ -217,15 +218,17 @@ void CSerialPort::SendCommand(const CRemoteCommand &command, Prompter &prompter)
         {
             std::lock_guard lock(m_mutex);
             m_replyReady = false;
+            m_untakenReplies.clear();
         }
         prompter.show(PromptIcon::Information, msg::kPortIsClosed);
         return;
     }
     bool frameInProgress = false;
-    bool replyNotTaken = false;
+    std::size_t repliesNotTaken = 0;
     {
         std::lock_guard lock(m_mutex);
-        replyNotTaken = m_replyReady;
+        repliesNotTaken = m_untakenReplies.size();
+        m_untakenReplies.clear();
         m_replyReady = false;
         ++m_generation;
         frameInProgress = m_receiving;
@@ -236,8 +239,7 @@ void CSerialPort::SendCommand(const CRemoteCommand &command, Prompter &prompter)
     if (frameInProgress)
         m_transport->wakeReader();
     const bool bytesPending = m_transport->purge();
-    if (replyNotTaken || frameInProgress || bytesPending)
-        ++m_inputDropped;
+    m_inputDropped += repliesNotTaken + (frameInProgress || bytesPending ? 1 : 0);
     {
         std::lock_guard lock(m_mutex);
         m_SendCmd = command;
@@ -285,6 +287,12 @@ bool CSerialPort::receivingReply() const
     return m_receiving;
 }
 
+bool CSerialPort::replyComing() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_untakenReplies.empty() || (m_receiving && m_receivingGeneration == m_generation);
+}
+
 void CSerialPort::GetReplyCommand(CRemoteCommand &into) const
 {
     std::lock_guard lock(m_mutex);
@@ -294,12 +302,14 @@ void CSerialPort::GetReplyCommand(CRemoteCommand &into) const
 bool CSerialPort::takeReply(ReplySummary &summary, CRemoteCommand *into)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_replyReady)
+    if (m_untakenReplies.empty())
         return false;
-    m_replyReady = false;
-    summary = summarizeReply(m_ReplyCmd);
-    if (into)
-        *into = m_ReplyCmd;
+    const std::vector<std::uint8_t> received = std::move(m_untakenReplies.front());
+    m_untakenReplies.pop_front();
+    m_replyReady = !m_untakenReplies.empty();
+    CRemoteCommand &reply = into ? *into : m_takenReply;
+    parseReply(received, reply);
+    summary = summarizeReply(reply);
     return true;
 }
 
@@ -413,6 +423,16 @@ CSerialPort::ReadOutcome CSerialPort::readPart(std::span<std::uint8_t> into, std
     }
 }
 
+void CSerialPort::keepReply(std::span<const std::uint8_t> received)
+{
+    m_replyReady = true;
+    if (m_untakenReplies.size() == kRepliesKept) {
+        m_untakenReplies.pop_front();
+        ++m_inputDropped;
+    }
+    m_untakenReplies.emplace_back(received.begin(), received.end());
+}
+
 void CSerialPort::readerLoop()
 {
     auto clearReceiving = [this] {
@@ -485,12 +505,11 @@ void CSerialPort::readerLoop()
                 continue;
             // A body cut short leaves the frame shorter than its length field: parseReply
             // counts it as a reply with a bad checksum, so the sender tries again.
-            if (m_replyReady)
-                ++m_inputDropped;
-            const ReplyKind kind = parseReply(buffer.first(kFrameHeadSize + got), m_ReplyCmd);
+            const auto received = buffer.first(kFrameHeadSize + got);
+            const ReplyKind kind = parseReply(received, m_ReplyCmd);
             reported = kind == ReplyKind::UnknownCommand;
             if (!reported)
-                m_replyReady = true;
+                keepReply(received);
         }
         if (reported) {
             // Reported before the sender wakes, so that the report is there when it looks.
@@ -498,7 +517,7 @@ void CSerialPort::readerLoop()
             std::lock_guard lock(m_mutex);
             if (generation != m_generation)
                 continue;
-            m_replyReady = true;
+            keepReply(buffer.first(kFrameHeadSize + got));
         }
         m_replyArrived.notify_all();
         notifyReply();

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -135,13 +136,20 @@ public:
     ReplySummary replySummary() const;
     // The reader is gathering a frame.
     bool receivingReply() const;
+    // A reply to the last command sent is in and not taken yet, or on its way in: a sender
+    // whose time ran out meanwhile was answered in time.
+    bool replyComing() const;
     // Copies the last complete reply into `into`.
     void GetReplyCommand(CRemoteCommand &into) const;
 
-    // Takes the reply to the last command sent, once: false when none has come (or it was
-    // taken already). For senders that wait on their event loop instead of WaitForReply;
-    // `into`, when given, receives the whole reply record.
+    // Takes the oldest reply to the last command sent that was not taken yet: false when
+    // none is left. Every reply is kept until it is taken or the next command is sent (up to
+    // kRepliesKept; an older one goes then), so that a stray reply that comes right behind
+    // the command's own, before a busy sender got to it, never takes its place. For senders
+    // that wait on their event loop instead of WaitForReply; `into`, when given, receives the
+    // whole reply record.
     bool takeReply(ReplySummary &summary, CRemoteCommand *into = nullptr);
+    static constexpr std::size_t kRepliesKept = 16;
     // Called on the reader thread right after a reply to the last command became ready.
     // The notifier must only post; replacing it waits for a notification in progress.
     void setReplyNotifier(std::function<void()> notify);
@@ -152,9 +160,10 @@ public:
     // Write and read failures of the device since the port was built (each also reported);
     // a sender that notes the count before it sends knows when its frame cannot arrive.
     std::uint64_t ioFailures() const { return m_ioFailures.load(); }
-    // Input dropped that no sender had taken, since the port was built: a reply overwritten
-    // by the next before it was taken, or, at a send, a reply, a frame being read or bytes
-    // not yet read. A sender that must account for every reply on the line watches it.
+    // Input dropped that no sender had taken, since the port was built: a reply pushed out
+    // of the kept ones before it was taken, or, at a send, each reply not taken, and a frame
+    // being read or bytes not yet read (one more). A sender that must account for every
+    // reply on the line watches it.
     std::uint64_t inputDropped() const { return m_inputDropped.load(); }
 
     // Send-and-wait on this port with the caller's cancel flag, time-out and failure limit
@@ -180,6 +189,9 @@ private:
     void queueReport(SerialReport report);
     void notifyReport();
     void notifyReply();
+    // Under m_mutex: a whole reply to the last command, for the waiting sender and for
+    // takeReply.
+    void keepReply(std::span<const std::uint8_t> received);
     enum class ReadOutcome { Done, Stale, Failed };
     // Reads into `into` until full, quiet or past `until`. Stale: a newer command was sent
     // meanwhile, drop the frame. Failed: the port is stopping or the device failed (reported).
@@ -215,6 +227,9 @@ private:
     bool m_writePending = false;
     CRemoteCommand m_SendCmd;
     CRemoteCommand m_ReplyCmd;
+    // Replies to the last command not yet taken, oldest first, as received.
+    std::deque<std::vector<std::uint8_t>> m_untakenReplies;
+    CRemoteCommand m_takenReply; // a reply taken without a record of the caller's
     // Owned by the reader and the writer thread each, allocated once with the port.
     std::vector<std::uint8_t> m_readBuffer;
     std::vector<std::uint8_t> m_writeBuffer;

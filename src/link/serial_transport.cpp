@@ -280,6 +280,7 @@ IoResult SerialTransport::read(std::span<std::uint8_t> into, Deadline until, std
     IoResult result;
     auto lastByte = LinkClock::now();
     bool readable = false;
+    std::uint64_t purgesBeforeWait = 0;
     while (result.count < into.size()) {
         const ssize_t n = ::read(m_fd, into.data() + result.count, into.size() - result.count);
         if (n > 0) {
@@ -294,13 +295,15 @@ IoResult SerialTransport::read(std::span<std::uint8_t> into, Deadline until, std
             return result;
         }
         // n == 0 with VMIN = VTIME = 0 means nothing is there yet; right after poll said
-        // bytes were waiting it means the line hung up.
-        if (n == 0 && readable) {
+        // bytes were waiting it means the line hung up, unless a purge took those bytes
+        // meanwhile (a sender's, on another thread).
+        if (n == 0 && readable && m_purges.load() == purgesBeforeWait) {
             result.status = LinkStatus::Io;
             result.error = EIO;
             return result;
         }
         int error = 0;
+        purgesBeforeWait = m_purges.load();
         const Ready ready = waitFor(POLLIN, std::min(until, lastByte + quietGap), true, error);
         if (!deviceReady(ready, error, result))
             return result;
@@ -311,6 +314,7 @@ IoResult SerialTransport::read(std::span<std::uint8_t> into, Deadline until, std
 
 bool SerialTransport::purge()
 {
+    ++m_purges;
     int pending = 0;
     if (::ioctl(m_fd, FIONREAD, &pending) != 0)
         pending = 0;

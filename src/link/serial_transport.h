@@ -3,6 +3,7 @@
 // SerialTransport drives any termios device, pseudo-terminals included (the simulated
 // analyzer is one), in raw 8N1 without flow control.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,9 @@ private:
     int m_baudRate = 0;
     int m_wakeFd = -1; // eventfd: one-shot wake of the reader
     int m_stopFd = -1; // eventfd: written once on shutdown, never drained
+    // Purges so far: counted before the input goes, so that a reader whose bytes vanished
+    // between its wait and its read knows that a purge took them, not a hang-up.
+    std::atomic<std::uint64_t> m_purges{0};
 };
 
 // Sets a rate that has no Bxxx constant (56000) through the kernel's arbitrary-rate call.

@@ -186,9 +186,10 @@ void CFirmwareUpload::acknowledged()
         sendFrame();
         break;
     case Stage::Finishing:
-        if (m_exchange.settle(kSettleMs))
+        if (m_exchange.settle(m_timeoutMs)) {
             m_stage = Stage::Settling;
-        else
+            m_observer.settling(m_timeoutMs);
+        } else
             finishedAndSettled();
         break;
     default:

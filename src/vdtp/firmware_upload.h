@@ -18,10 +18,10 @@
 //   - a failed write or read of the device, or an image file that cannot be read to its
 //     end, ends the upload at once as failed.
 //   - only a reply that can be the frame's own acknowledges it (frame_exchange.h). For an
-//     analyzer that does not echo the sequence byte, the line must stay quiet after the
-//     finish frame for longer than the analyzer took to answer any frame of the upload, and
-//     a reply that no frame can own ends the upload at once as failed, with a message that
-//     says why, rather than have a guess report the part updated.
+//     analyzer that does not echo the sequence byte, the line must stay quiet for a whole
+//     reply time-out after the finish frame was acknowledged, and a reply that no frame can
+//     own ends the upload at once as failed, with a message that says why, rather than have
+//     a guess report the part updated.
 // The image is checked in full before the erase frame: a refused image sends nothing.
 
 #include "common/file_reader.h"
@@ -52,6 +52,9 @@ public:
     virtual void partLabelChanged(const FIRMWARE_PART &part, const char *label) = 0;
     virtual void progressed(const FIRMWARE_PART &part, std::uint64_t count) = 0;
     virtual void finished(int result) = 0;
+    // Every frame is answered and the line must now stay quiet for waitMs before the part
+    // can be called updated: a wait of up to a whole reply time-out that the user is told of.
+    virtual void settling(int waitMs) { (void)waitMs; }
 };
 
 class CFirmwareUpload {
@@ -60,10 +63,6 @@ public:
     static constexpr int kFailureLimit = 9;
     // The erase frame counts as this many bytes of progress.
     static constexpr std::uint64_t kEraseProgress = 16;
-    // How long the line must stay quiet after the finish frame when the analyzer does not
-    // echo, beyond the longest time a reply of this upload took: the answer to a frame that
-    // a stray reply stood in for comes by then.
-    static constexpr int kSettleMs = 500;
 
     CFirmwareUpload(CProgrammerPort &link, Prompter &prompter, ReplyTimer &timer, UploadObserver &observer);
     ~CFirmwareUpload();

@@ -96,14 +96,13 @@ void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter
     m_givenUpBytesHeard.clear();
     m_passedOver = 0;
     m_waiting = true;
-    m_sentAt = Clock::now();
     m_port.SendCommand(command, prompter);
     // Input that the send dropped may be the late answer to an earlier try of this frame.
     countDroppedInput(end, m_port, true);
     m_timer.start(end.timeoutMs);
 }
 
-bool CFrameExchange::settle(int settleMs)
+bool CFrameExchange::settle(int timeoutMs)
 {
     FarEnd &end = m_link.farEnd();
     if (end.echo == Echo::Echoes)
@@ -115,8 +114,10 @@ bool CFrameExchange::settle(int settleMs)
         end.owedCommand = last;
     }
     // When a stray reply stood in for a frame's, the reply taken for the last frame is the
-    // one before its own, which comes about one reply's time later.
-    int ms = m_port.timing().scaled(settleMs) + m_longestReplyMs;
+    // one before its own. Its own may take the analyzer as long as any reply may (a finish
+    // that commits the flash can take much longer than the writes did): only a whole reply
+    // time-out of quiet shows that none is still coming.
+    int ms = m_port.timing().scaled(timeoutMs);
     if (end.owed > 0)
         ms = std::max(ms, msUntil(end.owedUntil));
     startQuiet(ms);
@@ -148,13 +149,10 @@ void CFrameExchange::endWait(bool answered)
     m_waiting = false;
     FarEnd &end = m_link.farEnd();
     end.lastEvent = Clock::now();
-    if (answered) {
+    if (answered)
         ++end.answers;
-        const auto tookMs = std::chrono::ceil<std::chrono::milliseconds>(end.lastEvent - m_sentAt).count();
-        m_longestReplyMs = std::max(m_longestReplyMs, int(std::min<long long>(tookMs, 1 << 20)));
-    } else {
+    else
         m_link.givenUp().add(m_command, m_sequence);
-    }
 }
 
 void CFrameExchange::forgetGivenUpBytesHeard()
@@ -246,6 +244,14 @@ CFrameExchange::Event CFrameExchange::onTimeout(ReplySummary *reply)
 {
     if (!waiting())
         return Event::None;
+    // A busy machine may hand the timer's end on before the notice of a reply that is in,
+    // or while one is coming in: the analyzer answered in time, and the reply is heard, as
+    // the link's blocking wait hears it. Its notice follows; the timer looks again after a
+    // quiet gap of the line, by when the reader has the reply whole or has dropped it.
+    if (m_port.replyComing()) {
+        m_timer.start(m_port.timing().quietGapMs);
+        return Event::None;
+    }
     countDroppedInput(m_link.farEnd(), m_port, m_waiting);
     if (m_quieting) {
         // The quiet ran its time: what the tries owed is taken to be lost.

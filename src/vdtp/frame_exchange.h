@@ -27,9 +27,8 @@
 //     frame's command is taken, and strays are found by counting, one answer to each try.
 //     When a frame had tries that no reply answered, the next frame of its command waits for
 //     the line to go quiet for a reply's time, so that their late answers are not taken for
-//     its own; the upload lets the line go quiet after its last frame too (settle), for
-//     longer than the analyzer took to answer any frame, so that the answer a stray reply
-//     stood in for comes within it. A reply beyond the answers owed, heard in a quiet or
+//     its own; the upload lets the line go quiet after its last frame too (settle), for a
+//     whole reply time-out, so that the answer a stray reply stood in for comes within it. A reply beyond the answers owed, heard in a quiet or
 //     dropped by the port before anyone took it, is one that no frame can own: it is counted
 //     as unmatched, and the upload stops on it rather than guess which frame each reply
 //     answered.
@@ -38,7 +37,6 @@
 #include "link/serial_port.h"
 #include "vdtp/far_end.h"
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -74,10 +72,10 @@ public:
     // is sent: the quiet ends with LineQuiet, and the owner sends (or gives up) then.
     void send(const CRemoteCommand &command, int timeoutMs, Prompter &prompter);
     // After the last frame, for an analyzer that does not echo: lets the line go quiet for
-    // settleMs (scaled) beyond the longest time a reply of this exchange took to come, or
-    // longer while late answers are owed, and ends with LineQuiet; replies meanwhile are
-    // counted as in any quiet. False, and nothing to wait for, when the analyzer echoes.
-    bool settle(int settleMs);
+    // the reply time-out timeoutMs (scaled), or longer while late answers are owed, and ends
+    // with LineQuiet; replies meanwhile are counted as in any quiet. False, and nothing to
+    // wait for, when the analyzer echoes.
+    bool settle(int timeoutMs);
     // Gives up on the frame outstanding (or the quiet) and stops the timer.
     void stop();
     bool waiting() const { return m_waiting || m_quieting; }
@@ -101,8 +99,6 @@ public:
     bool echoMayBeMistaken() const;
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     bool linkFailed() const { return m_port.ioFailures() != m_ioFailuresAtSend; }
     // Whether the reply, of the frame's command, answers the frame.
     bool answers(const ReplySummary &reply);
@@ -121,8 +117,6 @@ private:
     std::uint8_t m_command = 0;
     std::uint8_t m_sequence = 0;
     std::uint64_t m_ioFailuresAtSend = 0;
-    Clock::time_point m_sentAt;
-    int m_longestReplyMs = 0;
     // This wait, while the echo is not known: the first reply with another byte than the
     // frame's, held back; whether a reply came whose byte no frame given up on carried; the
     // given-up bytes that replies carried.

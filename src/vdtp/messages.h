@@ -55,6 +55,10 @@ constexpr char kCorruptSignature[] = "Corrupt Signature";
 constexpr char kBytesMissing[] = "Bytes missing, File could be written correct";
 constexpr char kPleaseRestartInstrument[] = "Please RESTART the Instrument";
 constexpr char kInstrumentNotProgrammed[] = "    The Instrument is NOT Programmed";
+// Shown while an analyzer that does not echo the sequence byte must stay quiet after the
+// finish before the part is called updated; %d is the wait in whole seconds.
+constexpr char kMakingSureEveryFrameWasAnswered[] =
+    "Making sure every frame was answered (up to %d s)...";
 
 // An image is checked in full before anything is sent; these say what is wrong with one
 // whose check byte is right.

@@ -14,6 +14,16 @@ constexpr char kPreviewTitle[] = "TavloSimulation Print Preview";
 constexpr char kPrinterNotFound[] = "Printer not found!";
 constexpr char kPrintNotStarted[] = "The screen could not be printed on %s.";
 
+// The analyzer answered R_FAIL to input: it may have left remote operation (a late answer
+// to a release, the analyzer's own keys). The system said nothing.
+constexpr char kAnalyzerRefused[] =
+    "The analyzer refused %s.\nIt may no longer be under remote control: press Disconnect, then Connect, to take "
+    "control of it again.";
+constexpr char kRefusedKeys[] = "the keys sent to it";
+constexpr char kRefusedStart[] = "the start of a measurement";
+constexpr char kRefusedStop[] = "the stop of its measurement, which may still run";
+constexpr char kRefusedBatch[] = "the batch readings";
+
 // --- commands: the tool bar's button texts and the commands' own strings ---
 constexpr char kStartButton[] = "Start";
 constexpr char kStopButton[] = "Stop";

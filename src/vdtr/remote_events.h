@@ -27,6 +27,10 @@ public:
     virtual void AnalyzerInfoArrived(const RemoteAnalyzerInfo &info) = 0;
     // One reading record, as a reading file stores it.
     virtual void ReadingArrived(std::span<const std::uint8_t> record) = 0;
+    // The analyzer answered R_FAIL to a frame the remote control sent: keys, touches or
+    // typed text (R_REMOTE_STATE), a start or stop of a measurement, a batch. It takes no
+    // input then, as when it is no longer in remote operation.
+    virtual void CommandRefused(std::uint8_t /*command*/) {}
     // The line failed for good (it hung up); the receiver has stopped.
     virtual void ReceiverEnded() = 0;
     // A frame of this type (its first byte) failed its checks and the input waiting was

@@ -65,7 +65,8 @@ bool isAllowedLength(std::uint8_t type, std::uint32_t length)
 {
     switch (type) {
     case R_REMOTE_STATE:
-        return length == kStateReplySize;
+        // Its refusal may carry the status alone, as the other replies do.
+        return length == kStateReplySize || length == kShortReplySize;
     case R_STOP_MEASUREMENT:
     case R_REMOTE_CONTROL:
     case R_START_MEASUREMENT:

@@ -6,7 +6,7 @@
 
 CRemoteLink::CRemoteLink(Prompter &prompter, RemoteEvents &events)
     : m_serial(prompter, CSerial::Variant::Remote),
-      m_sender(m_serial, m_state, [this] { return nextSequence(); }), m_receiver(m_serial, m_state, events)
+      m_sender(m_serial, m_state, [this] { return nextSequence(); }), m_receiver(m_serial, m_state, m_remoteControlAnswers, events)
 {
 }
 
@@ -47,15 +47,15 @@ CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::
     // An analyzer whose line failed never heard the release and may still be in remote
     // operation: then it would take the next request as nothing new and not send its
     // information again, which a download needs before it writes a reading. Released first,
-    // it starts remote operation afresh with the request that follows at once (the reply to
-    // the release would otherwise pass for the acceptance the requests wait for). Nor did
+    // it starts remote operation afresh with the request that follows at once (the answer
+    // to the release is told from the request's by their order). Nor did
     // it hear a stop sent while the line was down (Space let go, Stop pressed): a
     // measurement that may still run is stopped first, while the analyzer is still in
     // remote operation.
     if (m_releaseOwed) {
         if (m_measurementMayRun)
             SendStopMeasurement();
-        write(BuildRemoteControl(nextSequence(), kRemoteRelease));
+        sendRemoteControl(nextSequence(), kRemoteRelease);
         SendRemoteRequest();
         m_releaseOwed = false;
     }
@@ -72,7 +72,7 @@ void CRemoteLink::closePort()
 
 void CRemoteLink::Disconnect()
 {
-    write(BuildRemoteControl(nextSequence(), kRemoteRelease));
+    sendRemoteControl(nextSequence(), kRemoteRelease);
     closePort();
     // The analyzer is left as the user left it: what it measures now is its own.
     m_measurementMayRun = false;
@@ -91,14 +91,25 @@ bool CRemoteLink::write(std::span<const std::uint8_t> frame)
     return m_serial.Write(frame, sent) && sent == frame.size();
 }
 
-void CRemoteLink::SendRemoteRequest()
+void CRemoteLink::Leave()
 {
-    write(BuildRemoteControl(m_requestCounter++, kRemoteRequest));
+    if (!IsConnected())
+        return;
+    if (m_measurementMayRun)
+        SendStopMeasurement();
+    sendRemoteControl(std::uint8_t(m_closingCounter++), kRemoteRelease);
+    closePort();
 }
 
-void CRemoteLink::SendClosingRelease()
+void CRemoteLink::sendRemoteControl(std::uint8_t sequence, std::uint8_t what)
 {
-    write(BuildRemoteControl(std::uint8_t(m_closingCounter++), kRemoteRelease));
+    m_remoteControlAnswers.Sent(what);
+    write(BuildRemoteControl(sequence, what));
+}
+
+void CRemoteLink::SendRemoteRequest()
+{
+    sendRemoteControl(m_requestCounter++, kRemoteRequest);
 }
 
 // A start that may have reached the analyzer counts, even one whose write failed part way;

@@ -6,6 +6,7 @@
 
 #include "link/serial.h"
 #include "vdtr/batch_settings.h"
+#include "vdtr/remote_control_answers.h"
 #include "vdtr/remote_events.h"
 #include "vdtr/remote_receiver.h"
 #include "vdtr/remote_state.h"
@@ -45,10 +46,13 @@ public:
     // sends it first, and before it the stop of a measurement that may still run.
     void ReceiverEnded();
     bool IsConnected() const { return m_serial.IsOpen(); }
+    // The way out of the program: a measurement that may still run (Start, Batch or the
+    // space bar, with no stop sent since) is stopped, remote operation ends with the
+    // release of the closing counter, and the port closes, so that nothing more reaches
+    // the analyzer. Nothing while unconnected.
+    void Leave();
 
     void SendRemoteRequest();
-    // The release as the closing dialog sends it, with the closing counter.
-    void SendClosingRelease();
     void SendStartMeasurement(std::uint8_t parameter);
     void SendStopMeasurement();
     void SendStartBatch(const BatchSettings &batch);
@@ -57,10 +61,12 @@ private:
     std::uint8_t nextSequence() { return m_nSequence.fetch_add(1); }
     // False unless every byte of the frame went out on an open port.
     bool write(std::span<const std::uint8_t> frame);
+    void sendRemoteControl(std::uint8_t sequence, std::uint8_t what);
     void closePort();
 
     CSerial m_serial;
     CRemoteState m_state;
+    RemoteControlAnswers m_remoteControlAnswers;
     std::atomic<std::uint8_t> m_nSequence{0};
     std::uint8_t m_requestCounter = 0;
     std::uint32_t m_closingCounter = 0;

@@ -34,8 +34,10 @@ bool isShortReply(std::uint8_t type)
 
 } // namespace
 
-CRemoteReceiver::CRemoteReceiver(CSerial &serial, CRemoteState &state, RemoteEvents &events)
-    : m_serial(serial), m_state(state), m_events(events), m_frame(kMaxReceivedFrame)
+CRemoteReceiver::CRemoteReceiver(CSerial &serial, CRemoteState &state, RemoteControlAnswers &remoteControlAnswers,
+                                 RemoteEvents &events)
+    : m_serial(serial), m_state(state), m_remoteControlAnswers(remoteControlAnswers), m_events(events),
+      m_frame(kMaxReceivedFrame)
 {
 }
 
@@ -156,8 +158,15 @@ void CRemoteReceiver::dispatch(std::uint8_t type, std::span<const std::uint8_t> 
 {
     switch (type) {
     case R_REMOTE_CONTROL:
-        if (frame[kReplyStatusOffset] == R_SUCCESS)
+        if (m_remoteControlAnswers.Answered(frame[kReplyStatusOffset]))
             m_events.RemoteAccepted();
+        return;
+    case R_REMOTE_STATE:
+    case R_START_MEASUREMENT:
+    case R_STOP_MEASUREMENT:
+    case R_START_BATCH:
+        if (frame[kReplyStatusOffset] == R_FAIL)
+            m_events.CommandRefused(type);
         return;
     case kScreenCompressed:
         onCompressedScreen(frame);
@@ -173,7 +182,6 @@ void CRemoteReceiver::dispatch(std::uint8_t type, std::span<const std::uint8_t> 
             m_events.AnalyzerInfoArrived(*info);
         return;
     default:
-        // The other replies are only checked.
         return;
     }
 }

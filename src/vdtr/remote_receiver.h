@@ -3,11 +3,14 @@
 // the outside in (a known type, a length within that type's bounds, the whole frame within
 // its time, the end byte, the checksum) and dispatches it. A frame that fails any check is
 // dropped with all input still waiting, and the thread waits for the next one; a refused
-// reply to a state frame still releases the state sender. Screens are decoded, mirrored or
+// reply to a state frame still releases the state sender. An answer to a remote-control
+// frame accepts remote operation only when it answers a request; a refusal of any other
+// frame is told. Screens are decoded, mirrored or
 // turned as their flags say, and converted into the display image. The thread stops when
 // asked (Stop) or when the line fails for good (ReceiverEnded).
 
 #include "link/serial.h"
+#include "vdtr/remote_control_answers.h"
 #include "vdtr/remote_events.h"
 #include "vdtr/remote_state.h"
 #include "vdtr/screen_image.h"
@@ -19,7 +22,8 @@
 
 class CRemoteReceiver {
 public:
-    CRemoteReceiver(CSerial &serial, CRemoteState &state, RemoteEvents &events);
+    CRemoteReceiver(CSerial &serial, CRemoteState &state, RemoteControlAnswers &remoteControlAnswers,
+                    RemoteEvents &events);
     ~CRemoteReceiver();
     CRemoteReceiver(const CRemoteReceiver &) = delete;
     CRemoteReceiver &operator=(const CRemoteReceiver &) = delete;
@@ -49,6 +53,7 @@ private:
 
     CSerial &m_serial;
     CRemoteState &m_state;
+    RemoteControlAnswers &m_remoteControlAnswers;
     RemoteEvents &m_events;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

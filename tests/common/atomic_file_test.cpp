@@ -1,6 +1,9 @@
 #include "common/atomic_file.h"
+#include "common/file_messages.h"
+#include "saved_file_checks.h"
 #include "support/file_size_limit.h"
 #include "support/full_disk.h"
+#include "support/held_read.h"
 #include "support/other_program.h"
 #include "support/read_only_folder.h"
 #include "support/temp_dir.h"
@@ -19,6 +22,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -35,13 +39,6 @@ int writeThrough(const std::filesystem::path &path, const std::vector<std::uint8
     return file.commit() ? 0 : 3;
 }
 
-mode_t modeOf(const std::filesystem::path &path)
-{
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
-
 // A file everyone may write, holding {1, 2, 3}, in dir's folder "shared", which is closed
 // to new files: a save can only rewrite it in place. The caller opens the folder again
 // (0755) before dir removes it.
@@ -54,6 +51,16 @@ std::filesystem::path everyonesFileInClosedFolder(const TempDir &dir, const char
     ::chmod(path.c_str(), 0666);
     ::chmod(dir.file("shared").c_str(), 0555);
     return path;
+}
+
+// A folder like /tmp, "drop": everyone may make files in it, and remove only their own.
+std::filesystem::path stickyFolderIn(const TempDir &dir)
+{
+    openToEveryone(dir.path());
+    const auto folder = dir.file("drop");
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 01777);
+    return folder;
 }
 
 } // namespace
@@ -285,7 +292,8 @@ TEST(AtomicFile, OwnerOnlyRewriteOfAnotherUsersFileIsRefused)
             return 1;
         if (file.commit())
             return 2;
-        return file.errorCode() == EPERM ? 0 : 3;
+        // What happened and what the user can do, not a bare "Operation not permitted".
+        return file.errorCode() == EPERM && file.error() == msg::kOwnerOnlyNeedsOwner ? 0 : 3;
     });
     ::chmod(dir.file("shared").c_str(), 0755);
     EXPECT_EQ(result, 0);
@@ -294,14 +302,6 @@ TEST(AtomicFile, OwnerOnlyRewriteOfAnotherUsersFileIsRefused)
 }
 
 namespace {
-
-std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed)
-{
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
-    return bytes;
-}
 
 struct timespec modifiedAt(const std::filesystem::path &path)
 {
@@ -343,9 +343,11 @@ void rewriteInPlaceWithoutRoom(Room room, const std::filesystem::path &root, con
         const auto rewrite = [&](const std::vector<std::uint8_t> &bytes, int error) {
             return runUnprivileged([&] {
                 AtomicFile file(path);
-                if (!file.open() || !file.writesInPlace() || !file.write(bytes))
+                if (!file.open() || !file.writesInPlace())
                     return 1;
-                if (file.commit())
+                // Contents past a file size limit fail as they are written, those a full
+                // disk has no room for when the room is reserved.
+                if (file.write(bytes) && file.commit())
                     return error == 0 ? 0 : 2;
                 return file.errorCode() == error && file.error() == std::strerror(error) ? 0 : 3;
             });
@@ -488,51 +490,6 @@ TEST(AtomicFile, ContentsKeptUnderAnotherNameLeaveTheTargetAndNeverReplaceAFile)
 
 namespace {
 
-struct stat statOf(const std::filesystem::path &path)
-{
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st;
-}
-
-// A file's ACL as the system keeps it (the extended attribute system.posix_acl_access):
-// mode 0664, and one more user who may read and write the file.
-std::string aclLettingUserWrite(uid_t user)
-{
-    std::string bytes;
-    const auto put = [&](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i)
-            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    constexpr std::uint32_t kNoId = 0xFFFFFFFF;
-    const struct {
-        std::uint16_t tag, permissions;
-        std::uint32_t id;
-    } entries[] = {{0x01, 6, kNoId}, {0x02, 6, user}, {0x04, 6, kNoId}, {0x10, 6, kNoId}, {0x20, 4, kNoId}};
-    put(2, 4); // the format's version
-    for (const auto &e : entries) {
-        put(e.tag, 2);
-        put(e.permissions, 2);
-        put(e.id, 4);
-    }
-    return bytes;
-}
-
-std::optional<std::string> attributeOf(const std::filesystem::path &path, const char *name)
-{
-    std::string value(4096, '\0');
-    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
-    if (size < 0)
-        return std::nullopt;
-    value.resize(static_cast<std::size_t>(size));
-    return value;
-}
-
-constexpr uid_t kDaemonId = 1;
-constexpr const char *kAclName = "system.posix_acl_access";
-constexpr const char *kNoteName = "user.note";
-constexpr const char *kNote = "calibrated on the 2nd";
-
 // Who saves the lab's shared file, and whether a new file can take its place: only one
 // that can be given the old file's owner and group.
 struct SharedFileSaver {
@@ -603,31 +560,6 @@ TEST(AtomicFile, ASharedFileKeepsItsOwnerGroupAndModeWhoeverSavesIt)
     saveTheSharedFileAsEachAccount([](const std::filesystem::path &) {}, [](const std::filesystem::path &) {});
 }
 
-// Why the test's file system cannot keep the ACL and the attribute; empty when it can.
-std::string whyNoAclOrAttribute(const TempDir &dir, const std::string &acl)
-{
-    const auto probe = dir.file("probe");
-    writeFileBytes(probe, {1});
-    std::string why;
-    for (const auto &[name, value] : {std::pair{kAclName, acl}, std::pair{kNoteName, std::string(kNote)}})
-        if (why.empty() && ::setxattr(probe.c_str(), name, value.data(), value.size(), 0) != 0)
-            why = "the test's file system keeps no " + std::string(name) + " (" + std::strerror(errno) + ")";
-    std::filesystem::remove(probe);
-    return why;
-}
-
-void giveAclAndAttribute(const std::filesystem::path &path, const std::string &acl)
-{
-    ASSERT_EQ(::setxattr(path.c_str(), kAclName, acl.data(), acl.size(), 0), 0);
-    ASSERT_EQ(::setxattr(path.c_str(), kNoteName, kNote, std::strlen(kNote), 0), 0);
-}
-
-void expectAclAndAttribute(const std::filesystem::path &path, const std::string &acl)
-{
-    EXPECT_EQ(attributeOf(path, kAclName), acl);
-    EXPECT_EQ(attributeOf(path, kNoteName), kNote);
-}
-
 TEST(AtomicFile, ASharedFileKeepsItsAclAndAttributesWhoeverSavesIt)
 {
     if (::geteuid() != 0)
@@ -664,10 +596,7 @@ TEST(AtomicFile, AnotherAccountsWritableFileInAStickyFolderIsSaved)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a file to another account";
     TempDir dir;
-    openToEveryone(dir.path());
-    const auto folder = dir.file("drop");
-    std::filesystem::create_directory(folder);
-    ::chmod(folder.c_str(), 01777);
+    const auto folder = stickyFolderIn(dir);
     const auto path = folder / "run.vdt";
     writeFileBytes(path, {1, 2, 3});
     ::chown(path.c_str(), kOtherAccountId, kOtherAccountId);
@@ -859,4 +788,181 @@ TEST(AtomicFile, ACrashDuringARewriteInPlaceLeavesTheNewContentsWhole)
         EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy stays after the file was synced";
         EXPECT_TRUE(filesIn(temporaryFolder).empty());
     }
+}
+
+// In a folder like /tmp (sticky, everyone may write) anyone may put a link at the name a
+// user then saves to: only a link of the saver's own or of the folder's owner is followed,
+// as the system follows links there; another account's is refused with the system's
+// reason, and the file it leads to is not written.
+TEST(AtomicFile, ALinkAnotherAccountPutInAStickyFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another account";
+    TempDir dir;
+    const auto drop = stickyFolderIn(dir);
+    const auto mine = makeUnprivilegedFolder(dir.path(), "mine") / "private.vdt";
+    const struct {
+        const char *whose;
+        uid_t owner;
+        bool followed;
+    } links[] = {
+        {"the saver's own link", kUnprivilegedId, true},
+        {"the folder owner's link", 0, true},
+        {"another account's link", kOtherAccountId, false},
+    };
+    for (const auto &l : links) {
+        SCOPED_TRACE(l.whose);
+        writeFileBytes(mine, {1, 2, 3});
+        ASSERT_TRUE(handToUnprivileged(mine));
+        const auto link = drop / "run.vdt";
+        std::filesystem::create_symlink(mine, link);
+        ASSERT_EQ(::lchown(link.c_str(), l.owner, l.owner), 0);
+        const int result = runUnprivileged([&] {
+            AtomicFile file(link);
+            if (!file.open())
+                return file.errorCode() == EACCES && file.error() == std::strerror(EACCES) ? 1 : 2;
+            return file.write(std::vector<std::uint8_t>{7}) && file.commit() ? 0 : 3;
+        });
+        EXPECT_EQ(result, l.followed ? 0 : 1);
+        const std::vector<std::uint8_t> expected = l.followed ? std::vector<std::uint8_t>{7} : std::vector<std::uint8_t>{1, 2, 3};
+        EXPECT_EQ(readFileBytes(mine), expected);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(filesIn(drop), std::vector<std::string>{"run.vdt"});
+        std::filesystem::remove(link);
+    }
+}
+
+// A library writes the whole contents by a name (a workbook, a PDF). In a folder everyone
+// may write, another account can put a link to the saver's private file in place of the
+// save's hidden file: the library still writes into the save's own file, the private file
+// stays as it was, and the link never takes the file's name.
+TEST(AtomicFile, ALibraryWritesIntoTheSavesOwnFileWhateverIsPutAtItsName)
+{
+    TempDir dir;
+    openToEveryone(dir.path());
+    const auto shared = dir.file("shared");
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 0777);
+    const auto target = shared / "run.xlsx";
+    const auto secret = dir.file("private.vdu");
+    writeFileBytes(target, {1, 2, 3});
+    writeFileBytes(secret, {4, 5, 6});
+
+    AtomicFile file(target);
+    ASSERT_TRUE(file.open());
+    const auto hidden = file.temporaryPath();
+    ASSERT_EQ(runAs(kOtherAccountId, {}, [&] {
+                  return ::unlink(hidden.c_str()) == 0 && ::symlink(secret.c_str(), hidden.c_str()) == 0 ? 0 : 1;
+              }),
+              0);
+    writeFileBytes(file.contentsPath(), pattern(5000, 2));
+    EXPECT_EQ(readFileBytes(secret), (std::vector<std::uint8_t>{4, 5, 6}));
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.error(), msg::kTemporaryReplaced);
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(readFileBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(readFileBytes(secret), (std::vector<std::uint8_t>{4, 5, 6}));
+}
+
+// Copies an earlier save left (the program stopped twice) stay, and the new one takes a
+// number above theirs, so that the highest number is always the newest.
+TEST(AtomicFile, TheNewestSafetyCopyHasTheHighestNumber)
+{
+    TempDir dir;
+    const auto path = dir.file("run.vdt");
+    writeFileBytes(path, pattern(3000, 1));
+    std::filesystem::create_hard_link(path, dir.file("second.vdt"));
+    writeFileBytes(dir.file("run (being saved).vdt"), {1});
+    writeFileBytes(dir.file("run (being saved 3).vdt"), {3});
+    const struct stat file = statOf(path);
+    bool saved = false;
+    std::vector<std::string> whileWritten;
+    const HeldRead held = runHoldingACall(
+        __NR_pwrite64,
+        [&](int fd) {
+            struct stat st {};
+            return ::fstat(fd, &st) == 0 && st.st_ino == file.st_ino && st.st_dev == file.st_dev;
+        },
+        [&] { whileWritten = filesIn(dir.path()); },
+        [&] { saved = writeThrough(path, pattern(4000, 2)) == 0; });
+    if (held == HeldRead::Refused)
+        GTEST_SKIP() << "the system gives no notice of a thread's calls";
+    EXPECT_EQ(held, HeldRead::Held);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(std::find(whileWritten.begin(), whileWritten.end(), "run (being saved 4).vdt") != whileWritten.end())
+        << "the copies while the file was written: " << ::testing::PrintToString(whileWritten);
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{"run (being saved 3).vdt", "run (being saved).vdt", "run.vdt", "second.vdt"}));
+    EXPECT_EQ(readFileBytes(dir.file("run (being saved).vdt")), std::vector<std::uint8_t>{1});
+}
+
+// A file that can only be written in place, where neither its folder nor the temporary
+// folder takes the safety copy: nothing is written, and the message says that the copy's
+// place is what failed, and names both places.
+TEST(AtomicFile, ASafetyCopyWithNowhereToGoIsSaidToBeTheCause)
+{
+    TempDir dir;
+    const auto folder = makeUnprivilegedFolder(dir.path(), "lab");
+    const auto path = folder / "run.vdt";
+    writeFileBytes(path, {1, 2, 3});
+    ASSERT_TRUE(::geteuid() != 0 || handToUnprivileged(path));
+    const ReadOnlyFolder closed(folder);
+    const ReadOnlyFolder closedTemporary(dir.file("tmp"));
+    const auto namesBoth = [&](const std::string &error) {
+        return error.find(folder.string()) != std::string::npos
+            && error.find(closedTemporary.path().string()) != std::string::npos
+            && error.find("safety copy") != std::string::npos;
+    };
+    EXPECT_EQ(runUnprivileged([&] {
+                  ::setenv("TMPDIR", closedTemporary.path().c_str(), 1);
+                  AtomicFile file(path);
+                  if (file.open())
+                      return 1;
+                  return file.errorCode() == EACCES && namesBoth(file.error()) ? 0 : 2;
+              }),
+              0);
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
+
+    // A temporary folder that is full takes the copy's first bytes, not all of them.
+    FullDisk full(dir.file("full"), 256 * 1024);
+    if (!full.mounted())
+        GTEST_SKIP() << "no full disk to put the temporary folder on: " << full.whyNot();
+    ASSERT_TRUE(full.fill());
+    EXPECT_EQ(runUnprivileged([&] {
+                  ::setenv("TMPDIR", full.path().c_str(), 1);
+                  AtomicFile file(path);
+                  if (!file.open())
+                      return 1;
+                  if (file.write(pattern(1024 * 1024, 2)))
+                      return 2;
+                  return file.errorCode() == ENOSPC && file.error().find(full.path().string()) != std::string::npos
+                          && file.error().find(folder.string()) != std::string::npos
+                      ? 0
+                      : 3;
+              }),
+              0);
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(filesIn(full.path()), std::vector<std::string>{".filler"});
+}
+
+// Once the rename went through the file is saved: a folder that will not be put on the
+// disk at once (some network file systems) does not make the save a failure.
+TEST(AtomicFile, AFolderSyncRefusedAfterTheRenameLeavesTheFileSaved)
+{
+    TempDir dir;
+    const auto path = dir.file("run.vdt");
+    writeFileBytes(path, {1, 2, 3});
+    int result = -1;
+    const HeldRead held = runHoldingACall(
+        __NR_fsync,
+        [](int fd) {
+            struct stat st {};
+            return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        },
+        [] {}, [&] { result = writeThrough(path, {4, 5}); }, EIO);
+    if (held == HeldRead::Refused)
+        GTEST_SKIP() << "the system gives no notice of a thread's calls";
+    EXPECT_EQ(held, HeldRead::Held);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{4, 5}));
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -377,33 +378,47 @@ TEST_F(PortFixture, LeftoversOfAnEarlierReplyDoNotSpoilTheNextOne)
     EXPECT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::TimedOut);
 }
 
-TEST_F(PortFixture, InputThatNoSenderTookIsCounted)
+TEST_F(PortFixture, RepliesNotTakenAreKeptInOrderAndThoseDroppedAreCounted)
 {
-    const auto countChangesFrom = [&](std::uint64_t before) {
+    std::atomic<int> notified{0};
+    port.setReplyNotifier([&] { ++notified; });
+    const auto notifiedOf = [&](int replies) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (port.inputDropped() == before && std::chrono::steady_clock::now() < until)
+        while (notified < replies && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
-        return port.inputDropped() != before;
+        return notified >= replies;
     };
     ReplySummary summary;
     // A reply taken drops nothing.
     sendReadMemory(4);
     peer.write(readMemoryReply(0x1000, {1, 2, 3, 4}));
-    ASSERT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::Reply);
+    ASSERT_TRUE(notifiedOf(1));
     ASSERT_TRUE(port.takeReply(summary));
     sendReadMemory(4);
     EXPECT_EQ(port.inputDropped(), 0u);
 
-    // A reply overwritten by the next before it was taken.
-    peer.write(readMemoryReply(0x1000, {1, 2, 3, 4}));
-    ASSERT_EQ(port.WaitForReply(5000), CSerialPort::WaitResult::Reply);
-    peer.write(readMemoryReply(0x2000, {5, 6, 7, 8}));
-    ASSERT_TRUE(countChangesFrom(0));
+    // The command's reply and a stray one right behind it, both in before the sender takes
+    // either: each is taken in its turn, the command's first.
+    peer.write(readMemoryReply(0x1000, {1, 2, 3, 4}, R_SUCCESS));
+    peer.write(readMemoryReply(0x2000, {5, 6, 7, 8}, R_FAIL));
+    ASSERT_TRUE(notifiedOf(3));
+    ASSERT_TRUE(port.takeReply(summary, reply.get()));
+    EXPECT_EQ(summary.status, R_SUCCESS);
+    EXPECT_EQ(reply->m_nAddress, 0x1000u);
+    ASSERT_TRUE(port.takeReply(summary));
+    EXPECT_EQ(summary.status, R_FAIL);
+    EXPECT_FALSE(port.takeReply(summary));
+    EXPECT_EQ(port.inputDropped(), 0u);
+
+    // More than the port keeps: the oldest goes, counted.
+    for (std::size_t i = 0; i <= CSerialPort::kRepliesKept; ++i)
+        peer.write(readMemoryReply(0x1000, {1, 2, 3, 4}));
+    ASSERT_TRUE(notifiedOf(3 + int(CSerialPort::kRepliesKept) + 1));
     EXPECT_EQ(port.inputDropped(), 1u);
 
-    // At a send: the reply not taken, then half a reply in the reader.
+    // At a send: each reply not taken, then half a reply in the reader.
     sendReadMemory(4);
-    EXPECT_EQ(port.inputDropped(), 2u);
+    EXPECT_EQ(port.inputDropped(), 1u + CSerialPort::kRepliesKept);
     reopenWithQuietGap(5000);
     const Bytes reply = readMemoryReply(0x1000, {1, 2, 3, 4});
     peer.write(Bytes(reply.begin(), reply.begin() + 9));
@@ -411,7 +426,8 @@ TEST_F(PortFixture, InputThatNoSenderTookIsCounted)
     while (!port.receivingReply() && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     sendReadMemory(4);
-    EXPECT_EQ(port.inputDropped(), 3u);
+    EXPECT_EQ(port.inputDropped(), 2u + CSerialPort::kRepliesKept);
+    port.setReplyNotifier({});
 }
 
 TEST_F(PortFixture, UnexpectedCodeIsReportedAndTheSenderStillWakes)

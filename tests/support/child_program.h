@@ -1,6 +1,7 @@
 #pragma once
-// A program the tests start, with its stdout and stderr on pipes. It is killed when the
-// test ends without having ended it.
+// A program the tests start, with its stdout and stderr on pipes and the signals that end a
+// program at their defaults, as a shell starts it. It is killed when the test ends without
+// having ended it.
 
 #include <chrono>
 #include <csignal>
@@ -32,13 +33,25 @@ public:
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addclose(&actions, err[0]);
+        // The test runner may ignore or block them; a program keeps an ignored one ignored.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signalSet;
+        sigemptyset(&signalSet);
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+            sigaddset(&signalSet, signal);
+        posix_spawnattr_setsigdefault(&attributes, &signalSet);
+        sigemptyset(&signalSet);
+        posix_spawnattr_setsigmask(&attributes, &signalSet);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         args.insert(args.begin(), program);
         std::vector<char *> argv;
         for (auto &a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        if (::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0)
             m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(err[1]);
@@ -60,6 +73,7 @@ public:
     ChildProgram &operator=(const ChildProgram &) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
 
     // The first line of stdout, without its newline; empty when the program ends first or
     // prints no whole line within ten seconds.

@@ -36,8 +36,9 @@ public:
     const std::string &whyNot() const { return m_whyNot; }
     const std::filesystem::path &path() const { return m_folder; }
 
-    // Takes every block still free into a file of its own; true when the disk is full.
-    bool fill()
+    // Takes every block still free into a file of its own, then gives `leave` bytes of them
+    // back (a nearly full disk); true when the disk was full.
+    bool fill(std::size_t leave = 0)
     {
         const int fd = ::open((m_folder / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0)
@@ -56,8 +57,13 @@ public:
         // The last bytes of a page still go in one at a time.
         while (::write(fd, block.data(), 1) == 1) {
         }
+        bool left = true;
+        if (leave > 0) {
+            const off_t size = ::lseek(fd, 0, SEEK_END);
+            left = size >= static_cast<off_t>(leave) && ::ftruncate(fd, size - static_cast<off_t>(leave)) == 0;
+        }
         ::close(fd);
-        return error == ENOSPC;
+        return error == ENOSPC && left;
     }
     // Gives the filler's blocks back.
     void empty() { std::filesystem::remove(m_folder / ".filler"); }

@@ -17,12 +17,13 @@
 
 namespace {
 
-// Every read(2) of the calling thread goes to the listener returned; -1 when refused.
-int holdThisThreadsReads()
+// Every call numbered `call` of the calling thread goes to the listener returned; -1 when
+// refused.
+int holdThisThreadsCalls(long call)
 {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 0, 1),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -42,16 +43,19 @@ bool isTheFile(int fd, const struct stat &file)
 
 } // namespace
 
-HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, const std::function<void()> &meanwhile,
-                         const std::function<void()> &work)
+namespace {
+
+// Every call numbered `call` of `work`, run on a thread of its own, waits for `atCall` on
+// this thread, given the descriptor of its first argument; `atCall` says what the call does
+// then: 0 goes on, -1 returns 0 at once without doing anything, any other number fails the
+// call with that errno. False when the system gives no such notifications; the work did
+// not run then.
+bool runHoldingEveryCall(long call, const std::function<int(int fd)> &atCall, const std::function<void()> &work)
 {
-    struct stat target {};
-    if (::stat(file.c_str(), &target) != 0)
-        return HeldRead::NotReached;
     std::promise<int> listening;
     std::atomic<bool> workDone{false};
-    std::thread reader([&] {
-        const int listener = holdThisThreadsReads();
+    std::thread worker([&] {
+        const int listener = holdThisThreadsCalls(call);
         listening.set_value(listener);
         if (listener < 0)
             return;
@@ -60,17 +64,16 @@ HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, 
     });
     const int listener = listening.get_future().get();
     if (listener < 0) {
-        reader.join();
-        return HeldRead::Refused;
+        worker.join();
+        return false;
     }
 
-    bool held = false;
     for (;;) {
         pollfd wait{listener, POLLIN, 0};
         const int ready = ::poll(&wait, 1, 100);
         if (ready == 0) {
             if (workDone)
-                break; // the thread is ending: nothing of its work reads any more
+                break; // the thread is ending: nothing of its work calls any more
             continue;
         }
         if (ready < 0 || !(wait.revents & POLLIN))
@@ -78,24 +81,64 @@ HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, 
         seccomp_notif request;
         std::memset(&request, 0, sizeof request);
         if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0)
-            continue; // the read was given up meanwhile
+            continue; // the call was given up meanwhile
         // The thread is one of this process: its descriptor is ours to look at.
-        const int fd = static_cast<int>(request.data.args[0]);
-        if (!held && isTheFile(fd, target)) {
-            const off_t position = ::lseek(fd, 0, SEEK_CUR);
-            if (position >= 0 && static_cast<std::uint64_t>(position) >= from) {
-                meanwhile();
-                held = true;
-            }
-        }
+        const int goes = atCall(static_cast<int>(request.data.args[0]));
         seccomp_notif_resp response;
         std::memset(&response, 0, sizeof response);
         response.id = request.id;
-        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        if (goes == 0)
+            response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        else if (goes > 0)
+            response.error = -goes;
         ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
     }
-    // Any read the thread still makes on its way out fails at once instead of waiting.
+    // Any call the thread still makes on its way out fails at once instead of waiting.
     ::close(listener);
-    reader.join();
+    worker.join();
+    return true;
+}
+
+} // namespace
+
+HeldRead runHoldingACall(long call, const std::function<bool(int fd)> &pick, const std::function<void()> &meanwhile,
+                         const std::function<void()> &work, int failWith)
+{
+    bool held = false;
+    const bool ran = runHoldingEveryCall(
+        call,
+        [&](int fd) {
+            if (held || !pick(fd))
+                return 0;
+            meanwhile();
+            held = true;
+            return failWith;
+        },
+        work);
+    if (!ran)
+        return HeldRead::Refused;
     return held ? HeldRead::Held : HeldRead::NotReached;
+}
+
+bool runHoldingEveryRead(const std::function<HeldReadGoes(int fd)> &atRead, const std::function<void()> &work)
+{
+    return runHoldingEveryCall(
+        __NR_read, [&](int fd) { return atRead(fd) == HeldReadGoes::On ? 0 : -1; }, work);
+}
+
+HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, const std::function<void()> &meanwhile,
+                         const std::function<void()> &work)
+{
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0)
+        return HeldRead::NotReached;
+    return runHoldingACall(
+        __NR_read,
+        [&](int fd) {
+            if (!isTheFile(fd, target))
+                return false;
+            const off_t position = ::lseek(fd, 0, SEEK_CUR);
+            return position >= 0 && static_cast<std::uint64_t>(position) >= from;
+        },
+        meanwhile, work);
 }

@@ -215,3 +215,17 @@ SyntheticReading paintReading(std::uint32_t number, float depthIndex)
     reading.results = {{"Pb", 1.5f, 0.1f, 3.0f}};
     return reading;
 }
+
+ReadingFileBuilder copiesOfOneReading(const std::vector<std::string> &lots,
+                                      const std::map<std::string, std::string> &heats)
+{
+    ReadingFileBuilder file(5.0f);
+    for (const std::string &lot : lots) {
+        SyntheticReading r = sampleReading(7);
+        r.stamp = encodeReadingStamp({2024, 6, 21, 10, 7, 0});
+        const auto heat = heats.find(lot);
+        r.userFields = {{"Heat", heat != heats.end() ? heat->second : "h"}, {"Lot", lot}};
+        file.add(r);
+    }
+    return file;
+}

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -98,3 +100,8 @@ private:
 SyntheticReading sampleReading(std::uint32_t number = 1);
 // A PAINT reading with its depth index in the first data field and one lead result.
 SyntheticReading paintReading(std::uint32_t number, float depthIndex);
+// Copies of one reading (one number and stamp) told apart only by their Lot, a user field,
+// in this order; heats gives the Heat (the other user field) of a copy by its Lot, "h"
+// when it names none.
+ReadingFileBuilder copiesOfOneReading(const std::vector<std::string> &lots,
+                                      const std::map<std::string, std::string> &heats = {});

@@ -9,8 +9,12 @@
 
 TempDir::TempDir()
 {
-    const char *root = std::getenv("VDT_TEST_TMP");
-    std::filesystem::path base = root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
+    // Taken once: tests that point $TMPDIR at a folder of their own, and then look at what
+    // lands in it, must not find their fixtures' folders there.
+    static const std::filesystem::path base = [] {
+        const char *root = std::getenv("VDT_TEST_TMP");
+        return root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
+    }();
     std::filesystem::create_directories(base);
     std::string pattern = (base / "t-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))

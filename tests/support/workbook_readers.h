@@ -61,6 +61,17 @@ print('width A', ws.column_dimensions['A'].width > 8)
     return lines;
 }
 
+// The bytes of the first sheet's XML as the workbook's archive lists them; 0 when it cannot
+// be read.
+inline std::uintmax_t firstSheetBytes(const std::filesystem::path &workbook)
+{
+    const std::string script = "import sys, zipfile\n"
+                               "print(zipfile.ZipFile(sys.argv[1]).getinfo('xl/worksheets/sheet1.xml').file_size)";
+    const auto out = runCommandOutput(std::string(VDT_SYSTEM_PYTHON) + " -c " + shellQuoted(script) + " " +
+                                      shellQuoted(workbook.string()) + " 2>/dev/null");
+    return out ? std::stoull(*out) : 0;
+}
+
 // The values of openpyxlCells' lines, each followed by a comma: the cells row by row.
 inline std::string cellValues(const std::vector<std::string> &cells)
 {

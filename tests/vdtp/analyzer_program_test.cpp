@@ -138,10 +138,12 @@ TEST(UploadToTheAnalyzerProgram, AStrayReplyAheadOfTheChecksOwnLeavesAnEchoingAn
 
 TEST(UploadToTheAnalyzerProgram, ASlowAnalyzerThatDoesNotEchoIsProgrammedOnlyWhenNoReplyWasStray)
 {
-    // An analyzer that does not echo and answers each programming frame in 0.55 s. With a
-    // stray R_SUCCESS ahead of write 2's R_FAIL, every reply after it is taken for the frame
-    // after its own; the finish frame's own reply comes after the upload's last wait for a
-    // quiet line began, and must fall within it.
+    // An analyzer that does not echo and takes its time: over every programming frame, or
+    // over the finish alone, as a flash commit slower than the erase does. With a stray
+    // R_SUCCESS ahead of an R_FAIL, every reply after it is taken for the frame after its
+    // own, and the finish frame's own reply comes only after the upload took the one before
+    // for it: late, whatever the upload measured of the replies before, but within a reply's
+    // time-out, and it must be heard.
     struct Case {
         const char *what;
         std::vector<std::string> misbehaviours;
@@ -149,16 +151,22 @@ TEST(UploadToTheAnalyzerProgram, ASlowAnalyzerThatDoesNotEchoIsProgrammedOnlyWhe
         bool programmed;
     };
     const Case cases[] = {
-        {"slow alone", {}, 460, true},
-        {"slow, a stray reply ahead of an R_FAIL", {"--stray-before-fail", "2"}, 3 * 230, false},
+        {"every frame slow", {"--programming-delay", "550"}, 460, true},
+        {"every frame slow, a stray reply ahead of an R_FAIL",
+         {"--programming-delay", "550", "--stray-before-fail", "2"}, 3 * 230, false},
+        {"a slow finish", {"--finish-delay", "900"}, 6000, true},
+        {"a slow finish, a stray reply ahead of an R_FAIL midway",
+         {"--finish-delay", "900", "--stray-before-fail", "13"}, 6000, false},
     };
+    // Longer than any of these answers takes on a busy machine.
+    constexpr int kReplyTimeoutMs = 3000;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> args{"--sequence", fixedByteClearOfTheNextFrames(), "--programming-delay", "550"};
+        std::vector<std::string> args{"--sequence", fixedByteClearOfTheNextFrames()};
         args.insert(args.end(), c.misbehaviours.begin(), c.misbehaviours.end());
         ProgramRig rig(args);
         const SimFirmwareImageSpec image{"TIXV", "5.01", 0x10000, c.size, 0x10000, 12};
-        const int result = rig.upload(imageIn(rig, image), 5000);
+        const int result = rig.upload(imageIn(rig, image), kReplyTimeoutMs);
         if (c.programmed) {
             EXPECT_EQ(result, UPLOAD_DONE);
             EXPECT_TRUE(rig.prompter.prompts().empty()) << rig.prompter.texts().front();

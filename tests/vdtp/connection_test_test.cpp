@@ -138,6 +138,41 @@ TEST(ConnectionTest, RepliesTheProgrammerDoesNotTakeRunIntoTheTimeOut)
     EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
 }
 
+TEST(ConnectionTest, AReplyInOrOnItsWayWhenTheTimeRunsOutIsHeard)
+{
+    // On a busy machine the end of the wait can be handed on before the reply's notice, or
+    // while the reply's bytes are still coming in: the analyzer answered in time all the same.
+    struct Case {
+        const char *what;
+        std::size_t before; // bytes of the reply on the line when the time runs out
+    };
+    const Case cases[] = {{"in, its notice not yet handed on", 18}, {"half of it in", 9}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PeerRig rig;
+        // No pause of this test comes near the line's quiet gap.
+        ASSERT_EQ(rig.port.port().Close(rig.prompter), 1);
+        rig.port.port().timing().quietGapMs = 5000;
+        ASSERT_EQ(rig.port.port().Open(rig.prompter), 1);
+        std::optional<bool> outcome;
+        rig.test.Start(CConnectionTest::Mode::Test, [&](bool ok) { outcome = ok; });
+        const auto frame = rig.peer.readFrame();
+        ASSERT_TRUE(frame);
+        const Bytes reply = statusReply((*frame)[5], R_SUCCESS, 0);
+        ASSERT_EQ(reply.size(), 18u);
+        rig.peer.write(Bytes(reply.begin(), reply.begin() + std::ptrdiff_t(c.before)));
+        if (c.before == reply.size())
+            ASSERT_TRUE(rig.loop.timeOutBeforeTheReply(rig.test));
+        else
+            ASSERT_TRUE(rig.loop.timeOutWhileReceiving(rig.test));
+        rig.peer.write(Bytes(reply.begin() + std::ptrdiff_t(c.before), reply.end()));
+        while (!outcome && rig.loop.dispatchNext(rig.test)) {
+        }
+        EXPECT_EQ(outcome, true);
+        EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
+    }
+}
+
 TEST(ConnectionTest, OnceTheAnalyzerEchoedOnlyAReplyWithTheFramesByteIsItsOwn)
 {
     // A reply carried its frame's byte: the analyzer echoes. A late answer to a test given up

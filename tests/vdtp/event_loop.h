@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TestEventLoop : public ReplyTimer {
@@ -77,6 +78,36 @@ public:
             const auto until = m_armed ? std::min(m_deadline, giveUp) : giveUp;
             m_posted.wait_until(lock, until);
         }
+    }
+
+    // The reply timer's end handed to the machine ahead of a reply the port has already
+    // posted, as a busy GUI thread may take them; false when no reply came within `limit`.
+    template <class Machine>
+    bool timeOutBeforeTheReply(Machine &machine, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_posted.wait_for(lock, limit, [this] { return m_replies > 0; }))
+            return false;
+        m_armed = false;
+        lock.unlock();
+        machine.OnTimeout();
+        return true;
+    }
+
+    // The reply timer's end handed to the machine while the port's reader is inside a
+    // reply; false when the reader did not begin one within `limit`.
+    template <class Machine>
+    bool timeOutWhileReceiving(Machine &machine, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        const auto giveUp = Clock::now() + limit;
+        while (!m_port.receivingReply()) {
+            if (Clock::now() >= giveUp)
+                return false;
+            std::this_thread::yield();
+        }
+        m_armed = false;
+        machine.OnTimeout();
+        return true;
     }
 
     // Dispatches events until `done` holds; false when the events ran dry first.

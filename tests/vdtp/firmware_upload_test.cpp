@@ -271,7 +271,8 @@ TEST(FirmwareUpload, RepliesNeedNotEchoTheSequenceByte)
 {
     UploadRig rig;
     rig.sim.injectFault({SimFaultKind::OtherSequence, 100});
-    EXPECT_EQ(rig.run(rig.writeImage("tix.tvl", {"TIXV", "5.01", 0x10000, 500, 0x10000, 2})), UPLOAD_DONE);
+    // The line is let go quiet for a reply's time after the finish: a short one.
+    EXPECT_EQ(rig.run(rig.writeImage("tix.tvl", {"TIXV", "5.01", 0x10000, 500, 0x10000, 2}), 2000), UPLOAD_DONE);
     EXPECT_TRUE(rig.prompter.prompts().empty()) << rig.prompter.texts().front();
     EXPECT_TRUE(rig.part("TIX").finished);
     EXPECT_EQ(rig.requests().size(), 6u) << "each frame once";

@@ -402,7 +402,7 @@ TEST(ReplyMatching, AnAnalyzerTakenToEchoFromTheCheckAloneIsToldHowToBeHeard)
     ASSERT_EQ(rig.port.Disconnect(rig.prompter), 1);
     ASSERT_EQ(rig.port.Connect(rig.prompter), 1);
     rig.prompter.clear();
-    EXPECT_EQ(rig.run(path), UPLOAD_DONE);
+    EXPECT_EQ(rig.run(path, kReplyTimeoutMs), UPLOAD_DONE);
     EXPECT_TRUE(rig.prompter.prompts().empty()) << rig.prompter.texts().front();
     EXPECT_EQ(rig.part("TIX").image, firmwareImageBytes(kImage));
 }

@@ -87,6 +87,7 @@ public:
         events.push_back(formatText("%llu", static_cast<unsigned long long>(count)));
     }
     void finished(int result) override { events.push_back(formatText("finished %d", result)); }
+    void settling(int waitMs) override { events.push_back(formatText("settling %d", waitMs)); }
 
     std::vector<std::string> events;
 };

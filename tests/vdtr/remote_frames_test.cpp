@@ -36,7 +36,8 @@ TEST(RemoteFrames, EveryHeadIsCheckedAgainstItsTypesBounds)
         std::uint32_t length;
         bool allowed;
     } heads[] = {
-        {0xB3, 76, true},     {0xB3, 75, false},    {0xB3, 77, false},    {0xA8, 10, true},
+        {0xB3, 76, true},     {0xB3, 10, true},     {0xB3, 75, false},    {0xB3, 77, false},
+        {0xB3, 11, false},    {0xA8, 10, true},
         {0xA8, 9, false},     {0xA6, 10, true},     {0xB2, 11, false},    {0xB4, 10, true},
         {0x81, 17, false},    {0x81, 18, true},     {0x81, 10257, true},  {0x81, 10258, false},
         {0x82, 10258, true},  {0x82, 10257, false}, {0x82, 15246, false}, {0x94, 53, false},

@@ -95,7 +95,7 @@ bool CExcelExport::Export(const std::string &readingFile, const std::string &wor
         return notWritten(target.error());
     XlsxWorksheet sheet(contents.string());
     if (!sheet.ok())
-        return notWritten(std::strerror(errno));
+        return notWritten(std::strerror(sheet.startError()));
     if (!WriteSheet(readingFile, sheet, choice, hooks))
         return false;
     std::string error;
@@ -192,6 +192,9 @@ bool CExcelExport::WriteReadings(WorksheetWriter &sheet, const ExportChoice *cho
 
     bool corrupt = false;
     const WalkResult walk = walkRecordsInFile(m_strReadingFile, [&](const WalkedRecord &walked) {
+        // A sheet that can no longer be written whole fails when it is closed.
+        if (sheet.failed())
+            return false;
         const auto record = ReadingRecordView::open(walked.record);
         if (!record) {
             corrupt = true;

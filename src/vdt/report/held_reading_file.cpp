@@ -33,7 +33,7 @@ HeldReadingFile::HeldReadingFile(const std::string &path) : m_file(path), m_load
 
 std::string HeldReadingFile::readablePath() const
 {
-    return "/proc/self/fd/" + std::to_string(m_file.descriptor());
+    return descriptorPath(m_file.descriptor());
 }
 
 void HeldReadingFile::addRecord(std::uint64_t offset, std::uint32_t size, std::uint64_t digest, bool shown)

@@ -77,6 +77,11 @@ constexpr const char *kSharingViolationLabel = "Sharing Violation";
 // A write or the final rename of an export file failed (the system's text follows).
 constexpr const char *kExportNotWritten = "The file '%s' couldn't be written.\n%s";
 constexpr const char *kWorkbookNotWritten = "The workbook '%s' couldn't be written.\n%s";
+// Its reason when the system gives none.
+constexpr const char *kWorkbookCutShort = "The workbook stopped before its end.";
+// Under the system's reason when the disk of the workbook library's own files is full:
+// where they are.
+constexpr const char *kSheetWrittenFirstIn = "The sheet is written first in the temporary folder '%s'.";
 // The desktop has no program for the saved workbook.
 constexpr const char *kWorkbookNotOpened = "The workbook was saved as '%s'.\nNo program could be started to show it.";
 
@@ -176,6 +181,14 @@ constexpr const char *kSelectedReadingNotWritten =
 constexpr const char *kTheSelectedReadingNotWritten =
     "The selected reading could not be written to '%s':\n"
     "the file '%s' no longer holds it as it did when it was opened.";
+// Save of a file another program cut short since it was opened: nothing is written over
+// it. The second line says what Save As can keep of the readings shown.
+constexpr const char *kSaveOfCutFile =
+    "The file '%s' could not be saved: another program cut it short since it was opened.\n%s";
+constexpr const char *kSaveAsKeepsEveryReading = "Save As can keep every reading shown.";
+constexpr const char *kSaveAsKeepsReadings = "Save As can keep the %d readings still in it.";
+constexpr const char *kSaveAsKeepsReading = "Save As can keep the 1 reading still in it.";
+constexpr const char *kNoReadingLeft = "None of the readings shown is still in it.";
 // Save of a file that is no longer at its path, answered Yes: the folder it was in is gone
 // too (moved or deleted), or takes no file; the system's reason follows the folder.
 constexpr const char *kSaveFolderGone =

@@ -265,8 +265,9 @@ void CommitCellEdit(CReportListModel &list, int item, int column, const std::str
     row.m_Cells[c] = text;
     const int field = row.FindUserField(list.columnHeader(column));
     if (field >= 0 && static_cast<std::size_t>(field) < row.m_UserFieldValues.size()) {
-        row.m_UserFieldValues[static_cast<std::size_t>(field)] = text;
-        row.MarkUserFieldEdited(static_cast<std::size_t>(field));
+        std::string &value = row.m_UserFieldValues[static_cast<std::size_t>(field)];
+        row.MarkUserFieldEdited(static_cast<std::size_t>(field), value);
+        value = text;
     }
 }
 

@@ -11,12 +11,12 @@
 #include "vdt/framework/document_templates.h"
 #include "common/watched_file.h"
 #include "vdt/report/report_list.h"
+#include "vdt/report/saved_row_match.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,6 +26,7 @@
 class CReportListModel;
 class ExportChoice;
 class HeldReadingFile;
+class ReadingFileDigest;
 class Profile;
 class Prompter;
 struct ExportHooks;
@@ -158,9 +159,11 @@ private:
     int ReadFieldTableV1();
     void ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std::span<const std::uint8_t> header,
                       bool versionOne, const FileWorkHooks &hooks, int rowsShownAtOnce);
-    // After a load that found the table at tableOffset: its bytes, read once for the held
-    // file to keep and for the digest of what the load read; nothing when they cannot be.
-    static std::optional<std::vector<std::uint8_t>> readLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset);
+    // After a load that found the table at tableOffset: the held file keeps it (when not
+    // too large to), and the digest of what the load read is finished with it; nothing
+    // when it cannot be read.
+    static std::optional<std::uint64_t> keepLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset,
+                                                        ReadingFileDigest &bytesRead);
     // After a load: the held file is the one the window shows, and the file at the path
     // is watched as the load found it, with the digest of the bytes the load read (none
     // when the load could not take one).
@@ -174,34 +177,46 @@ private:
     void reportHiddenColumnsNotStored(const std::string &path) const;
 
     // --- what a save writes of the window (report_doc_own_changes.cpp) ---
-    // The window's rows by reading, and what a save wrote of them. Readings that share a
-    // key (a download that appended one twice) are told apart by their order among
-    // equals: the n-th record of a key in the file takes the n-th row of it in the order
-    // the load read them.
+    // The window's rows, and which record of the file being written each takes: the
+    // record it was loaded from, when the file written from is the one the report holds;
+    // else the one matchRecordsToRows finds for it in the file (by its bytes first).
     struct SavedRows {
         struct Row {
             CReportRow *row = nullptr;
             bool hidden = false;
-            bool passedOver = false; // its record was left out: it takes no other
+            bool written = false;            // the save wrote its reading
+            std::uint64_t writtenDigest = 0; // of its record as written
+            // Its record could not be written (another program rewrote it in place or cut
+            // it off): the save has said so already.
+            bool leftOut = false;
+            // Set when the save stored its edits: the edits it found no place for (a field
+            // no longer in the reading, or one another program changed).
+            std::optional<std::vector<UserFieldEdit>> unplaced;
         };
-        struct Chain {
-            std::vector<Row> rows; // in the order the load read them
-            std::size_t next = 0;  // the row the next record of the key takes
+        std::vector<Row> rows; // in the order the load read them
+        // The record at an offset of the file written from: its digest as the match saw
+        // it, and the row it takes (kNoRow for none).
+        struct Record {
+            std::uint64_t digest = 0;
+            std::size_t row = kNoRow;
         };
-        std::unordered_map<ReportRowKey, Chain, ReportRowKeyHash> byReading;
-        // The row loaded from the record at an offset of the held file: its key and place.
-        std::unordered_map<std::uint64_t, std::pair<ReportRowKey, std::size_t>> byOffset;
-        std::unordered_set<const CReportRow *> found; // rows whose reading the save wrote
-        // Rows whose edits the save stored, with the edited fields it found no place for
-        // (a field no longer in the reading).
-        std::unordered_map<const CReportRow *, std::vector<std::uint16_t>> stored;
-        // The row the next record of this key takes; null when every row of it was taken.
-        const Row *take(const ReportRowKey &key);
-        // A record of the held file the save leaves out: the row loaded from it takes no
-        // other record.
-        void passOver(std::uint64_t recordOffset);
+        std::unordered_map<std::uint64_t, Record> byOffset;
+        // byOffset was found by reading the file: every record must still hold the bytes
+        // the match saw, or the file changed while the save read it (changedWhileRead).
+        bool bytesMatched = false;
+        bool changedWhileRead = false;
+        // The row whose reading the record at offset is; null for none.
+        Row *rowFor(std::uint64_t offset, std::span<const std::uint8_t> record);
+        // The record at offset of the file the report holds is left out of what is written:
+        // the row loaded from it, marked so, or null.
+        const Row *leaveOut(std::uint64_t offset);
     };
+    // The rows by the records of the file the report holds, which they were loaded from.
     SavedRows rowsToSave() const;
+    // The rows matched with the records of the file at path, read through once for that:
+    // by their bytes first when another program may have changed the file since the
+    // window read or saved it (changedSince), else by their order.
+    SavedRows rowsToSaveInto(const std::string &path, bool changedSince) const;
     // What of the window a record about to be written takes.
     enum class SaveScope {
         // A record of the held file, written anew (Save As): the window's hidden flags and
@@ -214,17 +229,20 @@ private:
         // since the load or the last save (hidden or shown again, user fields edited).
         OwnChanges,
     };
-    void prepareRecord(std::vector<std::uint8_t> &record, SavedRows &rows, SaveScope scope) const;
+    // The record at offset of the file written from, with what its row gives it.
+    void prepareRecord(std::vector<std::uint8_t> &record, std::uint64_t offset, SavedRows &rows,
+                       SaveScope scope) const;
     bool SetHiddenFlag(std::span<std::uint8_t> record) const;
     // The row's user fields into the record: every one (names and values, by their place),
     // or the values the user edited, each into the field of its name (the same one of
-    // several of a name), wherever another program moved it. Returns the edited fields
-    // that found no place there.
-    std::vector<std::uint16_t> StoreUserFields(std::span<std::uint8_t> record, const CReportRow &row,
+    // several of a name), wherever another program moved it, and only over the value it
+    // held before the edit. Returns the edits that found no such place there.
+    std::vector<UserFieldEdit> StoreUserFields(std::span<std::uint8_t> record, const CReportRow &row,
                                                bool everyField) const;
     // After a save: the rows written hold what the file holds now. Says how many edited
-    // readings the file did not take, and how many edited fields are no longer in their
-    // readings (target names it); true when it took them all.
+    // readings the file did not take (those left out were counted where the save said
+    // why), and how many edited fields are no longer in their readings (target names it);
+    // true when it took them all.
     bool noteRowsSaved(const SavedRows &rows, const std::string &target);
 
     // --- saving (report_doc_save.cpp) ---
@@ -261,6 +279,10 @@ private:
     // left out, and what of the window's changes stays unsaved; true when nothing does.
     bool finishShownReadings(const ShownReadingsWritten &written, const std::string &shownFrom,
                              const std::string &target, const std::vector<std::int32_t> &columnOrder);
+    // Save found the file at path ending before its table (or inside its header). When the
+    // file the window read had its table, another program cut the file short since: says
+    // so, and what Save As can keep of the readings shown; true. Otherwise says nothing.
+    bool tellFileCutShort(const std::string &path) const;
     // Save when the file is no longer at its path: the readings shown, written there anew.
     SaveResult saveWhereTheFileWas(const std::vector<std::int32_t> &columnOrder);
     // Save into the file at the path (overAnotherFile: one that is not the file the window

@@ -5,50 +5,88 @@
 // other program wrote. Save As writes the window's copy of every reading into its own
 // readings, as the file the window holds gives them.
 
+#include "common/byte_digest.h"
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
 #include "readings/reading_body.h"
+#include "readings/reading_walk.h"
 #include "vdt/report/cell_text.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
+#include "vdt/report/saved_row_match.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-const CReportDoc::SavedRows::Row *CReportDoc::SavedRows::take(const ReportRowKey &key)
+CReportDoc::SavedRows::Row *CReportDoc::SavedRows::rowFor(std::uint64_t offset, std::span<const std::uint8_t> record)
 {
-    const auto it = byReading.find(key);
-    if (it == byReading.end())
+    const auto it = byOffset.find(offset);
+    if (bytesMatched && (it == byOffset.end() || byteDigest(record) != it->second.digest)) {
+        changedWhileRead = true;
         return nullptr;
-    Chain &chain = it->second;
-    while (chain.next < chain.rows.size() && chain.rows[chain.next].passedOver)
-        ++chain.next;
-    return chain.next < chain.rows.size() ? &chain.rows[chain.next++] : nullptr;
+    }
+    return it != byOffset.end() && it->second.row < rows.size() ? &rows[it->second.row] : nullptr;
 }
 
-void CReportDoc::SavedRows::passOver(std::uint64_t recordOffset)
+const CReportDoc::SavedRows::Row *CReportDoc::SavedRows::leaveOut(std::uint64_t offset)
 {
-    if (const auto it = byOffset.find(recordOffset); it != byOffset.end())
-        byReading[it->second.first].rows[it->second.second].passedOver = true;
+    const auto it = byOffset.find(offset);
+    if (it == byOffset.end() || it->second.row >= rows.size())
+        return nullptr;
+    rows[it->second.row].leftOut = true;
+    return &rows[it->second.row];
 }
 
 CReportDoc::SavedRows CReportDoc::rowsToSave() const
 {
     SavedRows rows;
-    if (!m_list)
-        return rows;
-    std::vector<std::pair<CReportRow *, bool>> all;
-    m_list->ForEachRow([&all](CReportRow &row, bool hidden) { all.emplace_back(&row, hidden); });
+    if (m_list)
+        m_list->ForEachRow([&rows](CReportRow &row, bool hidden) {
+            SavedRows::Row &saved = rows.rows.emplace_back();
+            saved.row = &row;
+            saved.hidden = hidden;
+        });
     // The list's order is the user's (sorted, moved); the index is the order of the file.
-    std::stable_sort(all.begin(), all.end(),
-                     [](const auto &a, const auto &b) { return a.first->m_nIndex < b.first->m_nIndex; });
-    for (const auto &[row, hidden] : all)
-        rows.byReading[rowKeyOf(*row)].rows.push_back({row, hidden});
-    for (const auto &[key, chain] : rows.byReading)
-        for (std::size_t i = 0; i < chain.rows.size(); ++i)
-            rows.byOffset.try_emplace(chain.rows[i].row->m_recordOffset, key, i);
+    std::stable_sort(rows.rows.begin(), rows.rows.end(),
+                     [](const auto &a, const auto &b) { return a.row->m_nIndex < b.row->m_nIndex; });
+    for (std::size_t i = 0; i < rows.rows.size(); ++i)
+        rows.byOffset.try_emplace(rows.rows[i].row->m_recordOffset, SavedRows::Record{0, i});
+    return rows;
+}
+
+CReportDoc::SavedRows CReportDoc::rowsToSaveInto(const std::string &path, bool changedSince) const
+{
+    SavedRows rows = rowsToSave();
+    rows.byOffset.clear();
+    rows.bytesMatched = true;
+    // In the file as the window knows it the readings of a key stand in the order the load
+    // read them, whatever another window of the file saved into them: the order decides.
+    const auto bytesOf = [changedSince](std::uint64_t digest) { return changedSince ? digest : 0; };
+    std::vector<ReadingToMatch> shown;
+    shown.reserve(rows.rows.size());
+    for (const SavedRows::Row &row : rows.rows)
+        shown.push_back({rowKeyOf(*row.row), bytesOf(row.row->m_recordDigest)});
+    // Every record the save will walk, with its digest; those of this window's readings
+    // are matched with its rows.
+    std::vector<ReadingToMatch> records;
+    std::vector<std::uint64_t> offsets;
+    walkRecordsInFile(path, [&](const WalkedRecord &walked) {
+        const std::uint64_t digest = byteDigest(walked.record);
+        rows.byOffset.try_emplace(walked.offset, SavedRows::Record{digest, kNoRow});
+        const auto view = ReadingRecordView::open(walked.record);
+        if (view && (m_nReadingType == -1 || walked.head.readingType == static_cast<std::uint8_t>(m_nReadingType))) {
+            ReportRowKey key{view->head.readingNumber, {}};
+            std::copy(view->body.stamp().begin(), view->body.stamp().end(), key.stamp.begin());
+            records.push_back({key, bytesOf(digest)});
+            offsets.push_back(walked.offset);
+        }
+        return true;
+    });
+    const std::vector<std::size_t> taken = matchRecordsToRows(shown, records);
+    for (std::size_t r = 0; r < records.size(); ++r)
+        rows.byOffset[offsets[r]].row = taken[r];
     return rows;
 }
 
@@ -62,7 +100,7 @@ bool CReportDoc::SetHiddenFlag(std::span<std::uint8_t> record) const
     return hidden;
 }
 
-std::vector<std::uint16_t> CReportDoc::StoreUserFields(std::span<std::uint8_t> record, const CReportRow &row,
+std::vector<UserFieldEdit> CReportDoc::StoreUserFields(std::span<std::uint8_t> record, const CReportRow &row,
                                                        bool everyField) const
 {
     const auto view = ReadingRecordView::open(record);
@@ -82,7 +120,7 @@ std::vector<std::uint16_t> CReportDoc::StoreUserFields(std::span<std::uint8_t> r
         std::memset(field + n, 0, kUserFieldTextSize - n);
     };
     const auto entryOf = [section](std::size_t field) { return section + field * USER_FIELD_ENTRY_SIZE; };
-    std::vector<std::uint16_t> unplaced;
+    std::vector<UserFieldEdit> unplaced;
     if (everyField) {
         // A row whose texts were never made holds no user fields: its record keeps its bytes.
         const std::size_t fields = std::min(count, row.m_UserFieldNames.size());
@@ -91,89 +129,95 @@ std::vector<std::uint16_t> CReportDoc::StoreUserFields(std::span<std::uint8_t> r
             if (i < row.m_UserFieldValues.size())
                 store(entryOf(i) + kUserFieldTextSize, row.m_UserFieldValues[i]);
         }
-        for (const std::uint16_t field : row.m_editedUserFields)
-            if (field >= fields || field >= row.m_UserFieldValues.size())
-                unplaced.push_back(field);
+        for (const UserFieldEdit &edit : row.m_editedUserFields)
+            if (edit.field >= fields || edit.field >= row.m_UserFieldValues.size())
+                unplaced.push_back(edit);
         return unplaced;
     }
-    // The names as the reading holds them now: another program may have moved, added or
-    // removed fields since the row was read.
-    std::vector<std::string_view> names(count);
-    for (std::size_t i = 0; i < count; ++i)
-        names[i] = trimmedRight(view->body.userFieldRef(static_cast<int>(i)).name);
-    const auto placeOf = [&](std::uint16_t field) -> std::optional<std::size_t> {
-        if (field >= row.m_UserFieldNames.size() || field >= row.m_UserFieldValues.size())
+    // The fields as the reading holds them now: another program may have moved, added or
+    // removed fields, or changed their values, since the row was read.
+    std::vector<UserFieldRef> fields(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        fields[i] = view->body.userFieldRef(static_cast<int>(i));
+        fields[i].name = trimmedRight(fields[i].name);
+    }
+    const auto placeOf = [&](const UserFieldEdit &edit) -> std::optional<std::size_t> {
+        if (edit.field >= row.m_UserFieldNames.size() || edit.field >= row.m_UserFieldValues.size())
             return std::nullopt;
-        const std::string &name = row.m_UserFieldNames[field];
-        // The edit of the n-th field of its name goes into the n-th field of that name.
+        const std::string &name = row.m_UserFieldNames[edit.field];
+        // The edit of the n-th field of its name goes into the n-th field of that name, and
+        // only while that field holds what the edit replaced: otherwise it is another
+        // field, or another program's value, and either would be lost.
         const auto sameNameBefore = std::count(row.m_UserFieldNames.begin(),
-                                               row.m_UserFieldNames.begin() + field, name);
+                                               row.m_UserFieldNames.begin() + edit.field, name);
         std::ptrdiff_t seen = 0;
         for (std::size_t i = 0; i < count; ++i)
-            if (names[i] == name && seen++ == sameNameBefore)
-                return i;
+            if (fields[i].name == name && seen++ == sameNameBefore)
+                return fields[i].value == edit.valueBefore ? std::optional(i) : std::nullopt;
         return std::nullopt;
     };
     std::vector<std::pair<std::size_t, const std::string *>> edits;
-    for (const std::uint16_t field : row.m_editedUserFields) {
-        if (const auto at = placeOf(field))
-            edits.emplace_back(*at, &row.m_UserFieldValues[field]);
+    for (const UserFieldEdit &edit : row.m_editedUserFields) {
+        if (const auto at = placeOf(edit))
+            edits.emplace_back(*at, &row.m_UserFieldValues[edit.field]);
         else
-            unplaced.push_back(field);
+            unplaced.push_back(edit);
     }
-    // Written once every place is known: the names looked at are the record's own bytes.
+    // Written once every place is known: the fields looked at are the record's own bytes.
     for (const auto &[at, value] : edits)
         store(entryOf(at) + kUserFieldTextSize, *value);
     return unplaced;
 }
 
-void CReportDoc::prepareRecord(std::vector<std::uint8_t> &record, SavedRows &rows, SaveScope scope) const
+void CReportDoc::prepareRecord(std::vector<std::uint8_t> &record, std::uint64_t offset, SavedRows &rows,
+                               SaveScope scope) const
 {
+    SavedRows::Row *row = rows.rowFor(offset, record);
     if (record.size() < READING_HEAD_SIZE)
         return;
     // A window of one reading type decides its own readings only; the readings of other
     // types keep what their own windows stored.
     const bool ofThisWindow = m_nReadingType == -1 || record[7] == static_cast<std::uint8_t>(m_nReadingType);
-    const SavedRows::Row *row = nullptr;
-    if (const auto view = ReadingRecordView::open(record); view && ofThisWindow) {
-        ReportRowKey key{view->head.readingNumber, {}};
-        std::copy(view->body.stamp().begin(), view->body.stamp().end(), key.stamp.begin());
-        row = rows.take(key);
-    }
     if (ofThisWindow) {
         if (scope != SaveScope::OwnChanges)
             SetHiddenFlag(record);
         else if (row && row->hidden != row->row->m_bHiddenAsSaved)
             record[6] = row->hidden ? 1 : 0;
     }
-    if (!row)
+    if (!row || !ofThisWindow)
         return;
-    rows.found.insert(row->row);
     // A reading hidden after its user fields were edited keeps the edit too.
     const bool everyField = scope == SaveScope::WindowCopy;
     if (everyField || !row->row->m_editedUserFields.empty())
-        rows.stored[row->row] = StoreUserFields(record, *row->row, everyField);
+        row->unplaced = StoreUserFields(record, *row->row, everyField);
+    row->written = true;
+    row->writtenDigest = byteDigest(record);
 }
 
 bool CReportDoc::noteRowsSaved(const SavedRows &rows, const std::string &target)
 {
     int readingsGone = 0;
     std::size_t fieldsGone = 0;
-    for (const auto &[key, chain] : rows.byReading) {
-        for (const SavedRows::Row &entry : chain.rows) {
-            CReportRow &row = *entry.row;
-            if (rows.found.contains(&row))
-                row.m_bHiddenAsSaved = entry.hidden;
-            if (const auto it = rows.stored.find(&row); it != rows.stored.end()) {
-                row.m_editedUserFields = it->second;
-                fieldsGone += it->second.size();
-            } else if (!row.m_editedUserFields.empty()) {
+    bool editsLeftOut = false;
+    for (const SavedRows::Row &entry : rows.rows) {
+        CReportRow &row = *entry.row;
+        if (entry.written) {
+            row.m_bHiddenAsSaved = entry.hidden;
+            row.m_recordDigest = entry.writtenDigest;
+        }
+        if (entry.unplaced) {
+            row.m_editedUserFields = *entry.unplaced;
+            fieldsGone += entry.unplaced->size();
+        } else if (!row.m_editedUserFields.empty()) {
+            // A reading left out was counted where the save said why.
+            if (entry.leftOut)
+                editsLeftOut = true;
+            else
                 ++readingsGone;
-            }
         }
     }
     if (readingsGone == 0 && fieldsGone == 0)
-        return true;
+        return !editsLeftOut;
     // The edits stay, and so does the modified mark: closing asks, and Save As still
     // keeps them.
     const std::string shown = pathForMessage(target);

@@ -237,8 +237,10 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
             const bool built = loaded.index <= rowsShownAtOnce;
             loaded.made = built ? formatter.FormatRecord(walked.record, loaded.index, true, texts)
                                 : formatter.MeasureRecord(walked.record, loaded.index, texts);
-            if (loaded.made)
+            if (loaded.made) {
                 loadReading(texts, walked.offset, built, columnCount, loaded, sizesOf(blocks[block.slot], i));
+                loaded.row->m_recordDigest = loaded.digest;
+            }
         };
         work.take = [&](const RecordBlock &block) {
             BlockReadings &loaded = blocks[block.slot];
@@ -259,12 +261,10 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
     }
     if (cancelled)
         return; // the window has gone: nothing of it may be touched
-    std::optional<std::vector<std::uint8_t>> table;
+    std::optional<std::uint64_t> bytesReadDigest;
     if (!versionOne && walk.stop == WalkStop::TableSignature)
-        table = readLoadedTable(*file, walk.offset);
-    rememberLoadedFile(table && !corrupt ? std::optional(bytesRead.finish(*table)) : std::nullopt);
-    if (table)
-        file->keepTable(std::move(*table));
+        bytesReadDigest = keepLoadedTable(*file, walk.offset, bytesRead);
+    rememberLoadedFile(corrupt ? std::nullopt : bytesReadDigest);
     if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);
     else if (walk.stop == WalkStop::Truncated || (walk.stop == WalkStop::EndOfFile && walk.records > 0 && !versionOne))
@@ -273,16 +273,26 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
         hooks.end();
 }
 
-std::optional<std::vector<std::uint8_t>> CReportDoc::readLoadedTable(HeldReadingFile &file,
-                                                                     std::uint64_t tableOffset)
+std::optional<std::uint64_t> CReportDoc::keepLoadedTable(HeldReadingFile &file, std::uint64_t tableOffset,
+                                                         ReadingFileDigest &bytesRead)
 {
     const std::optional<FileIdentity> identity = fileIdentityOf(file.descriptor());
-    if (!identity || identity->size <= tableOffset || identity->size - tableOffset > kMaxReadingTableSize)
+    if (!identity || identity->size <= tableOffset)
         return std::nullopt;
+    // A table too large to keep is only digested, a part at a time.
+    if (identity->size - tableOffset > kMaxReadingTableSize) {
+        std::array<std::uint8_t, 4> signature{};
+        if (readAt(file.descriptor(), tableOffset, signature) != signature.size() || !isTableSignature(signature))
+            return std::nullopt;
+        file.keepTable({});
+        return bytesRead.finish(file.descriptor(), tableOffset, identity->size);
+    }
     std::vector<std::uint8_t> table(static_cast<std::size_t>(identity->size - tableOffset));
     if (readAt(file.descriptor(), tableOffset, table) != table.size() || !isTableSignature(table))
         return std::nullopt;
-    return table;
+    const std::uint64_t digest = bytesRead.finish(table);
+    file.keepTable(std::move(table));
+    return digest;
 }
 
 void CReportDoc::rememberLoadedFile(std::optional<std::uint64_t> bytesRead)

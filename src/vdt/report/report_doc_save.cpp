@@ -111,6 +111,26 @@ bool finishFile(AtomicFile &file, std::span<const std::uint8_t> tail, Prompter &
     prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
     return false;
 }
+
+enum class Finished { Saved, Failed, ChangedMeanwhile };
+
+// Save's last step over the file it read. The writer checks right before the rename (or
+// the first byte written in place) that the file is still the one read: one another
+// program wrote meanwhile, even after every record was read, is not written over, and Save
+// reads it again and asks, as over a file written while Save read it.
+Finished finishFileRead(AtomicFile &file, const FileIdentity &readFrom, std::span<const std::uint8_t> tail,
+                        Prompter &prompter)
+{
+    file.expectTarget(readFrom);
+    if (file.write(tail) && file.commit())
+        return Finished::Saved;
+    if (file.changedMeanwhile()) {
+        file.discard();
+        return Finished::ChangedMeanwhile;
+    }
+    prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
+    return Finished::Failed;
+}
 } // namespace
 
 void CReportDoc::reportHiddenColumnsNotStored(const std::string &path) const
@@ -192,8 +212,9 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
     source.close();
     const float version = floatAt(header, 0);
     if (!wholeHeader || !isCurrentVersion(version)) {
-        m_prompter.show(PromptIcon::Information,
-                        formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
+        if (!(overAnotherFile && !wholeHeader && tellFileCutShort(path)))
+            m_prompter.show(PromptIcon::Information,
+                            formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
         return SaveResult::Failed;
     }
 
@@ -213,12 +234,12 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
 
     const bool ownChangesOnly = overAnotherFile || !m_rowsMatchFile;
     const SaveScope scope = ownChangesOnly ? SaveScope::OwnChanges : SaveScope::FileShown;
-    SavedRows rows = rowsToSave();
+    SavedRows rows = rowsToSaveInto(path, ownChangesOnly);
     std::vector<std::uint8_t> record;
     bool written = true;
     const WalkResult walk = walkRecordsInFile(path, [&](const WalkedRecord &walked) {
         record.assign(walked.record.begin(), walked.record.end());
-        prepareRecord(record, rows, scope);
+        prepareRecord(record, walked.offset, rows, scope);
         // Only a record still as the load read it: one another program rewrote stays
         // unreadable for the rows.
         const HeldReadingFile::Record *held = rewritesHeldFile ? m_held->recordAt(walked.offset) : nullptr;
@@ -232,8 +253,10 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
     if (!written) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
     } else if (walk.stop != WalkStop::TableSignature || !readTail(path, walk.offset, table)) {
-        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
-    } else if (!readFrom || fileIdentityOf(path) != readFrom) {
+        const bool endsEarly = walk.stop == WalkStop::EndOfFile || walk.stop == WalkStop::Truncated;
+        if (!(overAnotherFile && endsEarly && tellFileCutShort(path)))
+            m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
+    } else if (rows.changedWhileRead || !readFrom || fileIdentityOf(path) != readFrom) {
         // Another program wrote to the file (or put another in its place) while it was
         // read: what was read may hold its old bytes beside its new ones, and writing it
         // would undo that program's write. Nothing is written.
@@ -245,7 +268,10 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
         // nothing.
         const bool writeHiddenList = !ownChangesOnly || m_FileHidden != m_FileHiddenAsSaved;
         const bool hiddenStored = !writeHiddenList || RewriteHiddenList(table) == 0 || m_FileHidden.empty();
-        if (finishFile(target, table, m_prompter)) {
+        const Finished finished = finishFileRead(target, *readFrom, table, m_prompter);
+        if (finished == Finished::ChangedMeanwhile)
+            return std::nullopt;
+        if (finished == Finished::Saved) {
             for (const auto &[offset, digest] : rewritten)
                 m_held->noteOwnRecord(offset, digest);
             // A save over the file the window shows is one for every window of the file;
@@ -456,11 +482,11 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     }
 
     bool written = target.write(header);
-    out.rows = rowsToSave();
+    out.rows = fromHeld ? rowsToSave() : rowsToSaveInto(source, false);
     std::uint32_t records = 0;
     std::vector<std::uint8_t> record;
-    const auto copy = [&] {
-        prepareRecord(record, out.rows, SaveScope::WindowCopy);
+    const auto copy = [&](std::uint64_t offset) {
+        prepareRecord(record, offset, out.rows, SaveScope::WindowCopy);
         written = written && target.write(record);
         ++records;
         return written;
@@ -478,12 +504,12 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
             if (!written)
                 break;
             if (m_held->readRecord(held, record) || (!held.shown && m_held->readRecordAsItIs(held, record))) {
-                copy();
+                copy(held.offset);
                 continue;
             }
             if (held.shown) {
                 m_held->markChanged();
-                out.rows.passOver(held.offset);
+                out.rows.leaveOut(held.offset);
             }
             if (held.offset + held.size > sizeNow)
                 ++out.missing;
@@ -495,7 +521,7 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     // What follows them (the table, or records the load did not take) as the file holds it.
     const WalkResult walk = walkRecordsInFile(source, [&](const WalkedRecord &walked) {
         record.assign(walked.record.begin(), walked.record.end());
-        return copy();
+        return copy(walked.offset);
     }, resume);
     if (!written) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
@@ -564,7 +590,7 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
             m_prompter.show(PromptIcon::None, msg::kUnexpectedEndOfSubreport450);
     }
     // Read by its name, the file must still be the one the window shows once read.
-    if (!fromHeld && m_held && !FileUnchanged()) {
+    if (!fromHeld && m_held && (out.rows.changedWhileRead || !FileUnchanged())) {
         out.sourceChanged = true;
         return SaveResult::Failed;
     }
@@ -628,7 +654,7 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
         }
         if (chosen) {
             std::vector<std::uint8_t> chosenRecord(walked.record.begin(), walked.record.end());
-            prepareRecord(chosenRecord, rows, SaveScope::WindowCopy);
+            prepareRecord(chosenRecord, walked.offset, rows, SaveScope::WindowCopy);
             if (writer.appendRecord(chosenRecord) == RecordWriteStatus::WriteFailed)
                 return false;
             table.AddReading(chosenRecord);
@@ -642,15 +668,20 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
         return true;
     };
     // The window's readings as the load read them, then whatever follows them in the file.
+    // Those another program cut off are missing from it, not rewritten: told apart.
     bool stopped = false;
     std::uint64_t resume = kReadingFileHeaderSize;
+    std::vector<ReportRowKey> cutOff;
     if (m_held) {
+        const std::optional<FileIdentity> now = fileIdentityOf(m_held->descriptor());
+        const std::uint64_t sizeNow = now ? now->size : 0;
         for (const HeldReadingFile::Record &held : m_held->records()) {
             if (!held.shown)
                 continue;
             if (!m_held->readRecord(held, record)) {
                 m_held->markChanged();
-                rows.passOver(held.offset);
+                if (const auto *row = rows.leaveOut(held.offset); row && held.offset + held.size > sizeNow)
+                    cutOff.push_back(rowKeyOf(*row->row));
                 continue;
             }
             if (!take(walkedRecordAt(held.offset, record, READING_HEAD_SIZE))) {
@@ -693,7 +724,17 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
             m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, file.error().c_str()));
         return SaveResult::Failed;
     }
-    const auto missing = static_cast<int>(std::count(found.begin(), found.end(), false));
+    int missing = 0; // rewritten in place or renumbered
+    int cut = 0;     // cut off
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (found[k])
+            continue;
+        const ReportRowKey key{keys[k].readingNumber, keys[k].stamp};
+        if (std::find(cutOff.begin(), cutOff.end(), key) != cutOff.end())
+            ++cut;
+        else
+            ++missing;
+    }
     const int selected = static_cast<int>(keys.size());
     const std::string to = pathForMessage(target);
     const std::string from = pathForMessage(GetPathName());
@@ -705,6 +746,10 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     else if (missing > 1)
         m_prompter.show(PromptIcon::Warning,
                         formatText(msg::kSelectedReadingsNotWritten, missing, selected, to.c_str(), from.c_str()));
+    if (cut == 1)
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kReadingMissing, to.c_str(), from.c_str()));
+    else if (cut > 1)
+        m_prompter.show(PromptIcon::Warning, formatText(msg::kReadingsMissing, cut, to.c_str(), from.c_str()));
     if (openFile)
         openFile(target);
     return SaveResult::Saved;

@@ -541,11 +541,12 @@ bool CReportListModel::restoreState(CReportRow &row, bool hidden)
     // are the file's as it is now.
     if (!state->editedUserFields.empty())
         buildTexts(row);
-    for (const std::uint16_t field : state->editedUserFields) {
+    for (const UserFieldEdit &edit : state->editedUserFields) {
+        const std::uint16_t field = edit.field;
         if (field >= state->userFieldValues.size() || field >= row.m_UserFieldValues.size())
             continue;
         row.m_UserFieldValues[field] = std::move(state->userFieldValues[field]);
-        row.MarkUserFieldEdited(field);
+        row.MarkUserFieldEdited(field, edit.valueBefore);
         // The cell shows the edit as the editor left it; a later field of the same name
         // never had a cell of its own.
         const std::string &name = row.m_UserFieldNames[field];

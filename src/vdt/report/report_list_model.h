@@ -46,7 +46,7 @@ public:
 struct ReportRowState {
     bool hidden = false;
     std::vector<std::string> userFieldValues;
-    std::vector<std::uint16_t> editedUserFields;
+    std::vector<UserFieldEdit> editedUserFields;
     bool hiddenAsSaved = false;
 };
 

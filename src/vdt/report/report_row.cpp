@@ -248,14 +248,15 @@ bool CSortedRowArray::ContainsReading(std::uint16_t readingNumber) const
     return std::any_of(begin(), end(), [wanted](const CReportRow *r) { return r->m_nReadingNo == wanted; });
 }
 
-void CReportRow::MarkUserFieldEdited(std::size_t field)
+void CReportRow::MarkUserFieldEdited(std::size_t field, std::string_view valueBefore)
 {
     if (field > 0xFFFF || IsUserFieldEdited(field))
         return;
-    m_editedUserFields.push_back(static_cast<std::uint16_t>(field));
+    m_editedUserFields.push_back({static_cast<std::uint16_t>(field), std::string(valueBefore)});
 }
 
 bool CReportRow::IsUserFieldEdited(std::size_t field) const
 {
-    return std::find(m_editedUserFields.begin(), m_editedUserFields.end(), field) != m_editedUserFields.end();
+    return std::any_of(m_editedUserFields.begin(), m_editedUserFields.end(),
+                       [field](const UserFieldEdit &edit) { return edit.field == field; });
 }

@@ -22,6 +22,15 @@ inline constexpr std::uint8_t kPaintResultNone = 100; // rows of readings withou
 // The mark a report cell puts in front of a flagged result (the reading's flag bits).
 inline constexpr char kFlaggedValueMark = '*';
 
+// A user field the user changed since the file was loaded or last saved: its index in the
+// row's user fields, and the value the file held then, which a save finds in the field
+// before it writes the edit over it.
+struct UserFieldEdit {
+    std::uint16_t field = 0;
+    std::string valueBefore;
+    bool operator==(const UserFieldEdit &) const = default;
+};
+
 // The number a value cell starts with, read as atof does, behind the mark of a flagged
 // result: a flagged value is still a measured one. Text such as "< LOD" reads 0.
 double readMeasuredValue(std::string_view valueText);
@@ -66,6 +75,10 @@ public:
     // reading the first time they are wanted: until then it holds its key, its index and
     // where its record lies in the file, and m_bTextsBuilt is false. Its list builds it.
     std::uint64_t m_recordOffset = 0;
+    // The digest of the reading's record as the file holds it: as loaded, or as this
+    // window last saved it. A save finds the reading by it in a file another program
+    // reordered or cut.
+    std::uint64_t m_recordDigest = 0;
     bool m_bTextsBuilt = true;
     // The file no longer held the reading when its texts were wanted (another program
     // wrote to it): the row has no texts and never gets them; it is no reading to show,
@@ -74,10 +87,12 @@ public:
 
     // What the user changed of the reading since the file was loaded or last saved, which
     // is all a save writes of it into a file another program may have saved meanwhile:
-    // the user fields edited (by their index), and whether the row was hidden then.
-    std::vector<std::uint16_t> m_editedUserFields;
+    // the user fields edited, and whether the row was hidden then.
+    std::vector<UserFieldEdit> m_editedUserFields;
     bool m_bHiddenAsSaved = false;
-    void MarkUserFieldEdited(std::size_t field);
+    // The first edit of a field since the last save keeps the value it replaced; a field
+    // edited again keeps that one.
+    void MarkUserFieldEdited(std::size_t field, std::string_view valueBefore);
     bool IsUserFieldEdited(std::size_t field) const;
 };
 

@@ -1,6 +1,9 @@
 #include "vdt/report/workbook_sheet.h"
 
+#include "common/paths.h"
 #include "common/text.h"
+#include "vdt/report/messages.h"
+#include "vdt/report/workbook_check.h"
 
 #include <xlsxwriter.h>
 
@@ -8,8 +11,10 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -19,6 +24,10 @@ constexpr int kMaxDecimals = 30;
 // spreadsheet's own fitting leaves, and bold header texts run a tenth wider.
 constexpr double kWidthPadding = 1.5;
 constexpr double kMaxColumnWidth = 255.0;
+// Beside the rows file and the sheet part that copies it, the library's other scratch
+// files take a few kilobytes each (the theme about 7 KB, the styles a few hundred bytes
+// per format), one at a time.
+constexpr std::uint64_t kRoomForOtherParts = 64 * 1024;
 
 // The classic 56-colour palette that palette indexes refer to, from index 1.
 constexpr std::array<std::uint32_t, 56> kPalette = {
@@ -100,17 +109,27 @@ struct XlsxWorksheet::Impl {
     std::map<std::pair<int, int>, lxw_format *> formats;
 };
 
-XlsxWorksheet::XlsxWorksheet(const std::string &fileName) : m_impl(std::make_unique<Impl>())
+XlsxWorksheet::XlsxWorksheet(const std::string &fileName) : m_fileName(fileName), m_impl(std::make_unique<Impl>())
 {
+    if (!m_scratch.made()) {
+        m_startError = m_scratch.errorCode();
+        return;
+    }
     // Streamed rows keep memory flat and write inline strings, which every reader takes.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
+    std::string scratch = m_scratch.path().string();
+    options.tmpdir = scratch.data();
+    errno = 0;
     m_workbook = workbook_new_opt(fileName.c_str(), &options);
-    if (!m_workbook)
+    if (!m_workbook) {
+        m_startError = errno != 0 ? errno : ENOMEM;
         return;
+    }
     m_sheet = workbook_add_worksheet(m_workbook, nullptr);
     if (!m_sheet) {
+        m_startError = errno != 0 ? errno : ENOMEM;
         lxw_workbook_free(m_workbook);
         m_workbook = nullptr;
         return;
@@ -136,19 +155,39 @@ void XlsxWorksheet::noteWidth(int column, std::size_t characters)
     m_widths[c] = std::max(m_widths[c], characters);
 }
 
+void XlsxWorksheet::noteWritten(bool taken, int row, int column)
+{
+    // Another text for a cell of the current row replaces the earlier one.
+    const auto c = static_cast<std::size_t>(column);
+    if (c >= m_lastRowOf.size())
+        m_lastRowOf.resize(c + 1, 0);
+    const auto mark = static_cast<std::uint32_t>(row) + 1;
+    if (taken && m_lastRowOf[c] != mark) {
+        m_lastRowOf[c] = mark;
+        ++m_cellsWritten;
+    }
+    // errno still holds the reason of the write that set the flag during this cell.
+    if (m_rowsError == 0 && m_sheet->optimize_tmpfile && std::ferror(m_sheet->optimize_tmpfile))
+        m_rowsError = errno != 0 ? errno : EIO;
+}
+
 void XlsxWorksheet::writeHeader(int column, std::string_view name)
 {
-    if (!m_sheet || column < 0 || column >= LXW_COL_MAX)
+    if (!m_sheet || failed() || column < 0 || column >= LXW_COL_MAX)
         return;
     m_cellText = cp1252ToUtf8(name);
-    worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(column), m_cellText.c_str(), m_impl->header);
+    // An empty name still makes a cell: it has the header's format.
+    errno = 0;
+    const lxw_error result =
+        worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(column), m_cellText.c_str(), m_impl->header);
+    noteWritten(result == LXW_NO_ERROR, 0, column);
     noteWidth(column, name.size() + (name.size() + 9) / 10);
 }
 
 void XlsxWorksheet::writeCell(int row, int column, std::string_view text, CellRule rule, int colorIndex)
 {
-    if (!m_sheet || text.empty() || row < 1 || static_cast<std::uint32_t>(row) >= LXW_ROW_MAX || column < 0 ||
-        column >= LXW_COL_MAX)
+    if (!m_sheet || failed() || text.empty() || row < 1 || static_cast<std::uint32_t>(row) >= LXW_ROW_MAX ||
+        column < 0 || column >= LXW_COL_MAX)
         return;
     double number = 0;
     int decimals = 0;
@@ -171,12 +210,15 @@ void XlsxWorksheet::writeCell(int row, int column, std::string_view text, CellRu
     }
     const auto r = static_cast<lxw_row_t>(row);
     const auto c = static_cast<lxw_col_t>(column);
+    errno = 0;
+    lxw_error result = LXW_NO_ERROR;
     if (isNumber) {
-        worksheet_write_number(m_sheet, r, c, number, format);
+        result = worksheet_write_number(m_sheet, r, c, number, format);
     } else {
         m_cellText = cp1252ToUtf8(text);
-        worksheet_write_string(m_sheet, r, c, m_cellText.c_str(), format);
+        result = worksheet_write_string(m_sheet, r, c, m_cellText.c_str(), format);
     }
+    noteWritten(result == LXW_NO_ERROR, row, column);
     noteWidth(column, text.size());
 }
 
@@ -192,14 +234,50 @@ bool XlsxWorksheet::close(std::string &error)
         const double width = std::min(static_cast<double>(m_widths[c]) + kWidthPadding, kMaxColumnWidth);
         worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
     }
+    // What the library still holds of the rows goes into the rows file here, where a
+    // failure shows; its size then is what the sheet part must take again.
+    std::uint64_t rowsFileBytes = 0;
+    if (FILE *rows = m_sheet->optimize_tmpfile; rows && m_rowsError == 0) {
+        struct stat st {};
+        if (std::fflush(rows) != 0)
+            m_rowsError = errno;
+        else if (::fstat(::fileno(rows), &st) == 0)
+            rowsFileBytes = static_cast<std::uint64_t>(st.st_size);
+    }
     errno = 0;
     const lxw_error result = workbook_close(m_workbook);
     const int systemError = errno;
     m_workbook = nullptr;
     m_sheet = nullptr;
-    if (result == LXW_NO_ERROR)
+    if (m_rowsError != 0) {
+        error = failedInScratch(m_rowsError);
+        return false;
+    }
+    if (result != LXW_NO_ERROR) {
+        error = failsBySystem(result) && systemError != 0 ? std::string(std::strerror(systemError))
+                                                          : std::string(lxw_strerror(result));
+        return false;
+    }
+    const WorkbookContents contents = readWorkbookBack(m_fileName);
+    if (contents.whole && contents.firstSheetCells == m_cellsWritten)
         return true;
-    error = failsBySystem(result) && systemError != 0 ? std::string(std::strerror(systemError))
-                                                      : std::string(lxw_strerror(result));
+    error = whyNotWhole(rowsFileBytes);
     return false;
+}
+
+std::string XlsxWorksheet::whyNotWhole(std::uint64_t rowsFileBytes) const
+{
+    const int reason = m_scratch.roomFor(2 * rowsFileBytes + kRoomForOtherParts);
+    return reason != 0 ? failedInScratch(reason) : std::string(msg::kWorkbookCutShort);
+}
+
+// A full disk there says nothing of the workbook's own folder, which may well have room: the
+// user is told where it was missing. A file size limit holds in every folder alike.
+std::string XlsxWorksheet::failedInScratch(int reason) const
+{
+    std::string why = std::strerror(reason);
+    if (reason == ENOSPC || reason == EDQUOT)
+        why += "\n" + formatText(msg::kSheetWrittenFirstIn,
+                                 pathForMessage(m_scratch.path().parent_path().string()).c_str());
+    return why;
 }

@@ -33,10 +33,12 @@ DownloadFile::CreateResult resultOfErrno(int error)
 // More downloads kept beside one file than anyone would look through.
 constexpr int kMaxIncompleteNames = 99;
 
-// "run.vdt" becomes "run (incomplete).vdt", then "run (incomplete 2).vdt", ...
-std::filesystem::path incompleteName(const std::filesystem::path &target, int n)
+// "run.vdt" becomes "run (incomplete).vdt", then "run (incomplete 2).vdt", ...; a whole
+// download "run (downloaded).vdt", ...
+std::filesystem::path besideName(const std::filesystem::path &target, bool whole, int n)
 {
-    const std::string mark = n == 1 ? " (incomplete)" : " (incomplete " + std::to_string(n) + ")";
+    const std::string word = whole ? "downloaded" : "incomplete";
+    const std::string mark = n == 1 ? " (" + word + ")" : " (" + word + " " + std::to_string(n) + ")";
     return target.parent_path() / (target.stem().string() + mark + target.extension().string());
 }
 
@@ -55,6 +57,7 @@ DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &pat
     m_target = path;
     m_writePath.clear();
     m_replacement.reset();
+    m_targetChanged = false;
     m_recordsEnd = 0;
     m_header.clear();
     m_table.clear();
@@ -185,6 +188,12 @@ bool DownloadFile::finish(std::span<const std::uint8_t> header, std::span<const 
     if (m_replacement) {
         const bool replaced = m_replacement->commit();
         m_error = replaced ? 0 : m_replacement->errorCode();
+        // Another program's write is not undone by the download: the readings wait for
+        // keepBeside().
+        if (!replaced && m_replacement->changedMeanwhile()) {
+            m_targetChanged = true;
+            return false;
+        }
         m_replacement.reset();
         m_writePath.clear();
         return replaced;
@@ -200,8 +209,15 @@ std::optional<std::filesystem::path> DownloadFile::finishBeside(std::span<const 
         return std::nullopt;
     }
     closeFile();
+    return keepBeside(false);
+}
+
+std::optional<std::filesystem::path> DownloadFile::keepBeside(bool whole)
+{
+    if (!m_replacement)
+        return std::nullopt;
     for (int n = 1; n <= kMaxIncompleteNames; ++n) {
-        const auto beside = incompleteName(m_target, n);
+        const auto beside = besideName(m_target, whole, n);
         // The name is taken only where no file has it: another download's kept readings
         // are never replaced.
         if (const int error = m_replacement->keepContentsAs(beside); error == 0) {

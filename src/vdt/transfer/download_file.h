@@ -8,11 +8,11 @@
 // apart and replaces it through the common writer (AtomicFile) only when the download
 // finishes, under that writer's rules. Mostly the new file grows under a temporary name
 // beside the target and is renamed over it; a target with further names (hard links), or
-// one in a folder that takes no new file, is rewritten in place instead, from a scratch
-// file in the system's temporary folder, with the room for it reserved before an old byte
-// is touched. A failure at the end thus leaves the old file as it was. A replacement that
-// lacks readings (the download stopped) is kept beside the old file under a name that
-// says so instead, where the folder takes a new file.
+// one in a folder that takes no new file, is rewritten in place instead, with the room for
+// it reserved before an old byte is touched. A failure at the end thus leaves the old file
+// as it was. A replacement that lacks readings (the download stopped), or whose target
+// another program wrote while the readings came in, is kept beside the old file under a
+// name that says so instead, where the folder takes a new file.
 //
 // Only the bytes are this class's business; the caller builds the header and the table.
 
@@ -61,8 +61,10 @@ public:
 
     // Rewrites header and table (the final header with its date) and closes the file;
     // a replacement takes the target's place. False when that failed; the target is then
-    // as it was, and a replacement is gone.
+    // as it was, and a replacement is gone, unless another program wrote the target since
+    // the download began (targetChangedMeanwhile()): it then waits for keepBeside(true).
     bool finish(std::span<const std::uint8_t> header, std::span<const std::uint8_t> table);
+    bool targetChangedMeanwhile() const { return m_targetChanged; }
 
     // For a replacement that must not take the target's place (it lacks readings): rewrites
     // header and table as finish() does, closes the file and gives it the first free name
@@ -71,6 +73,9 @@ public:
     // removed and errorCode() says why: EACCES where the folder takes no new file).
     std::optional<std::filesystem::path> finishBeside(std::span<const std::uint8_t> header,
                                                       std::span<const std::uint8_t> table);
+    // Gives a finished replacement that must not take the target's place the first free
+    // name beside it: "<name> (downloaded).vdt", ... for a whole one, else as finishBeside.
+    std::optional<std::filesystem::path> keepBeside(bool whole);
 
     // Gives up a file that could not be finished: a replacement is removed and the target
     // left alone; a new file that is no longer valid is removed.
@@ -106,5 +111,6 @@ private:
     std::vector<std::uint8_t> m_header; // what the file's header and table hold now
     std::vector<std::uint8_t> m_table;
     bool m_broken = false;
+    bool m_targetChanged = false;
     int m_error = 0;
 };

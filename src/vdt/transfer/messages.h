@@ -39,6 +39,10 @@ constexpr char kWriteToDiskFailed[] = "Write data to disk failed\nPlease abort a
 // has no room for it there); the system had no text for it.
 constexpr char kReplacementNotWritten[] =
     "The downloaded readings could not be written over %s:\n%s\nThe file was left as it was.";
+// A whole download whose file another program wrote while the readings came in.
+constexpr char kChangedDuringDownload[] =
+    "Another program changed %s while the readings were downloaded; it was left as that program "
+    "wrote it.\nThe downloaded readings are kept in %s.";
 constexpr char kUserFieldOffsetTooLarge[] =
     "Too large or unexpected userfield offset.\n\nReading no '%d' will be skipped";
 constexpr char kBoundaryError1[] =

@@ -725,6 +725,24 @@ int CReadingDownload::WriteReading(std::vector<std::uint8_t> &record)
     return kReadingTaken;
 }
 
+bool CReadingDownload::KeepBesideTheChangedFile()
+{
+    // Another program wrote the file while the readings came in: it stays as that program
+    // left it, and the whole download goes beside it.
+    const std::string changed = pathForMessage(m_File.path().string());
+    if (const auto beside = m_File.keepBeside(true)) {
+        m_strPath = beside->string();
+        showError(m_Prompter,
+                  formatText(msg::kChangedDuringDownload, changed.c_str(), pathForMessage(m_strPath).c_str()));
+        return true;
+    }
+    m_strLeftAsItWas = m_File.path().string();
+    m_strNotKeptWhy = std::strerror(m_File.errorCode());
+    m_bWriteFailed = true;
+    showError(m_Prompter, formatText(msg::kReplacementNotWritten, changed.c_str(), m_strNotKeptWhy.c_str()));
+    return false;
+}
+
 bool CReadingDownload::FinishFile()
 {
     if (!m_File.isOpen())
@@ -750,6 +768,8 @@ bool CReadingDownload::FinishFile()
         return true;
     }
     if (!m_File.finish(header, BuildTable())) {
+        if (replacing && m_File.targetChangedMeanwhile())
+            return KeepBesideTheChangedFile();
         if (replacing) {
             // Nothing of the old file was touched: a rewrite in place takes all its room
             // before it overwrites a byte.

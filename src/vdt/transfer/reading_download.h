@@ -186,6 +186,9 @@ public:
     // the file left in place); one without any reading is dropped. A replacement that
     // cannot take the old file's place leaves that file as it was, and says why.
     bool FinishFile();
+    // Keeps a whole download beside the file it was to replace, which another program
+    // wrote meanwhile; what FinishFile returns.
+    bool KeepBesideTheChangedFile();
     void ResetNames();
 
     int CheckReading(std::span<std::uint8_t> body);

@@ -52,6 +52,8 @@ CFirmwareUploadDlg::CFirmwareUploadDlg(CVDTpDlg &parent, const std::string &path
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    // The wait after the finish is told in a sentence longer than the window is wide.
+    m_status->setWordWrap(true);
     m_button = new QPushButton(QString::fromLatin1(msg::kCancelButton), this);
     m_button->setObjectName(QStringLiteral("cancel"));
     m_button->setDefault(true);
@@ -152,6 +154,11 @@ void CFirmwareUploadDlg::progressed(const FIRMWARE_PART &part, std::uint64_t cou
 {
     if (Row *row = rowOf(part.name))
         row->bar->setValue(static_cast<int>(count / row->scale));
+}
+
+void CFirmwareUploadDlg::settling(int waitMs)
+{
+    m_status->setText(QString::asprintf(msg::kMakingSureEveryFrameWasAnswered, (waitMs + 999) / 1000));
 }
 
 void CFirmwareUploadDlg::finished(int result)

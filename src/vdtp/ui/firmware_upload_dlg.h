@@ -55,6 +55,7 @@ private:
     void partLabelChanged(const FIRMWARE_PART &part, const char *label) override;
     void progressed(const FIRMWARE_PART &part, std::uint64_t count) override;
     void finished(int result) override;
+    void settling(int waitMs) override;
 
     std::string m_path;
     std::uint64_t m_fileSize = 0;

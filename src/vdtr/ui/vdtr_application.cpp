@@ -2,6 +2,7 @@
 
 #include "common/ui/message_box_prompter.h"
 #include "common/ui/qsettings_profile.h"
+#include "vdtr/ui/end_signals.h"
 #include "vdtr/ui/vdtr_dlg.h"
 
 #include <QApplication>
@@ -26,7 +27,12 @@ CVDTrApp::CVDTrApp()
 {
 }
 
-CVDTrApp::~CVDTrApp() = default;
+// The window goes before the signals are given back, so that the link has closed.
+CVDTrApp::~CVDTrApp()
+{
+    m_dialog.reset();
+    m_endSignals.reset();
+}
 
 bool CVDTrApp::InitInstance(const QStringList &arguments)
 {
@@ -37,6 +43,10 @@ bool CVDTrApp::InitInstance(const QStringList &arguments)
     // The program ends when its window closes; hiding it for a print preview does not.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(m_dialog.get(), &QDialog::finished, qApp, &QApplication::quit);
+    // Until here a signal ends the program as it always did: nothing was started on the
+    // analyzer yet, as that takes the event loop.
+    m_endSignals = std::make_unique<EndSignals>();
+    QObject::connect(m_endSignals.get(), &EndSignals::received, m_dialog.get(), &CVDTrDlg::EndBySignal);
     m_dialog->show();
     return true;
 }

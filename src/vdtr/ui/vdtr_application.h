@@ -1,14 +1,16 @@
 #pragma once
 // The remote control's application: its settings under "Vorna"/"VDTr" (and VDT's under
 // "Vorna"/"VORNA Data Transfer", for the download file both programs offer), its message
-// boxes, and the one main window for the whole run. `vdtr --port DEVICE` uses DEVICE as the
-// analyzer's port for this run without storing it.
+// boxes, and the one main window for the whole run, which SIGTERM, SIGHUP and SIGINT end as
+// Exit does. `vdtr --port DEVICE` uses DEVICE as the analyzer's port for this run without
+// storing it.
 
 #include <QStringList>
 
 #include <memory>
 
 class CVDTrDlg;
+class EndSignals;
 class MessageBoxPrompter;
 class QSettingsProfile;
 
@@ -26,6 +28,7 @@ private:
     std::unique_ptr<QSettingsProfile> m_vdtProfile;
     std::unique_ptr<MessageBoxPrompter> m_prompter;
     std::unique_ptr<CVDTrDlg> m_dialog;
+    std::unique_ptr<EndSignals> m_endSignals;
 };
 
 // The device named by --port DEVICE or --port=DEVICE, empty without one.

@@ -111,6 +111,10 @@ public:
     // Readings go to the download's worker straight from the receive thread, after the
     // information frame that came before them.
     void ReadingArrived(std::span<const std::uint8_t> body) override { m_dialog.m_download->OnReading(body); }
+    void CommandRefused(std::uint8_t command) override
+    {
+        post([command](CVDTrDlg &d) { d.onCommandRefused(command); });
+    }
     void ReceiverEnded() override { post([](CVDTrDlg &d) { d.onReceiverEnded(); }); }
 
 private:
@@ -503,6 +507,7 @@ bool CVDTrDlg::connectPort()
         break;
     }
     m_remoteAccepted = false;
+    m_refusalTold = false;
     m_remoteTimer.start();
     updateCommands();
     return true;
@@ -539,6 +544,33 @@ void CVDTrDlg::onRemoteAccepted()
 {
     m_remoteTimer.stop();
     m_remoteAccepted = true;
+    m_refusalTold = false;
+}
+
+// Told once until the analyzer accepts remote operation again: input sent meanwhile (a
+// held key's release, the stop the box itself causes) is refused as well. Before it has
+// accepted, the requests are still asking for it, and a refusal may answer a frame sent
+// before the last Disconnect.
+void CVDTrDlg::onCommandRefused(std::uint8_t command)
+{
+    if (m_refusalTold || !m_remoteAccepted || !m_link->IsConnected())
+        return;
+    m_refusalTold = true;
+    const char *what = msg::kRefusedKeys;
+    switch (command) {
+    case R_START_MEASUREMENT:
+        what = msg::kRefusedStart;
+        break;
+    case R_STOP_MEASUREMENT:
+        what = msg::kRefusedStop;
+        break;
+    case R_START_BATCH:
+        what = msg::kRefusedBatch;
+        break;
+    default:
+        break;
+    }
+    m_prompter.show(PromptIcon::Warning, formatText(msg::kAnalyzerRefused, what));
 }
 
 void CVDTrDlg::onScreen(const DisplayImage &image, std::uint16_t mode)
@@ -752,8 +784,25 @@ void CVDTrDlg::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    m_link->SendClosingRelease();
     QDialog::closeEvent(event);
+}
+
+void CVDTrDlg::done(int result)
+{
+    // The window system's close reaches the window while it still has the keyboard: the
+    // keys held go up here, before the release, not when the window loses the keyboard as
+    // it hides. No request may follow the release.
+    m_remoteTimer.stop();
+    releaseKeysHeld();
+    m_link->Leave();
+    onUnconnected();
+    QDialog::done(result);
+}
+
+void CVDTrDlg::EndBySignal()
+{
+    // Each modal dialog's loop ends with the program's, answered as cancelled.
+    done(QDialog::Rejected);
 }
 
 void CVDTrDlg::OnStartMeasurement()

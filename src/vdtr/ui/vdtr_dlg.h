@@ -129,6 +129,14 @@ public:
     void OnDownloadToFile();
     void OnChangeDownloadFile();
     void OnBarcode();
+    // Every way out of the program ends here (Exit, the close box, the window system's
+    // close, a signal): keys still held are let go on the analyzer, a measurement that may
+    // still run is stopped, remote operation ends and the port closes, before the window
+    // goes.
+    void done(int result) override;
+    // SIGTERM, SIGHUP or SIGINT: the program ends as Exit ends it, but asks nothing (the
+    // data-field editors' unsaved changes are not kept) and leaves every dialog it shows.
+    void EndBySignal();
     // The data-field editor's Upload: the text goes to the analyzer as if typed. False
     // while unconnected or for a text of 30 characters or more.
     bool SetRemoteText(const std::string &text);
@@ -184,6 +192,7 @@ private:
     void onUnconnected();
     // Queued from the receive thread.
     void onRemoteAccepted();
+    void onCommandRefused(std::uint8_t command);
     void onScreen(const DisplayImage &image, std::uint16_t mode);
     void onAnalyzerInfo(const RemoteAnalyzerInfo &info);
     void onReceiverEnded();
@@ -235,6 +244,8 @@ private:
     bool m_landscape = false;
     bool m_textEntry = false;
     bool m_remoteAccepted = false;
+    // The analyzer's refusal of input was told since it last accepted remote operation.
+    bool m_refusalTold = false;
     bool m_barcode = false;
     std::optional<RemoteAnalyzerInfo> m_analyzerInfo;
     DisplayImage m_display{};

@@ -6,6 +6,7 @@
 #include "common/scripted_prompter.h"
 #include "support/read_only_folder.h"
 #include "support/reading_file_builder.h"
+#include "support/scratch_folder.h"
 #include "support/temp_dir.h"
 #include "support/workbook_readers.h"
 #include "vdt/report/excel_export.h"
@@ -19,6 +20,8 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -457,6 +460,59 @@ TEST(WorkbookFile, AWorkbookWithASecondNameIsRewrittenInPlace)
     EXPECT_TRUE(isSameFile(target, f.dir.file("second.xlsx")));
     EXPECT_THAT(readBack(f.dir.file("second.xlsx")), testing::Contains("A2|n|12|General|-|-"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.dir.path()), {}), 3);
+}
+
+namespace {
+
+// The files of a folder, or of folders within it, that this process holds open.
+std::vector<std::filesystem::path> filesHeldOpenIn(const std::filesystem::path &folder)
+{
+    std::vector<std::filesystem::path> held;
+    for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (target.ends_with(kDeleted))
+            target.resize(target.size() - kDeleted.size());
+        if (!ec && target.starts_with(folder.string() + "/"))
+            held.emplace_back(target);
+    }
+    return held;
+}
+
+} // namespace
+
+// The library makes its own files by name in the system's temporary folder: they lie in a
+// folder of this user's own that no other account may enter, and that goes with the
+// workbook.
+TEST(WorkbookFile, TheLibrarysOwnFilesLieInAFolderOnlyThisUserMayEnter)
+{
+    Fixture f;
+    ScratchFolder scratch(f.dir.file("tmp"));
+    {
+        XlsxWorksheet sheet(f.dir.file("out.xlsx").string());
+        ASSERT_TRUE(sheet.ok());
+        for (int row = 1; row <= 100; ++row)
+            sheet.writeCell(row, 0, "reading " + std::to_string(row), CellRule::Value, kNoFill);
+        const auto held = filesHeldOpenIn(scratch.path());
+        ASSERT_FALSE(held.empty());
+        for (const auto &file : held) {
+            SCOPED_TRACE(file.string());
+            const auto folder = file.parent_path();
+            EXPECT_EQ(folder.parent_path(), scratch.path());
+            struct stat st {};
+            ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_EQ(st.st_uid, ::geteuid());
+        }
+        std::string error;
+        ASSERT_TRUE(sheet.close(error)) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+    const auto cells = openpyxlCells(f.dir.file("out.xlsx"));
+    ASSERT_TRUE(cells.has_value());
+    EXPECT_THAT(cellValues(*cells), testing::HasSubstr("reading 99,reading 100,"));
 }
 
 TEST(WorkbookExport, NamesWithACommaFillTheColumnsTheTableListsThemUnder)

@@ -142,15 +142,20 @@ TEST(ReportSave, SingleTypeWindowDecidesItsOwnReadingsAndHiddenList)
 
 TEST(ReportSave, FailuresLeaveTheFileAndTheModifiedFlag)
 {
+    // A file that now ends before its table was cut short of it.
+    const auto cutShort = [](const std::filesystem::path &path) {
+        return formatText(msg::kSaveOfCutFile, path.string().c_str(), msg::kSaveAsKeepsEveryReading);
+    };
+    const auto unexpected = [](const std::filesystem::path &) {
+        return std::string("An unexpected error has occured during save file");
+    };
     const struct {
         std::string name;
         std::function<void(ReadingFileBuilder &)> breakIt;
-        std::string message;
+        std::function<std::string(const std::filesystem::path &)> message;
     } cases[] = {
-        {"no table after the records", [](ReadingFileBuilder &b) { b.noTable(); },
-         "An unexpected error has occured during save file"},
-        {"a body too long", [](ReadingFileBuilder &b) { b.patchBodyU32(1, 0, 200000); },
-         "An unexpected error has occured during save file"},
+        {"no table after the records", [](ReadingFileBuilder &b) { b.noTable(); }, cutShort},
+        {"a body too long", [](ReadingFileBuilder &b) { b.patchBodyU32(1, 0, 200000); }, unexpected},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +175,8 @@ TEST(ReportSave, FailuresLeaveTheFileAndTheModifiedFlag)
         f.prompter.answer(PromptAnswer::Yes);
         EXPECT_EQ(f.doc->OnFileSave({}, {2, 0, 1}), SaveResult::Failed);
         EXPECT_EQ(f.prompter.texts(),
-                  (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()), c.message}));
+                  (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()),
+                                            c.message(path)}));
         EXPECT_EQ(readFileBytes(path), before);
         EXPECT_TRUE(f.doc->IsModified());
         EXPECT_EQ(filesIn(f.dir.path()), std::vector<std::string>{"run.vdt"});

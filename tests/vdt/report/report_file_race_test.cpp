@@ -18,6 +18,8 @@
 #include "vdt/report/report_commands.h"
 
 #include <numeric>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -305,5 +307,45 @@ TEST(ReportFileRace, AWriteWhileSaveReadsTheFileIsKeptAndAskedAboutOnAnyAccount)
         });
         if (refused)
             GTEST_SKIP() << *refused;
+    }
+}
+
+// The other program writes once Save has read every record and holds the new file whole
+// and synced, the last moment before the rename; for a file with a second name, which is
+// written in place, also before the safety copy took its name. Save then finds the file
+// changed all the same, writes nothing over it, and asks.
+TEST(ReportFileRace, AWriteAfterSaveReadTheFileIsKeptAndAskedAbout)
+{
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "a second name: written in place" : "renamed over");
+        for (const SaveWhileRewritten &c : kSavesWhileRewritten) {
+            const auto refused = expectTheRewriteKept(c, [&](DocFixture &f, const std::filesystem::path &path,
+                                                             std::uint64_t, bool keepTime,
+                                                             SaveResult &result) -> std::optional<std::string> {
+                if (secondName)
+                    std::filesystem::create_hard_link(path, f.dir.file("second.vdt"));
+                const HeldRead held = runHoldingACall(
+                    __NR_fsync,
+                    [](int fd) {
+                        struct stat st {};
+                        return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+                    },
+                    [&] {
+                        EXPECT_EQ(
+                            rewriteRecordInPlace(path, savedReadings(false, true), kRewrittenWhileSaved - 1, keepTime),
+                            0);
+                    },
+                    [&] { result = f.doc->OnFileSave({}, {}); });
+                if (held == HeldRead::Refused)
+                    return "the system gives no notice of a thread's calls";
+                EXPECT_EQ(held, HeldRead::Held) << "the other program wrote while the save synced its file";
+                if (secondName) {
+                    EXPECT_EQ(readFileBytes(f.dir.file("second.vdt")), readFileBytes(path));
+                }
+                return std::nullopt;
+            });
+            if (refused)
+                GTEST_SKIP() << *refused;
+        }
     }
 }

@@ -151,14 +151,17 @@ TEST(ReportHeldFile, SaveExportsAndCertificatesSayTheFileIsNoLongerThere)
 }
 
 // Another program cuts the file short in place: Save As and Save Selected Readings As still
-// write what the window shows of the readings it holds, and say how many are missing.
+// write what the window shows of the readings it holds, and say how many are missing. An
+// edit of a reading cut off is not saved: the window keeps it, and the count says why.
 TEST(ReportHeldFile, AFileCutShortKeepsTheReadingsItStillHolds)
 {
     constexpr int kShown = 200;
-    const auto withEdit = [](int count) {
+    const auto withEdits = [](int count) {
         return operatorReadings(count, [](SyntheticReading &r, int n) {
             if (n == 50)
                 r.userFields[0].value = "A-edit";
+            if (n == 150)
+                r.userFields[0].value = "B-edit";
         });
     };
     const BuiltReadingFile shown = operatorReadings(kShown).build();
@@ -176,13 +179,14 @@ TEST(ReportHeldFile, AFileCutShortKeepsTheReadingsItStillHolds)
         const auto path = f.write(operatorReadings(kShown));
         ASSERT_TRUE(f.open(path));
         ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 49, f.list->FindColumn("Operator"), "A-edit", "op50"));
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 149, f.list->FindColumn("Operator"), "B-edit", "op150"));
         nextTick();
         ASSERT_EQ(runOtherProgram("truncate -s " + std::to_string(cut.cutAt) + " " + q(path)), 0);
 
         const auto selected = f.dir.file("selected.vdt");
         EXPECT_EQ(f.doc->SaveSelectedReadings(selected.string(), keysOf(*f.list, {0, 49, kShown - 1}), {}),
                   SaveResult::Saved);
-        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kSelectedReadingNotWritten, 3,
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kReadingMissing,
                                                                           selected.string().c_str(),
                                                                           path.string().c_str())});
         DocFixture two;
@@ -199,9 +203,51 @@ TEST(ReportHeldFile, AFileCutShortKeepsTheReadingsItStillHolds)
                       missing == 1 ? formatText(msg::kReadingMissing, copy.string().c_str(), path.string().c_str())
                                    : formatText(msg::kReadingsMissing, missing, copy.string().c_str(),
                                                 path.string().c_str())});
-        // The readings it still holds, the edit, and the table as the report read it.
-        EXPECT_EQ(readFileBytes(copy), withEdit(cut.left).bytes());
-        EXPECT_FALSE(f.doc->IsModified());
+        // The readings it still holds, the edits, and the table as the report read it.
+        EXPECT_EQ(readFileBytes(copy), withEdits(cut.left).bytes());
+        EXPECT_EQ(f.doc->IsModified(), cut.left < 150) << "an edit cut off stays in the window";
+    }
+}
+
+// Save over a file another program cut short writes nothing over it, says so, and says
+// what Save As can keep of the readings shown.
+TEST(ReportHeldFile, SaveOverAFileCutShortSaysWhatSaveAsKeeps)
+{
+    const BuiltReadingFile whole = operatorReadings(kReadings).build();
+    const struct {
+        const char *what;
+        bool savedFirst; // the window's own Save went before the cut
+        std::uint64_t cutAt;
+        std::string saveAsKeeps;
+    } cuts[] = {
+        {"inside reading 5", false, whole.recordOffsets[4] + 100, formatText(msg::kSaveAsKeepsReadings, 4)},
+        {"after reading 1", false, whole.recordOffsets[1], msg::kSaveAsKeepsReading},
+        {"to nothing", false, 0, msg::kNoReadingLeft},
+        {"after the window's own save", true, whole.recordOffsets[3], msg::kSaveAsKeepsEveryReading},
+    };
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        DocFixture f;
+        const auto path = f.write(operatorReadings(kReadings));
+        ASSERT_TRUE(f.open(path));
+        const int op = f.list->FindColumn("Operator");
+        if (cut.savedFirst) {
+            ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 0, op, "Jones", "op1"));
+            ASSERT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+        }
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, op, "Smith", "op2"));
+        nextTick();
+        ASSERT_EQ(runOtherProgram("truncate -s " + std::to_string(cut.cutAt) + " " + q(path)), 0);
+        const auto cutBytes = readFileBytes(path);
+
+        f.prompter.answer(PromptAnswer::Yes);
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(),
+                  (std::vector<std::string>{
+                      formatText(msg::kWriteOverChangedFile, path.string().c_str()),
+                      formatText(msg::kSaveOfCutFile, path.string().c_str(), cut.saveAsKeeps.c_str())}));
+        EXPECT_EQ(readFileBytes(path), cutBytes);
+        EXPECT_TRUE(f.doc->IsModified());
     }
 }
 

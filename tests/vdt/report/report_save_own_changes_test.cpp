@@ -150,22 +150,31 @@ ReadingFileBuilder sampleAndLot(const std::vector<SyntheticUserField> &fields = 
 
 } // namespace
 
-// Save finds an edited field by its name, wherever another program put it in the reading.
+// Save finds an edited field by its name, wherever another program put it in the reading,
+// and writes the edit only over the value the user changed: never over another field of
+// the name, nor over another program's value.
 TEST(ReportSaveOwnChanges, AnEditGoesIntoTheFieldOfItsNameOrIsCountedAsNotSaved)
 {
     const struct {
         const char *what;
+        std::vector<SyntheticUserField> loaded;            // reading 2's fields (Sample s2, Lot l2 when none)
         std::vector<SyntheticUserField> otherProgramWrote; // reading 2's fields
-        std::vector<SyntheticUserField> saved;              // reading 2's fields after the save
+        std::vector<SyntheticUserField> saved;             // reading 2's fields after the save
         bool fieldGone;
     } cases[] = {
-        {"fields reordered", {{"Lot", "B-lot"}, {"Sample", "s2"}}, {{"Lot", "B-lot"}, {"Sample", "A-edit"}}, false},
-        {"field taken out", {{"Lot", "B-lot"}, {"Batch", "b2"}}, {{"Lot", "B-lot"}, {"Batch", "b2"}}, true},
+        {"fields reordered", {}, {{"Lot", "B-lot"}, {"Sample", "s2"}}, {{"Lot", "B-lot"}, {"Sample", "A-edit"}}, false},
+        {"field taken out", {}, {{"Lot", "B-lot"}, {"Batch", "b2"}}, {{"Lot", "B-lot"}, {"Batch", "b2"}}, true},
+        {"value changed", {}, {{"Sample", "B-sample"}, {"Lot", "l2"}}, {{"Sample", "B-sample"}, {"Lot", "l2"}}, true},
+        {"the first of two of the name taken out",
+         {{"Sample", "s2"}, {"Sample", "t2"}},
+         {{"Sample", "t2"}, {"Lot", "B-lot"}},
+         {{"Sample", "t2"}, {"Lot", "B-lot"}},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         DocFixture f;
-        const auto path = f.write(sampleAndLot());
+        const auto path = f.write(sampleAndLot(c.loaded));
         ASSERT_TRUE(f.open(path));
         ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Sample"), "A-edit", "s2"));
         nextTick();
@@ -233,4 +242,45 @@ TEST(ReportSaveOwnChanges, ReadingsHeldTwiceAreToldApartByTheirOrder)
     EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
     EXPECT_TRUE(f.prompter.texts().empty());
     EXPECT_EQ(readFileBytes(copy), twice({{2, "A-again"}}).bytes());
+}
+
+// Three readings with one key, the user's edits in the 1st and the 3rd. Whatever another
+// program did to them, each edit lands in the reading the user edited, found by its bytes
+// as loaded (or, rewritten, by its place among the copies left), or it is counted; it is
+// never written into another copy.
+TEST(ReportSaveOwnChanges, EditsOfReadingsThatShareAKeyLandOnlyInTheReadingsEdited)
+{
+    const std::map<std::string, std::string> edits{{"A", "A-edit"}, {"C", "C-edit"}};
+    const struct {
+        const char *what;
+        std::vector<std::string> otherProgramWrote; // the copies' Lots, in file order
+        std::map<std::string, std::string> saved;   // the Heats the file holds after the save
+        bool editCounted;
+    } cases[] = {
+        {"reversed", {"C", "B", "A"}, edits, false},
+        {"the first deleted", {"B", "C"}, {{"C", "C-edit"}}, true},
+        // The rewritten copy is the only one left of those whose bytes changed: it is the 1st.
+        {"the first rewritten", {"A2", "B", "C"}, {{"A2", "A-edit"}, {"C", "C-edit"}}, false},
+        // Two copies changed or gone, one rewritten copy left: which one it is cannot be told.
+        {"the first rewritten and the second deleted", {"A2", "C"}, {{"C", "C-edit"}}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        const auto path = f.write(copiesOfOneReading({"A", "B", "C"}));
+        ASSERT_TRUE(f.open(path));
+        const int heat = f.list->FindColumn("Heat");
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 0, heat, "A-edit", "h"));
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 2, heat, "C-edit", "h"));
+        anotherFileSavedOver(f, path, copiesOfOneReading(c.otherProgramWrote));
+
+        f.prompter.answer(PromptAnswer::Yes);
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), c.editCounted ? SaveResult::Failed : SaveResult::Saved);
+        std::vector<std::string> said{formatText(msg::kWriteOverChangedFile, path.string().c_str())};
+        if (c.editCounted)
+            said.push_back(formatText(msg::kEditNotSaved, path.string().c_str()));
+        EXPECT_EQ(f.prompter.texts(), said);
+        EXPECT_EQ(f.doc->IsModified(), c.editCounted);
+        EXPECT_EQ(readFileBytes(path), copiesOfOneReading(c.otherProgramWrote, c.saved).bytes());
+    }
 }

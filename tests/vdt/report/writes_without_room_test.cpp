@@ -7,6 +7,8 @@
 
 #include "support/file_size_limit.h"
 #include "support/full_disk.h"
+#include "support/scratch_folder.h"
+#include "support/workbook_readers.h"
 
 #include "common/text.h"
 #include "vdt/framework/messages.h"
@@ -195,35 +197,97 @@ void workbooksWithoutRoom(NoRoom &room, const std::filesystem::path &scratchFold
         if (names > 0) {
             EXPECT_EQ(readFileBytes(target), older);
         }
-        EXPECT_TRUE(std::filesystem::is_empty(scratchFolder));
+        EXPECT_EQ(filesIn(scratchFolder), std::vector<std::string>{});
     }
 }
 
-// The system's temporary folder, where scratch files go, as a folder of the test's own.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(std::filesystem::path folder) : m_folder(std::move(folder))
+// The folder the workbook library keeps its own files in (the system's temporary folder)
+// finds no room, while the workbook's own folder has plenty: the export fails with the
+// system's reason (for a full disk, with that folder's name), and an older workbook keeps
+// every byte and every reading. `take` takes
+// the room away once the older workbook is written, given the size of its sheet's XML;
+// `giveBack` returns it.
+void workbookWhoseLibraryFilesFindNoRoom(const std::function<bool(std::uintmax_t sheetBytes)> &take,
+                                         const std::function<void()> &giveBack,
+                                         const std::filesystem::path &scratchFolder, int error,
+                                         std::uintmax_t largestFile = 0)
+{
+    DocFixture f;
+    ReadingFileBuilder file(5.0f);
+    for (std::uint32_t n = 1; n <= 200; ++n)
+        file.add(sampleReading(n));
+    const std::string source = f.write(file).string();
+    const auto target = f.dir.file("run.xlsx");
     {
-        std::filesystem::create_directory(m_folder);
-        if (const char *old = std::getenv("TMPDIR"))
-            m_old = old;
-        ::setenv("TMPDIR", m_folder.c_str(), 1);
+        CExcelExport older(CExcelExport::kDownloadLayout, f.profile, f.prompter);
+        ASSERT_TRUE(older.Export(source, target.string(), nullptr, {}));
     }
-    ~ScratchFolder()
-    {
-        if (m_old)
-            ::setenv("TMPDIR", m_old->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
+    // Only the library's own files pass that size: the workbook itself would fit.
+    if (largestFile > 0) {
+        ASSERT_LT(std::filesystem::file_size(target), largestFile);
     }
-    const std::filesystem::path &path() const { return m_folder; }
+    const auto before = readFileBytes(target);
+    const auto cells = openpyxlCells(target);
+    ASSERT_TRUE(cells.has_value());
+    ASSERT_THAT(cellValues(*cells), testing::HasSubstr(",200,"));
 
-private:
-    std::filesystem::path m_folder;
-    std::optional<std::string> m_old;
-};
+    FolderWatchingPrompter prompter(f.dir.path());
+    ASSERT_TRUE(take(firstSheetBytes(target)));
+    CExcelExport workbook(CExcelExport::kDownloadLayout, f.profile, prompter);
+    EXPECT_FALSE(workbook.Export(source, target.string(), nullptr, {}));
+    giveBack();
+    std::string why = std::strerror(error);
+    if (error == ENOSPC)
+        why += "\n" + formatText(msg::kSheetWrittenFirstIn, scratchFolder.string().c_str());
+    EXPECT_EQ(prompter.texts(),
+              std::vector<std::string>{formatText(msg::kWorkbookNotWritten, target.string().c_str(), why.c_str())});
+    EXPECT_EQ(readFileBytes(target), before);
+    EXPECT_EQ(openpyxlCells(target), cells);
+    const std::vector<std::string> folder{"run.vdt", "run.xlsx"};
+    EXPECT_EQ(prompter.filesWhileShown, std::vector<std::vector<std::string>>{folder});
+    EXPECT_EQ(filesIn(f.dir.path()), folder);
+    EXPECT_EQ(filesIn(scratchFolder), std::vector<std::string>{});
+}
 
 } // namespace
+
+TEST(WritesWithoutRoom, WorkbookWhoseLibraryFilesFindAFullDiskKeepsTheOlderWorkbook)
+{
+    TempDir dir;
+    FullDisk disk(dir.file("disk"), 512 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no full disk to write on: " << disk.whyNot();
+    ScratchFolder scratch(disk.path() / "tmp");
+    // The library writes the rows into one file while the cells come, then copies them into
+    // the sheet's XML, beside that file, while it packs the workbook.
+    const struct {
+        const char *what;
+        double sheetsLeft;
+    } cases[] = {{"full", 0}, {"room for the rows alone", 1.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        workbookWhoseLibraryFilesFindNoRoom(
+            [&](std::uintmax_t sheetBytes) {
+                return sheetBytes > 0 && disk.fill(static_cast<std::size_t>(c.sheetsLeft * double(sheetBytes)));
+            },
+            [&] { disk.empty(); }, scratch.path(), ENOSPC);
+    }
+}
+
+TEST(WritesWithoutRoom, WorkbookWhoseLibraryFilesPassTheFileSizeLimitKeepsTheOlderWorkbook)
+{
+    TempDir dir;
+    ScratchFolder scratch(dir.file("scratch"));
+    // `ulimit -f 16`
+    constexpr rlim_t kLimit = 16 * 1024;
+    std::optional<FileSizeLimit> limit;
+    workbookWhoseLibraryFilesFindNoRoom(
+        [&](std::uintmax_t) {
+            limit.emplace(kLimit);
+            return true;
+        },
+        [&] { limit.reset(); }, scratch.path(), EFBIG, kLimit);
+}
 
 TEST(WritesWithoutRoom, ReportSavesOnAFullDiskKeepTheFileTheyWriteOver)
 {

@@ -1020,9 +1020,50 @@ TEST_F(ReadingDownloadTest, ADownloadOverAFileWithASecondNameRewritesItForBothNa
     EXPECT_EQ(filesIn(m_dir.path()), (std::vector<std::string>{"second.vdt", "taken.vdt"}));
 }
 
-// No room on the disk for the new contents of a file rewritten in place: the file stays
-// whole under both names, nothing is left behind, and the box gives the system's reason.
-TEST_F(ReadingDownloadTest, ARewriteInPlaceThatFindsNoRoomLeavesTheFileAndSaysWhy)
+// Another program writes the old file while the readings come in: the whole download does
+// not undo that write; it goes beside the file under a name that says so, and a box says
+// why. The same for a file with a second name, which the download would write in place.
+TEST_F(ReadingDownloadTest, AFileAnotherProgramWroteDuringTheDownloadIsLeftAsItWroteIt)
+{
+    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    ASSERT_TRUE(query());
+    const auto path = m_dir.file("taken.vdt");
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "a second name" : "renamed over");
+        writeFileBytes(path, {'o', 'l', 'd'});
+        if (secondName) {
+            ASSERT_EQ(runOtherProgram("ln " + shellQuoted(path) + " " + shellQuoted(m_dir.file("second.vdt"))), 0);
+        }
+        m_prompter.clear();
+        m_prompter.answer(PromptAnswer::Yes);
+        m_steps = 0;
+        m_afterStep = [&](int step) {
+            if (step == 1) {
+                EXPECT_EQ(runOtherProgram("printf other > " + shellQuoted(path)), 0);
+            }
+        };
+        const DownloadResult result = download("taken");
+        m_afterStep = {};
+        const auto kept = m_dir.file("taken (downloaded).vdt");
+        EXPECT_EQ(m_prompter.texts(),
+                  (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
+                                            formatText(msg::kChangedDuringDownload, path.c_str(), kept.c_str())}));
+        EXPECT_EQ(readFileBytes(path), (Bytes{'o', 't', 'h', 'e', 'r'}));
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(result.path, kept.string());
+        EXPECT_EQ(checkValidFile(kept).count, 3u);
+        std::vector<std::string> names{"taken (downloaded).vdt", "taken.vdt"};
+        if (secondName)
+            names.insert(names.begin(), "second.vdt");
+        EXPECT_EQ(filesIn(m_dir.path()), names);
+        std::filesystem::remove(kept);
+    }
+}
+
+// No room on the disk for the new contents of a file rewritten in place: they are written
+// beside it before anything else (they are its safety copy), so the download stops at its
+// first write, and the file stays whole under both names with nothing left behind.
+TEST_F(ReadingDownloadTest, ARewriteInPlaceThatFindsNoRoomLeavesTheFile)
 {
     FullDisk disk(m_dir.file("disk"), 256 * 1024);
     if (!disk.mounted())
@@ -1039,17 +1080,12 @@ TEST_F(ReadingDownloadTest, ARewriteInPlaceThatFindsNoRoomLeavesTheFileAndSaysWh
 
     m_prompter.answer(PromptAnswer::Yes);
     const DownloadResult result = m_download->OnDownload({disk.path().string(), "taken", ids}, {});
-    const std::string reason = std::strerror(ENOSPC);
-    EXPECT_EQ(m_prompter.texts(),
-              (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
-                                        formatText(msg::kReplacementNotWritten, path.c_str(), reason.c_str())}));
+    EXPECT_EQ(m_prompter.texts(), (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
+                                                            msg::kSignatureNotWritten}));
     EXPECT_EQ(readFileBytes(path), before);
     EXPECT_EQ(readFileBytes(second), before);
     EXPECT_FALSE(result.complete);
-    EXPECT_TRUE(result.writeFailed);
     EXPECT_EQ(result.path, "");
-    EXPECT_EQ(result.leftAsItWas, path.string());
-    EXPECT_EQ(result.notKeptWhy, reason);
     EXPECT_EQ(filesIn(disk.path()), (std::vector<std::string>{".filler", "second.vdt", "taken.vdt"}));
 }
 

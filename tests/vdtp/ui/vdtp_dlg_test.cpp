@@ -46,11 +46,13 @@ constexpr int kUploadWaitMs = 30000;
 // The dialog of the programmer's port on a running simulated analyzer.
 struct Rig {
     // With a link path in the options the port goes by that name, as a plugged-in adapter's does.
-    explicit Rig(SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0), SimOptions options = {})
+    explicit Rig(SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0), SimOptions options = {},
+                 LinkTiming timing = {})
         : sim(std::move(scenario), options)
     {
         std::string error;
         started = sim.start(&error);
+        port.port().timing() = timing;
         port.setPortName(options.linkPath.empty() ? sim.devicePath() : options.linkPath);
         started = started && port.port().Open(prompter) == 1;
         dialog = std::make_unique<CVDTpDlg>(port, prompter, files);
@@ -486,8 +488,15 @@ private slots:
         SimOptions line;
         line.paceBaud = 115200;
         line.paceRequests = true;
+        // The simulated analyzer shares the machine: when it is busy, the analyzer's thread
+        // may stop for a while inside a reply, or answer the check after its half second,
+        // as no analyzer on a real line does. Every reply must come whole for the upload to
+        // be judged on what it heard, so the line's limits are ones no such stop comes near.
+        LinkTiming patient;
+        patient.timeoutScale = 4.0;
+        patient.quietGapMs = 2000;
         for (const auto &c : cases) {
-            Rig rig(defaultScenario(AnalyzerGeneration::V5_0), line);
+            Rig rig(defaultScenario(AnalyzerGeneration::V5_0), line, patient);
             QVERIFY(rig.started);
             if (!c.echoes)
                 rig.sim.setSequenceMode(SimSequenceMode::Fixed, std::uint8_t(currentSequence() + 0x80));
@@ -501,6 +510,40 @@ private slots:
             QCOMPARE(rig.prompter.texts(), c.prompts);
             QCOMPARE(rig.part("TIX").image == firmwareImageBytes(spec), c.echoes);
         }
+    }
+
+    void anAnalyzerThatDoesNotEchoIsGivenItsWholeTimeOutAndTheUserIsToldWhy()
+    {
+        // The part is called updated only once the line stayed quiet for the reply time-out
+        // after the finish; meanwhile the window says what it waits for.
+        Rig rig;
+        QVERIFY(rig.started);
+        rig.sim.setSequenceMode(SimSequenceMode::Fixed, std::uint8_t(currentSequence() + 0x80));
+        const SimFirmwareImageSpec spec{"TIXV", "5.01", 0x10000, 460, 0x10000, 9};
+        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("tix.tvl", spec)));
+        rig.dialog->timeoutEdit()->setText(QStringLiteral("1500"));
+        QString waiting;
+        QString label;
+        QString status;
+        QTimer::singleShot(0, [&] {
+            auto *upload = qobject_cast<CFirmwareUploadDlg *>(QApplication::activeModalWidget());
+            if (!upload)
+                return;
+            [&] {
+                QTRY_VERIFY_WITH_TIMEOUT(!upload->statusLabel()->text().isEmpty(), kUploadWaitMs);
+                waiting = upload->statusLabel()->text();
+                QCOMPARE(upload->button()->text(), QStringLiteral("Cancel"));
+                QTRY_COMPARE_WITH_TIMEOUT(upload->button()->text(), QStringLiteral("Close"), kUploadWaitMs);
+            }();
+            status = upload->statusLabel()->text();
+            label = upload->partLabel("TIX")->text();
+            click(upload->button());
+        });
+        click(rig.dialog->uploadButton());
+        QCOMPARE(waiting, QStringLiteral("Making sure every frame was answered (up to 2 s)..."));
+        QCOMPARE(label, QStringLiteral("TIX SUCCESSFULLY Updated"));
+        QCOMPARE(status, QStringLiteral("Please RESTART the Instrument"));
+        QVERIFY(rig.part("TIX").image == firmwareImageBytes(spec));
     }
 
     void theAboutBoxIsOnF1()

@@ -16,11 +16,35 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 inline constexpr int kWaitMs = 10000;
 
 inline const char *const kScenario = R"({"serialNumber": "XR-5021", "readings": [
     {"id": 1, "number": 11, "mode": 13}, {"id": 2, "number": 12, "mode": 13}]})";
+// The same analyzer refusing every key and measurement outside remote operation, as the
+// instrument does: a stop sent after the release is refused.
+inline const char *const kRefusingScenario = R"({"serialNumber": "XR-5021", "readings": [
+    {"id": 1, "number": 11, "mode": 13}], "remote": {"refuseOutsideRemote": true}})";
+
+// What the analyzer takes, as Rig::framesTaken lists it.
+inline const std::pair<int, int> kStopTaken{R_STOP_MEASUREMENT, 0};
+inline const std::pair<int, int> kReleaseTaken{R_REMOTE_CONTROL, '0'};
+inline const std::pair<int, int> kRequestTaken{R_REMOTE_CONTROL, '%'};
+
+// The frames the analyzer took from its log's entry `from` on, in order: each one's
+// command, and for a remote-control frame what it asks for ('%' or '0').
+inline std::vector<std::pair<int, int>> framesTakenBy(const AnalyzerSim &sim, std::size_t from = 0)
+{
+    std::vector<std::pair<int, int>> frames;
+    const auto entries = sim.log();
+    for (std::size_t i = from; i < entries.size(); ++i) {
+        if (entries[i].kind == SimLogEntry::Kind::Request)
+            frames.emplace_back(entries[i].command, entries[i].command == R_REMOTE_CONTROL ? entries[i].bytes.at(6) : 0);
+    }
+    return frames;
+}
 
 struct Rig {
     // `options` of the simulator: with a link path, the window opens the link, which a
@@ -93,6 +117,8 @@ struct Rig {
         }
         return true;
     }
+    std::vector<std::pair<int, int>> framesTaken(std::size_t from = 0) { return framesTakenBy(sim, from); }
+    std::size_t logMark() { return sim.log().size(); }
     int requestsOf(std::uint8_t command)
     {
         int count = 0;

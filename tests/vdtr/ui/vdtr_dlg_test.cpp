@@ -536,28 +536,12 @@ private slots:
             QVERIFY2(rig.start(), what);
             QWidget *screen = rig.dialog->firstScreen();
             const auto measuring = [&] { return rig.state([](SimState &s) { return s.remote.measuring; }); };
-            // The frames the analyzer took since the mark: their commands, and what a
-            // remote-control frame asks for.
             std::size_t mark = 0;
-            const auto setMark = [&] { mark = rig.sim.log().size(); };
-            const auto taken = [&] {
-                std::vector<std::pair<int, int>> frames;
-                const auto log = rig.sim.log();
-                for (std::size_t i = mark; i < log.size(); ++i) {
-                    if (log[i].kind == SimLogEntry::Kind::Request)
-                        frames.emplace_back(log[i].command, log[i].command == R_REMOTE_CONTROL ? log[i].bytes.at(6) : 0);
-                }
-                return frames;
-            };
-            const auto requestsTaken = [&] {
-                const auto log = rig.sim.log();
-                return std::size_t(std::count_if(log.begin(), log.end(), [](const SimLogEntry &entry) {
-                    return entry.kind == SimLogEntry::Kind::Request;
-                }));
-            };
-            const std::pair<int, int> stop{R_STOP_MEASUREMENT, 0};
-            const std::pair<int, int> release{R_REMOTE_CONTROL, '0'};
-            const std::pair<int, int> request{R_REMOTE_CONTROL, '%'};
+            const auto setMark = [&] { mark = rig.logMark(); };
+            const auto taken = [&] { return rig.framesTaken(mark); };
+            const auto stop = kStopTaken;
+            const auto release = kReleaseTaken;
+            const auto request = kRequestTaken;
 
             if (route.spaceBar)
                 sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
@@ -578,7 +562,7 @@ private slots:
                 // The analyzer's answer to the release is out before Connect opens the port
                 // again, as it is long before a user can click: a busy machine must not make
                 // it pass for the acceptance of the next request.
-                QVERIFY2(rig.sim.waitForRequests(requestsTaken(), kWaitMs), what);
+                QVERIFY2(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs), what);
             }
             if (route.spaceBar) {
                 sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 2000);
@@ -605,6 +589,116 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(!measuring(), what, kWaitMs);
             QVERIFY2(rig.prompter.prompts().empty(), what);
         }
+    }
+
+    // Every way out of the program lets the analyzer go as Exit does: a measurement that
+    // Space or Start started is stopped before remote operation ends (after the release
+    // the analyzer refuses the stop), nothing follows the release, and the port closes.
+    // The close box's (or the window system's) close comes while the window still has the
+    // keyboard, Space still down.
+    void everyWayOutStopsTheMeasurementBeforeTheRelease()
+    {
+        const struct {
+            const char *what;
+            std::function<void(CVDTrDlg &)> leave;
+        } ways[] = {
+            {"File > Exit", [](CVDTrDlg &d) { QVERIFY(chooseFromMenuBar(&d, d.action(CVDTrDlg::Command::Exit))); }},
+            {"the window's close", [](CVDTrDlg &d) { QVERIFY(d.close()); }},
+        };
+        for (const auto &way : ways) {
+            for (const bool spaceBar : {true, false}) {
+                const QByteArray what = QByteArray(way.what) + (spaceBar ? ", Space held" : ", Start pressed");
+                Rig rig(kRefusingScenario);
+                QVERIFY2(rig.start(), what);
+                activate(rig.dialog.get());
+                if (spaceBar)
+                    sendKey(rig.dialog->firstScreen(), QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
+                else
+                    rig.clickTool(CVDTrDlg::Command::StartMeasurement);
+                QTRY_VERIFY2_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.measuring; }), what, kWaitMs);
+                QVERIFY2(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs), what);
+                const std::size_t mark = rig.logMark();
+
+                way.leave(*rig.dialog);
+                QVERIFY2(!rig.dialog->isVisible(), what);
+                QVERIFY2(!rig.dialog->link().IsConnected(), what);
+                QTRY_VERIFY2_WITH_TIMEOUT(rig.framesTaken(mark).size() >= 2, what, kWaitMs);
+                QVERIFY2(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs), what);
+                QVERIFY2((rig.framesTaken(mark) == std::vector{kStopTaken, kReleaseTaken}), what);
+                QVERIFY2(rig.prompter.prompts().empty(), what);
+            }
+        }
+    }
+
+    // The analyzer answers Disconnect's release only once Connect has opened the port
+    // again: that answer does not pass for the acceptance of remote operation. The request
+    // goes out, the analyzer takes the keys again and nothing is refused.
+    void aLateAnswerToTheReleaseDoesNotPassForTheAcceptance()
+    {
+        Rig rig(kRefusingScenario);
+        QVERIFY(rig.start());
+        SimFault lateRelease;
+        lateRelease.kind = SimFaultKind::LateReply;
+        lateRelease.delayMs = 300;
+        lateRelease.command = R_REMOTE_CONTROL;
+        lateRelease.param = '0';
+        rig.sim.injectFault(lateRelease);
+        const std::size_t mark = rig.logMark();
+        rig.clickTool(CVDTrDlg::Command::Disconnect);
+        // Connect once the analyzer has the release, while it holds back its answer.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.framesTaken(mark) == std::vector{kReleaseTaken}, kWaitMs);
+        rig.clickTool(CVDTrDlg::Command::Connect);
+        const auto requested = [&] {
+            const auto frames = rig.framesTaken(mark);
+            return std::find(frames.begin(), frames.end(), kRequestTaken) != frames.end();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(requested(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.remoteOn; }), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
+
+        QWidget *screen = rig.dialog->firstScreen();
+        sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
+        sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 1100);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
+        QVERIFY(rig.prompter.prompts().empty());
+    }
+
+    // Input the analyzer refuses (it left remote operation without a word: its own keys, a
+    // release from elsewhere) is said, once, until the analyzer accepts remote operation
+    // again: the keys and stops sent meanwhile are refused as well.
+    void inputTheAnalyzerRefusesIsSaidOnce()
+    {
+        Rig rig(kRefusingScenario);
+        QVERIFY(rig.start());
+        const auto leaveRemoteOperation = [&] { rig.state([](SimState &s) { return s.remote.remoteOn = false; }); };
+        const std::string refusedStart = "The analyzer refused the start of a measurement.\nIt may no longer be under "
+                                         "remote control: press Disconnect, then Connect, to take control of it again.";
+        leaveRemoteOperation();
+        QWidget *screen = rig.dialog->firstScreen();
+        sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.texts(), std::vector{refusedStart}, kWaitMs);
+        sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 1100);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.requestsOf(R_STOP_MEASUREMENT), 1, kWaitMs);
+        QTest::mouseClick(rig.dialog->portraitKey(SkinKey::Up), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.requestsOf(R_REMOTE_STATE), 1, kWaitMs);
+        QVERIFY(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs));
+        // A screen sent after the refusals shows once the window has dealt with them.
+        rig.sim.sendUnsolicited(rig.state([](SimState &s) {
+            s.remote.screenStatus = kStatusBarcode;
+            return nextScreenFrame(s);
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->barcodeAvailable(), kWaitMs);
+        QCOMPARE(rig.prompter.texts(), std::vector{refusedStart});
+
+        // Taken back into remote operation, the next refusal is said again.
+        rig.clickTool(CVDTrDlg::Command::Disconnect);
+        rig.clickTool(CVDTrDlg::Command::Connect);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
+        leaveRemoteOperation();
+        rig.clickTool(CVDTrDlg::Command::StartMeasurement);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.texts().size(), std::size_t(2), kWaitMs);
+        QVERIFY2(rig.prompter.texts()[1] == refusedStart, rig.prompter.texts()[1].c_str());
     }
 
     void touchesCountOnlyOnceTheAnalyzerAccepted()

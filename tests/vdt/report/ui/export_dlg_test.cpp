@@ -3,7 +3,9 @@
 
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
+#include "common/text.h"
 #include "common/ui/folder_picker.h"
+#include "support/file_size_limit.h"
 #include "support/reading_file_builder.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
@@ -267,6 +269,41 @@ private slots:
         QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
         QVERIFY(dialog->startButton()->isEnabled());
         QVERIFY(report.shown.empty());
+    }
+
+    // Under `ulimit -f 16` the workbook fits, but the files the workbook library writes
+    // its sheet into do not: Start then gives the system's reason, an older workbook of
+    // that name stays byte for byte, and the dialog goes back to Start.
+    void aWorkbookCutByTheFileSizeLimitKeepsTheOlderOne()
+    {
+        ReadingFileBuilder file(5.0f);
+        for (std::uint32_t n = 1; n <= 200; ++n)
+            file.add(sampleReading(n));
+        Report report(file);
+        const auto workbook = report.dir.file("run.xlsx");
+        const std::vector<std::uint8_t> older = {'P', 'K', ' ', 'o', 'l', 'd'};
+        writeFileBytes(workbook, older);
+        auto dialog = report.open(CExportDlg::kData);
+        chooseType(*dialog, 0);
+        {
+            FileSizeLimit limit(16 * 1024);
+            click(dialog->startButton());
+        }
+        QCOMPARE(report.prompter.texts(),
+                 std::vector<std::string>{formatText(msg::kWorkbookNotWritten, workbook.string().c_str(),
+                                                     "File too large")});
+        QCOMPARE(readFileBytes(workbook), older);
+        QCOMPARE(filesIn(report.dir.path()), (std::vector<std::string>{"run.vdt", "run.xlsx"}));
+        QVERIFY(report.shown.empty());
+        QCOMPARE(dialog->startButton()->text(), QStringLiteral("Start"));
+
+        // Without the limit the same export replaces it, whole.
+        report.prompter.clear();
+        click(dialog->startButton());
+        QCOMPARE(report.prompter.texts(), std::vector<std::string>{});
+        const auto cells = openpyxlCells(workbook);
+        QVERIFY2(cells.has_value(), "openpyxl refused the workbook");
+        QVERIFY(cellValues(*cells).find(",S-200 : ") != std::string::npos);
     }
 
     void browseTakesTheChosenFolder()

@@ -7,6 +7,8 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "common/scripted_prompter.h"
+#include "support/full_disk.h"
+#include "support/scratch_folder.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
@@ -372,6 +374,45 @@ private slots:
         QVERIFY2(csv.has_value(), "the spreadsheet program could not convert the workbook");
         QCOMPARE(*csv, std::string("Reading No,Time,Type,Duration,Units,Sequence,Opérateur,Temp °C,Fé,Fé Error\n"
                                    "7,2006-05-24 09:12,ALLOY,10.00,%,Final,Müller ±2 µm,Nähe : 21.500000,70.50,0.25\n"));
+    }
+
+    // "Simultaneous Download to MS Excel" with the system's temporary folder, where the
+    // workbook library writes the sheet first, on a full disk: the readings are downloaded
+    // and shown, the workbook is not saved, the box gives the system's reason and names that
+    // folder, and the workbook of an earlier download stays byte for byte.
+    void aWorkbookWhoseLibraryFilesFindAFullDiskKeepsTheEarlierOne()
+    {
+        DemoSession session;
+        QVERIFY2(session.start(), session.error.c_str());
+        FullDisk disk(session.dir.file("disk"), 256 * 1024);
+        if (!disk.mounted())
+            QSKIP(("no full disk to write on: " + disk.whyNot()).c_str());
+        ScratchFolder scratch(disk.path() / "tmp");
+        const auto workbook = session.dir.file("demo.xlsx");
+        const std::vector<std::uint8_t> earlier = {'P', 'K', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+        writeFileBytes(workbook, earlier);
+        std::vector<std::string> workbooksShown;
+        setWorkbookViewer([&](const std::string &p) {
+            workbooksShown.push_back(p);
+            return true;
+        });
+        QVERIFY(disk.fill());
+        bool driven = false;
+        driveDownload(session.dir.path().string(), driven);
+        QVERIFY(session.vdt->mainFrame()->runCommand(cmd::ID_TOOLS_DOWNLOAD));
+        setWorkbookViewer({});
+        disk.empty();
+        QVERIFY(driven);
+        session.analyzer->stop();
+        QCOMPARE(session.prompter.texts(),
+                 std::vector<std::string>{"The workbook '" + workbook.string() +
+                                          "' couldn't be written.\nNo space left on device\n"
+                                          "The sheet is written first in the temporary folder '" +
+                                          scratch.path().string() + "'."});
+        QCOMPARE(readFileBytes(workbook), earlier);
+        QVERIFY(workbooksShown.empty());
+        QVERIFY(readingsShown(*session.vdt) > 0);
+        QVERIFY(std::filesystem::is_empty(scratch.path()));
     }
 
     void reportCommandsWorkOnADownloadedFile()

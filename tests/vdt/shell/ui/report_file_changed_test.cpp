@@ -4,11 +4,14 @@
 
 #include "app_fixture.h"
 
+#include "common/file_messages.h"
 #include "common/text.h"
+#include "support/other_program.h"
 #include "support/ui/gui_test.h"
 #include "vdt/framework/command_ids.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/ui/export_dlg.h"
+#include "vdt/report/ui/list_helpers.h"
 #include "vdt/report/ui/report_printing.h"
 #include "vdt/report/ui/report_view.h"
 
@@ -169,6 +172,43 @@ private slots:
         QCOMPARE(shownTexts(app.prompter), QStringList{changedMessage(path)});
         QVERIFY(!frame->printing().printReport(printer, PrintRange::All));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // Copies of one reading told apart by their Lot, edited in the window; another program
+    // saves them in reverse order over the file. Save (Yes at its question) puts each edit
+    // into the copy the user edited.
+    void editsOfCopiesOfOneReadingLandInTheCopiesEdited()
+    {
+        App app;
+        const QString path = app.write(copiesOfOneReading({"A", "B", "C"}));
+        QVERIFY(app.start({path}));
+        // The cell editor ends its edit when it loses the keyboard, which an inactive
+        // window never gives it.
+        QVERIFY(QTest::qWaitForWindowActive(app.vdt->mainFrame()));
+        CChildFrame *frame = app.frames().at(0);
+        CReportView *view = frame->view();
+        CInPlaceEdit *editor = view->cellEditor();
+        const int heat = App::column(view, QStringLiteral("Heat"));
+        for (const auto &[row, text] : {std::pair{0, QStringLiteral("A-edit")}, std::pair{2, QStringLiteral("C-edit")}}) {
+            App::doubleClickCell(view, row, heat);
+            QVERIFY(editor->isVisible());
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(App::cell(view, row, QStringLiteral("Heat")), text);
+        }
+
+        const std::string incoming = app.dir.file("incoming.vdt").string();
+        copiesOfOneReading({"C", "B", "A"}).writeTo(incoming);
+        QCOMPARE(runOtherProgram("mv " + shellQuoted(incoming) + " " + shellQuoted(path.toStdString())), 0);
+        app.prompter.answer(PromptAnswer::Yes);
+        app.vdt->mainFrame()->workspace()->setActiveSubWindow(frame);
+        app.vdt->mainFrame()->runCommand(cmd::ID_FILE_SAVE);
+        QCOMPARE(shownTexts(app.prompter),
+                 QStringList{QString::fromStdString(formatText(msg::kWriteOverChangedFile, path.toStdString().c_str()))});
+        QVERIFY(!frame->document()->IsModified());
+        QVERIFY(readFileBytes(path.toStdString())
+                == copiesOfOneReading({"C", "B", "A"}, {{"A", "A-edit"}, {"C", "C-edit"}}).bytes());
     }
 };
 

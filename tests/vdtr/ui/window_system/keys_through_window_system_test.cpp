@@ -2,34 +2,10 @@
 // as a user's keyboard gives them to the window: the server's own modifier state, time
 // stamps and repeats, not events made up by the test.
 
+#include "support/ui/window_system_input.h"
 #include "vdtr/ui/remote_rig.h"
 
-#include <QProcess>
-#include <QStringList>
 #include <QtTest>
-
-namespace {
-
-// Presses or lets go of keys as a keyboard would, through the X server's test extension,
-// to whichever window has the keyboard.
-bool xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(kWaitMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-bool keyDown(const char *key)
-{
-    return xdotool({QStringLiteral("keydown"), QString::fromLatin1(key)});
-}
-
-bool keyUp(const char *key)
-{
-    return xdotool({QStringLiteral("keyup"), QString::fromLatin1(key)});
-}
-
-} // namespace
 
 class KeysThroughWindowSystemTest : public QObject {
     Q_OBJECT

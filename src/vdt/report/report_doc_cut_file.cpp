@@ -1,0 +1,34 @@
+// What Save says of a file another program cut short since the report read it. Save does
+// not write into such a file (the readings cut off would be lost for good, and the other
+// program's file is not the one the window shows); Save As keeps what the report still
+// holds of it, and the message says how much that is.
+
+#include "common/paths.h"
+#include "common/prompter.h"
+#include "common/text.h"
+#include "vdt/report/held_reading_file.h"
+#include "vdt/report/messages.h"
+#include "vdt/report/report_doc.h"
+
+bool CReportDoc::tellFileCutShort(const std::string &path) const
+{
+    if (!m_held || !m_held->tableFound())
+        return false;
+    // The readings Save As writes: those whose records still hold what the load read.
+    int shown = 0;
+    int kept = 0;
+    std::vector<std::uint8_t> bytes;
+    for (const HeldReadingFile::Record &record : m_held->records()) {
+        if (!record.shown)
+            continue;
+        ++shown;
+        if (m_held->readRecord(record, bytes))
+            ++kept;
+    }
+    const std::string keeps = kept == shown ? std::string(msg::kSaveAsKeepsEveryReading)
+        : kept == 0                         ? std::string(msg::kNoReadingLeft)
+        : kept == 1                         ? std::string(msg::kSaveAsKeepsReading)
+                                            : formatText(msg::kSaveAsKeepsReadings, kept);
+    m_prompter.show(PromptIcon::Error, formatText(msg::kSaveOfCutFile, pathForMessage(path).c_str(), keeps.c_str()));
+    return true;
+}

@@ -1,0 +1,54 @@
+// The remote control's program ended by a signal while Space is held on its window (a
+// logout's SIGTERM, a closed terminal's SIGHUP, Ctrl+C's SIGINT): it ends as Exit ends it.
+// The program itself runs against the simulated analyzer on a pseudo-terminal, on an X
+// server of the test's own, and the analyzer tells what it got and in which order.
+
+#include "support/child_program.h"
+#include "support/ui/window_system_input.h"
+#include "vdtr/ui/remote_rig.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+
+class EndingBySignalTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aSignalStopsReleasesAndEndsTheProgram()
+    {
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            const QByteArray what(strsignal(signal));
+            AnalyzerSim sim(*parseScenario(kRefusingScenario, nullptr));
+            QVERIFY2(sim.start(nullptr), what);
+            ChildProgram vdtr(VDTR_PROGRAM, {"--port", sim.devicePath()});
+            QVERIFY2(vdtr.started(), what);
+            QTRY_VERIFY2_WITH_TIMEOUT(sim.withState([](SimState &s) { return s.remote.remoteOn; }), what, kWaitMs);
+
+            // Space goes down on the program's window, as a user's keyboard gives it.
+            const auto shownWindow = [&] {
+                return desktopToolOutput(QStringLiteral("xdotool"),
+                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                          QString::number(vdtr.pid())})
+                    .section(QLatin1Char('\n'), 0, 0);
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(!shownWindow().isEmpty(), what, kWaitMs);
+            const QString window = shownWindow();
+            QVERIFY2(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}), what);
+            QVERIFY2(keyDown("space"), what);
+            QTRY_VERIFY2_WITH_TIMEOUT(sim.withState([](SimState &s) { return s.remote.measuring; }), what, kWaitMs);
+            QVERIFY2(sim.waitForRequests(framesTakenBy(sim).size(), kWaitMs), what);
+            const std::size_t mark = sim.log().size();
+
+            const int status = vdtr.end(signal);
+            QVERIFY2(status == 0, what + " ended the program with status " + QByteArray::number(status));
+            QVERIFY2(keyUp("space"), what);
+            QVERIFY2(sim.waitForRequests(framesTakenBy(sim).size(), kWaitMs), what);
+            QVERIFY2((framesTakenBy(sim, mark) == std::vector{kStopTaken, kReleaseTaken}), what);
+        }
+    }
+};
+
+QTEST_MAIN(EndingBySignalTest)
+#include "ending_by_signal_test.moc"
