@@ -163,6 +163,7 @@ int CSerialPort::Open(Prompter &prompter)
         m_untakenReplies.clear();
         m_receiving = false;
         m_writePending = false;
+        m_writing = false;
     }
     m_stopping = false;
     m_hungUp = false;
@@ -250,7 +251,8 @@ void CSerialPort::SendCommand(const CRemoteCommand &command, Prompter &prompter)
 
 CSerialPort::WaitResult CSerialPort::WaitForReply(int timeoutMs, const std::atomic<bool> *cancel)
 {
-    const Deadline deadline = LinkClock::now() + std::chrono::milliseconds(m_timing.scaled(timeoutMs));
+    const std::chrono::milliseconds timeout(m_timing.scaled(timeoutMs));
+    Deadline deadline = LinkClock::now() + timeout;
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_replyReady)
@@ -259,17 +261,31 @@ CSerialPort::WaitResult CSerialPort::WaitForReply(int timeoutMs, const std::atom
             return WaitResult::Cancelled;
         if (m_hungUp)
             return WaitResult::DeviceGone;
+        // The analyzer's time starts once the frame is out: a writer thread that a busy
+        // machine ran late takes none of it.
+        const bool frameGoingOut = m_writePending || m_writing;
+        if (!frameGoingOut)
+            deadline = std::max(deadline, m_lastWriteEnded + timeout);
         const auto now = LinkClock::now();
-        const bool replyArriving = m_receiving && m_receivingGeneration == m_generation;
-        if (now >= deadline && !replyArriving)
-            return WaitResult::TimedOut;
+        bool replyArriving = m_receiving && m_receivingGeneration == m_generation;
+        if (now >= deadline && !replyArriving && !frameGoingOut) {
+            // Bytes that came in time and that the reader has not got to yet are a reply on
+            // its way in; a line that keeps bringing bytes no frame is made of is given up on
+            // after the time once more.
+            lock.unlock();
+            replyArriving = now < deadline + timeout && m_transport && m_transport->inputWaiting();
+            lock.lock();
+            if (!replyArriving)
+                return m_replyReady ? WaitResult::Reply : WaitResult::TimedOut;
+        }
         lock.unlock();
         pump();
         lock.lock();
         if (m_replyReady)
             continue;
-        const auto slice = replyArriving ? kPumpSlice
-                                         : std::min<LinkClock::duration>(kPumpSlice, deadline - LinkClock::now());
+        const auto slice = replyArriving || frameGoingOut
+                               ? kPumpSlice
+                               : std::min<LinkClock::duration>(kPumpSlice, deadline - LinkClock::now());
         if (slice > LinkClock::duration::zero())
             m_replyArrived.wait_for(lock, slice, [this] { return m_replyReady; });
     }
@@ -374,13 +390,21 @@ void CSerialPort::writerLoop()
             if (m_stopping)
                 return;
             m_writePending = false;
+            m_writing = true;
             const auto frame = m_SendCmd.frame();
             std::copy(frame.begin(), frame.end(), m_writeBuffer.begin());
             length = frame.size();
         }
+        const auto result = length == 0 ? IoResult{}
+                                        : m_transport->write(std::span(m_writeBuffer).first(length),
+                                                             LinkClock::now() + capFor(length));
+        {
+            std::lock_guard lock(m_mutex);
+            m_writing = false;
+            m_lastWriteEnded = LinkClock::now();
+        }
         if (length == 0)
             continue;
-        const auto result = m_transport->write(std::span(m_writeBuffer).first(length), LinkClock::now() + capFor(length));
         if (result.status == LinkStatus::Cancelled)
             return;
         if (result.status == LinkStatus::Io) {

@@ -129,9 +129,12 @@ public:
 
     enum class WaitResult { Reply, TimedOut, Cancelled, DeviceGone };
     // Waits for the reply to the last command sent, pumping the GUI between short waits.
-    // `timeoutMs` is scaled by the timing; a reply that has begun to arrive is waited for to
-    // its end (the reader's own limits bound it). `cancel`, when given and set, ends the wait,
-    // and so does the device going away (no reply can come from it any more).
+    // `timeoutMs` is scaled by the timing and counts from when the frame has gone out on the
+    // line (the writer's own limit bounds that); a reply that has begun to arrive, or whose
+    // bytes wait on the line for the reader, is waited for to its end (the reader's own
+    // limits bound it). So the analyzer gets its whole time however late this program's own
+    // threads run on a busy machine. `cancel`, when given and set, ends the wait, and so does
+    // the device going away (no reply can come from it any more).
     WaitResult WaitForReply(int timeoutMs, const std::atomic<bool> *cancel = nullptr);
     ReplySummary replySummary() const;
     // The reader is gathering a frame.
@@ -225,6 +228,8 @@ private:
     bool m_receiving = false;       // the reader is inside a frame of m_receivingGeneration
     std::uint64_t m_receivingGeneration = 0;
     bool m_writePending = false;
+    bool m_writing = false;         // the writer is putting the last frame taken on the line
+    Deadline m_lastWriteEnded{};    // when the writer last finished with a frame
     CRemoteCommand m_SendCmd;
     CRemoteCommand m_ReplyCmd;
     // Replies to the last command not yet taken, oldest first, as received.

@@ -322,6 +322,12 @@ bool SerialTransport::purge()
     return pending > 0;
 }
 
+bool SerialTransport::inputWaiting()
+{
+    int pending = 0;
+    return ::ioctl(m_fd, FIONREAD, &pending) == 0 && pending > 0;
+}
+
 void SerialTransport::wakeReader()
 {
     ::eventfd_write(m_wakeFd, 1);

@@ -35,6 +35,8 @@ public:
     virtual IoResult read(std::span<std::uint8_t> into, Deadline until, std::chrono::milliseconds quietGap) = 0;
     // Drops whatever has been received and not yet read; true when there was something.
     virtual bool purge() = 0;
+    // Bytes have been received and not yet read.
+    virtual bool inputWaiting() = 0;
     // The reader's current or next wait returns Cancelled, once.
     virtual void wakeReader() = 0;
     // From now on every wait, read and write returns Cancelled at once.
@@ -65,6 +67,7 @@ public:
     IoResult waitReadable(Deadline until) override;
     IoResult read(std::span<std::uint8_t> into, Deadline until, std::chrono::milliseconds quietGap) override;
     bool purge() override;
+    bool inputWaiting() override;
     void wakeReader() override;
     void shutdown() override;
     int close() override;
