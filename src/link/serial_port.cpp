@@ -194,6 +194,10 @@ void CSerialPort::stopThreads()
         m_reader.join();
     if (m_writer.joinable())
         m_writer.join();
+    // A frame the writer never took is not going out: a wait for its reply runs its time.
+    std::lock_guard lock(m_mutex);
+    m_writePending = false;
+    m_writing = false;
 }
 
 int CSerialPort::Close(Prompter &prompter)

@@ -28,10 +28,10 @@
 //     When a frame had tries that no reply answered, the next frame of its command waits for
 //     the line to go quiet for a reply's time, so that their late answers are not taken for
 //     its own; the upload lets the line go quiet after its last frame too (settle), for a
-//     whole reply time-out, so that the answer a stray reply stood in for comes within it. A reply beyond the answers owed, heard in a quiet or
-//     dropped by the port before anyone took it, is one that no frame can own: it is counted
-//     as unmatched, and the upload stops on it rather than guess which frame each reply
-//     answered.
+//     whole reply time-out, so that the answer a stray reply stood in for comes within it.
+//     A reply beyond the answers owed, heard in a quiet or dropped by the port before anyone
+//     took it, is one that no frame can own: it is counted as unmatched, and the upload
+//     stops on it rather than guess which frame each reply answered.
 // What is known is kept with the port (far_end.h).
 
 #include "link/serial_port.h"

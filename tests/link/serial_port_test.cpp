@@ -459,6 +459,42 @@ TEST_F(PortFixture, DeviceThatGoesAwayIsReportedOnceAndCloseStillWorks)
     EXPECT_TRUE(prompter.prompts().empty());
 }
 
+// A port open on a fresh pseudo-terminal and a connection-status command built for it.
+struct OpenPortWithCommand {
+    PtyPeer peer;
+    ScriptedPrompter prompter;
+    CSerialPort port;
+    std::unique_ptr<CRemoteCommand> command = std::make_unique<CRemoteCommand>();
+    bool ready = [this] {
+        port.SetPortName(peer.slavePath());
+        command->m_cCommand = R_CONNECTION_STATUS;
+        return port.Open(prompter) == 1 && command->BuildFrame(prompter) == 1;
+    }();
+};
+
+// The user closes the port (Disconnect) while a reply is awaited, right after a command the
+// writer may not have taken yet: the wait runs its time and ends. Rounds are run, since
+// which of the two comes first is the machine's choice.
+TEST(SerialPortClosed, AWaitForAReplyEndsWhenThePortClosesUnderIt)
+{
+    for (int round = 0; round < 50; ++round) {
+        OpenPortWithCommand rig;
+        ASSERT_TRUE(rig.ready);
+        auto &[peer, prompter, port, command, ready] = rig;
+        bool closed = false;
+        port.setPump([&] {
+            if (closed)
+                return;
+            closed = true;
+            port.SendCommand(*command, prompter);
+            port.Close(prompter);
+        });
+        port.SendCommand(*command, prompter);
+        EXPECT_EQ(port.WaitForReply(20), CSerialPort::WaitResult::TimedOut) << "round " << round;
+        EXPECT_TRUE(closed);
+    }
+}
+
 // The device goes away as a command goes out: the writer and the reader may each run into
 // the dead line, and the user is told of the loss once. Rounds are run until the writer did
 // run into it in some of them.
@@ -466,14 +502,9 @@ TEST(SerialPortLoss, ADeviceGoneUnderAWriteAndAWaitIsToldOnce)
 {
     int writesThatFailed = 0;
     for (int round = 0; round < 200 && writesThatFailed < 3; ++round) {
-        PtyPeer peer;
-        ScriptedPrompter prompter;
-        CSerialPort port;
-        port.SetPortName(peer.slavePath());
-        ASSERT_EQ(port.Open(prompter), 1);
-        auto command = std::make_unique<CRemoteCommand>();
-        command->m_cCommand = R_CONNECTION_STATUS;
-        ASSERT_EQ(command->BuildFrame(prompter), 1);
+        OpenPortWithCommand rig;
+        ASSERT_TRUE(rig.ready);
+        auto &[peer, prompter, port, command, ready] = rig;
         peer.closeMaster();
         port.SendCommand(*command, prompter);
         for (int i = 0; i < 500 && port.isOpen(); ++i)
