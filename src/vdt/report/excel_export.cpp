@@ -77,9 +77,9 @@ bool CExcelExport::Export(const std::string &readingFile, const std::string &wor
                           const ExportHooks &hooks)
 {
     const std::string fileName = WorkbookFileName(workbookName);
-    // The library writes the whole workbook when it is closed, into the file the target
-    // hands out: a temporary file of the target's folder that takes the name once
-    // complete, or, for a file rewritten in place, a scratch file it is copied from.
+    // The library writes the whole workbook when it is closed, into the writer's holder
+    // (by its descriptor): it takes the name once read back whole, or, for a file
+    // rewritten in place, is copied into it.
     AtomicFile target(fileName);
     // The temporary file goes before the box says why: VDT may be ended while it shows.
     auto notWritten = [&](const std::string &why) {

@@ -66,14 +66,9 @@ public:
 
     // The name table the load found behind the records: what Save As writes when another
     // program cut the file short of it since. Empty when the load found none, or one too
-    // large to keep (tableFound tells which).
-    void keepTable(std::vector<std::uint8_t> table)
-    {
-        m_table = std::move(table);
-        m_tableFound = true;
-    }
+    // large to keep.
+    void keepTable(std::vector<std::uint8_t> table) { m_table = std::move(table); }
     const std::vector<std::uint8_t> &loadedTable() const { return m_table; }
-    bool tableFound() const { return m_tableFound; }
     // The file is shorter now than the load (or this program's last write) left it:
     // another program cut it short.
     bool cutShort() const;
@@ -104,7 +99,6 @@ private:
     ReadOnlyFile m_file;
     std::vector<Record> m_records;
     std::vector<std::uint8_t> m_table;
-    bool m_tableFound = false;
     mutable std::optional<FileIdentity> m_loaded;
     // Set by whichever thread first finds the file changed; never cleared.
     mutable std::atomic<bool> m_changed{false};

@@ -189,6 +189,9 @@ constexpr const char *kSaveAsKeepsEveryReading = "Save As can keep every reading
 constexpr const char *kSaveAsKeepsReadings = "Save As can keep the %d readings still in it.";
 constexpr const char *kSaveAsKeepsReading = "Save As can keep the 1 reading still in it.";
 constexpr const char *kNoReadingLeft = "None of the readings shown is still in it.";
+// The name table behind its readings was cut off with them and was too large to be kept
+// when the file was opened: no file can be written of what is left.
+constexpr const char *kSaveAsCannotKeep = "Save As cannot keep its readings: the names behind them were cut off too.";
 // Save of a file that is no longer at its path, answered Yes: the folder it was in is gone
 // too (moved or deleted), or takes no file; the system's reason follows the folder.
 constexpr const char *kSaveFolderGone =

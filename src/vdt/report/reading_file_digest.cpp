@@ -20,13 +20,10 @@ std::uint64_t ReadingFileDigest::finishWith(std::uint64_t tableDigest)
     return byteDigest({parts, m_parts.size() * sizeof(std::uint64_t)});
 }
 
-// Both forms take the table's digest through the stream, so that the table at hand and
-// the table read in parts give one digest.
+// The table at hand and the table read in parts give one digest (byte_digest.h).
 std::uint64_t ReadingFileDigest::finish(std::span<const std::uint8_t> table)
 {
-    ByteDigestStream digest;
-    digest.add(table);
-    return finishWith(digest.digest());
+    return finishWith(byteDigest(table));
 }
 
 std::optional<std::uint64_t> ReadingFileDigest::finish(int fd, std::uint64_t tableOffset, std::uint64_t fileSize)

@@ -12,8 +12,15 @@
 
 bool CReportDoc::tellFileCutShort(const std::string &path) const
 {
-    if (!m_held || !m_held->tableFound())
+    if (!m_held)
         return false;
+    // Save As writes the name table as the load read it where the file it holds was cut
+    // short of it; one too large to keep is gone with the bytes cut off.
+    if (m_held->loadedTable().empty() && m_held->cutShort()) {
+        m_prompter.show(PromptIcon::Error,
+                        formatText(msg::kSaveOfCutFile, pathForMessage(path).c_str(), msg::kSaveAsCannotKeep));
+        return true;
+    }
     // The readings Save As writes: those whose records still hold what the load read.
     int shown = 0;
     int kept = 0;

@@ -284,7 +284,6 @@ std::optional<std::uint64_t> CReportDoc::keepLoadedTable(HeldReadingFile &file, 
         std::array<std::uint8_t, 4> signature{};
         if (readAt(file.descriptor(), tableOffset, signature) != signature.size() || !isTableSignature(signature))
             return std::nullopt;
-        file.keepTable({});
         return bytesRead.finish(file.descriptor(), tableOffset, identity->size);
     }
     std::vector<std::uint8_t> table(static_cast<std::size_t>(identity->size - tableOffset));

@@ -226,9 +226,12 @@ std::optional<std::filesystem::path> DownloadFile::keepBeside(bool whole)
             return beside;
         } else if (error != EEXIST) {
             m_error = error;
-            break;
+            abandon();
+            return std::nullopt;
         }
     }
+    // Every name is taken by readings kept from earlier downloads.
+    m_error = EEXIST;
     abandon();
     return std::nullopt;
 }

@@ -8,7 +8,9 @@
 #include "support/other_program.h"
 
 #include "common/text.h"
+#include "readings/data_field_table.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/reading_file_digest.h"
 
 #include <chrono>
 #include <functional>
@@ -90,4 +92,18 @@ inline int rewriteRecordInPlace(const std::filesystem::path &path, const Reading
                                                + " " + q(path) + " && rm " + time + " " + q(incoming)
                                          : write + " && rm " + q(incoming);
     return runOtherProgram(command);
+}
+
+// The readings with a name table of more than 4 MB behind them: a block of the table for a
+// reading type none of them has, with one very long name.
+inline ReadingFileBuilder withLargeTable(ReadingFileBuilder file)
+{
+    const BuiltReadingFile built = file.build();
+    std::vector<std::uint8_t> table(built.bytes.begin() + static_cast<std::ptrdiff_t>(built.tableOffset),
+                                    built.bytes.end());
+    table.push_back(kTypeBlockStart);
+    table.insert(table.end(), {13, 0, 0, 0});
+    table.insert(table.end(), kMaxReadingTableSize, 'n');
+    table.insert(table.end(), {',', 0, 0, 0, kTypeBlockEnd});
+    return file.tableBytes(std::move(table));
 }

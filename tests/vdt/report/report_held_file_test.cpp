@@ -251,6 +251,31 @@ TEST(ReportHeldFile, SaveOverAFileCutShortSaysWhatSaveAsKeeps)
     }
 }
 
+// Save over a file cut short whose name table was too large to keep when it was opened: the
+// table went with the bytes cut off, and the message does not send the user to a Save As
+// that cannot write the file.
+TEST(ReportHeldFile, SaveOverAFileCutShortOfATableTooLargeToKeepPromisesNoSaveAs)
+{
+    // Two readings stay whole in it.
+    const std::uint64_t cutAt = operatorReadings(kReadings).build().recordOffsets[2];
+    DocFixture f;
+    const auto path = f.write(withLargeTable(operatorReadings(kReadings)));
+    ASSERT_TRUE(f.open(path));
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
+    nextTick();
+    ASSERT_EQ(runOtherProgram("truncate -s " + std::to_string(cutAt) + " " + q(path)), 0);
+    const auto cutBytes = readFileBytes(path);
+
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(),
+              (std::vector<std::string>{
+                  formatText(msg::kWriteOverChangedFile, path.string().c_str()),
+                  formatText(msg::kSaveOfCutFile, path.string().c_str(), msg::kSaveAsCannotKeep)}));
+    EXPECT_EQ(readFileBytes(path), cutBytes);
+    EXPECT_TRUE(f.doc->IsModified());
+}
+
 // Save, answered Yes at "no longer at", when the file's folder went too: the message says
 // so in words and points to Save As, which keeps the readings elsewhere.
 TEST(ReportHeldFile, SaveIntoAFolderThatIsGoneSaysSoAndSaveAsKeepsTheReadings)

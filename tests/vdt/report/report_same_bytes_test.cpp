@@ -46,20 +46,6 @@ void expectCommandsReadTheFile(DocFixture &f, const std::string &round)
     EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{});
 }
 
-// The readings with a name table of more than 4 MB behind them: a block of the table for a
-// reading type none of them has, with one very long name.
-ReadingFileBuilder withLargeTable(ReadingFileBuilder file)
-{
-    const BuiltReadingFile built = file.build();
-    std::vector<std::uint8_t> table(built.bytes.begin() + static_cast<std::ptrdiff_t>(built.tableOffset),
-                                    built.bytes.end());
-    table.push_back(kTypeBlockStart);
-    table.insert(table.end(), {13, 0, 0, 0});
-    table.insert(table.end(), kMaxReadingTableSize, 'n');
-    table.insert(table.end(), {',', 0, 0, 0, kTypeBlockEnd});
-    return file.tableBytes(std::move(table));
-}
-
 struct SameBytesChange {
     const char *what;
     const char *command; // %s is the file

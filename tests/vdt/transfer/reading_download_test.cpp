@@ -1060,6 +1060,34 @@ TEST_F(ReadingDownloadTest, AFileAnotherProgramWroteDuringTheDownloadIsLeftAsItW
     }
 }
 
+// The same when every name for the readings kept beside the file is taken by earlier
+// downloads: the file stays as the other program wrote it, the names stay theirs, and the
+// box says why the readings could not be kept.
+TEST_F(ReadingDownloadTest, ADownloadWithNoNameLeftBesideAChangedFileSaysWhy)
+{
+    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    ASSERT_TRUE(query());
+    const auto path = m_dir.file("taken.vdt");
+    writeFileBytes(path, {'o', 'l', 'd'});
+    writeFileBytes(m_dir.file("taken (downloaded).vdt"), {'1'});
+    for (int n = 2; n <= 99; ++n)
+        writeFileBytes(m_dir.file("taken (downloaded " + std::to_string(n) + ").vdt"), {'1'});
+    const auto namesBefore = filesIn(m_dir.path());
+    m_prompter.answer(PromptAnswer::Yes);
+    m_afterStep = [&](int step) {
+        if (step == 1) {
+            EXPECT_EQ(runOtherProgram("printf other > " + shellQuoted(path)), 0);
+        }
+    };
+    download("taken");
+    m_afterStep = {};
+    EXPECT_EQ(m_prompter.texts(),
+              (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
+                                        formatText(msg::kReplacementNotWritten, path.c_str(), std::strerror(EEXIST))}));
+    EXPECT_EQ(readFileBytes(path), (Bytes{'o', 't', 'h', 'e', 'r'}));
+    EXPECT_EQ(filesIn(m_dir.path()), namesBefore);
+}
+
 // No room on the disk for the new contents of a file rewritten in place: they are written
 // beside it before anything else (they are its safety copy), so the download stops at its
 // first write, and the file stays whole under both names with nothing left behind.
