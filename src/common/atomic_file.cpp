@@ -33,13 +33,6 @@ std::filesystem::path folderOf(const std::filesystem::path &file)
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
-std::filesystem::path temporaryFolder()
-{
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    return ec ? std::filesystem::path("/tmp") : folder;
-}
-
 std::size_t longestNameIn(const std::filesystem::path &folder)
 {
     const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
@@ -132,17 +125,12 @@ int makeHiddenFile(const std::filesystem::path &folder, const std::filesystem::p
     return fd;
 }
 
-std::string byDescriptor(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
 // Gives the open file a further name, never replacing one: by its descriptor, so it is
 // this very file whatever another program did to its other names. 0, EEXIST when the name
 // is taken, or the errno (no /proc, a file system without hard links).
 int linkOpenFile(int fd, const std::filesystem::path &name)
 {
-    if (::linkat(AT_FDCWD, byDescriptor(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, descriptorPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
     return errno;
 }
@@ -259,6 +247,7 @@ bool AtomicFile::failHolder(int error, const std::filesystem::path &holderFolder
     if (!m_holderBeside && error != EFBIG && error != EIO)
         m_error = formatText(msg::kNoPlaceForSafetyCopy, std::strerror(error),
                              pathForMessage(folderOf(m_target).string()).c_str(),
+                             m_holderApartForRoom ? msg::kFolderHasNoRoom : msg::kFolderTakesNoNewFile,
                              pathForMessage(holderFolder.string()).c_str());
     discard();
     return false;
@@ -273,6 +262,8 @@ bool AtomicFile::open()
     m_writeBackFrom = 0;
     m_changedMeanwhile = false;
     m_renameRefused = false;
+    m_holderApartForRoom = false;
+    m_expected.reset();
     // Links are followed again: one may have been put at the name since.
     if (const int error = resolveSymlinks(m_givenPath, m_target))
         return failed(error);
@@ -363,6 +354,7 @@ bool AtomicFile::moveHolderApart()
     m_fd = fd;
     m_holderPath = name;
     m_holderBeside = false;
+    m_holderApartForRoom = true;
     m_way = Way::InPlace;
     return true;
 }
@@ -386,24 +378,22 @@ std::filesystem::path AtomicFile::contentsPath()
     }
     // Without /proc the hidden name is all there is.
     struct stat named {}, held {};
-    const std::string path = byDescriptor(m_fd);
+    const std::string path = descriptorPath(m_fd);
     if (::stat(path.c_str(), &named) == 0 && ::fstat(m_fd, &held) == 0 && isSameInode(named, held))
         return path;
     return m_holderPath;
 }
 
-bool AtomicFile::holderStillNamed() const
+bool AtomicFile::namesHolder(const std::filesystem::path &name) const
 {
     struct stat named {}, held {};
-    return !m_holderPath.empty() && ::lstat(m_holderPath.c_str(), &named) == 0 && ::fstat(m_fd, &held) == 0
+    return !name.empty() && m_fd >= 0 && ::lstat(name.c_str(), &named) == 0 && ::fstat(m_fd, &held) == 0
         && isSameInode(named, held);
 }
 
 void AtomicFile::removeNameIfHolder(const std::filesystem::path &name) const
 {
-    struct stat named {}, held {};
-    if (!name.empty() && m_fd >= 0 && ::lstat(name.c_str(), &named) == 0 && ::fstat(m_fd, &held) == 0
-        && isSameInode(named, held))
+    if (namesHolder(name))
         ::unlink(name.c_str());
 }
 
@@ -442,7 +432,7 @@ bool AtomicFile::commitByRename(const struct stat *existing)
 {
     if (::fchmod(m_fd, modeForContents(existing)) != 0 || ::fsync(m_fd) != 0)
         return fail(errno);
-    if (!holderStillNamed()) {
+    if (!namesHolder(m_holderPath)) {
         fail(EEXIST);
         m_error = msg::kTemporaryReplaced;
         return false;
@@ -474,7 +464,7 @@ int AtomicFile::nameSafetyCopy()
         if (error != 0 && error != EEXIST) {
             // No link by descriptor here: the hidden name moves instead, once it is sure to
             // be the holder's.
-            if (!holderStillNamed())
+            if (!namesHolder(m_holderPath))
                 return error;
             error = renameNoReplace(m_holderPath, name);
             if (error == 0)
@@ -591,7 +581,7 @@ int AtomicFile::keepContentsAs(const std::filesystem::path &kept)
     struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
     struct stat folder {}, keptFolder {};
-    const bool beside = holderStillNamed() && ::stat(folderOf(m_holderPath).c_str(), &folder) == 0
+    const bool beside = namesHolder(m_holderPath) && ::stat(folderOf(m_holderPath).c_str(), &folder) == 0
         && ::stat(folderOf(kept).c_str(), &keptFolder) == 0 && isSameInode(folder, keptFolder);
     int error = 0;
     if (beside) {

@@ -4,8 +4,10 @@
 //
 // The new contents always go into one holder: a new file of mode 0600 while it is
 // written, under a hidden name (".NAME.XXXXXX") beside the target, or in $TMPDIR (else
-// /tmp) where the target's folder takes no new file or its disk is full (the target is then
-// written in place, which needs no new room). One function decides how the holder reaches
+// /tmp) where the target's folder takes no new file or, for what write() and writeAt()
+// write, its disk is full (the target is then written in place, which needs no new room;
+// its safety copy is then only as lasting as that folder). Callers that write through
+// contentsPath() fail on a full disk. One function decides how the holder reaches
 // the target, at open() and again at commit():
 //
 //   way       taken for                                       the target keeps
@@ -129,8 +131,8 @@ private:
     // opened on it sees it) is the file expected.
     bool isTheFileExpected(const std::optional<FileIdentity> &now);
     bool stopChangedMeanwhile();
-    // The holder's hidden name still names the holder.
-    bool holderStillNamed() const;
+    // The name (the holder's hidden name, the safety copy's) still names the holder.
+    bool namesHolder(const std::filesystem::path &name) const;
     void removeNameIfHolder(const std::filesystem::path &name) const;
     // The mode the target gets by the rename.
     unsigned modeForContents(const struct stat *existing) const;
@@ -150,6 +152,9 @@ private:
     std::filesystem::path m_copyPath;   // the safety copy's name, while it has one
     int m_fd = -1;
     bool m_holderBeside = false;
+    // The holder went apart because the target's disk was full, not because its folder
+    // takes no new file.
+    bool m_holderApartForRoom = false;
     Way m_way = Way::Rename;
     bool m_renameRefused = false;
     bool m_open = false;

@@ -20,11 +20,14 @@ constexpr const char *kPrintoutCutShort = "The printout stopped before its end."
 // whole new contents are.
 constexpr const char *kNewContentsKeptIn = "%s\nThe file may be incomplete; its new contents are kept whole in '%s'.";
 // A file that can only be written in place, whose safety copy found no place: the system's
-// reason, the file's folder, the temporary folder.
+// reason, the file's folder, why the folder did not take it (one of the two below), the
+// temporary folder.
 constexpr const char *kNoPlaceForSafetyCopy =
     "%s\nThe file can only be written in place, and no place took the safety copy of its new contents "
-    "that must be on the disk first: its folder '%s' takes no new file, and the temporary folder '%s' "
+    "that must be on the disk first: its folder '%s' %s, and the temporary folder '%s' "
     "(TMPDIR) could not take it. The file was left as it was.";
+constexpr const char *kFolderTakesNoNewFile = "takes no new file";
+constexpr const char *kFolderHasNoRoom = "has no room for it";
 // Contents for their owner alone (a users file) over another account's file.
 constexpr const char *kOwnerOnlyNeedsOwner =
     "The file belongs to another account, and only its owner may make it readable by the owner alone, "

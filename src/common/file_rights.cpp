@@ -212,7 +212,9 @@ void narrowToSafetyCopy(int fd, const std::filesystem::path &from, const struct 
         const auto at = std::find_if(acl.begin(), acl.end(), [&](const AclEntry &e) {
             return e.tag > kAclUser || (e.tag == kAclUser && e.id >= old.st_uid);
         });
-        const auto bits = static_cast<std::uint16_t>(ownerBits & maskBits & kReadWrite);
+        // The file's owner is not bound by its mask; the entry standing in for the owner
+        // is not either.
+        const auto bits = static_cast<std::uint16_t>(ownerBits & kReadWrite);
         if (at != acl.end() && at->tag == kAclUser && at->id == old.st_uid)
             at->permissions = bits;
         else

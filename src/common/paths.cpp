@@ -55,3 +55,10 @@ std::string resolvedPath(const std::string &path)
         return std::filesystem::path(path).lexically_normal().string();
     return resolved.string();
 }
+
+std::string temporaryFolder()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string("/tmp") : folder.string();
+}

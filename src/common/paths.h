@@ -16,3 +16,6 @@ std::string resolvedPath(const std::string &path);
 // The process's current folder, also when it was removed while the process was in it: the
 // system then keeps its last path. Empty only when the system tells neither.
 std::string currentFolder();
+// The system's temporary folder ($TMPDIR, else /tmp), where a file that has no place beside
+// the one it stands for goes.
+std::string temporaryFolder();

@@ -1,19 +1,16 @@
 #include "common/private_folder.h"
 
+#include "common/paths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <system_error>
 #include <unistd.h>
 
 PrivateFolder::PrivateFolder()
 {
-    std::error_code ec;
-    std::filesystem::path temporaryFolder = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        temporaryFolder = "/tmp";
-    std::string pattern = (temporaryFolder / "vorna-XXXXXX").string();
+    std::string pattern = (std::filesystem::path(temporaryFolder()) / "vorna-XXXXXX").string();
     if (::mkdtemp(pattern.data()))
         m_path = pattern;
     else

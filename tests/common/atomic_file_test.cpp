@@ -1,11 +1,13 @@
 #include "common/atomic_file.h"
 #include "common/file_messages.h"
+#include "common/text.h"
 #include "saved_file_checks.h"
 #include "support/file_size_limit.h"
 #include "support/full_disk.h"
 #include "support/held_read.h"
 #include "support/other_program.h"
 #include "support/read_only_folder.h"
+#include "support/scratch_folder.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -942,6 +944,26 @@ TEST(AtomicFile, ASafetyCopyWithNowhereToGoIsSaidToBeTheCause)
               }),
               0);
     EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(filesIn(full.path()), std::vector<std::string>{".filler"});
+
+    // The file's own disk is full as well: its folder is said to have no room for the copy,
+    // not to take no new file.
+    FullDisk own(dir.file("own"), 256 * 1024);
+    ASSERT_TRUE(own.mounted());
+    const auto onFullDisk = own.path() / "run.vdt";
+    writeFileBytes(onFullDisk, {1, 2, 3});
+    ASSERT_TRUE(own.fill());
+    {
+        const ScratchFolder fullTemporary(full.path());
+        AtomicFile file(onFullDisk);
+        ASSERT_TRUE(file.open());
+        EXPECT_FALSE(file.write(pattern(1024 * 1024, 2)));
+        EXPECT_EQ(file.errorCode(), ENOSPC);
+        EXPECT_EQ(file.error(), formatText(msg::kNoPlaceForSafetyCopy, std::strerror(ENOSPC), own.path().c_str(),
+                                           msg::kFolderHasNoRoom, full.path().c_str()));
+    }
+    EXPECT_EQ(readFileBytes(onFullDisk), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(filesIn(own.path()), (std::vector<std::string>{".filler", "run.vdt"}));
     EXPECT_EQ(filesIn(full.path()), std::vector<std::string>{".filler"});
 }
 

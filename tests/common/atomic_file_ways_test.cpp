@@ -6,6 +6,7 @@
 
 #include "common/atomic_file.h"
 #include "common/file_messages.h"
+#include "common/file_rights.h"
 #include "saved_file_checks.h"
 #include "support/file_size_limit.h"
 #include "support/held_read.h"
@@ -316,6 +317,48 @@ TEST(AtomicFileWays, TheSafetyCopyIsNamedOnlyWhenWholeAndIsNoWiderThanTheFile)
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(safetyCopiesIn(folder).empty());
     });
+}
+
+// A colleague who may not hand the copy to the file's owner gives the owner an ACL entry
+// of their own instead; the owner of a file is bound by none of its mask, so a mask that
+// lets the group only write leaves the owner's entry as the owner may use the file.
+TEST(AtomicFileWays, TheSafetyCopyLetsTheFilesOwnerInWhateverTheFilesMask)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of one account that another then copies";
+    TempDir dir;
+    // Owner rw, the group and its mask write only.
+    const std::string acl = aclLettingUserIn(kUnprivilegedId, 2, 0);
+    if (const std::string why = whyNoAclOrAttribute(dir, acl); !why.empty())
+        GTEST_SKIP() << why;
+    const auto folder = makeUnprivilegedFolder(dir.path(), "lab");
+    const auto file = folder / "run.vdt";
+    writeFileBytes(file, {1, 2, 3});
+    giveAclAndAttribute(file, acl);
+    const struct stat old = statOf(file);
+    const auto copy = folder / "run (being saved).vdt";
+    ASSERT_EQ(runUnprivileged([&] {
+                  const int fd = ::open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                  if (fd < 0)
+                      return 1;
+                  narrowToSafetyCopy(fd, file, old, false);
+                  ::close(fd);
+                  return 0;
+              }),
+              0);
+    ASSERT_EQ(statOf(copy).st_uid, kUnprivilegedId) << "the copy was given away";
+    const std::optional<std::string> copyAcl = attributeOf(copy, kAclName);
+    ASSERT_TRUE(copyAcl.has_value()) << "the copy lets the file's owner in by no entry";
+    // Entries of 8 bytes behind the 4-byte version: tag, permissions, id.
+    std::optional<std::uint16_t> ownerEntry;
+    for (std::size_t at = 4; at + 8 <= copyAcl->size(); at += 8) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>((*copyAcl)[at + i]); };
+        const std::uint32_t id = byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<std::uint32_t>(byte(7)) << 24;
+        if ((byte(0) | byte(1) << 8) == 0x02 && id == old.st_uid)
+            ownerEntry = static_cast<std::uint16_t>(byte(2) | byte(3) << 8);
+    }
+    ASSERT_TRUE(ownerEntry.has_value()) << "the copy lets the file's owner in by no entry";
+    EXPECT_EQ(*ownerEntry, 6) << "the file's owner may not read and write the copy as the file";
 }
 
 namespace {
