@@ -313,6 +313,19 @@ bool CSerialPort::replyComing() const
     return !m_untakenReplies.empty() || (m_receiving && m_receivingGeneration == m_generation);
 }
 
+bool CSerialPort::inputWaiting() const
+{
+    return m_transport && m_transport->inputWaiting();
+}
+
+std::optional<Deadline> CSerialPort::frameOutAt() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_writePending || m_writing)
+        return std::nullopt;
+    return m_lastWriteEnded;
+}
+
 void CSerialPort::GetReplyCommand(CRemoteCommand &into) const
 {
     std::lock_guard lock(m_mutex);

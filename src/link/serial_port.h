@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -142,6 +143,13 @@ public:
     // A reply to the last command sent is in and not taken yet, or on its way in: a sender
     // whose time ran out meanwhile was answered in time.
     bool replyComing() const;
+    // Bytes the line brought that the reader has not got to yet (a busy machine may run the
+    // reader late): with the line quiet otherwise, a reply on its way in. On the thread that
+    // opens and closes the port.
+    bool inputWaiting() const;
+    // When the frame of the last command sent was out, from which the analyzer's time counts;
+    // empty while it is still going out.
+    std::optional<Deadline> frameOutAt() const;
     // Copies the last complete reply into `into`.
     void GetReplyCommand(CRemoteCommand &into) const;
 

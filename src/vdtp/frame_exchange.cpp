@@ -96,10 +96,47 @@ void CFrameExchange::send(const CRemoteCommand &command, int timeoutMs, Prompter
     m_givenUpBytesHeard.clear();
     m_passedOver = 0;
     m_waiting = true;
+    m_sentAt = Clock::now();
     m_port.SendCommand(command, prompter);
     // Input that the send dropped may be the late answer to an earlier try of this frame.
     countDroppedInput(end, m_port, true);
-    m_timer.start(end.timeoutMs);
+    startTimer(end.timeoutMs);
+}
+
+void CFrameExchange::startTimer(int ms)
+{
+    m_timerMs = ms;
+    m_timerDue = Clock::now() + std::chrono::milliseconds(ms);
+    m_timer.start(ms);
+}
+
+bool CFrameExchange::timeLeft()
+{
+    const int gapMs = m_port.timing().quietGapMs;
+    if (m_waiting) {
+        // The analyzer's time counts from when the frame was out: a writer that a busy
+        // machine ran late takes none of it. A frame out within a quiet gap of the send is
+        // out in time.
+        const auto out = m_port.frameOutAt();
+        if (!out) {
+            m_timer.start(gapMs);
+            return true;
+        }
+        const auto due = *out + std::chrono::milliseconds(m_timerMs);
+        if (*out - m_sentAt > std::chrono::milliseconds(gapMs) && Clock::now() < due) {
+            m_timerDue = due;
+            m_timer.start(msUntil(due));
+            return true;
+        }
+    }
+    // Bytes that came in time and that the reader has not got to yet are a reply on its way
+    // in; a line that keeps bringing bytes no frame is made of is given up on after the time
+    // once more.
+    if (Clock::now() < m_timerDue + std::chrono::milliseconds(m_timerMs) && m_port.inputWaiting()) {
+        m_timer.start(gapMs);
+        return true;
+    }
+    return false;
 }
 
 bool CFrameExchange::settle(int timeoutMs)
@@ -127,7 +164,7 @@ bool CFrameExchange::settle(int timeoutMs)
 void CFrameExchange::startQuiet(int ms)
 {
     m_quieting = true;
-    m_timer.start(ms);
+    startTimer(ms);
 }
 
 void CFrameExchange::stop()
@@ -252,6 +289,8 @@ CFrameExchange::Event CFrameExchange::onTimeout(ReplySummary *reply)
         m_timer.start(m_port.timing().quietGapMs);
         return Event::None;
     }
+    if (!linkFailed() && timeLeft())
+        return Event::None;
     countDroppedInput(m_link.farEnd(), m_port, m_waiting);
     if (m_quieting) {
         // The quiet ran its time: what the tries owed is taken to be lost.

@@ -37,6 +37,7 @@
 #include "link/serial_port.h"
 #include "vdtp/far_end.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -68,7 +69,7 @@ public:
     void setTestOnly(bool testOnly) { m_testOnly = testOnly; }
 
     // Sends the frame built last (the sequence counter holds its value) and waits up to
-    // timeoutMs, scaled by the port's timing. When the line has to go quiet first, nothing
+    // timeoutMs, scaled by the port's timing, from when the frame is out. When the line has to go quiet first, nothing
     // is sent: the quiet ends with LineQuiet, and the owner sends (or gives up) then.
     void send(const CRemoteCommand &command, int timeoutMs, Prompter &prompter);
     // After the last frame, for an analyzer that does not echo: lets the line go quiet for
@@ -105,6 +106,10 @@ private:
     // Ends the wait for the frame outstanding: it was answered, or it is given up on.
     void endWait(bool answered);
     void startQuiet(int ms);
+    void startTimer(int ms);
+    // When the timer ran out: whether the wait has time left after all (the timer is started
+    // again then), as the frame went out late or a reply is in that the reader has not got to.
+    bool timeLeft();
     // The given-up bytes that replies of this wait carried have been heard.
     void forgetGivenUpBytesHeard();
 
@@ -117,6 +122,10 @@ private:
     std::uint8_t m_command = 0;
     std::uint8_t m_sequence = 0;
     std::uint64_t m_ioFailuresAtSend = 0;
+    // The wait's (or the quiet's) length, when it is due, and when its frame was handed over.
+    int m_timerMs = 0;
+    std::chrono::steady_clock::time_point m_timerDue;
+    std::chrono::steady_clock::time_point m_sentAt;
     // This wait, while the echo is not known: the first reply with another byte than the
     // frame's, held back; whether a reply came whose byte no frame given up on carried; the
     // given-up bytes that replies carried.

@@ -159,7 +159,7 @@ TEST(UploadToTheAnalyzerProgram, ASlowAnalyzerThatDoesNotEchoIsProgrammedOnlyWhe
          {"--finish-delay", "900", "--stray-before-fail", "13"}, 6000, false},
     };
     // Longer than any of these answers takes on a busy machine.
-    constexpr int kReplyTimeoutMs = 3000;
+    constexpr int kReplyTimeoutMs = 6000;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args{"--sequence", fixedByteClearOfTheNextFrames()};

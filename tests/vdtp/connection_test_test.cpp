@@ -12,6 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -170,6 +175,52 @@ TEST(ConnectionTest, AReplyInOrOnItsWayWhenTheTimeRunsOutIsHeard)
         }
         EXPECT_EQ(outcome, true);
         EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
+    }
+}
+
+TEST(ConnectionTest, AFrameThatWentOutLateHasTheAnalyzersWholeTime)
+{
+    // A busy machine may run the port's writer late: the frame goes out when the wait has
+    // all but run out, or after it. The analyzer's time counts from the frame out. The line
+    // is held here by stopping its output, as a writer not yet run holds the frame.
+    struct Case {
+        const char *what;
+        bool outWhenTheTimeRunsOut;
+    };
+    const Case cases[] = {{"still going out when the time runs out", false}, {"out long after the send", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PeerRig rig;
+        // The line is opened before the port takes it for itself.
+        ASSERT_EQ(rig.port.port().Close(rig.prompter), 1);
+        const int line = ::open(rig.peer.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(line, 0);
+        ASSERT_EQ(rig.port.port().Open(rig.prompter), 1);
+        // The time left after the frame is out is far more than the answer takes.
+        rig.port.port().timing().timeoutScale = 5.0;
+        ASSERT_EQ(::tcflow(line, TCOOFF), 0);
+        std::optional<bool> outcome;
+        rig.test.Start(CConnectionTest::Mode::Test, [&](bool ok) { outcome = ok; });
+        std::optional<Bytes> frame;
+        if (c.outWhenTheTimeRunsOut) {
+            // Held for several of the line's quiet gaps: out late by any measure.
+            std::this_thread::sleep_for(std::chrono::milliseconds(4 * rig.port.port().timing().quietGapMs));
+            ASSERT_EQ(::tcflow(line, TCOON), 0);
+            frame = rig.peer.readFrame();
+            rig.loop.timeOutNow(rig.test);
+        } else {
+            rig.loop.timeOutNow(rig.test);
+            ASSERT_EQ(::tcflow(line, TCOON), 0);
+            frame = rig.peer.readFrame();
+        }
+        EXPECT_FALSE(outcome) << "the analyzer's time had not run out";
+        ASSERT_TRUE(frame);
+        rig.peer.write(statusReply((*frame)[5], R_SUCCESS, 0));
+        while (!outcome && rig.loop.dispatchNext(rig.test)) {
+        }
+        EXPECT_EQ(outcome, true);
+        EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
+        ::close(line);
     }
 }
 

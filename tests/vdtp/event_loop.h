@@ -110,6 +110,15 @@ public:
         return true;
     }
 
+    // The reply timer's end handed to the machine now, as a machine run late hands on a timer
+    // that ran out meanwhile.
+    template <class Machine>
+    void timeOutNow(Machine &machine)
+    {
+        m_armed = false;
+        machine.OnTimeout();
+    }
+
     // Dispatches events until `done` holds; false when the events ran dry first.
     template <class Machine>
     bool runUntil(Machine &machine, const std::function<bool()> &done,

@@ -20,7 +20,7 @@ namespace {
 const SimFirmwareImageSpec kImage{"TIXV", "5.01", 0x10000, 460, 0x10000, 9};
 // The upload's own reply time-out: longer than any answer takes on a busy machine. A frame
 // meant to time out gets no answer until it has been sent again.
-constexpr int kReplyTimeoutMs = 2000;
+constexpr int kReplyTimeoutMs = 4000;
 // The analyzer's answer that follows another one, well within a reply's time.
 constexpr int kSoonMs = 500;
 const std::string kHardwareNotReady = "Hardware not ready";
