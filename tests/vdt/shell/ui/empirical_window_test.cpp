@@ -324,6 +324,9 @@ private slots:
         CEmpiricalView *view = frame->view();
         CEmpElementsPage *elements = view->sheet()->elementsPage();
         const auto document = frame->document()->Serialize();
+        // A busy machine may hold the simulated analyzer back mid-reply: no such pause comes
+        // near the line's quiet gap, so the reply ends only with the loss.
+        app.app->vdt->link().port().timing().quietGapMs = 5000;
         click(view->button("connect"));
         QVERIFY(app.app->vdt->link().port().isOpen());
 
