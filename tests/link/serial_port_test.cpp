@@ -477,7 +477,8 @@ struct OpenPortWithCommand {
 // which of the two comes first is the machine's choice.
 TEST(SerialPortClosed, AWaitForAReplyEndsWhenThePortClosesUnderIt)
 {
-    for (int round = 0; round < 50; ++round) {
+    int roundsClosedUnderTheWait = 0;
+    for (int round = 0; round < 500 && roundsClosedUnderTheWait < 50; ++round) {
         OpenPortWithCommand rig;
         ASSERT_TRUE(rig.ready);
         auto &[peer, prompter, port, command, ready] = rig;
@@ -490,9 +491,15 @@ TEST(SerialPortClosed, AWaitForAReplyEndsWhenThePortClosesUnderIt)
             port.Close(prompter);
         });
         port.SendCommand(*command, prompter);
-        EXPECT_EQ(port.WaitForReply(20), CSerialPort::WaitResult::TimedOut) << "round " << round;
-        EXPECT_TRUE(closed);
+        const auto result = port.WaitForReply(20);
+        // A test thread held back past the wait's time before the wait first looked ends it
+        // before any close: such a round shows nothing.
+        if (!closed)
+            continue;
+        ++roundsClosedUnderTheWait;
+        EXPECT_EQ(result, CSerialPort::WaitResult::TimedOut) << "round " << round;
     }
+    EXPECT_EQ(roundsClosedUnderTheWait, 50);
 }
 
 // The device goes away as a command goes out: the writer and the reader may each run into

@@ -210,25 +210,30 @@ TEST(ReportHeldFile, AFileCutShortKeepsTheReadingsItStillHolds)
 }
 
 // Save over a file another program cut short writes nothing over it, says so, and says
-// what Save As can keep of the readings shown.
+// what Save As can keep of the readings shown. When its name table was too large to keep at
+// the opening, the table went with the bytes cut off: the message then sends the user to no
+// Save As that cannot write the file.
 TEST(ReportHeldFile, SaveOverAFileCutShortSaysWhatSaveAsKeeps)
 {
     const BuiltReadingFile whole = operatorReadings(kReadings).build();
     const struct {
         const char *what;
         bool savedFirst; // the window's own Save went before the cut
+        bool largeTable; // a name table too large to keep
         std::uint64_t cutAt;
         std::string saveAsKeeps;
     } cuts[] = {
-        {"inside reading 5", false, whole.recordOffsets[4] + 100, formatText(msg::kSaveAsKeepsReadings, 4)},
-        {"after reading 1", false, whole.recordOffsets[1], msg::kSaveAsKeepsReading},
-        {"to nothing", false, 0, msg::kNoReadingLeft},
-        {"after the window's own save", true, whole.recordOffsets[3], msg::kSaveAsKeepsEveryReading},
+        {"inside reading 5", false, false, whole.recordOffsets[4] + 100, formatText(msg::kSaveAsKeepsReadings, 4)},
+        {"after reading 1", false, false, whole.recordOffsets[1], msg::kSaveAsKeepsReading},
+        {"to nothing", false, false, 0, msg::kNoReadingLeft},
+        {"after the window's own save", true, false, whole.recordOffsets[3], msg::kSaveAsKeepsEveryReading},
+        {"after reading 2, a table too large to keep", false, true, whole.recordOffsets[2], msg::kSaveAsCannotKeep},
     };
     for (const auto &cut : cuts) {
         SCOPED_TRACE(cut.what);
         DocFixture f;
-        const auto path = f.write(operatorReadings(kReadings));
+        const auto path = f.write(cut.largeTable ? withLargeTable(operatorReadings(kReadings))
+                                                 : operatorReadings(kReadings));
         ASSERT_TRUE(f.open(path));
         const int op = f.list->FindColumn("Operator");
         if (cut.savedFirst) {
@@ -249,31 +254,6 @@ TEST(ReportHeldFile, SaveOverAFileCutShortSaysWhatSaveAsKeeps)
         EXPECT_EQ(readFileBytes(path), cutBytes);
         EXPECT_TRUE(f.doc->IsModified());
     }
-}
-
-// Save over a file cut short whose name table was too large to keep when it was opened: the
-// table went with the bytes cut off, and the message does not send the user to a Save As
-// that cannot write the file.
-TEST(ReportHeldFile, SaveOverAFileCutShortOfATableTooLargeToKeepPromisesNoSaveAs)
-{
-    // Two readings stay whole in it.
-    const std::uint64_t cutAt = operatorReadings(kReadings).build().recordOffsets[2];
-    DocFixture f;
-    const auto path = f.write(withLargeTable(operatorReadings(kReadings)));
-    ASSERT_TRUE(f.open(path));
-    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
-    nextTick();
-    ASSERT_EQ(runOtherProgram("truncate -s " + std::to_string(cutAt) + " " + q(path)), 0);
-    const auto cutBytes = readFileBytes(path);
-
-    f.prompter.answer(PromptAnswer::Yes);
-    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
-    EXPECT_EQ(f.prompter.texts(),
-              (std::vector<std::string>{
-                  formatText(msg::kWriteOverChangedFile, path.string().c_str()),
-                  formatText(msg::kSaveOfCutFile, path.string().c_str(), msg::kSaveAsCannotKeep)}));
-    EXPECT_EQ(readFileBytes(path), cutBytes);
-    EXPECT_TRUE(f.doc->IsModified());
 }
 
 // Save, answered Yes at "no longer at", when the file's folder went too: the message says

@@ -9,6 +9,7 @@
 #include "common/ui/window_caption.h"
 #include "link/command_codes.h"
 #include "link/ui/tv_mode_dlg.h"
+#include "support/analyzer_log.h"
 #include "support/child_program.h"
 #include "support/ui/gui_steps.h"
 #include "vdtl/comm_mgr.h"
@@ -18,12 +19,10 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QToolBar>
 
 #include <csignal>
@@ -426,21 +425,11 @@ private slots:
             whenModal<CTVProgressDlg>([&](CTVProgressDlg *dialog) {
                 QPointer<CTVProgressDlg> guard(dialog);
                 // The records' reply is the first long one the analyzer logs as it sends it.
-                qsizetype replyBytes = 0;
-                QTRY_VERIFY_WITH_TIMEOUT(
-                    [&] {
-                        const QRegularExpression records(QStringLiteral("out 82 R_READ_MEMORY +len (\\d{4,})"));
-                        QFile file(QString::fromStdString(log));
-                        if (!file.open(QIODevice::ReadOnly))
-                            return false;
-                        const QRegularExpressionMatch found = records.match(QString::fromLatin1(file.readAll()));
-                        replyBytes = found.hasMatch() ? found.captured(1).toLongLong() : 0;
-                        return replyBytes > 0;
-                    }(),
-                    20000);
+                std::uint64_t replyBytes = 0;
+                QTRY_VERIFY_WITH_TIMEOUT((replyBytes = firstLongMemoryReplyBytes(log)) > 0, 20000);
                 QElapsedTimer sending;
                 sending.start();
-                const qint64 onTheLineMs = replyBytes * 10 * 1000 / kPaceBaud;
+                const qint64 onTheLineMs = msOnTheLine(replyBytes, kPaceBaud);
                 QTRY_VERIFY_WITH_TIMEOUT(!guard || guard->doneButton()->isEnabled() || sending.elapsed() >= onTheLineMs * 2 / 3,
                                          20000);
                 analyzer.end(SIGKILL);

@@ -8,6 +8,7 @@
 #include "link/command_codes.h"
 #include "link/messages.h"
 #include "common/ui/periodic_table_ctrl.h"
+#include "support/analyzer_log.h"
 #include "support/child_program.h"
 #include "support/temp_dir.h"
 #include "support/ui/gui_test.h"
@@ -19,12 +20,10 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -337,13 +336,10 @@ private slots:
         qint64 onTheLineMs = -1;
         connect(&kill, &QTimer::timeout, [&] {
             if (onTheLineMs < 0) {
-                QFile file(QString::fromStdString(log));
-                const QRegularExpressionMatch found =
-                    QRegularExpression(QStringLiteral("out 82 R_READ_MEMORY +len (\\d{4,})"))
-                        .match(file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString());
-                if (!found.hasMatch())
+                const std::uint64_t replyBytes = firstLongMemoryReplyBytes(log);
+                if (replyBytes == 0)
                     return;
-                onTheLineMs = found.captured(1).toLongLong() * 10 * 1000 / kPaceBaud;
+                onTheLineMs = msOnTheLine(replyBytes, kPaceBaud);
                 sending.start();
             }
             if (sending.elapsed() >= onTheLineMs * 2 / 3) {
