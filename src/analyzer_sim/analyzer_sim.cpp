@@ -602,7 +602,7 @@ void AnalyzerSim::run()
             for (auto it = impl.faults.begin(); it != impl.faults.end(); ++it) {
                 if (it->command != 0 && it->command != code)
                     continue;
-                if (it->param >= 0 && (frame.size() <= 6 || frame[6] != it->param))
+                if (it->param >= 0 && (frame.size() <= kFrameBodyOffset || frame[kFrameBodyOffset] != it->param))
                     continue;
                 if (it->after > 0) {
                     --it->after;

@@ -11,6 +11,11 @@
 // The slowest a reply is taken to come: a line of this many bits a second.
 inline constexpr int kSlowestReplyBaud = 1200;
 
-// The longest a reply of `bytes` bytes may take from its first byte: a second for the
-// analyzer to get going, and twice the bytes' time at the slowest rate.
+// The longest `bytes` bytes may take on a line of `baud` bits a second (taken as at least
+// the slowest rate): a second for the analyzer to get going, and twice the bytes' time at
+// ten bits a byte, for a line the analyzer does not keep busy.
+std::chrono::milliseconds longestLineTime(std::size_t bytes, int baud);
+
+// The longest a reply of `bytes` bytes may take from its first byte: its line time at the
+// slowest rate.
 std::chrono::milliseconds longestReplyTime(std::size_t bytes);

@@ -107,10 +107,7 @@ void CSerialPort::tellDeviceGone() const
 
 std::chrono::milliseconds CSerialPort::capFor(std::size_t bytes) const
 {
-    // Ten bits a byte on an 8N1 line, twice over for a line the analyzer does not keep busy,
-    // and a second for the analyzer to start.
-    const int baud = std::max(m_lineBaudRate, 1200);
-    return std::chrono::milliseconds(1000 + 2 * static_cast<long long>(bytes) * 10 * 1000 / baud);
+    return longestLineTime(bytes, m_lineBaudRate);
 }
 
 int CSerialPort::Open(Prompter &prompter)
@@ -159,7 +156,6 @@ int CSerialPort::Open(Prompter &prompter)
     m_transport = std::move(opened.transport);
     {
         std::lock_guard lock(m_mutex);
-        m_replyReady = false;
         m_untakenReplies.clear();
         m_receiving = false;
         m_writePending = false;
@@ -222,7 +218,6 @@ void CSerialPort::SendCommand(const CRemoteCommand &command, Prompter &prompter)
     if (!isOpen()) {
         {
             std::lock_guard lock(m_mutex);
-            m_replyReady = false;
             m_untakenReplies.clear();
         }
         prompter.show(PromptIcon::Information, msg::kPortIsClosed);
@@ -234,7 +229,6 @@ void CSerialPort::SendCommand(const CRemoteCommand &command, Prompter &prompter)
         std::lock_guard lock(m_mutex);
         repliesNotTaken = m_untakenReplies.size();
         m_untakenReplies.clear();
-        m_replyReady = false;
         ++m_generation;
         frameInProgress = m_receiving;
     }
@@ -259,7 +253,7 @@ CSerialPort::WaitResult CSerialPort::WaitForReply(int timeoutMs, const std::atom
     Deadline deadline = LinkClock::now() + timeout;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        if (m_replyReady)
+        if (!m_untakenReplies.empty())
             return WaitResult::Reply;
         if (cancel && cancel->load())
             return WaitResult::Cancelled;
@@ -280,18 +274,18 @@ CSerialPort::WaitResult CSerialPort::WaitForReply(int timeoutMs, const std::atom
             replyArriving = now < deadline + timeout && m_transport && m_transport->inputWaiting();
             lock.lock();
             if (!replyArriving)
-                return m_replyReady ? WaitResult::Reply : WaitResult::TimedOut;
+                return m_untakenReplies.empty() ? WaitResult::TimedOut : WaitResult::Reply;
         }
         lock.unlock();
         pump();
         lock.lock();
-        if (m_replyReady)
+        if (!m_untakenReplies.empty())
             continue;
         const auto slice = replyArriving || frameGoingOut
                                ? kPumpSlice
                                : std::min<LinkClock::duration>(kPumpSlice, deadline - LinkClock::now());
         if (slice > LinkClock::duration::zero())
-            m_replyArrived.wait_for(lock, slice, [this] { return m_replyReady; });
+            m_replyArrived.wait_for(lock, slice, [this] { return !m_untakenReplies.empty(); });
     }
 }
 
@@ -339,7 +333,6 @@ bool CSerialPort::takeReply(ReplySummary &summary, CRemoteCommand *into)
         return false;
     const std::vector<std::uint8_t> received = std::move(m_untakenReplies.front());
     m_untakenReplies.pop_front();
-    m_replyReady = !m_untakenReplies.empty();
     CRemoteCommand &reply = into ? *into : m_takenReply;
     parseReply(received, reply);
     summary = summarizeReply(reply);
@@ -466,7 +459,6 @@ CSerialPort::ReadOutcome CSerialPort::readPart(std::span<std::uint8_t> into, std
 
 void CSerialPort::keepReply(std::span<const std::uint8_t> received)
 {
-    m_replyReady = true;
     if (m_untakenReplies.size() == kRepliesKept) {
         m_untakenReplies.pop_front();
         ++m_inputDropped;

@@ -232,7 +232,6 @@ private:
     std::condition_variable m_replyArrived;
     std::condition_variable m_writeRequested;
     std::uint64_t m_generation = 0; // one per command sent
-    bool m_replyReady = false;
     bool m_receiving = false;       // the reader is inside a frame of m_receivingGeneration
     std::uint64_t m_receivingGeneration = 0;
     bool m_writePending = false;

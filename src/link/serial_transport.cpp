@@ -315,11 +315,9 @@ IoResult SerialTransport::read(std::span<std::uint8_t> into, Deadline until, std
 bool SerialTransport::purge()
 {
     ++m_purges;
-    int pending = 0;
-    if (::ioctl(m_fd, FIONREAD, &pending) != 0)
-        pending = 0;
+    const bool pending = inputWaiting();
     ::tcflush(m_fd, TCIFLUSH);
-    return pending > 0;
+    return pending;
 }
 
 bool SerialTransport::inputWaiting()

@@ -110,6 +110,11 @@ void CFrameExchange::startTimer(int ms)
     m_timer.start(ms);
 }
 
+bool CFrameExchange::withinTheTimeOnceMore() const
+{
+    return Clock::now() < m_timerDue + std::chrono::milliseconds(m_timerMs);
+}
+
 bool CFrameExchange::timeLeft()
 {
     const int gapMs = m_port.timing().quietGapMs;
@@ -130,9 +135,8 @@ bool CFrameExchange::timeLeft()
         }
     }
     // Bytes that came in time and that the reader has not got to yet are a reply on its way
-    // in; a line that keeps bringing bytes no frame is made of is given up on after the time
-    // once more.
-    if (Clock::now() < m_timerDue + std::chrono::milliseconds(m_timerMs) && m_port.inputWaiting()) {
+    // in.
+    if (withinTheTimeOnceMore() && m_port.inputWaiting()) {
         m_timer.start(gapMs);
         return true;
     }
@@ -285,7 +289,7 @@ CFrameExchange::Event CFrameExchange::onTimeout(ReplySummary *reply)
     // or while one is coming in: the analyzer answered in time, and the reply is heard, as
     // the link's blocking wait hears it. Its notice follows; the timer looks again after a
     // quiet gap of the line, by when the reader has the reply whole or has dropped it.
-    if (m_port.replyComing()) {
+    if (withinTheTimeOnceMore() && m_port.replyComing()) {
         m_timer.start(m_port.timing().quietGapMs);
         return Event::None;
     }

@@ -110,6 +110,10 @@ private:
     // When the timer ran out: whether the wait has time left after all (the timer is started
     // again then), as the frame went out late or a reply is in that the reader has not got to.
     bool timeLeft();
+    // A wait given up on when it ran out may still hear a reply on its way in, for up to its
+    // time once more: a line that keeps bringing replies no frame owns, or bytes no frame is
+    // made of, is given up on then.
+    bool withinTheTimeOnceMore() const;
     // The given-up bytes that replies of this wait carried have been heard.
     void forgetGivenUpBytesHeard();
 

@@ -21,7 +21,9 @@
 class RemoteControlAnswers {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kGiveUpAfter{500};
+    // How often the window asks for remote operation while it has not been accepted.
+    static constexpr std::chrono::milliseconds kRequestPeriod{1000};
+    static constexpr std::chrono::milliseconds kGiveUpAfter = kRequestPeriod / 2;
 
     // A frame asking for `what` (the request '%' or the release '0'), noted before it is
     // written so that its answer always finds it.
@@ -30,6 +32,9 @@ public:
     bool Answered(std::uint8_t status, Clock::time_point now = Clock::now());
 
 private:
+    // Under the lock.
+    void giveUpOld(Clock::time_point now);
+
     struct Owed {
         std::uint8_t what;
         Clock::time_point sentAt;

@@ -2,6 +2,7 @@
 
 #include "common/byte_reader.h"
 #include "link/frame.h"
+#include "link/reply_time.h"
 
 #include <algorithm>
 
@@ -14,10 +15,6 @@ constexpr std::size_t kPlainAddressAt = 7;
 constexpr std::size_t kPlainImageAt = 15;
 constexpr std::size_t kReadingRecordAt = 7;
 constexpr std::size_t kDisplayFlagsAt = 5;
-
-// A frame may take a second to begin arriving in full, then twice the time its bytes take
-// on the line; after that its reader gives it up.
-constexpr int kFrameBaseMs = 1000;
 
 std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t at)
 {
@@ -131,10 +128,10 @@ void CRemoteReceiver::ReceiveFrame()
 
 bool CRemoteReceiver::readRest(std::uint8_t type, std::size_t length)
 {
-    const std::uint32_t baud = std::max<std::uint32_t>(m_serial.baudRate(), 1200);
-    const long long lineMs = 2LL * static_cast<long long>(length) * 10 * 1000 / baud;
+    // After its line time the reader gives the frame up.
+    const auto lineMs = longestLineTime(length, int(std::min<std::uint32_t>(m_serial.baudRate(), 1u << 30))).count();
     const Deadline until = LinkClock::now() + std::chrono::milliseconds(m_serial.timing().scaled(
-                                                  static_cast<int>(std::min<long long>(kFrameBaseMs + lineMs, 1 << 30))));
+                                                  static_cast<int>(std::min<long long>(lineMs, 1 << 30))));
     std::size_t have = kFrameHead;
     while (have < length) {
         std::uint32_t got = 0;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -222,6 +223,45 @@ TEST(ConnectionTest, AFrameThatWentOutLateHasTheAnalyzersWholeTime)
         EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"SH4 successfully communicating\r\nResult: SUCCESS"});
         ::close(line);
     }
+}
+
+TEST(ConnectionTest, ALineThatKeepsBringingRepliesNoFrameOwnsIsGivenUpOn)
+{
+    // An analyzer that echoes sends replies with another byte than the test's, back to back
+    // and without end: each is passed over, and one is always coming in when the time runs
+    // out. The wait ends all the same, while they still come.
+    PeerRig rig;
+    ASSERT_EQ(rig.run(CConnectionTest::Mode::Test, [](std::uint8_t s) { return statusReply(s, R_SUCCESS, 0); }), true);
+    rig.prompter.clear();
+
+    std::optional<bool> outcome;
+    rig.test.Start(CConnectionTest::Mode::Test, [&](bool ok) { outcome = ok; });
+    const auto frame = rig.peer.readFrame();
+    ASSERT_TRUE(frame);
+    const Bytes stray = statusReply(std::uint8_t((*frame)[5] + 0x40), R_SUCCESS, 0);
+    std::atomic<bool> streaming{true};
+    std::atomic<bool> streamEnded{false};
+    std::thread line([&] {
+        // Ten times the wait's time and more.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // A byte a millisecond, as a slow line brings them, each reply's last byte with the
+        // next one's first: the port's reader is inside one reply or another all the time.
+        rig.peer.write({stray.front()});
+        while (streaming && std::chrono::steady_clock::now() < giveUp)
+            for (std::size_t i = 1; i < stray.size(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                rig.peer.write(i + 1 < stray.size() ? Bytes{stray[i]} : Bytes{stray[i], stray.front()});
+            }
+        streamEnded = true;
+    });
+    while (!outcome && rig.loop.dispatchNext(rig.test)) {
+    }
+    const bool endedWhileStreaming = !streamEnded;
+    streaming = false;
+    line.join();
+    EXPECT_EQ(outcome, false);
+    EXPECT_TRUE(endedWhileStreaming) << "the wait ended only when the replies stopped";
+    EXPECT_EQ(rig.prompter.texts(), std::vector<std::string>{"Hardware not responding"});
 }
 
 TEST(ConnectionTest, OnceTheAnalyzerEchoedOnlyAReplyWithTheFramesByteIsItsOwn)

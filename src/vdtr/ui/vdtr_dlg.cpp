@@ -12,6 +12,7 @@
 #include "vdtr/download_settings.h"
 #include "vdtr/help_file.h"
 #include "vdtr/messages.h"
+#include "vdtr/remote_control_answers.h"
 #include "vdtr/ui/barcode_dlg.h"
 #include "vdtr/ui/batch_dlg.h"
 #include "vdtr/ui/file_download_dlg.h"
@@ -45,7 +46,6 @@
 
 namespace {
 
-constexpr int kRemoteControlPeriodMs = 1000;
 constexpr int kBlinkPeriodMs = 200;
 // How long a release waits for the press of a repeat pair; X sends the two together, and
 // the analyzer polls its input every 50 ms.
@@ -208,7 +208,7 @@ CVDTrDlg::CVDTrDlg(Profile &profile, Profile &vdtProfile, Prompter &prompter, QW
     buildSkin();
     showPortraitSkin();
 
-    m_remoteTimer.setInterval(kRemoteControlPeriodMs);
+    m_remoteTimer.setInterval(int(RemoteControlAnswers::kRequestPeriod.count()));
     connect(&m_remoteTimer, &QTimer::timeout, this, [this] { m_link->SendRemoteRequest(); });
     m_blinkTimer.setInterval(kBlinkPeriodMs);
     connect(&m_blinkTimer, &QTimer::timeout, this, &CVDTrDlg::onBlinkTick);
