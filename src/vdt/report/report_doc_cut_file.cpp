@@ -3,6 +3,7 @@
 // program's file is not the one the window shows); Save As keeps what the report still
 // holds of it, and the message says how much that is.
 
+#include "common/file_identity.h"
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
@@ -21,6 +22,11 @@ bool CReportDoc::tellFileCutShort(const std::string &path) const
                         formatText(msg::kSaveOfCutFile, pathForMessage(path).c_str(), msg::kSaveAsCannotKeep));
         return true;
     }
+    // A file that had no table behind its records when it was read was not cut short of
+    // one, and Save As has none to write: the message of any file Save cannot write into.
+    const std::optional<FileIdentity> held = fileIdentityOf(m_held->descriptor());
+    if (m_held->loadedTable().empty() && (!held || held->size <= m_held->recordsEnd()))
+        return false;
     // The readings Save As writes: those whose records still hold what the load read.
     int shown = 0;
     int kept = 0;

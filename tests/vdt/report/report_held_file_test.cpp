@@ -256,6 +256,34 @@ TEST(ReportHeldFile, SaveOverAFileCutShortSaysWhatSaveAsKeeps)
     }
 }
 
+// A file that ended after its records when its readings were read (another program wrote
+// it without its name table between the opening and the load) and was only touched since is
+// not one another program cut short: Save says what it says of any file it cannot save
+// into, and sends the user to no Save As, which cannot write it either.
+TEST(ReportHeldFile, SaveOverAFileReadWithoutItsTableSaysNotThatItWasCutShort)
+{
+    DocFixture f;
+    const auto path = f.write(operatorReadings(kReadings));
+    ASSERT_TRUE(f.doc->OnOpenDocument({path.string(), -1}));
+    ReadingFileBuilder withoutTable = operatorReadings(kReadings);
+    f.write(withoutTable.noTable());
+    f.list->InsertColumns(f.doc->GetResultNames());
+    f.doc->LoadReadings({});
+    ASSERT_EQ(f.list->itemCount(), kReadings);
+    f.prompter.clear();
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
+    nextTick();
+    ASSERT_EQ(runOtherProgram("touch " + q(path)), 0);
+    const auto before = readFileBytes(path);
+
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(), (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()),
+                                                            msg::kUnexpectedErrorDuringSave}));
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_TRUE(f.doc->IsModified());
+}
+
 // Save, answered Yes at "no longer at", when the file's folder went too: the message says
 // so in words and points to Save As, which keeps the readings elsewhere.
 TEST(ReportHeldFile, SaveIntoAFolderThatIsGoneSaysSoAndSaveAsKeepsTheReadings)
