@@ -155,10 +155,12 @@ constexpr const char *kFileChangedSinceOpened =
 // still holds; the others stay in the window. Each count has its text for one.
 constexpr const char *kEditsNotSaved = "%d edited readings are no longer in '%s'; their changes were not saved.";
 constexpr const char *kEditNotSaved = "1 edited reading is no longer in '%s'; its changes were not saved.";
-// The reading is still there, but another program took the edited user field out of it.
-constexpr const char *kFieldEditsNotSaved =
-    "%d edited fields are no longer in their readings in '%s'; their changes were not saved.";
-constexpr const char *kFieldEditNotSaved = "1 edited field is no longer in its reading in '%s'; its change was not saved.";
+// The reading is still there, but another program took the edited user field out of it,
+// or wrote another value into it.
+constexpr const char *kFieldEditsNotSaved = "%d edited fields were taken out of their readings in '%s' or changed "
+                                            "there by another program; their changes were not saved.";
+constexpr const char *kFieldEditNotSaved =
+    "1 edited field was taken out of its reading in '%s' or changed there by another program; its change was not saved.";
 // Save As from the file the report holds open: readings another program rewrote in it
 // since it was opened are not the ones shown, and are left out.
 constexpr const char *kReadingsLeftOut =

@@ -146,14 +146,16 @@ std::vector<UserFieldEdit> CReportDoc::StoreUserFields(std::span<std::uint8_t> r
             return std::nullopt;
         const std::string &name = row.m_UserFieldNames[edit.field];
         // The edit of the n-th field of its name goes into the n-th field of that name, and
-        // only while that field holds what the edit replaced: otherwise it is another
-        // field, or another program's value, and either would be lost.
+        // only while that field holds what the edit replaced (or what it writes): otherwise
+        // it is another field, or another program's value, and either would be lost.
         const auto sameNameBefore = std::count(row.m_UserFieldNames.begin(),
                                                row.m_UserFieldNames.begin() + edit.field, name);
         std::ptrdiff_t seen = 0;
         for (std::size_t i = 0; i < count; ++i)
             if (fields[i].name == name && seen++ == sameNameBefore)
-                return fields[i].value == edit.valueBefore ? std::optional(i) : std::nullopt;
+                return fields[i].value == edit.valueBefore || fields[i].value == row.m_UserFieldValues[edit.field]
+                           ? std::optional(i)
+                           : std::nullopt;
         return std::nullopt;
     };
     std::vector<std::pair<std::size_t, const std::string *>> edits;

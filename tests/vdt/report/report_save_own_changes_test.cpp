@@ -165,6 +165,8 @@ TEST(ReportSaveOwnChanges, AnEditGoesIntoTheFieldOfItsNameOrIsCountedAsNotSaved)
         {"fields reordered", {}, {{"Lot", "B-lot"}, {"Sample", "s2"}}, {{"Lot", "B-lot"}, {"Sample", "A-edit"}}, false},
         {"field taken out", {}, {{"Lot", "B-lot"}, {"Batch", "b2"}}, {{"Lot", "B-lot"}, {"Batch", "b2"}}, true},
         {"value changed", {}, {{"Sample", "B-sample"}, {"Lot", "l2"}}, {{"Sample", "B-sample"}, {"Lot", "l2"}}, true},
+        {"value changed to the edit's", {}, {{"Sample", "A-edit"}, {"Lot", "B-lot"}}, {{"Sample", "A-edit"}, {"Lot", "B-lot"}},
+         false},
         {"the first of two of the name taken out",
          {{"Sample", "s2"}, {"Sample", "t2"}},
          {{"Sample", "t2"}, {"Lot", "B-lot"}},
