@@ -1,5 +1,6 @@
 #include "common/atomic_file.h"
 
+#include "common/byte_digest.h"
 #include "common/file_messages.h"
 #include "common/file_rights.h"
 #include "common/paths.h"
@@ -92,6 +93,32 @@ int syncFolder(const std::filesystem::path &folder)
     const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
     return error;
+}
+
+std::optional<std::uint64_t> digestOfWholeFile(const std::string &path)
+{
+    std::string contents;
+    std::string error;
+    if (!readWholeFile(path, contents, error))
+        return std::nullopt;
+    return byteDigest(std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
+}
+
+// The target as open() finds it. Where its times may not move for a write made after this
+// (one in the same second on a disk that keeps whole seconds), the last check has its bytes
+// to weigh: the whole file is read then, which only a file changed a moment ago costs.
+FileAsRead foundAtOpen(const std::filesystem::path &target, const struct stat &existing)
+{
+    FileAsRead found = fileAsFoundAt(target.string());
+    if (!S_ISREG(existing.st_mode) || !mayHideAWrite(found))
+        return found;
+    found.digest = digestOfWholeFile(target.string());
+    found.digestOf = digestOfWholeFile;
+    found.sizeRead = found.identity->size;
+    // Bytes another program wrote while they were read are not the file open() found.
+    if (fileIdentityOf(target.string()) != found.identity)
+        found.digest.reset();
+    return found;
 }
 
 bool isSameInode(const struct stat &a, const struct stat &b)
@@ -274,7 +301,7 @@ bool AtomicFile::open()
     if (exists && S_ISREG(existing.st_mode) && !mayWrite(m_target))
         return failed(errno);
     if (exists)
-        m_openedAs = fileIdentityOf(m_target.string());
+        m_openedAs = foundAtOpen(m_target, existing);
     else
         m_openedAs.reset();
     if (!makeHolder(exists ? &existing : nullptr))
@@ -397,9 +424,10 @@ void AtomicFile::removeNameIfHolder(const std::filesystem::path &name) const
         ::unlink(name.c_str());
 }
 
-bool AtomicFile::isTheFileExpected(const std::optional<FileIdentity> &now)
+bool AtomicFile::isTheFileExpected(const std::optional<FileIdentity> &now, const std::string &weighAt)
 {
-    return now == (m_expected ? m_expected : m_openedAs);
+    const FileAsRead &expected = m_expected ? *m_expected : m_openedAs ? *m_openedAs : FileAsRead{};
+    return isStillTheFileRead(expected, now, weighAt) != StillTheFileRead::No;
 }
 
 bool AtomicFile::stopChangedMeanwhile()
@@ -437,7 +465,7 @@ bool AtomicFile::commitByRename(const struct stat *existing)
         m_error = msg::kTemporaryReplaced;
         return false;
     }
-    if (!isTheFileExpected(fileIdentityOf(m_target.string())))
+    if (!isTheFileExpected(fileIdentityOf(m_target.string()), m_target.string()))
         return stopChangedMeanwhile();
     if (::rename(m_holderPath.c_str(), m_target.c_str()) != 0) {
         const int error = errno;
@@ -502,9 +530,10 @@ bool AtomicFile::commitInPlace(const struct stat &existing)
     if (fd < 0) {
         // Another program's file put in its place may refuse this user.
         const int error = errno;
-        return isTheFileExpected(fileIdentityOf(m_target.string())) ? fail(error) : stopChangedMeanwhile();
+        return isTheFileExpected(fileIdentityOf(m_target.string()), m_target.string()) ? fail(error)
+                                                                                      : stopChangedMeanwhile();
     }
-    if (!isTheFileExpected(fileIdentityOf(fd))) {
+    if (!isTheFileExpected(fileIdentityOf(fd), descriptorPath(fd))) {
         ::close(fd);
         return stopChangedMeanwhile();
     }

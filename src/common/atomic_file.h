@@ -28,8 +28,9 @@
 //      the open file, which replaces nothing, in place of its hidden name), and the folder
 //      is synced;
 //   3. the last check: the target is still the file the caller read (expectTarget()), or
-//      else the one open() found; a file another program wrote meanwhile is left as it is
-//      and changedMeanwhile() says so;
+//      else the one open() found, by the one test of file_as_read.h, which weighs the
+//      bytes where the file's times cannot tell; a file another program wrote meanwhile
+//      is left as it is and changedMeanwhile() says so;
 //   4. rename: the holder is renamed over the target (only while the hidden name is still
 //      the holder), and the folder is synced; in place: the room is reserved, so that a
 //      full disk or a file size limit fails with the target untouched, the bytes are
@@ -44,6 +45,7 @@
 // may not write is refused at open(), also where the folder would take a new file in its
 // place.
 
+#include "common/file_as_read.h"
 #include "common/file_identity.h"
 
 #include <cstdint>
@@ -65,10 +67,11 @@ public:
     // rewritten in place that the user may write but not change the mode of (another
     // user's) is then refused. Call before commit().
     void setOwnerOnly() { m_ownerOnly = true; }
-    // The target as the caller read it (its identity taken before the read): commit()
-    // writes over that file only. Without it, over the file as open() found it (or over
-    // no file, where there was none).
-    void expectTarget(const FileIdentity &readAs) { m_expected = readAs; }
+    // The target as the caller read it (its identity taken before the read, and the digest
+    // of what it read with the way to take it again, for where the identity cannot tell):
+    // commit() writes over that file only. Without it, over the file as open() found it (or
+    // over no file, where there was none). Call after open().
+    void expectTarget(FileAsRead readAs) { m_expected = std::move(readAs); }
 
     bool open();
     bool write(std::span<const std::uint8_t> bytes);
@@ -127,9 +130,10 @@ private:
     // Gives the holder, whole and synced, the first free name "NAME (being saved N).EXT" in
     // its folder above every copy already there, and syncs the folder; 0 or the errno.
     int nameSafetyCopy();
-    // Step 3: true while the target (as the path names it now, or as the descriptor
-    // opened on it sees it) is the file expected.
-    bool isTheFileExpected(const std::optional<FileIdentity> &now);
+    // Step 3: true while the target is the file expected: `now` is its identity as the path
+    // names it now, or as the descriptor opened on it sees it, and `weighAt` names that
+    // file for weighing its bytes.
+    bool isTheFileExpected(const std::optional<FileIdentity> &now, const std::string &weighAt);
     bool stopChangedMeanwhile();
     // The name (the holder's hidden name, the safety copy's) still names the holder.
     bool namesHolder(const std::filesystem::path &name) const;
@@ -158,9 +162,10 @@ private:
     Way m_way = Way::Rename;
     bool m_renameRefused = false;
     bool m_open = false;
-    // The target as open() found it; nothing when there was none.
-    std::optional<FileIdentity> m_openedAs;
-    std::optional<FileIdentity> m_expected;
+    // The target as open() found it, with the digest of its bytes where its times may hide
+    // a write after open(); nothing when there was none.
+    std::optional<FileAsRead> m_openedAs;
+    std::optional<FileAsRead> m_expected;
     bool m_changedMeanwhile = false;
     std::uint64_t m_size = 0;
     std::uint64_t m_writeBackFrom = 0; // what startWriteBack has not handed to the system yet

@@ -62,9 +62,21 @@ std::chrono::nanoseconds timestampStepOf(const std::string &path, const FileIden
 
 std::chrono::system_clock::time_point lastChangeOf(const FileIdentity &identity)
 {
+    // The system clock counts nanoseconds in 64 bits, which reach from 1677 to 2262; a file
+    // may be dated far beyond (a wrong clock, an archive's date, `touch -d`), and such a
+    // time is taken as the clock's first or last point instead of wrapping round.
+    using Clock = std::chrono::system_clock;
     const auto at = [](std::int64_t seconds, std::int64_t nanoseconds) {
-        return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds)));
+        constexpr std::int64_t latest = std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count() - 1;
+        constexpr std::int64_t earliest = std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::min()).count() + 1;
+        if (seconds > latest)
+            return Clock::time_point::max();
+        if (seconds < earliest)
+            return Clock::time_point::min();
+        return Clock::time_point(
+            std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(seconds))
+            + std::chrono::duration_cast<Clock::duration>(
+                std::chrono::nanoseconds(std::clamp<std::int64_t>(nanoseconds, 0, 999'999'999))));
     };
     return std::max(at(identity.modifiedSeconds, identity.modifiedNanoseconds),
                     at(identity.statusChangedSeconds, identity.statusChangedNanoseconds));

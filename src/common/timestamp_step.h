@@ -19,5 +19,5 @@
 std::chrono::nanoseconds timestampStepOf(const std::string &path, const FileIdentity &identity);
 
 // The latest of the file's modification and status-change times, as a point on the
-// system clock.
+// system clock; a time the clock cannot hold is its first or last point.
 std::chrono::system_clock::time_point lastChangeOf(const FileIdentity &identity);

@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/byte_digest.h"
+#include "common/file_as_read.h"
 #include "common/file_messages.h"
 #include "common/paths.h"
 #include "common/prompter.h"
@@ -37,16 +38,13 @@ bool pathHoldsNothing(const std::string &path)
 struct WatchedFile::Record {
     std::string path;         // as the document gave it
     std::string resolvedPath; // one spelling, to find the other windows of the file
-    std::optional<FileIdentity> identity; // none: the file was not there, or changed as it was read
+    // The file as the bytes the record stands for were read (or written) at the latest:
+    // its identity (none: the file was not there, or changed as it was read), when it was
+    // taken and the step of its file system's times, and what there is to weigh its bytes.
+    FileAsRead read;
     bool existed = false;
-    std::optional<std::uint64_t> digest;
-    std::uint64_t digestSize = 0;
-    // When the bytes the record stands for were read (or written) at the latest, and the
-    // step of the file system's times: see mayHideAWrite.
-    std::chrono::system_clock::time_point readAt{};
-    std::chrono::nanoseconds step{};
-    // Set for a document that keeps no bytes: how digest is taken of the file at a path,
-    // and the identity last found to hold other bytes (never weighed again).
+    // Set for a document that keeps no bytes: how its digest is taken of the file at a
+    // path, and the identity last found to hold other bytes (never weighed again).
     FileDigest digestOf;
     std::optional<FileIdentity> weighedChanged;
     bool shared = true;       // other windows of the file may take this record
@@ -80,13 +78,29 @@ WatchedFile::~WatchedFile()
 namespace {
 
 // The file's identity as the record's, with the time it was taken (no later than any byte
-// read after it) and the step of its file system.
+// read after it) and the step of its file system; what there was to weigh goes with the
+// old identity.
 void takeIdentity(WatchedFile::Record &record, const std::string &path)
 {
-    record.readAt = std::chrono::system_clock::now();
-    record.identity = fileIdentityOf(path);
-    if (record.identity)
-        record.step = timestampStepOf(path, *record.identity);
+    FileAsRead found = fileAsFoundAt(path);
+    record.read.identity = found.identity;
+    record.read.readAt = found.readAt;
+    record.read.step = found.step;
+}
+
+// The bytes a document keeps, weighed against the whole file.
+void keepBytes(FileAsRead &read, std::span<const std::uint8_t> contents)
+{
+    read.digest = byteDigest(contents);
+    read.sizeRead = contents.size();
+    read.digestOf = digestOfFile;
+}
+
+void keepNoBytes(FileAsRead &read)
+{
+    read.digest.reset();
+    read.sizeRead.reset();
+    read.digestOf = nullptr;
 }
 
 std::shared_ptr<WatchedFile::Record> recordOf(const std::string &path)
@@ -95,18 +109,8 @@ std::shared_ptr<WatchedFile::Record> recordOf(const std::string &path)
     record->path = path;
     record->resolvedPath = resolvedPath(path);
     takeIdentity(*record, path);
-    record->existed = record->identity.has_value();
+    record->existed = record->read.identity.has_value();
     return record;
-}
-
-// Another program's write after the bytes were read can have left the identity as it was
-// only while the read lay within one step of the file's last change: a write after that
-// moves the status-change time on (and the modification time, unless the writer put it
-// back). The latest of the two times is taken, as some file systems leave the
-// status-change time alone on a write.
-bool mayHideAWrite(const WatchedFile::Record &record)
-{
-    return record.identity && record.readAt < lastChangeOf(*record.identity) + record.step;
 }
 
 // The digest of the file at path and its identity, taken so that the digest is of the
@@ -136,13 +140,12 @@ DigestTaken takeDigest(const std::string &path, const WatchedFile::FileDigest &d
 void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t> contents, Sharing sharing)
 {
     auto record = recordOf(path);
-    if (!contents.empty() || (record->identity && record->identity->size == 0)) {
-        record->digest = byteDigest(contents);
-        record->digestSize = contents.size();
+    if (!contents.empty() || (record->read.identity && record->read.identity->size == 0)) {
+        keepBytes(record->read, contents);
         // The bytes were read before the identity was taken: a write in between would
         // otherwise pass for the file the document holds.
-        if (record->identity && digestOfFile(path) != record->digest)
-            record->identity.reset();
+        if (record->read.identity && digestOfFile(path) != record->read.digest)
+            record->read.identity.reset();
     }
     keep(std::move(record), sharing);
 }
@@ -151,10 +154,11 @@ void WatchedFile::Remember(const std::string &path, const DigestedBytes &bytes, 
 {
     auto record = recordOf(path);
     record->digestOf = bytes.digestOf;
+    record->read.digestOf = bytes.digestOf;
     // The digest is of the file as the document read it: not of one written since.
-    if (record->identity == bytes.readAs) {
-        record->digest = bytes.digest;
-        record->readAt = std::min(record->readAt, bytes.readAt);
+    if (record->read.identity == bytes.readAs) {
+        record->read.digest = bytes.digest;
+        record->read.readAt = std::min(record->read.readAt, bytes.readAt);
     }
     keep(std::move(record), sharing);
 }
@@ -170,20 +174,21 @@ void WatchedFile::keep(std::shared_ptr<Record> record, Sharing sharing)
         m_record = std::move(record);
         return;
     }
-    if (record->identity) {
+    if (record->read.identity) {
         for (const auto &weak : records) {
             auto other = weak.lock();
             // Bytes of another digest under the same identity: the file was rewritten in
             // the step the older window read it in, which that window must still see.
-            if (!other || other->resolvedPath != record->resolvedPath || other->identity != record->identity
-                || (other->digest && record->digest && other->digest != record->digest))
+            if (!other || other->resolvedPath != record->resolvedPath || other->read.identity != record->read.identity
+                || (other->read.digest && record->read.digest && other->read.digest != record->read.digest))
                 continue;
-            if (!other->digest && record->digest) {
-                other->digest = record->digest;
-                other->digestSize = record->digestSize;
+            if (!other->read.digest && record->read.digest) {
+                other->read.digest = record->read.digest;
+                other->read.sizeRead = record->read.sizeRead;
+                other->read.digestOf = record->read.digestOf;
                 other->digestOf = record->digestOf;
             }
-            other->readAt = std::min(other->readAt, record->readAt);
+            other->read.readAt = std::min(other->read.readAt, record->read.readAt);
             m_record = std::move(other);
             return;
         }
@@ -213,23 +218,21 @@ void WatchedFile::NoteOwnWrite(const std::string &path, std::span<const std::uin
             m_record->weighedChanged.reset();
             if (digestOf) {
                 if (taken.digest) {
-                    m_record->identity = taken.identity;
-                    m_record->readAt = taken.readAt;
-                    m_record->step = taken.step;
+                    m_record->read.identity = taken.identity;
+                    m_record->read.readAt = taken.readAt;
+                    m_record->read.step = taken.step;
                 } else {
                     takeIdentity(*m_record, path);
                 }
-                m_record->digest = taken.digest;
+                m_record->read.digest = taken.digest;
             } else {
                 takeIdentity(*m_record, path);
-                if (!contents.empty() || (m_record->identity && m_record->identity->size == 0)) {
-                    m_record->digest = byteDigest(contents);
-                    m_record->digestSize = contents.size();
-                } else {
-                    m_record->digest.reset();
-                }
+                if (!contents.empty() || (m_record->read.identity && m_record->read.identity->size == 0))
+                    keepBytes(m_record->read, contents);
+                else
+                    keepNoBytes(m_record->read);
             }
-            m_record->existed = m_record->identity.has_value();
+            m_record->existed = m_record->read.identity.has_value();
             return;
         }
     }
@@ -275,50 +278,37 @@ FileChange WatchedFile::Check() const
             return FileChange::Unchanged; // never there: a document not yet saved
         return pathHoldsNothing(m_record->path) ? FileChange::Gone : FileChange::Changed;
     }
-    const bool sameIdentity = now == m_record->identity;
-    if (sameIdentity && !mayHideAWrite(*m_record))
+    if (now == m_record->read.identity && !mayHideAWrite(m_record->read))
         return FileChange::Unchanged;
-    // Without bytes or a digest to weigh, the identity is all there is to go by.
-    if (!m_record->digest)
-        return sameIdentity ? FileChange::Unchanged : FileChange::Changed;
-    if (m_record->digestOf) {
-        // A document that keeps only a digest: a move of the status-change time alone, or
-        // an identity that may hide a write, is weighed by the bytes, once for each
-        // identity. The digest reads the whole file, so it is taken without the lock (the
-        // record may be shared with windows on other threads) and the new identity kept
-        // only if nothing moved the record on meanwhile.
-        const std::shared_ptr<Record> record = m_record;
-        if (!record->identity || !now->sameWritesAs(*record->identity) || record->weighedChanged == now)
-            return FileChange::Changed;
-        const std::optional<FileIdentity> was = record->identity;
-        const std::optional<std::uint64_t> digest = record->digest;
-        const FileDigest digestOf = record->digestOf;
-        const std::string path = record->path;
-        guard.unlock();
-        const auto weighedAt = std::chrono::system_clock::now();
-        const bool sameBytes = digestOf(path) == digest && fileIdentityOf(path) == now;
-        guard.lock();
-        if (record->identity != was || record->digest != digest)
-            return FileChange::Changed;
-        if (!sameBytes) {
-            record->weighedChanged = now;
-            return FileChange::Changed;
-        }
-        record->identity = now;
-        record->readAt = weighedAt;
-        return FileChange::Unchanged;
-    }
-    if (now->size != m_record->digestSize)
+    // An identity a document that keeps only a digest found to hold other bytes is not
+    // weighed again.
+    if (m_record->digestOf && m_record->weighedChanged == now)
         return FileChange::Changed;
-
-    // The same bytes written again are no change, and the record takes the identity and
-    // the time they were weighed at, so that the next look is one system call again.
+    // Weighing reads the whole file, so it is done without the lock (the record may be
+    // shared with windows on other threads), and what it found kept only if nothing moved
+    // the record on meanwhile.
+    const std::shared_ptr<Record> record = m_record;
+    const FileAsRead read = record->read;
+    const std::string path = record->path;
+    guard.unlock();
     const auto weighedAt = std::chrono::system_clock::now();
-    if (digestOfFile(m_record->path) != m_record->digest || fileIdentityOf(m_record->path) != now)
+    const StillTheFileRead still = isStillTheFileRead(read, now, path);
+    guard.lock();
+    if (still == StillTheFileRead::Yes)
+        return FileChange::Unchanged;
+    if (record->read.identity != read.identity || record->read.digest != read.digest)
         return FileChange::Changed;
-    m_record->identity = now;
-    m_record->readAt = weighedAt;
-    m_record->step = timestampStepOf(m_record->path, *now);
+    if (still == StillTheFileRead::No) {
+        if (record->digestOf && read.digest && read.identity && now->sameWritesAs(*read.identity))
+            record->weighedChanged = now;
+        return FileChange::Changed;
+    }
+    // The same bytes under a new identity, or weighed in the step of the read: the record
+    // takes the identity and the time they were weighed at, so that the next look is one
+    // system call again.
+    record->read.identity = now;
+    record->read.readAt = weighedAt;
+    record->read.step = timestampStepOf(path, *now);
     return FileChange::Unchanged;
 }
 

@@ -183,6 +183,12 @@ constexpr const char *kSelectedReadingNotWritten =
 constexpr const char *kTheSelectedReadingNotWritten =
     "The selected reading could not be written to '%s':\n"
     "the file '%s' no longer holds it as it did when it was opened.";
+// Save of a file whose header gives its name table another place than where its readings
+// end, as when another program has written the header of more readings (or fewer) and not
+// yet the readings themselves: nothing is written over it.
+constexpr const char *kSaveOfHalfWrittenFile =
+    "The file '%s' could not be saved: its header does not match the readings it holds, as while another "
+    "program is still writing it.\nSave again once that program is done.";
 // Save of a file another program cut short since it was opened: nothing is written over
 // it. The second line says what Save As can keep of the readings shown.
 constexpr const char *kSaveOfCutFile =

@@ -11,8 +11,10 @@
 // another program cut it short.
 
 #include "common/atomic_file.h"
+#include "common/byte_digest.h"
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
+#include "common/file_as_read.h"
 #include "common/file_identity.h"
 #include "common/file_messages.h"
 #include "common/file_reader.h"
@@ -30,6 +32,7 @@
 #include "vdt/framework/messages.h"
 #include "vdt/report/held_reading_file.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/reading_file_digest.h"
 #include "vdt/report/report_doc.h"
 
 #include <algorithm>
@@ -112,13 +115,33 @@ bool finishFile(AtomicFile &file, std::span<const std::uint8_t> tail, Prompter &
     return false;
 }
 
+// The header read gives the table the offset at which the walk of the records found it. A
+// header another program wrote for more readings (or fewer) than the records walked was
+// met half way through that program's write.
+bool headerMatchesRecords(std::span<const std::uint8_t> header, const WalkResult &walk)
+{
+    std::uint32_t tableOffset = 0;
+    return readU32At(header, kTableOffsetFileOffset, tableOffset) && tableOffset == walk.offset;
+}
+
+// Whether the file at path still holds what Save read of it (whose digest is digestRead,
+// taken as the load takes its own, so that the file can be weighed by readingFileDigest).
+// `read` takes the digest, for the writer's last check.
+bool stillHoldsWhatWasRead(const std::string &path, FileAsRead &read, std::uint64_t digestRead)
+{
+    read.digest = digestRead;
+    read.digestOf = readingFileDigest;
+    return isStillTheFileRead(read, fileIdentityOf(path), path) != StillTheFileRead::No;
+}
+
 enum class Finished { Saved, Failed, ChangedMeanwhile };
 
 // Save's last step over the file it read. The writer checks right before the rename (or
-// the first byte written in place) that the file is still the one read: one another
-// program wrote meanwhile, even after every record was read, is not written over, and Save
-// reads it again and asks, as over a file written while Save read it.
-Finished finishFileRead(AtomicFile &file, const FileIdentity &readFrom, std::span<const std::uint8_t> tail,
+// the first byte written in place) that the file is still the one read, weighing it by the
+// digest of what Save read where its times cannot tell: one another program wrote
+// meanwhile, even after every record was read, is not written over, and Save reads it
+// again and asks, as over a file written while Save read it.
+Finished finishFileRead(AtomicFile &file, const FileAsRead &readFrom, std::span<const std::uint8_t> tail,
                         Prompter &prompter)
 {
     file.expectTarget(readFrom);
@@ -197,19 +220,18 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
                                                          const std::vector<std::int32_t> &columnOrder)
 {
     const std::string path = GetPathName();
-    // What the records and the table are read from; the file at the path must still be
-    // this one when they are written.
-    const std::optional<FileIdentity> readFrom = fileIdentityOf(path);
-    FileReader source;
-    std::string error;
-    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
-    if (!source.open(path, error)) {
-        m_prompter.show(PromptIcon::Error, formatText(msg::kFileCouldNotBeOpened, error.c_str()));
+    // The header, the records and the table are read from one open file, and the file at
+    // the path must still be that one, holding what was read, when they are written.
+    const ReadOnlyFile source(path);
+    if (!source.ok()) {
+        m_prompter.show(PromptIcon::Error, formatText(msg::kFileCouldNotBeOpened, openErrorText(errno).c_str()));
         SaveColumnOrder(columnOrder);
         return SaveResult::Failed;
     }
-    const bool wholeHeader = source.readExact(header);
-    source.close();
+    const std::string sourcePath = descriptorPath(source.descriptor());
+    FileAsRead readFrom = fileAsFoundAt(sourcePath);
+    std::vector<std::uint8_t> header(kReadingFileHeaderSize);
+    const bool wholeHeader = readAt(source.descriptor(), 0, header) == header.size();
     const float version = floatAt(header, 0);
     if (!wholeHeader || !isCurrentVersion(version)) {
         if (!(overAnotherFile && !wholeHeader && tellFileCutShort(path)))
@@ -234,10 +256,12 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
 
     const bool ownChangesOnly = overAnotherFile || !m_rowsMatchFile;
     const SaveScope scope = ownChangesOnly ? SaveScope::OwnChanges : SaveScope::FileShown;
-    SavedRows rows = rowsToSaveInto(path, ownChangesOnly);
+    SavedRows rows = rowsToSaveInto(sourcePath, ownChangesOnly);
     std::vector<std::uint8_t> record;
     bool written = true;
-    const WalkResult walk = walkRecordsInFile(path, [&](const WalkedRecord &walked) {
+    ReadingFileDigest bytesRead(header);
+    const WalkResult walk = walkRecordsInFile(sourcePath, [&](const WalkedRecord &walked) {
+        bytesRead.addRecord(byteDigest(walked.record));
         record.assign(walked.record.begin(), walked.record.end());
         prepareRecord(record, walked.offset, rows, scope);
         // Only a record still as the load read it: one another program rewrote stays
@@ -252,23 +276,28 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
     std::vector<std::uint8_t> table;
     if (!written) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
-    } else if (walk.stop != WalkStop::TableSignature || !readTail(path, walk.offset, table)) {
+    } else if (walk.stop != WalkStop::TableSignature || !readTail(sourcePath, walk.offset, table)) {
         const bool endsEarly = walk.stop == WalkStop::EndOfFile || walk.stop == WalkStop::Truncated;
         if (!(overAnotherFile && endsEarly && tellFileCutShort(path)))
             m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
-    } else if (rows.changedWhileRead || !readFrom || fileIdentityOf(path) != readFrom) {
+    } else if (rows.changedWhileRead || !stillHoldsWhatWasRead(path, readFrom, bytesRead.finish(table))) {
         // Another program wrote to the file (or put another in its place) while it was
         // read: what was read may hold its old bytes beside its new ones, and writing it
         // would undo that program's write. Nothing is written.
         target.discard();
         return std::nullopt;
+    } else if (!headerMatchesRecords(header, walk)) {
+        // The file holds what was read, but its header was written for other records than
+        // it holds (another program's write met half done): written back, it would make a
+        // file that no longer opens.
+        m_prompter.show(PromptIcon::Error, formatText(msg::kSaveOfHalfWrittenFile, pathForMessage(path).c_str()));
     } else {
         // The window's hidden columns go into the table; into another program's file only
         // when the user changed them. An empty list with no place in the table loses
         // nothing.
         const bool writeHiddenList = !ownChangesOnly || m_FileHidden != m_FileHiddenAsSaved;
         const bool hiddenStored = !writeHiddenList || RewriteHiddenList(table) == 0 || m_FileHidden.empty();
-        const Finished finished = finishFileRead(target, *readFrom, table, m_prompter);
+        const Finished finished = finishFileRead(target, readFrom, table, m_prompter);
         if (finished == Finished::ChangedMeanwhile)
             return std::nullopt;
         if (finished == Finished::Saved) {

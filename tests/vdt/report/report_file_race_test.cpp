@@ -7,6 +7,7 @@
 #include "changed_reading_file.h"
 
 #include "support/child_program.h"
+#include "support/coarse_time_disk.h"
 #include "support/held_read.h"
 
 #include "common/file_messages.h"
@@ -219,13 +220,14 @@ using SaveWhileRewriting = std::function<std::optional<std::string>(
     DocFixture &, const std::filesystem::path &, std::uint64_t from, bool keepTime, SaveResult &result)>;
 
 // A report of kSaved readings whose reading 1 the user edited, saved while another
-// program rewrites the record behind kRewrittenWhileSaved's. False with the reason when
-// the race cannot be made certain.
-std::optional<std::string> expectTheRewriteKept(const SaveWhileRewritten &c, const SaveWhileRewriting &saveWhileRewriting)
+// program rewrites the record behind kRewrittenWhileSaved's; the report's file is `file`
+// where given. False with the reason when the race cannot be made certain.
+std::optional<std::string> expectTheRewriteKept(const SaveWhileRewritten &c, const SaveWhileRewriting &saveWhileRewriting,
+                                                const std::filesystem::path &file = {})
 {
     SCOPED_TRACE(c.what);
     DocFixture f;
-    const auto path = f.write(savedReadings(false, false));
+    const auto path = file.empty() ? f.write(savedReadings(false, false)) : savedReadings(false, false).writeTo(file);
     EXPECT_TRUE(f.open(path));
     EXPECT_TRUE(EndCellEdit(*f.list, *f.doc, 0, f.list->FindColumn("Operator"), "A-edit", "op1"));
     const std::uint64_t recordEnd = savedReadings(false, false).build().recordOffsets[kRewrittenWhileSaved];
@@ -348,4 +350,130 @@ TEST(ReportFileRace, AWriteAfterSaveReadTheFileIsKeptAndAskedAbout)
                 GTEST_SKIP() << *refused;
         }
     }
+}
+
+namespace {
+
+// Another program rewrites a record with as many bytes once Save has read the file and
+// holds its new file whole and synced (for a file with a second name, written in place,
+// also before the safety copy took its name), all in the second the file was written and
+// read in. On a disk that keeps whole seconds the file's times stay as they were: Save's
+// last check weighs the bytes, writes nothing over the other program's, and asks. Gives
+// for each round whether the rewrite left the file's times as they were; `refused` says
+// why the system could not hold the save where it must.
+std::vector<bool> expectARewriteInTheSecondOfTheSaveKept(const std::filesystem::path &folder, bool wholeSeconds,
+                                                         std::optional<std::string> &refused)
+{
+    std::vector<bool> hidden;
+    int files = 0;
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "a second name: written in place" : "renamed over");
+        for (const SaveWhileRewritten &c : kSavesWhileRewritten) {
+            hidden.push_back(roundsInOneSecond(folder, wholeSeconds, files, ".vdt", [&](const std::filesystem::path &file) {
+                const auto second = file.string() + ".second";
+                bool timesKept = false;
+                refused = expectTheRewriteKept(
+                    c,
+                    [&](DocFixture &f, const std::filesystem::path &path, std::uint64_t, bool keepTime,
+                        SaveResult &result) -> std::optional<std::string> {
+                        if (secondName)
+                            std::filesystem::create_hard_link(path, second);
+                        const HeldRead held = runHoldingACall(
+                            __NR_fsync,
+                            [](int fd) {
+                                struct stat st {};
+                                return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+                            },
+                            [&] {
+                                const auto before = fileIdentityOf(path.string());
+                                EXPECT_EQ(rewriteRecordInPlace(path, savedReadings(false, true),
+                                                               kRewrittenWhileSaved - 1, keepTime),
+                                          0);
+                                timesKept = fileIdentityOf(path.string()) == before;
+                            },
+                            [&] { result = f.doc->OnFileSave({}, {}); });
+                        if (held == HeldRead::Refused)
+                            return "the system gives no notice of a thread's calls";
+                        EXPECT_EQ(held, HeldRead::Held) << "the other program wrote while the save synced its file";
+                        return std::nullopt;
+                    },
+                    file);
+                std::filesystem::remove(second);
+                return timesKept || refused;
+            }));
+            if (refused)
+                return hidden;
+        }
+    }
+    return hidden;
+}
+
+} // namespace
+
+TEST(ReportFileRace, ARewriteInTheSecondOfTheSaveIsKeptAndAskedAboutOnADiskThatKeepsWholeSeconds)
+{
+    TempDir dir;
+    CoarseTimeDisk disk(dir.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    std::optional<std::string> refused;
+    const std::vector<bool> hidden = expectARewriteInTheSecondOfTheSaveKept(disk.path(), true, refused);
+    if (refused)
+        GTEST_SKIP() << *refused;
+    // Every rewrite left the file's times as they were at least once: only its bytes told.
+    EXPECT_EQ(hidden, std::vector<bool>(4, true));
+}
+
+// The same in the test's own folder, whatever step its file system keeps.
+TEST(ReportFileRace, ARewriteInTheStepOfTheSaveIsKeptAndAskedAbout)
+{
+    TempDir dir;
+    std::optional<std::string> refused;
+    expectARewriteInTheSecondOfTheSaveKept(dir.path(), false, refused);
+    if (refused)
+        GTEST_SKIP() << *refused;
+}
+
+// Another program adds a reading to the report's file, in place: it writes the header of
+// the longer file first, then the reading and the name table behind it. Save, answered
+// Yes over the changed file, meets it half written (the header of one reading more, the
+// old records and table) and writes nothing: written back, that header would point past
+// the end of the file, which would no longer open. Once the other program is done, Save
+// writes the user's edit into its file.
+TEST(ReportFileRace, AFileMetHalfWrittenIsNotSaved)
+{
+    DocFixture f;
+    const auto path = f.write(savedReadings(false, false));
+    ASSERT_TRUE(f.open(path));
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 0, f.list->FindColumn("Operator"), "A-edit", "op1"));
+    nextTick();
+    const std::vector<std::uint8_t> longer = operatorReadings(kSaved + 1).bytes();
+    const auto writeInPlace = [&](std::size_t bytes) {
+        const auto incoming = f.dir.file("incoming.vdt");
+        writeFileBytes(incoming, longer);
+        ASSERT_EQ(runOtherProgram("dd if=" + q(incoming) + " of=" + q(path) + " bs=4096 iflag=count_bytes"
+                                  + " conv=notrunc status=none count=" + std::to_string(bytes)),
+                  0);
+    };
+    writeInPlace(kReadingFileHeaderSize);
+    const std::vector<std::uint8_t> halfWritten = readFileBytes(path);
+
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(),
+              (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()),
+                                        formatText(msg::kSaveOfHalfWrittenFile, path.string().c_str())}));
+    EXPECT_TRUE(readFileBytes(path) == halfWritten) << "a file that does not open was written";
+    EXPECT_TRUE(f.doc->IsModified());
+
+    writeInPlace(longer.size());
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::Yes);
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str())});
+    EXPECT_TRUE(readFileBytes(path) == operatorReadings(kSaved + 1, [](SyntheticReading &r, int n) {
+                                           if (n == 1)
+                                               r.userFields[0].value = "A-edit";
+                                       }).bytes());
+    EXPECT_FALSE(f.doc->IsModified());
 }
