@@ -66,9 +66,10 @@ std::chrono::system_clock::time_point lastChangeOf(const FileIdentity &identity)
     // may be dated far beyond (a wrong clock, an archive's date, `touch -d`), and such a
     // time is taken as the clock's first or last point instead of wrapping round.
     using Clock = std::chrono::system_clock;
+    using std::chrono::duration_cast;
     const auto at = [](std::int64_t seconds, std::int64_t nanoseconds) {
-        constexpr std::int64_t latest = std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count() - 1;
-        constexpr std::int64_t earliest = std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::min()).count() + 1;
+        constexpr std::int64_t latest = duration_cast<std::chrono::seconds>(Clock::duration::max()).count() - 1;
+        constexpr std::int64_t earliest = duration_cast<std::chrono::seconds>(Clock::duration::min()).count() + 1;
         if (seconds > latest)
             return Clock::time_point::max();
         if (seconds < earliest)

@@ -51,9 +51,9 @@ FileAsRead readAsADocumentDoes(const std::filesystem::path &path)
 // file's mode alone lets the save through. So it is for a document that hands the writer
 // what it read, and for one that does not (the writer then weighs the file as its open()
 // found it, where the file's times may hide a write after that; elsewhere it goes by the
-// identity, and a change of mode stops the save too). Both ways to the file are tried: the rename, and the rewrite in place of a
-// file with a second name. Gives for each round whether the other program left the file's
-// identity as it was.
+// identity, and a change of mode stops the save too). Both ways to the file are tried: the
+// rename, and the rewrite in place of a file with a second name. Gives for each round
+// whether the other program left the file's identity as it was.
 std::vector<bool> expectTheLastCheckWeighsTheBytes(const std::filesystem::path &folder, bool wholeSeconds)
 {
     const struct {
