@@ -3,13 +3,13 @@
 #include "common/byte_digest.h"
 #include "common/file_messages.h"
 #include "common/file_rights.h"
+#include "common/marked_name.h"
 #include "common/paths.h"
 #include "common/read_only_file.h"
 #include "common/text.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -28,47 +28,19 @@ constexpr int kMaxSafetyCopies = 99;
 constexpr std::size_t kCopyBlockBytes = 1 << 20;
 // The errno of a commit stopped by another program's write; changedMeanwhile() tells it.
 constexpr int kChangedMeanwhileError = ESTALE;
+// What moveHolderApart() gives where the holder cannot go: it stands for a new file, or
+// for one that is not there.
+constexpr int kHolderStays = -1;
 
 std::filesystem::path folderOf(const std::filesystem::path &file)
 {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
-std::size_t longestNameIn(const std::filesystem::path &folder)
-{
-    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
-}
-
-// The text cut to at most `bytes` bytes, never inside a UTF-8 character.
-std::string cutToBytes(const std::string &text, std::size_t bytes)
-{
-    if (text.size() <= bytes)
-        return text;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
-// prefix + name + suffix in the folder, the name shortened so that the whole is a name the
-// folder takes: a file whose own name is near the longest allowed still gets its holder.
-std::filesystem::path nameThatFits(const std::filesystem::path &folder, const std::string &prefix,
-                                   const std::string &name, const std::string &suffix)
-{
-    const std::size_t longest = longestNameIn(folder);
-    const std::size_t fixed = prefix.size() + suffix.size();
-    return folder / (prefix + cutToBytes(name, fixed < longest ? longest - fixed : 0) + suffix);
-}
-
 // "run.vdt" becomes "run (being saved).vdt", then "run (being saved 2).vdt", ...
 std::filesystem::path safetyCopyName(const std::filesystem::path &folder, const std::filesystem::path &target, int n)
 {
-    const std::string mark = n == 1 ? " (being saved)" : " (being saved " + std::to_string(n) + ")";
-    const std::string extension = target.extension().string();
-    if (mark.size() + extension.size() < longestNameIn(folder))
-        return nameThatFits(folder, "", target.stem().string(), mark + extension);
-    return nameThatFits(folder, "", target.filename().string(), mark);
+    return markedName(folder, target, n == 1 ? " (being saved)" : " (being saved " + std::to_string(n) + ")");
 }
 
 // The number of the newest safety copy of the target in the folder; 0 when there is none.
@@ -194,6 +166,23 @@ bool isRefusedRename(int error)
     return error == EPERM || error == EACCES || error == EBUSY;
 }
 
+// Gives the open file the mode. A file system that keeps no modes (FAT: its FUSE drivers
+// answer "Function not implemented", the kernel's "Operation not permitted" for a file of
+// this user's own) refuses the change for every file alike: the file then keeps the mode
+// it has, where that is no wider than `widest`. 0 or the errno.
+int giveMode(int fd, mode_t mode, mode_t widest)
+{
+    if (::fchmod(fd, mode) == 0)
+        return 0;
+    const int error = errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return error;
+    const bool refusedByFileSystem =
+        error == ENOSYS || error == ENOTSUP || (error == EPERM && st.st_uid == ::geteuid());
+    return refusedByFileSystem && (st.st_mode & 07777 & ~widest) == 0 ? 0 : error;
+}
+
 // Copies `size` bytes from the start of one open file to the start of another; 0 or the
 // errno of the failure.
 int copyContents(int from, int to, std::uint64_t size)
@@ -267,15 +256,26 @@ bool AtomicFile::fail(int error)
 
 bool AtomicFile::failHolder(int error, const std::filesystem::path &holderFolder)
 {
+    return failCopyPlace(error, !m_holderBeside, holderFolder, std::strerror(error));
+}
+
+bool AtomicFile::failCopyPlace(int error, bool apart, const std::filesystem::path &holderFolder,
+                               const std::string &reason)
+{
     failed(error);
+    m_error = reason;
     // Only a file written in place has its holder apart: there the holder is the safety
     // copy, and its place, not the file, is what failed. A file size limit holds for the
     // file as well.
-    if (!m_holderBeside && error != EFBIG && error != EIO)
-        m_error = formatText(msg::kNoPlaceForSafetyCopy, std::strerror(error),
-                             pathForMessage(folderOf(m_target).string()).c_str(),
-                             m_holderApartForRoom ? msg::kFolderHasNoRoom : msg::kFolderTakesNoNewFile,
+    if (apart && error != EFBIG && error != EIO) {
+        const std::string whyNotBeside = !m_copyNamesTakenBeside.empty()
+            ? formatText(msg::kFolderHoldsLastCopyName, pathForMessage(m_copyNamesTakenBeside.string()).c_str())
+            : m_holderApartForRoom ? msg::kFolderHasNoRoom
+                                   : msg::kFolderTakesNoNewFile;
+        m_error = formatText(msg::kNoPlaceForSafetyCopy, reason.c_str(),
+                             pathForMessage(folderOf(m_target).string()).c_str(), whyNotBeside.c_str(),
                              pathForMessage(holderFolder.string()).c_str());
+    }
     discard();
     return false;
 }
@@ -290,6 +290,7 @@ bool AtomicFile::open()
     m_changedMeanwhile = false;
     m_renameRefused = false;
     m_holderApartForRoom = false;
+    m_copyNamesTakenBeside.clear();
     m_expected.reset();
     // Links are followed again: one may have been put at the name since.
     if (const int error = resolveSymlinks(m_givenPath, m_target))
@@ -353,37 +354,48 @@ bool AtomicFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byt
         return false;
     }
     if (const int error = writeAllAt(m_fd, offset, bytes)) {
-        if ((error == ENOSPC || error == EDQUOT) && moveHolderApart())
-            return writeAt(offset, bytes);
+        if (error == ENOSPC || error == EDQUOT) {
+            const int apart = moveHolderApart();
+            if (apart == 0) {
+                m_holderApartForRoom = true;
+                return writeAt(offset, bytes);
+            }
+            // The temporary folder could not take what the holder held: both places are said.
+            if (apart != kHolderStays) {
+                m_holderApartForRoom = true;
+                return failCopyPlace(apart, true, temporaryFolder(), std::strerror(apart));
+            }
+        }
         return failHolder(error, folderOf(m_holderPath));
     }
     m_size = std::max<std::uint64_t>(m_size, offset + bytes.size());
     return true;
 }
 
-bool AtomicFile::moveHolderApart()
+int AtomicFile::moveHolderApart()
 {
     struct stat existing {}, held {};
     if (!m_holderBeside || !m_openedAs || ::stat(m_target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)
         || ::fstat(m_fd, &held) != 0)
-        return false;
+        return kHolderStays;
     std::filesystem::path name;
     const int fd = makeHiddenFile(temporaryFolder(), m_target, name);
     if (fd < 0)
-        return false;
-    if (copyContents(m_fd, fd, static_cast<std::uint64_t>(held.st_size)) != 0) {
+        return errno;
+    if (const int error = copyContents(m_fd, fd, static_cast<std::uint64_t>(held.st_size))) {
         ::close(fd);
         ::unlink(name.c_str());
-        return false;
+        return error;
     }
     removeNameIfHolder(m_holderPath);
+    removeNameIfHolder(m_copyPath);
+    m_copyPath.clear();
     ::close(m_fd);
     m_fd = fd;
     m_holderPath = name;
     m_holderBeside = false;
-    m_holderApartForRoom = true;
     m_way = Way::InPlace;
-    return true;
+    return 0;
 }
 
 void AtomicFile::startWriteBack()
@@ -458,7 +470,11 @@ bool AtomicFile::commit()
 
 bool AtomicFile::commitByRename(const struct stat *existing)
 {
-    if (::fchmod(m_fd, modeForContents(existing)) != 0 || ::fsync(m_fd) != 0)
+    // The holder is never wider than the file it replaces; a new file has the mode its
+    // file system gives where that keeps none.
+    if (const int error = giveMode(m_fd, modeForContents(existing), existing ? existing->st_mode & 07777 : 07777))
+        return fail(error);
+    if (::fsync(m_fd) != 0)
         return fail(errno);
     if (!namesHolder(m_holderPath)) {
         fail(EEXIST);
@@ -467,8 +483,14 @@ bool AtomicFile::commitByRename(const struct stat *existing)
     }
     if (!isTheFileExpected(fileIdentityOf(m_target.string()), m_target.string()))
         return stopChangedMeanwhile();
-    if (::rename(m_holderPath.c_str(), m_target.c_str()) != 0) {
-        const int error = errno;
+    // A new file takes a name that is still free, never one another program gave a file of
+    // its own after the last check.
+    const int renamed = existing ? (::rename(m_holderPath.c_str(), m_target.c_str()) == 0 ? 0 : errno)
+                                 : renameNoReplace(m_holderPath, m_target);
+    if (renamed == EEXIST && !existing)
+        return stopChangedMeanwhile();
+    if (renamed != 0) {
+        const int error = renamed;
         if (existing && S_ISREG(existing->st_mode) && isRefusedRename(error)) {
             m_renameRefused = true;
             return commit();
@@ -514,12 +536,30 @@ int AtomicFile::nameSafetyCopy()
 bool AtomicFile::commitInPlace(const struct stat &existing)
 {
     // The holder becomes the safety copy: whole and on the disk before it takes its name.
-    narrowToSafetyCopy(m_fd, m_target, existing, m_ownerOnly);
-    const std::filesystem::path holderFolder = folderOf(m_holderPath);
-    if (::fsync(m_fd) != 0)
-        return failHolder(errno, holderFolder);
-    if (const int error = nameSafetyCopy())
-        return failHolder(error, holderFolder);
+    // Where its folder has no name left for it (every number up to the last is taken, by
+    // copies of stopped saves or by names another account put there), it goes to the
+    // temporary folder and takes a name there.
+    for (;;) {
+        narrowToSafetyCopy(m_fd, m_target, existing, m_ownerOnly);
+        const std::filesystem::path holderFolder = folderOf(m_holderPath);
+        if (::fsync(m_fd) != 0)
+            return failHolder(errno, holderFolder);
+        const int error = nameSafetyCopy();
+        if (error == 0)
+            break;
+        if (error != EEXIST)
+            return failHolder(error, holderFolder);
+        const std::filesystem::path lastName = safetyCopyName(holderFolder, m_target, kMaxSafetyCopies);
+        const std::string taken = formatText(msg::kLastCopyNameTaken, pathForMessage(lastName.string()).c_str());
+        if (!m_holderBeside)
+            return failCopyPlace(EEXIST, true, holderFolder, taken);
+        const int apart = moveHolderApart();
+        if (apart == kHolderStays)
+            return failCopyPlace(EEXIST, false, holderFolder, taken);
+        m_copyNamesTakenBeside = lastName;
+        if (apart != 0)
+            return failCopyPlace(apart, true, temporaryFolder(), std::strerror(apart));
+    }
     // The file keeps its inode, so its owner and every name stay as they are. It is opened
     // for reading as well where it may be: the C library's reservation on a file system
     // without one of its own reads the blocks it fills. A link put at its name since is

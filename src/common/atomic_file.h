@@ -5,8 +5,9 @@
 // The new contents always go into one holder: a new file of mode 0600 while it is
 // written, under a hidden name (".NAME.XXXXXX") beside the target, or in $TMPDIR (else
 // /tmp) where the target's folder takes no new file or, for what write() and writeAt()
-// write, its disk is full (the target is then written in place, which needs no new room;
-// its safety copy is then only as lasting as that folder). Callers that write through
+// write, its disk is full, or where it has no name left for the safety copy (the target
+// is then written in place, which needs no new room; its safety copy is then only as
+// lasting as that folder). Callers that write through
 // contentsPath() fail on a full disk. One function decides how the holder reaches
 // the target, at open() and again at commit():
 //
@@ -26,15 +27,17 @@
 //      becomes the safety copy, no wider than the file (file_rights.h), is synced and only
 //      then, whole, takes the name "NAME (being saved N).EXT" in its folder (a new link to
 //      the open file, which replaces nothing, in place of its hidden name), and the folder
-//      is synced;
+//      is synced (where no name is left there, the holder moves to $TMPDIR and takes one
+//      there);
 //   3. the last check: the target is still the file the caller read (expectTarget()), or
 //      else the one open() found, by the one test of file_as_read.h, which weighs the
 //      bytes where the file's times cannot tell; a file another program wrote meanwhile
 //      is left as it is and changedMeanwhile() says so;
 //   4. rename: the holder is renamed over the target (only while the hidden name is still
-//      the holder), and the folder is synced; in place: the room is reserved, so that a
-//      full disk or a file size limit fails with the target untouched, the bytes are
-//      written, the file cut to their size and synced, and the copy goes.
+//      the holder; a new file only to a name still free, else changedMeanwhile() says that
+//      another program made a file there), and the folder is synced; in place: the room is
+//      reserved, so that a full disk or a file size limit fails with the target untouched,
+//      the bytes are written, the file cut to their size and synced, and the copy goes.
 // A crash in step 4 in place leaves the safety copy whole; N is higher than that of every
 // copy already there, so the highest is the newest.
 //
@@ -121,10 +124,12 @@ private:
     Way chooseWay(const struct stat *existing, bool final);
     bool makeHolder(const struct stat *existing);
     // A file written in place needs no new room on its own disk, only its safety copy
-    // does: where that disk is full, the holder moves to the temporary folder and the file
-    // is written in place, so that contents no longer than the old ones are still saved.
-    // False where it cannot (a new file, no room there either).
-    bool moveHolderApart();
+    // does: where that disk is full, or its folder has no name left for the copy, the
+    // holder moves to the temporary folder with what it holds and the file is written in
+    // place, so that contents no longer than the old ones are still saved. 0; the errno of
+    // the temporary folder's failure; or kHolderStays where the holder stands for a new
+    // file (or one no longer there), which only its own folder can take.
+    int moveHolderApart();
     bool commitByRename(const struct stat *existing);
     bool commitInPlace(const struct stat &existing);
     // Gives the holder, whole and synced, the first free name "NAME (being saved N).EXT" in
@@ -149,6 +154,9 @@ private:
     // The same for a failure of the holder itself, which in `holderFolder` apart from the
     // target's folder is the safety copy: the message then names its place.
     bool failHolder(int error, const std::filesystem::path &holderFolder);
+    // The same with the reason given; where the copy was `apart`, the message names both
+    // places and why the target's own folder did not take it.
+    bool failCopyPlace(int error, bool apart, const std::filesystem::path &holderFolder, const std::string &reason);
 
     std::filesystem::path m_givenPath;
     std::filesystem::path m_target;
@@ -159,6 +167,9 @@ private:
     // The holder went apart because the target's disk was full, not because its folder
     // takes no new file.
     bool m_holderApartForRoom = false;
+    // The holder went apart because the safety copy's last name beside the target (this
+    // one) was taken.
+    std::filesystem::path m_copyNamesTakenBeside;
     Way m_way = Way::Rename;
     bool m_renameRefused = false;
     bool m_open = false;

@@ -28,6 +28,11 @@ constexpr const char *kNoPlaceForSafetyCopy =
     "(TMPDIR) could not take it. The file was left as it was.";
 constexpr const char *kFolderTakesNoNewFile = "takes no new file";
 constexpr const char *kFolderHasNoRoom = "has no room for it";
+// The safety copy's last name (its path) is taken, so no number is left above it.
+constexpr const char *kFolderHoldsLastCopyName = "holds '%s', the last name a safety copy may take";
+// The reason where that is so in the copy's last place.
+constexpr const char *kLastCopyNameTaken =
+    "'%s' is taken, and a safety copy takes no number above it: move the old copies away.";
 // Contents for their owner alone (a users file) over another account's file.
 constexpr const char *kOwnerOnlyNeedsOwner =
     "The file belongs to another account, and only its owner may make it readable by the owner alone, "

@@ -4,6 +4,13 @@
 // by name. mkdtemp makes it under a name nothing held before, so no other account can
 // have put a link there; and since no other account may enter it, none can read, replace
 // or plant a name inside it. It goes, with whatever is left in it, when the object goes.
+//
+// A process killed while it had one (during a workbook export) cannot remove it: the
+// folder is held (an flock(2) lock, which the system lets go of when the process ends) for
+// as long as the object lives, and making a new one removes every folder of ours that no
+// process holds any more. Only those are touched: a folder (not a link) with our name,
+// this user's, of mode 0700, which no live process holds, another program's of this user
+// included.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,5 +33,6 @@ public:
 
 private:
     std::filesystem::path m_path;
+    int m_heldFd = -1; // holds the lock that says the folder is in use
     int m_errorCode = 0;
 };

@@ -988,3 +988,177 @@ TEST(AtomicFile, AFolderSyncRefusedAfterTheRenameLeavesTheFileSaved)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{4, 5}));
 }
+
+// A new file takes its name only while no file has it: a file another program makes there
+// after the last check (here while the save's rename waits) stays as that program wrote
+// it, the save says that another program wrote the file, and its contents can still be
+// kept under another name.
+TEST(AtomicFile, ANewFileNeverReplacesAFileAnotherProgramMadeAtItsName)
+{
+    TempDir dir;
+    const auto path = dir.file("run.vdt");
+    const std::vector<std::uint8_t> other = {'o', 't', 'h', 'e', 'r'};
+    AtomicFile file(path);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write(pattern(3000, 2)));
+    bool committed = true;
+    const std::vector<long> renames = {
+#ifdef __NR_rename
+        __NR_rename,
+#endif
+        __NR_renameat, __NR_renameat2};
+    const HeldRead held = runHoldingACall(
+        renames, [](int) { return true; }, [&] { writeFileBytes(path, other); },
+        [&] { committed = file.commit(); });
+    if (held == HeldRead::Refused)
+        GTEST_SKIP() << "the system gives no notice of a thread's calls";
+    EXPECT_EQ(held, HeldRead::Held);
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(file.changedMeanwhile());
+    EXPECT_EQ(file.error(), msg::kChangedWhileSaving);
+    EXPECT_EQ(readFileBytes(path), other);
+    EXPECT_EQ(file.keepContentsAs(dir.file("run (kept).vdt")), 0);
+    EXPECT_EQ(readFileBytes(dir.file("run (kept).vdt")), pattern(3000, 2));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"run (kept).vdt", "run.vdt"}));
+}
+
+// A file system that refuses every mode change (a FUSE FAT driver answers "Function not
+// implemented", the kernel's FAT driver "Operation not permitted") takes saves all the
+// same: a new file, a file replaced and one written in place. Nothing is left wider than
+// the file was. The saves run in a program of their own with the refusal preloaded.
+TEST(AtomicFile, AFileSystemThatRefusesModeChangesTakesSaves)
+{
+    TempDir dir;
+    for (const int refusal : {ENOSYS, EPERM}) {
+        for (const char *way : {"new", "replaced", "in place"}) {
+            SCOPED_TRACE(std::string(std::strerror(refusal)) + ", " + way);
+            const auto path = dir.file("run.vdt");
+            const std::string how(way);
+            if (how != "new") {
+                writeFileBytes(path, {1, 2, 3});
+                ::chmod(path.c_str(), 0640);
+            }
+            if (how == "in place")
+                std::filesystem::create_hard_link(path, dir.file("second.vdt"));
+            // The sanitizers' runtime would otherwise insist on being loaded first.
+            const int code = runOtherProgram(
+                "printf new | REFUSE_CHMOD_ERRNO=" + std::to_string(refusal) + " LD_PRELOAD=" + shellQuoted(REFUSE_CHMOD)
+                + " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + WRITE_THROUGH + " " + shellQuoted(path.string()));
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+            EXPECT_EQ(modeOf(path) & ~(how == "new" ? 0666u : 0640u), 0u) << "the file is wider than it was";
+            EXPECT_EQ(filesIn(dir.path()).size(), how == "in place" ? 2u : 1u) << "something is left beside the file";
+            for (const auto &name : filesIn(dir.path()))
+                std::filesystem::remove(dir.file(name));
+        }
+    }
+}
+
+// Every number a safety copy may take beside the file is used up by a copy an earlier save
+// left (the highest is taken): the copy goes to the temporary folder and the save goes
+// on. Where that folder has no number left either, nothing is written and the message
+// names what blocks in both places.
+TEST(AtomicFile, ASafetyCopyWithNoNameLeftBesideTheFileGoesToTheTemporaryFolder)
+{
+    TempDir dir;
+    const auto path = dir.file("run.vdt");
+    writeFileBytes(path, pattern(3000, 1));
+    std::filesystem::create_hard_link(path, dir.file("second.vdt"));
+    const auto lastBeside = dir.file("run (being saved 99).vdt");
+    writeFileBytes(lastBeside, {9});
+    const ScratchFolder temporary(dir.file("tmp"));
+    const auto names = filesIn(dir.path());
+    const struct stat file = statOf(path);
+    bool saved = false;
+    std::vector<std::string> copiesWhileWritten;
+    const HeldRead held = runHoldingACall(
+        __NR_pwrite64,
+        [&](int fd) {
+            struct stat st {};
+            return ::fstat(fd, &st) == 0 && st.st_ino == file.st_ino && st.st_dev == file.st_dev;
+        },
+        [&] { copiesWhileWritten = filesIn(temporary.path()); },
+        [&] { saved = writeThrough(path, pattern(4000, 2)) == 0; });
+    if (held == HeldRead::Refused)
+        GTEST_SKIP() << "the system gives no notice of a thread's calls";
+    EXPECT_EQ(held, HeldRead::Held);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(copiesWhileWritten, std::vector<std::string>{"run (being saved).vdt"});
+    EXPECT_EQ(readFileBytes(path), pattern(4000, 2));
+    EXPECT_EQ(filesIn(dir.path()), names);
+    EXPECT_TRUE(filesIn(temporary.path()).empty());
+
+    const auto lastApart = temporary.path() / "run (being saved 99).vdt";
+    writeFileBytes(lastApart, {9});
+    AtomicFile blocked(path);
+    ASSERT_TRUE(blocked.open());
+    ASSERT_TRUE(blocked.write(pattern(5000, 3)));
+    EXPECT_FALSE(blocked.commit());
+    EXPECT_EQ(blocked.errorCode(), EEXIST);
+    EXPECT_EQ(blocked.error(),
+              formatText(msg::kNoPlaceForSafetyCopy, formatText(msg::kLastCopyNameTaken, lastApart.c_str()).c_str(),
+                         dir.path().c_str(), formatText(msg::kFolderHoldsLastCopyName, lastBeside.c_str()).c_str(),
+                         temporary.path().c_str()));
+    EXPECT_EQ(readFileBytes(path), pattern(4000, 2));
+    EXPECT_EQ(filesIn(dir.path()), names);
+    EXPECT_EQ(filesIn(temporary.path()), std::vector<std::string>{"run (being saved 99).vdt"});
+}
+
+// In a folder like /tmp another account may put a link at the last name a safety copy of
+// a colleague's file may take, which the saver cannot remove: the file is saved in place
+// all the same, and the link stays as it was.
+TEST(AtomicFile, ALastCopyNameAnotherAccountPutInAStickyFolderDoesNotBlockTheSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file and a link to other accounts";
+    TempDir dir;
+    const auto folder = stickyFolderIn(dir);
+    const auto temporaryFolder = makeUnprivilegedFolder(dir.path(), "tmp");
+    const auto path = folder / "run.vdt";
+    writeFileBytes(path, {1, 2, 3});
+    ::chown(path.c_str(), kOtherAccountId, kOtherAccountId);
+    ::chmod(path.c_str(), 0666);
+    const auto planted = folder / "run (being saved 99).vdt";
+    std::filesystem::create_symlink(dir.file("elsewhere.vdt"), planted);
+    ASSERT_EQ(::lchown(planted.c_str(), kDaemonId, kDaemonId), 0);
+    EXPECT_EQ(runUnprivileged([&] {
+                  ::setenv("TMPDIR", temporaryFolder.c_str(), 1);
+                  return writeThrough(path, {4, 5, 6, 7});
+              }),
+              0);
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{4, 5, 6, 7}));
+    EXPECT_EQ(statOf(path).st_uid, kOtherAccountId);
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere.vdt")));
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"run (being saved 99).vdt", "run.vdt"}));
+    EXPECT_TRUE(filesIn(temporaryFolder).empty());
+}
+
+// The file's disk fills while the new contents are written beside it, and the temporary
+// folder has no room for what was written so far either: the message names both places,
+// as where the disk was full from the first byte, and nothing is left in either.
+TEST(AtomicFile, ADiskThatFillsDuringTheWriteWithAFullTemporaryFolderIsSaidOfBothPlaces)
+{
+    TempDir dir;
+    FullDisk own(dir.file("own"), 256 * 1024);
+    if (!own.mounted())
+        GTEST_SKIP() << "no full disk to write on: " << own.whyNot();
+    FullDisk full(dir.file("full"), 256 * 1024);
+    ASSERT_TRUE(full.mounted());
+    const auto path = own.path() / "run.vdt";
+    writeFileBytes(path, {1, 2, 3});
+    ASSERT_TRUE(own.fill(64 * 1024));
+    ASSERT_TRUE(full.fill());
+    {
+        const ScratchFolder temporary(full.path());
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        EXPECT_FALSE(file.write(pattern(1024 * 1024, 2)));
+        EXPECT_EQ(file.errorCode(), ENOSPC);
+        EXPECT_EQ(file.error(), formatText(msg::kNoPlaceForSafetyCopy, std::strerror(ENOSPC), own.path().c_str(),
+                                           msg::kFolderHasNoRoom, full.path().c_str()));
+    }
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(filesIn(own.path()), (std::vector<std::string>{".filler", "run.vdt"}));
+    EXPECT_EQ(filesIn(full.path()), std::vector<std::string>{".filler"});
+}

@@ -14,20 +14,23 @@
 #include <cstring>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace {
 
-// Every call numbered `call` of the calling thread goes to the listener returned; -1 when
-// refused.
-int holdThisThreadsCalls(long call)
+// Every call of the calling thread numbered one of `calls` goes to the listener returned;
+// -1 when refused.
+int holdThisThreadsCalls(const std::vector<long> &calls)
 {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    // The number is compared with each call in turn; a match jumps past the others and
+    // the "allow" to the notification at the end.
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(calls[i]),
+                                  static_cast<unsigned char>(calls.size() - i), 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     // Asked for this thread alone: the right to filter without privileges.
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         return -1;
@@ -45,17 +48,18 @@ bool isTheFile(int fd, const struct stat &file)
 
 namespace {
 
-// Every call numbered `call` of `work`, run on a thread of its own, waits for `atCall` on
-// this thread, given the descriptor of its first argument; `atCall` says what the call does
+// Every call numbered one of `calls` of `work`, run on a thread of its own, waits for
+// `atCall` on this thread, given the descriptor of its first argument; `atCall` says what the call does
 // then: 0 goes on, -1 returns 0 at once without doing anything, any other number fails the
 // call with that errno. False when the system gives no such notifications; the work did
 // not run then.
-bool runHoldingEveryCall(long call, const std::function<int(int fd)> &atCall, const std::function<void()> &work)
+bool runHoldingEveryCall(const std::vector<long> &calls, const std::function<int(int fd)> &atCall,
+                         const std::function<void()> &work)
 {
     std::promise<int> listening;
     std::atomic<bool> workDone{false};
     std::thread worker([&] {
-        const int listener = holdThisThreadsCalls(call);
+        const int listener = holdThisThreadsCalls(calls);
         listening.set_value(listener);
         if (listener < 0)
             return;
@@ -104,9 +108,15 @@ bool runHoldingEveryCall(long call, const std::function<int(int fd)> &atCall, co
 HeldRead runHoldingACall(long call, const std::function<bool(int fd)> &pick, const std::function<void()> &meanwhile,
                          const std::function<void()> &work, int failWith)
 {
+    return runHoldingACall(std::vector<long>{call}, pick, meanwhile, work, failWith);
+}
+
+HeldRead runHoldingACall(const std::vector<long> &calls, const std::function<bool(int fd)> &pick,
+                         const std::function<void()> &meanwhile, const std::function<void()> &work, int failWith)
+{
     bool held = false;
     const bool ran = runHoldingEveryCall(
-        call,
+        calls,
         [&](int fd) {
             if (held || !pick(fd))
                 return 0;
@@ -123,7 +133,7 @@ HeldRead runHoldingACall(long call, const std::function<bool(int fd)> &pick, con
 bool runHoldingEveryRead(const std::function<HeldReadGoes(int fd)> &atRead, const std::function<void()> &work)
 {
     return runHoldingEveryCall(
-        __NR_read, [&](int fd) { return atRead(fd) == HeldReadGoes::On ? 0 : -1; }, work);
+        {__NR_read}, [&](int fd) { return atRead(fd) == HeldReadGoes::On ? 0 : -1; }, work);
 }
 
 HeldRead runHoldingARead(const std::filesystem::path &file, std::uint64_t from, const std::function<void()> &meanwhile,

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 enum class HeldRead {
     Held,       // the call was held and `meanwhile` ran
@@ -25,6 +26,11 @@ enum class HeldRead {
 // with `failWith`, fails with that errno as if the system had refused it.
 HeldRead runHoldingACall(long call, const std::function<bool(int fd)> &pick, const std::function<void()> &meanwhile,
                          const std::function<void()> &work, int failWith = 0);
+// The same for the first call of any of the numbers given (one job the C library or the
+// system may do by more than one call: rename(2), renameat(2), renameat2(2)). A call whose
+// first argument is no descriptor gives `pick` a number to pass over.
+HeldRead runHoldingACall(const std::vector<long> &calls, const std::function<bool(int fd)> &pick,
+                         const std::function<void()> &meanwhile, const std::function<void()> &work, int failWith = 0);
 
 // The work's first read(2) of the file that starts at or past `from`: a reader that reads
 // the file in order has then read every byte before `from` as it was, and reads every byte

@@ -3,9 +3,13 @@
 #include <expat.h>
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,10 +24,21 @@ constexpr std::string_view kRowsEnd = "</sheetData>";
 constexpr std::string_view kCellStart = "<c ";
 constexpr std::size_t kMaxPartName = 1024;
 constexpr std::size_t kReadBlock = 1u << 16;
+// The parts that say what the others are called: the content types of every part, and the
+// relationships of the package and of each part that has some.
+constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
+constexpr std::string_view kPackageRelationships = "_rels/.rels";
+constexpr std::string_view kRelationshipsFolder = "_rels";
+constexpr std::string_view kRelationshipsExtension = ".rels";
 
 bool isXmlPart(std::string_view name)
 {
-    return name.ends_with(".xml") || name.ends_with(".rels");
+    return name.ends_with(".xml") || name.ends_with(kRelationshipsExtension);
+}
+
+bool namesOtherParts(std::string_view name)
+{
+    return name == kContentTypesPart || name.ends_with(kRelationshipsExtension);
 }
 
 struct ZipCloser {
@@ -114,8 +129,10 @@ private:
 };
 
 // Reads the archive's current part to its end; false when it is not whole or, for an XML
-// part, not one whole document. cells counts the sheet's cells when given.
-bool readPart(unzFile zip, std::uint64_t expectedSize, bool xml, std::uint64_t *cells, std::vector<char> &block)
+// part, not one whole document. cells counts the sheet's cells when given; kept takes
+// the part's bytes when given.
+bool readPart(unzFile zip, std::uint64_t expectedSize, bool xml, std::uint64_t *cells, std::string *kept,
+              std::vector<char> &block)
 {
     std::optional<PartReader> reader;
     if (xml) {
@@ -134,6 +151,8 @@ bool readPart(unzFile zip, std::uint64_t expectedSize, bool xml, std::uint64_t *
             break;
         }
         size += static_cast<std::uint64_t>(got);
+        if (kept)
+            kept->append(block.data(), static_cast<std::size_t>(got));
         if (reader && !reader->take(std::string_view(block.data(), static_cast<std::size_t>(got)))) {
             ok = false;
             break;
@@ -147,6 +166,117 @@ bool readPart(unzFile zip, std::uint64_t expectedSize, bool xml, std::uint64_t *
         *cells = reader->cells();
     return true;
 }
+
+using Attributes = std::map<std::string, std::string, std::less<>>;
+
+// The attributes of every element called `element` (without a namespace prefix) in a
+// whole XML document, in its order.
+std::vector<Attributes> elementsOf(const std::string &xml, std::string_view element)
+{
+    struct Found {
+        std::string_view element;
+        std::vector<Attributes> elements;
+    } found{element, {}};
+    const Parser parser(XML_ParserCreate(nullptr));
+    if (!parser)
+        return {};
+    XML_SetUserData(parser.get(), &found);
+    XML_SetStartElementHandler(parser.get(), [](void *data, const XML_Char *name, const XML_Char **attributes) {
+        auto &f = *static_cast<Found *>(data);
+        std::string_view local(name);
+        if (const auto colon = local.rfind(':'); colon != std::string_view::npos)
+            local.remove_prefix(colon + 1);
+        if (local != f.element)
+            return;
+        Attributes &a = f.elements.emplace_back();
+        for (const XML_Char **at = attributes; at[0] && at[1]; at += 2)
+            a[at[0]] = at[1];
+    });
+    XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE);
+    return found.elements;
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The part a relationship's target names, from the folder of the part it belongs to
+// ("xl" for the workbook's, "" for the package's); empty where it leads out of the package.
+std::string partOfTarget(const std::string &folder, const std::string &target)
+{
+    const std::string joined = target.starts_with('/') || folder.empty() ? target : folder + "/" + target;
+    std::vector<std::string> segments;
+    std::size_t from = 0;
+    while (from <= joined.size()) {
+        const std::size_t to = std::min(joined.find('/', from), joined.size());
+        const std::string segment = joined.substr(from, to - from);
+        if (segment == "..") {
+            if (segments.empty())
+                return {};
+            segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        from = to + 1;
+    }
+    std::string part;
+    for (const auto &segment : segments)
+        part += (part.empty() ? "" : "/") + segment;
+    return part;
+}
+
+// The parts' names agree with what the package says of them: every part its content
+// types name is there and every part has a type they give; every relationships part
+// belongs to a part that is there (or to the package), and every part a relationship
+// leads to is there. A part whose name gained, lost or changed a byte breaks one of these,
+// and the workbook's readers refuse it, so such a workbook is not whole.
+bool partsAreNamedAsDeclared(const std::set<std::string, std::less<>> &names,
+                             const std::map<std::string, std::string, std::less<>> &namingParts)
+{
+    const auto types = namingParts.find(kContentTypesPart);
+    if (types == namingParts.end() || !namingParts.contains(kPackageRelationships))
+        return false;
+    std::set<std::string, std::less<>> typed, extensions;
+    for (const Attributes &o : elementsOf(types->second, "Override")) {
+        const auto name = o.find("PartName");
+        if (name == o.end() || !names.contains(partOfTarget({}, name->second)))
+            return false;
+        typed.insert(partOfTarget({}, name->second));
+    }
+    for (const Attributes &d : elementsOf(types->second, "Default"))
+        if (const auto extension = d.find("Extension"); extension != d.end())
+            extensions.insert(lowerCase(extension->second));
+    for (const auto &name : names) {
+        const auto dot = name.rfind('.');
+        const auto slash = name.rfind('/');
+        const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+        if (name != kContentTypesPart && !typed.contains(name)
+            && !(hasExtension && extensions.contains(lowerCase(name.substr(dot + 1)))))
+            return false;
+    }
+    for (const auto &[name, bytes] : namingParts) {
+        if (name == kContentTypesPart)
+            continue;
+        // "FOLDER/_rels/NAME.rels" holds the relationships of "FOLDER/NAME".
+        const std::filesystem::path relationships(name);
+        const std::filesystem::path folder = relationships.parent_path();
+        if (folder.filename() != kRelationshipsFolder)
+            return false;
+        const std::string owner = (folder.parent_path() / relationships.stem()).generic_string();
+        if (name != kPackageRelationships && !names.contains(owner))
+            return false;
+        for (const Attributes &r : elementsOf(bytes, "Relationship")) {
+            if (const auto mode = r.find("TargetMode"); mode != r.end() && mode->second == "External")
+                continue;
+            const auto target = r.find("Target");
+            if (target == r.end() || !names.contains(partOfTarget(folder.parent_path().generic_string(), target->second)))
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 WorkbookContents readWorkbookBack(const std::filesystem::path &path, std::size_t blockBytes)
@@ -156,6 +286,8 @@ WorkbookContents readWorkbookBack(const std::filesystem::path &path, std::size_t
     if (!zip || blockBytes == 0)
         return contents;
     bool sheetFound = false;
+    std::set<std::string, std::less<>> names;
+    std::map<std::string, std::string, std::less<>> namingParts;
     std::vector<char> block(blockBytes);
     int step = unzGoToFirstFile(zip.get());
     for (; step == UNZ_OK; step = unzGoToNextFile(zip.get())) {
@@ -166,11 +298,15 @@ WorkbookContents readWorkbookBack(const std::filesystem::path &path, std::size_t
         const std::string_view part(name.data());
         const bool sheet = part == kFirstSheetPart;
         sheetFound |= sheet;
+        // A name twice is no package its readers take.
+        if (!names.emplace(part).second)
+            return contents;
+        std::string *kept = namesOtherParts(part) ? &namingParts[std::string(part)] : nullptr;
         if (!readPart(zip.get(), info.uncompressed_size, isXmlPart(part), sheet ? &contents.firstSheetCells : nullptr,
-                      block))
+                      kept, block))
             return contents;
     }
-    contents.whole = step == UNZ_END_OF_LIST_OF_FILE && sheetFound;
+    contents.whole = step == UNZ_END_OF_LIST_OF_FILE && sheetFound && partsAreNamedAsDeclared(names, namingParts);
     return contents;
 }
 

@@ -18,6 +18,8 @@ const char *stopReason(DownloadStop stop)
         return msg::kStoppedByLostAnalyzer;
     case DownloadStop::Disk:
         return msg::kStoppedByDisk;
+    case DownloadStop::OtherProgram:
+        return msg::kStoppedByOtherProgram;
     default:
         return msg::kStoppedByAbort;
     }

@@ -1,11 +1,13 @@
 #include "vdt/transfer/download_file.h"
 
 #include "common/atomic_file.h"
+#include "common/marked_name.h"
 #include "readings/reading_file_tail.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,16 +32,14 @@ DownloadFile::CreateResult resultOfErrno(int error)
     }
 }
 
-// More downloads kept beside one file than anyone would look through.
-constexpr int kMaxIncompleteNames = 99;
-
 // "run.vdt" becomes "run (incomplete).vdt", then "run (incomplete 2).vdt", ...; a whole
-// download "run (downloaded).vdt", ...
+// download "run (downloaded).vdt", ...; fitted to the folder's longest name, as the
+// file's own name may be near it.
 std::filesystem::path besideName(const std::filesystem::path &target, bool whole, int n)
 {
     const std::string word = whole ? "downloaded" : "incomplete";
     const std::string mark = n == 1 ? " (" + word + ")" : " (" + word + " " + std::to_string(n) + ")";
-    return target.parent_path() / (target.stem().string() + mark + target.extension().string());
+    return markedName(target.parent_path(), target, mark);
 }
 
 } // namespace
@@ -63,6 +63,7 @@ DownloadFile::CreateResult DownloadFile::create(const std::filesystem::path &pat
     m_table.clear();
     m_broken = false;
     m_error = 0;
+    m_errorText.clear();
 
     if (!replaceExisting) {
         m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -188,6 +189,7 @@ bool DownloadFile::finish(std::span<const std::uint8_t> header, std::span<const 
     if (m_replacement) {
         const bool replaced = m_replacement->commit();
         m_error = replaced ? 0 : m_replacement->errorCode();
+        m_errorText = replaced || m_replacement->error() == std::strerror(m_error) ? "" : m_replacement->error();
         // Another program's write is not undone by the download: the readings wait for
         // keepBeside().
         if (!replaced && m_replacement->changedMeanwhile()) {
@@ -212,12 +214,17 @@ std::optional<std::filesystem::path> DownloadFile::finishBeside(std::span<const 
     return keepBeside(false);
 }
 
+std::filesystem::path DownloadFile::nameBeside(bool whole, int n) const
+{
+    return besideName(m_target, whole, n);
+}
+
 std::optional<std::filesystem::path> DownloadFile::keepBeside(bool whole)
 {
     if (!m_replacement)
         return std::nullopt;
-    for (int n = 1; n <= kMaxIncompleteNames; ++n) {
-        const auto beside = besideName(m_target, whole, n);
+    for (int n = 1; n <= kNamesBeside; ++n) {
+        const auto beside = nameBeside(whole, n);
         // The name is taken only where no file has it: another download's kept readings
         // are never replaced.
         if (const int error = m_replacement->keepContentsAs(beside); error == 0) {

@@ -76,6 +76,10 @@ public:
     // Gives a finished replacement that must not take the target's place the first free
     // name beside it: "<name> (downloaded).vdt", ... for a whole one, else as finishBeside.
     std::optional<std::filesystem::path> keepBeside(bool whole);
+    // The n-th name (1 to kNamesBeside) that keepBeside() tries.
+    std::filesystem::path nameBeside(bool whole, int n) const;
+    // More downloads kept beside one file than anyone would look through.
+    static constexpr int kNamesBeside = 99;
 
     // Gives up a file that could not be finished: a replacement is removed and the target
     // left alone; a new file that is no longer valid is removed.
@@ -89,6 +93,9 @@ public:
     // The file is not valid any more (a failed step could not be undone).
     bool broken() const { return m_broken; }
     int errorCode() const { return m_error; }
+    // The common writer's own text for a replacement that could not take the target's
+    // place, where it says more than the errno; else empty.
+    const std::string &errorText() const { return m_errorText; }
     const std::filesystem::path &path() const { return m_target; }
 
 private:
@@ -113,4 +120,5 @@ private:
     bool m_broken = false;
     bool m_targetChanged = false;
     int m_error = 0;
+    std::string m_errorText;
 };

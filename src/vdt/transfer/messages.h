@@ -43,6 +43,13 @@ constexpr char kReplacementNotWritten[] =
 constexpr char kChangedDuringDownload[] =
     "Another program changed %s while the readings were downloaded; it was left as that program "
     "wrote it.\nThe downloaded readings are kept in %s.";
+// The same when the readings could not be kept beside it: why (the system's reason, or
+// the one below).
+constexpr char kChangedDuringDownloadNotKept[] =
+    "Another program changed %s while the readings were downloaded; it was left as that program "
+    "wrote it.\nThe downloaded readings could not be kept beside it: %s";
+// Every name a download kept beside a file may take is in use: the first and the last.
+constexpr char kEveryNameBesideInUse[] = "every name from %s to %s is in use.";
 constexpr char kUserFieldOffsetTooLarge[] =
     "Too large or unexpected userfield offset.\n\nReading no '%d' will be skipped";
 constexpr char kBoundaryError1[] =
@@ -71,6 +78,7 @@ constexpr char kStoppedByCommandFailed[] = "Download aborted: Cancel was pressed
 constexpr char kStoppedByBouncing[] = "Download aborted: the analyzer answered that it was not ready.";
 constexpr char kStoppedByLostAnalyzer[] = "Download aborted: the analyzer was lost (unplugged or switched off).";
 constexpr char kStoppedByDisk[] = "Download stopped: a reading could not be written to disk.";
+constexpr char kStoppedByOtherProgram[] = "Download not finished: another program changed the file meanwhile.";
 // The lines under it. A download over an existing file leaves that file as it was.
 constexpr char kStoppedLeftAsItWas[] = "%s was left as it was.";
 constexpr char kStoppedKeptOne[] = "The 1 reading received is kept in %s";

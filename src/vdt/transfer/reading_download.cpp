@@ -737,9 +737,15 @@ bool CReadingDownload::KeepBesideTheChangedFile()
         return true;
     }
     m_strLeftAsItWas = m_File.path().string();
-    m_strNotKeptWhy = std::strerror(m_File.errorCode());
-    m_bWriteFailed = true;
-    showError(m_Prompter, formatText(msg::kReplacementNotWritten, changed.c_str(), m_strNotKeptWhy.c_str()));
+    if (m_File.errorCode() == EEXIST)
+        m_strNotKeptWhy = formatText(msg::kEveryNameBesideInUse,
+                                     pathForMessage(m_File.nameBeside(true, 1).string()).c_str(),
+                                     pathForMessage(m_File.nameBeside(true, DownloadFile::kNamesBeside).string()).c_str());
+    else
+        m_strNotKeptWhy = std::strerror(m_File.errorCode());
+    // Nothing failed to be written: the file is another program's now.
+    m_Stop = DownloadStop::OtherProgram;
+    showError(m_Prompter, formatText(msg::kChangedDuringDownloadNotKept, changed.c_str(), m_strNotKeptWhy.c_str()));
     return false;
 }
 
@@ -776,8 +782,10 @@ bool CReadingDownload::FinishFile()
             m_strLeftAsItWas = m_File.path().string();
             m_strNotKeptWhy = std::strerror(m_File.errorCode());
             m_bWriteFailed = true;
+            // The box gives the writer's whole reason (what blocked its safety copy, ...).
+            const std::string why = m_File.errorText().empty() ? m_strNotKeptWhy : m_File.errorText();
             const std::string shown = pathForMessage(m_strLeftAsItWas);
-            showError(m_Prompter, formatText(msg::kReplacementNotWritten, shown.c_str(), m_strNotKeptWhy.c_str()));
+            showError(m_Prompter, formatText(msg::kReplacementNotWritten, shown.c_str(), why.c_str()));
         } else {
             showError(m_Prompter, msg::kCouldNotCreateFile);
         }

@@ -94,6 +94,8 @@ enum class DownloadStop {
     Bouncing,       // the analyzer answered that it was not ready ("port bouncing")
     AnalyzerLost,   // the analyzer's device went away (unplugged, switched off)
     Disk,           // a reading, or the file that was to replace another, could not be written
+    OtherProgram,   // another program changed the file the download was to replace, and the
+                    // readings found no name beside it
 };
 
 struct DownloadResult {

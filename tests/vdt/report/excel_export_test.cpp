@@ -474,7 +474,11 @@ std::vector<std::filesystem::path> filesHeldOpenIn(const std::filesystem::path &
         constexpr std::string_view kDeleted = " (deleted)";
         if (target.ends_with(kDeleted))
             target.resize(target.size() - kDeleted.size());
-        if (!ec && target.starts_with(folder.string() + "/"))
+        // Files only: the private folder itself is held open too, as the sign that it is
+        // in use.
+        struct stat st {};
+        if (!ec && target.starts_with(folder.string() + "/") && ::stat(fd.path().c_str(), &st) == 0
+            && !S_ISDIR(st.st_mode))
             held.emplace_back(target);
     }
     return held;

@@ -1,7 +1,7 @@
 // A finished workbook is read back before it is kept: each way a part can come out of the
 // workbook library's unchecked scratch files (cut inside an element, cut at the end of a
-// row, empty, missing) and an archive part whose checksum does not match are told apart
-// from the workbook as written.
+// row, empty, missing), an archive part whose checksum does not match and a part whose
+// name changed by a byte are told apart from the workbook as written.
 
 #include "support/temp_dir.h"
 #include "vdt/report/workbook_check.h"
@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,13 +82,14 @@ TEST(WorkbookReadBack, TellsACutOrDamagedWorkbookFromTheOneWritten)
     ASSERT_FALSE(parts.empty());
 
     using Change = std::function<void(std::string &name, std::string &bytes)>;
-    const struct {
-        const char *what;
+    struct Case {
+        std::string what;
         Change change;
         std::string badChecksum;
         bool whole;
         std::uint64_t cells;
-    } cases[] = {
+    };
+    const Case cases[] = {
         {"as written", {}, {}, true, 8},
         {"the sheet cut inside an element",
          [](std::string &name, std::string &bytes) {
@@ -126,7 +129,28 @@ TEST(WorkbookReadBack, TellsACutOrDamagedWorkbookFromTheOneWritten)
          {}, false, 0},
         {"a part whose checksum is not its own", {}, "xl/styles.xml", false, 0},
     };
-    for (const auto &c : cases) {
+    // Each part's name changed by one byte, every part whole: the names the package gives
+    // its parts no longer meet them.
+    const struct {
+        const char *from;
+        const char *to;
+    } renames[] = {
+        {"xl/workbook.xml", "xl/workbooK.xml"},
+        {"xl/styles.xml", "xl/styles.xmm"},
+        {"xl/_rels/workbook.xml.rels", "xl/_rels/workbook.xml.relz"},
+        {"xl/_rels/workbook.xml.rels", "xl/_rels/workbooK.xml.rels"},
+        {"_rels/.rels", "_relz/.rels"},
+        {"[Content_Types].xml", "[Content_Types].xmm"},
+        {"xl/theme/theme1.xml", "xl/theme/theme1.xml2"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const auto &r : renames)
+        all.push_back({r.to, [r](std::string &name, std::string &) {
+                           if (name == r.from)
+                               name = r.to;
+                       },
+                       {}, false, 0});
+    for (const auto &c : all) {
         SCOPED_TRACE(c.what);
         auto changed = parts;
         if (c.change)

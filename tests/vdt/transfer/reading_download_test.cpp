@@ -6,6 +6,7 @@
 #include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/reading_synthesis.h"
 #include "common/byte_reader.h"
+#include "common/file_messages.h"
 #include "common/memory_profile.h"
 #include "common/scripted_prompter.h"
 #include "common/text.h"
@@ -19,6 +20,7 @@
 #include "support/full_disk.h"
 #include "support/other_program.h"
 #include "support/read_only_folder.h"
+#include "support/scratch_folder.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "vdt/transfer/download_end_text.h"
@@ -1020,6 +1022,43 @@ TEST_F(ReadingDownloadTest, ADownloadOverAFileWithASecondNameRewritesItForBothNa
     EXPECT_EQ(filesIn(m_dir.path()), (std::vector<std::string>{"second.vdt", "taken.vdt"}));
 }
 
+// A file with a second name beside a safety copy's last name ("taken (being saved
+// 99).vdt", left by a save that was stopped): the download still rewrites it in place,
+// its copy going to the temporary folder; where that folder has no name left either, the
+// box names what blocks, and the file stays as it was.
+TEST_F(ReadingDownloadTest, ASafetyCopyNameLeftBesideAFileBlocksNoDownloadOverIt)
+{
+    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    ASSERT_TRUE(query());
+    const auto path = m_dir.file("taken.vdt");
+    ASSERT_TRUE(download("taken", {allIdentifiers()[0]}).complete);
+    ASSERT_EQ(runOtherProgram("ln " + shellQuoted(path) + " " + shellQuoted(m_dir.file("second.vdt"))), 0);
+    const auto lastBeside = m_dir.file("taken (being saved 99).vdt");
+    writeFileBytes(lastBeside, {'9'});
+    const ScratchFolder temporary(m_dir.file("tmp"));
+    m_prompter.answer(PromptAnswer::Yes);
+    DownloadResult result = download("taken");
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(checkValidFile(m_dir.file("second.vdt")).count, 3u);
+    EXPECT_TRUE(filesIn(temporary.path()).empty());
+
+    const auto lastApart = temporary.path() / "taken (being saved 99).vdt";
+    writeFileBytes(lastApart, {'9'});
+    const Bytes before = readFileBytes(path);
+    m_prompter.clear();
+    m_prompter.answer(PromptAnswer::Yes);
+    result = download("taken", {allIdentifiers()[0]});
+    EXPECT_FALSE(result.complete);
+    const std::string why = formatText(
+        msg::kNoPlaceForSafetyCopy, formatText(msg::kLastCopyNameTaken, lastApart.c_str()).c_str(), m_dir.path().c_str(),
+        formatText(msg::kFolderHoldsLastCopyName, lastBeside.c_str()).c_str(), temporary.path().c_str());
+    EXPECT_EQ(m_prompter.texts(), (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
+                                                            formatText(msg::kReplacementNotWritten, path.c_str(),
+                                                                       why.c_str())}));
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_EQ(filesIn(temporary.path()), std::vector<std::string>{"taken (being saved 99).vdt"});
+}
+
 // Another program writes the old file while the readings come in: the whole download does
 // not undo that write; it goes beside the file under a name that says so, and a box says
 // why. The same for a file with a second name, which the download would write in place.
@@ -1060,9 +1099,37 @@ TEST_F(ReadingDownloadTest, AFileAnotherProgramWroteDuringTheDownloadIsLeftAsItW
     }
 }
 
+// The same for a file whose name is near the longest the folder takes: the name beside it
+// is shortened to fit, and the readings are kept.
+TEST_F(ReadingDownloadTest, ADownloadBesideAChangedFileOfALongNameIsKept)
+{
+    start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
+    ASSERT_TRUE(query());
+    const std::string stem(246, 'r');
+    const auto path = m_dir.file(stem + ".vdt");
+    writeFileBytes(path, {'o', 'l', 'd'});
+    m_prompter.answer(PromptAnswer::Yes);
+    m_afterStep = [&](int step) {
+        if (step == 1) {
+            EXPECT_EQ(runOtherProgram("printf other > " + shellQuoted(path)), 0);
+        }
+    };
+    const DownloadResult result = download(stem);
+    m_afterStep = {};
+    const auto kept = m_dir.file(stem.substr(0, 255 - std::string(" (downloaded).vdt").size()) + " (downloaded).vdt");
+    EXPECT_EQ(m_prompter.texts(),
+              (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
+                                        formatText(msg::kChangedDuringDownload, path.c_str(), kept.c_str())}));
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(result.path, kept.string());
+    EXPECT_EQ(checkValidFile(kept).count, 3u);
+    EXPECT_EQ(readFileBytes(path), (Bytes{'o', 't', 'h', 'e', 'r'}));
+}
+
 // The same when every name for the readings kept beside the file is taken by earlier
 // downloads: the file stays as the other program wrote it, the names stay theirs, and the
-// box says why the readings could not be kept.
+// box and the window's last line say that another program changed the file and that every
+// name is in use, not that the disk failed.
 TEST_F(ReadingDownloadTest, ADownloadWithNoNameLeftBesideAChangedFileSaysWhy)
 {
     start(scenarioOf(AnalyzerGeneration::V5_0, threeReadings()));
@@ -1079,11 +1146,16 @@ TEST_F(ReadingDownloadTest, ADownloadWithNoNameLeftBesideAChangedFileSaysWhy)
             EXPECT_EQ(runOtherProgram("printf other > " + shellQuoted(path)), 0);
         }
     };
-    download("taken");
+    const DownloadResult result = download("taken");
     m_afterStep = {};
+    const std::string why = formatText(msg::kEveryNameBesideInUse, m_dir.file("taken (downloaded).vdt").c_str(),
+                                       m_dir.file("taken (downloaded 99).vdt").c_str());
     EXPECT_EQ(m_prompter.texts(),
               (std::vector<std::string>{formatText(msg::kFileExistsOverwrite, path.c_str()),
-                                        formatText(msg::kReplacementNotWritten, path.c_str(), std::strerror(EEXIST))}));
+                                        formatText(msg::kChangedDuringDownloadNotKept, path.c_str(), why.c_str())}));
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(DownloadEndText(result), std::string(msg::kStoppedByOtherProgram) + "\n" + path.string()
+                                           + " was left as it was.\n" + formatText(msg::kStoppedNotKeptWhy, why.c_str()));
     EXPECT_EQ(readFileBytes(path), (Bytes{'o', 't', 'h', 'e', 'r'}));
     EXPECT_EQ(filesIn(m_dir.path()), namesBefore);
 }
