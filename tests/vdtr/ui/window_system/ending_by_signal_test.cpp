@@ -1,5 +1,6 @@
 // The remote control's program ended by a signal while Space is held on its window (a
-// logout's SIGTERM, a closed terminal's SIGHUP, Ctrl+C's SIGINT): it ends as Exit ends it.
+// logout's SIGTERM, a closed terminal's SIGHUP, Ctrl+C's SIGINT, Ctrl+\'s SIGQUIT): it ends
+// as Exit ends it.
 // The program itself runs against the simulated analyzer on a pseudo-terminal, on an X
 // server of the test's own, and the analyzer tells what it got and in which order.
 
@@ -18,7 +19,7 @@ class EndingBySignalTest : public QObject {
 private slots:
     void aSignalStopsReleasesAndEndsTheProgram()
     {
-        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
             const QByteArray what(strsignal(signal));
             AnalyzerSim sim(*parseScenario(kRefusingScenario, nullptr));
             QVERIFY2(sim.start(nullptr), what);
