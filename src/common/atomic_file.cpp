@@ -63,11 +63,7 @@ std::filesystem::path nameThatFits(const std::filesystem::path &folder, const st
 // "run.vdt" becomes "run (being saved).vdt", then "run (being saved 2).vdt", ...
 std::filesystem::path safetyCopyName(const std::filesystem::path &folder, const std::filesystem::path &target, int n)
 {
-    const std::string mark = n == 1 ? " (being saved)" : " (being saved " + std::to_string(n) + ")";
-    const std::string extension = target.extension().string();
-    if (mark.size() + extension.size() < longestNameIn(folder))
-        return nameThatFits(folder, "", target.stem().string(), mark + extension);
-    return nameThatFits(folder, "", target.filename().string(), mark);
+    return markedName(folder, target, "being saved", n);
 }
 
 // The number of the newest safety copy of the target in the folder; 0 when there is none.
@@ -649,6 +645,16 @@ int reserveRoom(int fd, std::uint64_t size)
         return error;
     }
     return 0;
+}
+
+std::filesystem::path markedName(const std::filesystem::path &folder, const std::filesystem::path &file,
+                                 const std::string &mark, int n)
+{
+    const std::string marked = n == 1 ? " (" + mark + ")" : " (" + mark + " " + std::to_string(n) + ")";
+    const std::string extension = file.extension().string();
+    if (marked.size() + extension.size() < longestNameIn(folder))
+        return nameThatFits(folder, "", file.stem().string(), marked + extension);
+    return nameThatFits(folder, "", file.filename().string(), marked);
 }
 
 int renameNoReplace(const std::filesystem::path &from, const std::filesystem::path &to)

@@ -184,6 +184,13 @@ std::filesystem::path followSymlinks(const std::filesystem::path &path);
 // this user may set them). 0 or the errno of the failure.
 int reserveRoom(int fd, std::uint64_t size);
 
+// The name "NAME (MARK).EXT" in `folder` for `file`, "NAME (MARK N).EXT" for the N-th from
+// the second on, its NAME cut so that the folder takes it: a file whose own name is near the
+// longest allowed still gets one. Where even the mark and the extension do not fit, the
+// mark follows the whole name cut short.
+std::filesystem::path markedName(const std::filesystem::path &folder, const std::filesystem::path &file,
+                                 const std::string &mark, int n);
+
 // Moves a file to a new name, never over an existing file: 0, EEXIST when the name is
 // taken, or the errno. Where the file system cannot rename without replacing, a hard link
 // does the same.
