@@ -3,9 +3,13 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
+
+#include <signal.h>
 
 void leaveLinksAtExit();
 
@@ -30,6 +34,20 @@ extern "C" void leaveLinksAtProcessEnd()
     leaveLinksAtExit();
 }
 
+struct sigaction g_previousAbort {};
+
+// A fatal error (abort(): a failed assertion, an exception nobody caught, Qt's fatal
+// message) still lets the analyzer go; then the signal goes on to what handled it before.
+// The end only tries the locks it needs, so the thread that failed may hold any of them.
+extern "C" void leaveLinksOnAbort(int signal)
+{
+    const int savedErrno = errno;
+    leaveLinksAtExit();
+    ::sigaction(SIGABRT, &g_previousAbort, nullptr);
+    errno = savedErrno;
+    ::raise(signal);
+}
+
 // exit() and quick_exit() run their hooks on the thread that called them, before the
 // statics made before the hook was set go; the link itself, owned by the window on main's
 // stack, is never destroyed then.
@@ -39,6 +57,10 @@ void addLiveLink(CRemoteLink *link)
     std::call_once(hooked, [] {
         std::atexit(leaveLinksAtProcessEnd);
         std::at_quick_exit(leaveLinksAtProcessEnd);
+        struct sigaction action {};
+        action.sa_handler = leaveLinksOnAbort;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGABRT, &action, &g_previousAbort);
     });
     std::lock_guard lock(linksMutex());
     liveLinks().push_back(link);
@@ -183,9 +205,15 @@ void CRemoteLink::writeOwedEnd()
 {
     if (!IsConnected())
         return;
-    if (m_measurementMayRun)
-        SendStopMeasurement();
-    sendRemoteControl(std::uint8_t(m_closingCounter++), kRemoteRelease);
+    // No answer is waited for: nothing more is read once the program goes.
+    const Deadline giveUp = LinkClock::now() + kEndWait;
+    std::uint32_t sent = 0;
+    if (m_measurementMayRun) {
+        const auto stop = BuildStopMeasurement(nextSequence());
+        if (m_serial.WriteBefore(stop, sent, giveUp) && sent == stop.size())
+            m_measurementMayRun = false;
+    }
+    m_serial.WriteBefore(BuildRemoteControl(std::uint8_t(m_closingCounter++), kRemoteRelease), sent, giveUp);
 }
 
 void CRemoteLink::sendRemoteControl(std::uint8_t sequence, std::uint8_t what)

@@ -54,12 +54,12 @@ public:
     // the analyzer. Nothing while unconnected.
     //
     // Every end of the process that can still run code comes here: the window's ways out
-    // on the GUI thread, and exit() reached past the event loop from any thread (Qt calls
-    // it when the display connection breaks) or quick_exit(), through a hook that ends
-    // every link alive. There the threads are left as they are and the port is only shut,
-    // so that what they still try to send goes nowhere. What is owed goes straight to the
-    // port, each frame within its line time; another thread's end of the same link is
-    // waited for at most kEndWait.
+    // on the GUI thread, and, through hooks that end every link alive, exit() reached past
+    // the event loop from any thread (Qt calls it when the display connection breaks),
+    // quick_exit() and abort() (a fatal error). There the threads are left as they are and
+    // the port is only shut, so that what they still try to send goes nowhere. What is
+    // owed goes straight to the port within kEndWait, and no lock another thread holds
+    // (its own end of the link, a write) is waited for longer than that.
     void Leave();
     static constexpr std::chrono::milliseconds kEndWait{2000};
 
@@ -77,7 +77,8 @@ private:
     std::uint8_t releaseSequence();
     // Under m_endMutex: the stop owed and the release, on an open port.
     void writeOwedEnd();
-    // Leave as exit() reaches it: the threads keep running, the port is shut under them.
+    // Leave as exit(), quick_exit() or abort() reaches it: the threads keep running, the
+    // port is shut under them.
     void LeaveAtExit();
     // False unless every byte of the frame went out on an open port.
     bool write(std::span<const std::uint8_t> frame);
