@@ -40,7 +40,7 @@ std::filesystem::path folderOf(const std::filesystem::path &file)
 // "run.vdt" becomes "run (being saved).vdt", then "run (being saved 2).vdt", ...
 std::filesystem::path safetyCopyName(const std::filesystem::path &folder, const std::filesystem::path &target, int n)
 {
-    return markedName(folder, target, n == 1 ? " (being saved)" : " (being saved " + std::to_string(n) + ")");
+    return markedName(folder, target, "being saved", n);
 }
 
 // The number of the newest safety copy of the target in the folder; 0 when there is none.

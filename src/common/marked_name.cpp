@@ -33,8 +33,9 @@ std::filesystem::path nameThatFits(const std::filesystem::path &folder, const st
 }
 
 std::filesystem::path markedName(const std::filesystem::path &folder, const std::filesystem::path &file,
-                                 const std::string &mark)
+                                 const std::string &word, int n)
 {
+    const std::string mark = n == 1 ? " (" + word + ")" : " (" + word + " " + std::to_string(n) + ")";
     const std::string extension = file.extension().string();
     if (mark.size() + extension.size() < longestNameIn(folder))
         return nameThatFits(folder, "", file.stem().string(), mark + extension);

@@ -15,8 +15,9 @@ std::size_t longestNameIn(const std::filesystem::path &folder);
 std::filesystem::path nameThatFits(const std::filesystem::path &folder, const std::string &prefix,
                                    const std::string &name, const std::string &suffix);
 
-// The file's name with the mark put before its extension ("run.vdt" with " (downloaded 2)"
-// is "run (downloaded 2).vdt"), in the folder, fitted as above; where the extension leaves
-// no room for the mark, the mark goes after the whole name, which is shortened instead.
+// The file's name with the mark " (WORD)", for the N-th from the second on " (WORD N)", put
+// before its extension ("run.vdt", "downloaded", 2 is "run (downloaded 2).vdt"), in the
+// folder, fitted as above; where the extension leaves no room for the mark, the mark goes
+// after the whole name, which is shortened instead.
 std::filesystem::path markedName(const std::filesystem::path &folder, const std::filesystem::path &file,
-                                 const std::string &mark);
+                                 const std::string &word, int n);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <thread>
 
 namespace {
 
@@ -213,14 +214,57 @@ bool CSerial::Read(std::span<std::uint8_t> buffer, std::uint32_t &got, Deadline 
     return false;
 }
 
+namespace {
+
+// Takes the lock by trying until `giveUp`: never waits on a thread that cannot let go.
+template <class Mutex>
+bool tryLockUntil(std::unique_lock<Mutex> &lock, Deadline giveUp)
+{
+    while (!lock.try_lock()) {
+        if (LinkClock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+Deadline writeDeadline(std::span<const std::uint8_t> bytes)
+{
+    const auto count = static_cast<int>(std::min<std::size_t>(bytes.size(), 1u << 24));
+    return after(kWriteTotalConstantMs + kWriteTotalPerByteMs * count);
+}
+
+} // namespace
+
 bool CSerial::Write(std::span<const std::uint8_t> bytes, std::uint32_t &sent)
 {
     const auto line = transport();
     if (!m_open || !line)
         return true;
     std::lock_guard lock(m_writeMutex);
-    const auto count = static_cast<int>(std::min<std::size_t>(bytes.size(), 1u << 24));
-    const IoResult written = line->write(bytes, after(kWriteTotalConstantMs + kWriteTotalPerByteMs * count));
+    return writeOn(*line, bytes, sent, writeDeadline(bytes));
+}
+
+bool CSerial::WriteBefore(std::span<const std::uint8_t> bytes, std::uint32_t &sent, Deadline giveUp)
+{
+    std::shared_ptr<SerialTransport> line;
+    {
+        std::unique_lock lock(m_transportMutex, std::defer_lock);
+        if (!tryLockUntil(lock, giveUp))
+            return false;
+        line = m_transport;
+    }
+    if (!m_open || !line)
+        return true;
+    std::unique_lock lock(m_writeMutex, std::defer_lock);
+    if (!tryLockUntil(lock, giveUp))
+        return false;
+    return writeOn(*line, bytes, sent, std::min(giveUp, writeDeadline(bytes)));
+}
+
+bool CSerial::writeOn(SerialTransport &line, std::span<const std::uint8_t> bytes, std::uint32_t &sent, Deadline until)
+{
+    const IoResult written = line.write(bytes, until);
     sent = static_cast<std::uint32_t>(written.count);
     switch (written.status) {
     case LinkStatus::Ok:

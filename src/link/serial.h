@@ -98,6 +98,11 @@ public:
     // half way cannot hold its reader beyond the frame's own time.
     bool Read(std::span<std::uint8_t> buffer, std::uint32_t &got, Deadline until);
     bool Write(std::span<const std::uint8_t> bytes, std::uint32_t &sent);
+    // The same write for a way out of the program, which must end by `giveUp` whatever
+    // holds the port: its locks are only tried (the thread that ends the program may be
+    // the one inside a write, as when a fatal error comes there), and the write is given
+    // up at `giveUp` at the latest.
+    bool WriteBefore(std::span<const std::uint8_t> bytes, std::uint32_t &sent, Deadline giveUp);
 
     // Drops what has been received and not yet read.
     void ClearAndPurge();
@@ -125,6 +130,8 @@ public:
 
 private:
     std::shared_ptr<SerialTransport> transport() const;
+    // Under m_writeMutex.
+    bool writeOn(SerialTransport &line, std::span<const std::uint8_t> bytes, std::uint32_t &sent, Deadline until);
 
     Prompter &m_prompter;
     Variant m_variant;

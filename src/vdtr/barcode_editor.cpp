@@ -229,3 +229,10 @@ bool CBarcodeEditor::QueryClose()
         return false;
     }
 }
+
+std::optional<std::string> CBarcodeEditor::KeepChangesBeside()
+{
+    if (!m_changed)
+        return std::nullopt;
+    return m_file.KeepBeside();
+}

@@ -8,6 +8,7 @@
 #include "vdtr/barcode_file.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class Prompter;
@@ -60,6 +61,11 @@ public:
     // Whether the editor may close: asks to save changes; Cancel, or a save that failed,
     // keeps it open.
     bool QueryClose();
+    // The changes not saved, kept without a question in a new file beside the opened one
+    // (CBarcodeFile::KeepBeside), for a way out of the program that may ask nothing; the
+    // opened file stays as it is. The new file's path; nothing when there were no changes
+    // or no file could be made.
+    std::optional<std::string> KeepChangesBeside();
 
     bool changed() const { return m_changed; }
     const std::string &path() const { return m_file.path(); }

@@ -1,8 +1,32 @@
 #include "vdtr/barcode_file.h"
 
 #include "common/atomic_file.h"
+#include "common/marked_name.h"
 #include "common/prompter.h"
 #include "vdtr/messages.h"
+
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+
+constexpr const char *kUnsavedMark = "unsaved";
+// More kept files beside one file than anyone would look through.
+constexpr int kMaxKeptNames = 99;
+
+std::filesystem::path keptName(const std::filesystem::path &opened, int n)
+{
+    const std::filesystem::path folder = opened.has_parent_path() ? opened.parent_path() : ".";
+    return markedName(folder, opened.filename(), kUnsavedMark, n);
+}
+
+bool isTaken(const std::filesystem::path &name)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found;
+}
+
+} // namespace
 
 CBarcodeFile::LoadResult CBarcodeFile::Load(const std::string &path)
 {
@@ -43,4 +67,28 @@ bool CBarcodeFile::Save()
     }
     m_watched.NoteOwnWrite(m_path, bytes);
     return true;
+}
+
+std::optional<std::string> CBarcodeFile::KeepBeside()
+{
+    const std::filesystem::path opened(m_path);
+    int n = 1;
+    while (n <= kMaxKeptNames && isTaken(keptName(opened, n)))
+        ++n;
+    if (n > kMaxKeptNames)
+        return std::nullopt;
+    // Written as a new file of the first free name, and given the name only once whole and
+    // only where no file took it meanwhile.
+    AtomicFile kept(keptName(opened, n));
+    if (!kept.open() || !kept.write(writeVdfFile(m_file)))
+        return std::nullopt;
+    for (; n <= kMaxKeptNames; ++n) {
+        const std::filesystem::path name = keptName(opened, n);
+        const int error = kept.keepContentsAs(name);
+        if (error == 0)
+            return name.string();
+        if (error != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }

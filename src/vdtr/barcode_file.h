@@ -8,6 +8,7 @@
 #include "common/watched_file.h"
 #include "readings/vdf_file.h"
 
+#include <optional>
 #include <string>
 
 class Prompter;
@@ -28,6 +29,11 @@ public:
     // Writes the model to the kept path; false when the file changed since and the user
     // keeps it, or after "Error opening file".
     bool Save();
+    // Writes the model, without a word, into a new file beside the kept path that replaces
+    // no file: "NAME (unsaved).vdf", else "NAME (unsaved 2).vdf" and on, cut to the
+    // folder's longest name. The kept path stays as it is. The new file's path, or nothing
+    // when none could be made.
+    std::optional<std::string> KeepBeside();
 
     VdfModeList &modes() { return m_file.modes; }
     const VdfModeList &modes() const { return m_file.modes; }

@@ -1,17 +1,24 @@
 #pragma once
-// Which remote-control frame an answer of the analyzer belongs to. The analyzer answers
-// its frames in the order they came, so the answers owed are kept in that order: the
-// answer to a release (Disconnect's, which may come only once Connect has opened the port
-// again) is passed over, and only the answer to a request can accept remote operation.
+// Which remote-control frame an answer of the analyzer belongs to, and so whether it accepts
+// remote operation: only the answer to a request of the connection that is open now can.
 //
-// An answer owed for longer than half the requests' period is given up, so that a release
-// whose answer was lost with the closed port (Disconnect closes it at once) is given up
-// before the next connection's first request, a period after Connect, is answered. An
-// answer that comes later than that, with nothing owed, is passed over; one that comes
-// while a request is owed can only be taken for a request that went out after the frame it
-// answers, which the analyzer then has.
+// The analyzer answers its frames in the order they came, and the instrument puts the
+// frame's sequence byte in its answer. An answer is matched to the oldest frame owed that
+// carries its byte; the frames owed before that one are given up, since their answers
+// would have come first. An answer whose byte no frame owed carries (an analyzer that puts
+// something else there) is taken for the oldest frame owed. So the answer to a request is
+// told from that of a release sent before it even where the analyzer never answers the
+// release (a line that failed: Connect releases and asks at once), and an answer to a frame
+// of an earlier connection (Disconnect, then Connect while the analyzer still works on the
+// last request) accepts nothing: that request was followed by the release.
 //
-// The GUI thread notes what it sends; the receive thread the answers.
+// An answer owed for longer than half the requests' period is given up, so that one lost
+// with the closed port (Disconnect closes it at once) is given up before the next
+// connection's first request, a period after Connect, is answered. An answer that comes
+// later than that, with nothing owed, is passed over.
+//
+// The GUI thread notes what it sends and each new connection; the receive thread the
+// answers.
 
 #include <chrono>
 #include <cstdint>
@@ -25,20 +32,27 @@ public:
     static constexpr std::chrono::milliseconds kRequestPeriod{1000};
     static constexpr std::chrono::milliseconds kGiveUpAfter = kRequestPeriod / 2;
 
-    // A frame asking for `what` (the request '%' or the release '0'), noted before it is
-    // written so that its answer always finds it.
-    void Sent(std::uint8_t what, Clock::time_point now = Clock::now());
-    // An answer with this status came: true when it accepts remote operation.
-    bool Answered(std::uint8_t status, Clock::time_point now = Clock::now());
+    // The port was opened again: what the frames sent before owe can no longer accept
+    // anything.
+    void Connected();
+    // A frame asking for `what` (the request '%' or the release '0') with its sequence
+    // byte, noted before it is written so that its answer always finds it.
+    void Sent(std::uint8_t sequence, std::uint8_t what, Clock::time_point now = Clock::now());
+    // An answer with this sequence byte and status came: true when it accepts remote
+    // operation.
+    bool Answered(std::uint8_t sequence, std::uint8_t status, Clock::time_point now = Clock::now());
 
 private:
     // Under the lock.
     void giveUpOld(Clock::time_point now);
 
     struct Owed {
+        std::uint8_t sequence;
         std::uint8_t what;
+        std::uint32_t connection;
         Clock::time_point sentAt;
     };
     std::mutex m_mutex;
+    std::uint32_t m_connection = 0;
     std::deque<Owed> m_owed;
 };

@@ -2,16 +2,98 @@
 
 #include "common/text.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <system_error>
+#include <vector>
+
+#include <signal.h>
+
+void leaveLinksAtExit();
+
+namespace {
+
+// The links alive, for the end that exit() reaches. Never destroyed: exit() may come while
+// the process's statics go.
+std::timed_mutex &linksMutex()
+{
+    static auto *mutex = new std::timed_mutex;
+    return *mutex;
+}
+
+std::vector<CRemoteLink *> &liveLinks()
+{
+    static auto *links = new std::vector<CRemoteLink *>;
+    return *links;
+}
+
+extern "C" void leaveLinksAtProcessEnd()
+{
+    leaveLinksAtExit();
+}
+
+struct sigaction g_previousAbort {};
+
+// A fatal error (abort(): a failed assertion, an exception nobody caught, Qt's fatal
+// message) still lets the analyzer go; then the signal goes on to what handled it before.
+// The end only tries the locks it needs, so the thread that failed may hold any of them.
+extern "C" void leaveLinksOnAbort(int signal)
+{
+    const int savedErrno = errno;
+    leaveLinksAtExit();
+    ::sigaction(SIGABRT, &g_previousAbort, nullptr);
+    errno = savedErrno;
+    ::raise(signal);
+}
+
+// exit() and quick_exit() run their hooks on the thread that called them, before the
+// statics made before the hook was set go; the link itself, owned by the window on main's
+// stack, is never destroyed then.
+void addLiveLink(CRemoteLink *link)
+{
+    static std::once_flag hooked;
+    std::call_once(hooked, [] {
+        std::atexit(leaveLinksAtProcessEnd);
+        std::at_quick_exit(leaveLinksAtProcessEnd);
+        struct sigaction action {};
+        action.sa_handler = leaveLinksOnAbort;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGABRT, &action, &g_previousAbort);
+    });
+    std::lock_guard lock(linksMutex());
+    liveLinks().push_back(link);
+}
+
+void removeLiveLink(CRemoteLink *link)
+{
+    std::lock_guard lock(linksMutex());
+    auto &links = liveLinks();
+    links.erase(std::remove(links.begin(), links.end(), link), links.end());
+}
+
+} // namespace
+
+void leaveLinksAtExit()
+{
+    std::unique_lock lock(linksMutex(), std::defer_lock);
+    if (!lock.try_lock_for(CRemoteLink::kEndWait))
+        return;
+    for (CRemoteLink *link : liveLinks())
+        link->LeaveAtExit();
+}
 
 CRemoteLink::CRemoteLink(Prompter &prompter, RemoteEvents &events)
     : m_serial(prompter, CSerial::Variant::Remote),
       m_sender(m_serial, m_state, [this] { return nextSequence(); }), m_receiver(m_serial, m_state, m_remoteControlAnswers, events)
 {
+    addLiveLink(this);
 }
 
 CRemoteLink::~CRemoteLink()
 {
+    removeLiveLink(this);
     m_receiver.Stop();
     m_sender.Stop();
     m_serial.Close();
@@ -37,6 +119,7 @@ CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::
     m_receiver.Join();
     m_state.ClearRemoteState();
     m_state.ClearPending();
+    m_remoteControlAnswers.Connected();
     m_nSequence = 0;
     try {
         m_receiver.Start();
@@ -48,14 +131,14 @@ CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::
     // operation: then it would take the next request as nothing new and not send its
     // information again, which a download needs before it writes a reading. Released first,
     // it starts remote operation afresh with the request that follows at once (the answer
-    // to the release is told from the request's by their order). Nor did
+    // to the release is told from the request's by their sequence bytes). Nor did
     // it hear a stop sent while the line was down (Space let go, Stop pressed): a
     // measurement that may still run is stopped first, while the analyzer is still in
     // remote operation.
     if (m_releaseOwed) {
         if (m_measurementMayRun)
             SendStopMeasurement();
-        sendRemoteControl(nextSequence(), kRemoteRelease);
+        sendRemoteControl(releaseSequence(), kRemoteRelease);
         SendRemoteRequest();
         m_releaseOwed = false;
     }
@@ -70,9 +153,15 @@ void CRemoteLink::closePort()
     m_state.ClearPending();
 }
 
+std::uint8_t CRemoteLink::releaseSequence()
+{
+    const std::uint8_t sequence = nextSequence();
+    return sequence != m_requestCounter ? sequence : nextSequence();
+}
+
 void CRemoteLink::Disconnect()
 {
-    sendRemoteControl(nextSequence(), kRemoteRelease);
+    sendRemoteControl(releaseSequence(), kRemoteRelease);
     closePort();
     // The analyzer is left as the user left it: what it measures now is its own.
     m_measurementMayRun = false;
@@ -93,17 +182,43 @@ bool CRemoteLink::write(std::span<const std::uint8_t> frame)
 
 void CRemoteLink::Leave()
 {
+    std::lock_guard lock(m_endMutex);
     if (!IsConnected())
         return;
-    if (m_measurementMayRun)
-        SendStopMeasurement();
-    sendRemoteControl(std::uint8_t(m_closingCounter++), kRemoteRelease);
+    writeOwedEnd();
     closePort();
+}
+
+void CRemoteLink::LeaveAtExit()
+{
+    // The thread that ends the link another way has it closed soon; one stuck past the
+    // wait is not waited for.
+    std::unique_lock lock(m_endMutex, std::defer_lock);
+    if (!lock.try_lock_for(kEndWait))
+        return;
+    writeOwedEnd();
+    // The threads find the port closed: the sender sends nothing more, the receiver ends.
+    m_serial.Close();
+}
+
+void CRemoteLink::writeOwedEnd()
+{
+    if (!IsConnected())
+        return;
+    // No answer is waited for: nothing more is read once the program goes.
+    const Deadline giveUp = LinkClock::now() + kEndWait;
+    std::uint32_t sent = 0;
+    if (m_measurementMayRun) {
+        const auto stop = BuildStopMeasurement(nextSequence());
+        if (m_serial.WriteBefore(stop, sent, giveUp) && sent == stop.size())
+            m_measurementMayRun = false;
+    }
+    m_serial.WriteBefore(BuildRemoteControl(std::uint8_t(m_closingCounter++), kRemoteRelease), sent, giveUp);
 }
 
 void CRemoteLink::sendRemoteControl(std::uint8_t sequence, std::uint8_t what)
 {
-    m_remoteControlAnswers.Sent(what);
+    m_remoteControlAnswers.Sent(sequence, what);
     write(BuildRemoteControl(sequence, what));
 }
 

@@ -13,7 +13,9 @@
 #include "vdtr/state_sender.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string_view>
 
@@ -50,7 +52,16 @@ public:
     // space bar, with no stop sent since) is stopped, remote operation ends with the
     // release of the closing counter, and the port closes, so that nothing more reaches
     // the analyzer. Nothing while unconnected.
+    //
+    // Every end of the process that can still run code comes here: the window's ways out
+    // on the GUI thread, and, through hooks that end every link alive, exit() reached past
+    // the event loop from any thread (Qt calls it when the display connection breaks),
+    // quick_exit() and abort() (a fatal error). There the threads are left as they are and
+    // the port is only shut, so that what they still try to send goes nowhere. What is
+    // owed goes straight to the port within kEndWait, and no lock another thread holds
+    // (its own end of the link, a write) is waited for longer than that.
     void Leave();
+    static constexpr std::chrono::milliseconds kEndWait{2000};
 
     void SendRemoteRequest();
     void SendStartMeasurement(std::uint8_t parameter);
@@ -58,7 +69,17 @@ public:
     void SendStartBatch(const BatchSettings &batch);
 
 private:
+    friend void leaveLinksAtExit();
+
     std::uint8_t nextSequence() { return m_nSequence.fetch_add(1); }
+    // The next frame's sequence byte for a release: never that of the next request, so
+    // that the two answers are told apart by it (RemoteControlAnswers).
+    std::uint8_t releaseSequence();
+    // Under m_endMutex: the stop owed and the release, on an open port.
+    void writeOwedEnd();
+    // Leave as exit(), quick_exit() or abort() reaches it: the threads keep running, the
+    // port is shut under them.
+    void LeaveAtExit();
     // False unless every byte of the frame went out on an open port.
     bool write(std::span<const std::uint8_t> frame);
     void sendRemoteControl(std::uint8_t sequence, std::uint8_t what);
@@ -68,11 +89,13 @@ private:
     CRemoteState m_state;
     RemoteControlAnswers m_remoteControlAnswers;
     std::atomic<std::uint8_t> m_nSequence{0};
-    std::uint8_t m_requestCounter = 0;
-    std::uint32_t m_closingCounter = 0;
+    std::atomic<std::uint8_t> m_requestCounter{0};
+    std::atomic<std::uint32_t> m_closingCounter{0};
     bool m_releaseOwed = false;
     // A start or a batch went to the analyzer and no whole stop has gone out since.
-    bool m_measurementMayRun = false;
+    std::atomic<bool> m_measurementMayRun{false};
+    // Held while the end is written, by whichever way reached it.
+    std::recursive_timed_mutex m_endMutex;
     CStateSender m_sender;
     CRemoteReceiver m_receiver;
 };

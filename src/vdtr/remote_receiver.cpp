@@ -155,7 +155,7 @@ void CRemoteReceiver::dispatch(std::uint8_t type, std::span<const std::uint8_t> 
 {
     switch (type) {
     case R_REMOTE_CONTROL:
-        if (m_remoteControlAnswers.Answered(frame[kReplyStatusOffset]))
+        if (m_remoteControlAnswers.Answered(frame[kFrameSequenceOffset], frame[kReplyStatusOffset]))
             m_events.RemoteAccepted();
         return;
     case R_REMOTE_STATE:

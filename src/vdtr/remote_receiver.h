@@ -4,8 +4,8 @@
 // its time, the end byte, the checksum) and dispatches it. A frame that fails any check is
 // dropped with all input still waiting, and the thread waits for the next one; a refused
 // reply to a state frame still releases the state sender. An answer to a remote-control
-// frame accepts remote operation only when it answers a request; a refusal of any other
-// frame is told. Screens are decoded, mirrored or
+// frame accepts remote operation only when it answers a request of the connection open now
+// (RemoteControlAnswers); a refusal of any other frame is told. Screens are decoded, mirrored or
 // turned as their flags say, and converted into the display image. The thread stops when
 // asked (Stop) or when the line fails for good (ReceiverEnded).
 

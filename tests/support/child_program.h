@@ -112,19 +112,37 @@ public:
     // (128 + the signal when a signal ended it).
     int end(int signal = 0)
     {
-        if (m_pid <= 0 || m_reaped)
+        if (m_pid <= 0)
             return -1;
+        if (m_reaped)
+            return m_status;
         if (signal)
             ::kill(m_pid, signal);
         int status = 0;
         ::waitpid(m_pid, &status, 0);
         m_reaped = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return m_status;
+    }
+
+    // True once the program has ended by itself (its status then kept for end()); does not
+    // wait.
+    bool ended()
+    {
+        if (m_pid <= 0 || m_reaped)
+            return true;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return false;
+        m_reaped = true;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
     }
 
 private:
     pid_t m_pid = -1;
     bool m_reaped = false;
+    int m_status = -1;
     int m_out = -1;
     int m_err = -1;
 };

@@ -331,3 +331,37 @@ TEST(BarcodeEditorFiles, AnotherEditorsSaveIsAChangeToo)
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{changedQuestion(path)});
     EXPECT_EQ(readBackVdf(path).modes.back()->name, "Teach");
 }
+
+// The changes kept without a question (the program ended by a signal): a new file beside the
+// opened one, which replaces no file there, the opened file untouched; a name near the
+// longest the folder takes is cut so that the kept one fits.
+TEST(BarcodeEditorFiles, ChangesKeptBesideTheFileReplaceNothing)
+{
+    TempDir dir;
+    const struct {
+        std::string name;
+        std::string firstKept;
+    } cases[] = {
+        {"fields.vdf", "fields (unsaved).vdf"},
+        {std::string(251, 'f') + ".vdf", std::string(241, 'f') + " (unsaved).vdf"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firstKept);
+        const auto path = dir.file(c.name);
+        writeFileBytes(path, sampleFile());
+        ScriptedPrompter prompter;
+        CBarcodeEditor editor(prompter);
+        editor.Load(path.string());
+        EXPECT_FALSE(editor.KeepChangesBeside()) << "nothing to keep";
+        ASSERT_TRUE(editor.AddMode("Kept"));
+
+        EXPECT_EQ(editor.KeepChangesBeside(), dir.file(c.firstKept).string());
+        const auto second = editor.KeepChangesBeside();
+        ASSERT_TRUE(second);
+        EXPECT_NE(*second, dir.file(c.firstKept).string());
+        EXPECT_EQ(readBackVdf(*second).modes.back()->name, "Kept");
+        EXPECT_EQ(readBackVdf(dir.file(c.firstKept)).modes.back()->name, "Kept");
+        EXPECT_EQ(readFileBytes(path), sampleFile());
+        EXPECT_TRUE(prompter.prompts().empty());
+    }
+}

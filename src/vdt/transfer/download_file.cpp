@@ -37,9 +37,7 @@ DownloadFile::CreateResult resultOfErrno(int error)
 // file's own name may be near it.
 std::filesystem::path besideName(const std::filesystem::path &target, bool whole, int n)
 {
-    const std::string word = whole ? "downloaded" : "incomplete";
-    const std::string mark = n == 1 ? " (" + word + ")" : " (" + word + " " + std::to_string(n) + ")";
-    return markedName(target.parent_path(), target, mark);
+    return markedName(target.parent_path(), target, whole ? "downloaded" : "incomplete", n);
 }
 
 } // namespace

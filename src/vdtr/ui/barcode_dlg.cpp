@@ -221,9 +221,16 @@ void CBarcodeDlg::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void CBarcodeDlg::KeepChangesAndClose()
+{
+    m_editor.KeepChangesBeside();
+    m_closingWithoutQuestion = true;
+    close();
+}
+
 void CBarcodeDlg::closeEvent(QCloseEvent *event)
 {
-    if (!m_editor.QueryClose()) {
+    if (!m_closingWithoutQuestion && !m_editor.QueryClose()) {
         event->ignore();
         return;
     }

@@ -38,6 +38,10 @@ public:
     QPushButton *deleteButton() const { return m_pDelete; }
     QPushButton *editButton() const { return m_pEdit; }
 
+    // The way out that asks nothing (a signal): changes not saved are kept in a new file
+    // beside the opened one (CBarcodeEditor::KeepChangesBeside), and the editor closes.
+    void KeepChangesAndClose();
+
 public slots:
     void accept() override;
     void reject() override;
@@ -68,4 +72,5 @@ private:
     QPushButton *m_pDelete = nullptr;
     QPushButton *m_pEdit = nullptr;
     bool m_filling = false;
+    bool m_closingWithoutQuestion = false;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::array kEndSignals = {SIGTERM, SIGHUP, SIGINT};
+constexpr std::array kEndSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // The write end of the pipe, for the handler.
 volatile std::sig_atomic_t g_signalPipe = -1;

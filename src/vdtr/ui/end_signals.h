@@ -1,7 +1,7 @@
 #pragma once
-// SIGTERM (a logout, `kill`), SIGHUP (the terminal or session gone) and SIGINT (Ctrl+C)
-// brought to the event loop as `received`, so that the program ends as Exit ends it
-// instead of dying with a measurement running. The handler only writes the signal's
+// SIGTERM (a logout, `kill`), SIGHUP (the terminal or session gone), SIGINT (Ctrl+C) and
+// SIGQUIT (Ctrl+\) brought to the event loop as `received`, so that the program ends as Exit
+// ends it instead of dying with a measurement running. The handler only writes the signal's
 // number into a pipe; a socket notifier reads it on the GUI thread.
 //
 // A signal ignored when the program started (nohup, a background job's SIGINT) stays

@@ -1,9 +1,9 @@
 #pragma once
 // The remote control's application: its settings under "Vorna"/"VDTr" (and VDT's under
 // "Vorna"/"VORNA Data Transfer", for the download file both programs offer), its message
-// boxes, and the one main window for the whole run, which SIGTERM, SIGHUP and SIGINT end as
-// Exit does. `vdtr --port DEVICE` uses DEVICE as the analyzer's port for this run without
-// storing it.
+// boxes, and the one main window for the whole run, which SIGTERM, SIGHUP, SIGINT and
+// SIGQUIT end as Exit does. `vdtr --port DEVICE` uses DEVICE as the analyzer's port for this
+// run without storing it.
 
 #include <QStringList>
 

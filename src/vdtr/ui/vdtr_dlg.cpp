@@ -787,7 +787,7 @@ void CVDTrDlg::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-void CVDTrDlg::done(int result)
+void CVDTrDlg::leaveAnalyzer()
 {
     // The window system's close reaches the window while it still has the keyboard: the
     // keys held go up here, before the release, not when the window loses the keyboard as
@@ -796,11 +796,23 @@ void CVDTrDlg::done(int result)
     releaseKeysHeld();
     m_link->Leave();
     onUnconnected();
+}
+
+void CVDTrDlg::done(int result)
+{
+    leaveAnalyzer();
     QDialog::done(result);
 }
 
 void CVDTrDlg::EndBySignal()
 {
+    leaveAnalyzer();
+    // The program's end closes every window, and an editor left open would ask about its
+    // changes and keep the program running.
+    for (CBarcodeDlg *editor : findChildren<CBarcodeDlg *>(Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible())
+            editor->KeepChangesAndClose();
+    }
     // Each modal dialog's loop ends with the program's, answered as cancelled.
     done(QDialog::Rejected);
 }

@@ -134,8 +134,9 @@ public:
     // still run is stopped, remote operation ends and the port closes, before the window
     // goes.
     void done(int result) override;
-    // SIGTERM, SIGHUP or SIGINT: the program ends as Exit ends it, but asks nothing (the
-    // data-field editors' unsaved changes are not kept) and leaves every dialog it shows.
+    // SIGTERM, SIGHUP, SIGINT or SIGQUIT: the program ends as Exit ends it, but asks
+    // nothing and leaves every dialog it shows. Once the analyzer is let go, each open
+    // data-field editor keeps its unsaved changes in a new file beside its own and closes.
     void EndBySignal();
     // The data-field editor's Upload: the text goes to the analyzer as if typed. False
     // while unconnected or for a text of 30 characters or more.
@@ -161,6 +162,9 @@ private:
     class Relay;
     class SkinArea;
 
+    // What every way out does first: the keys held go up, a measurement that may still run
+    // stops, remote operation ends and the port closes; no request follows.
+    void leaveAnalyzer();
     void buildMenus();
     void buildToolBar();
     void buildSkin();

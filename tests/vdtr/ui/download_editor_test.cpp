@@ -11,6 +11,7 @@
 #include "support/ui/gui_test.h"
 #include "vdtr/download_fixtures.h"
 #include "vdtr/ui/barcode_dlg.h"
+#include "vdtr/ui/end_signals.h"
 #include "vdtr/ui/file_download_dlg.h"
 #include "vdtr/ui/key_button.h"
 #include "vdtr/ui/remote_rig.h"
@@ -29,6 +30,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <csignal>
+#include <signal.h>
 
 namespace {
 
@@ -448,6 +452,48 @@ private slots:
         QCOMPARE(readVdfFile(readFileBytes(fields), saved), VdfReadStatus::Ok);
         QCOMPARE(saved.modes[0]->fields[0]->entries.back()->text, std::string("H-2001"));
         QVERIFY(rig.prompter.unexpected().empty());
+    }
+
+    // A signal (a logout's SIGTERM) while an editor holds unsaved entries asks nothing: the
+    // analyzer is let go, the entries are kept in a new file beside the editor's, which
+    // replaces no file there, and the editor and the window close.
+    void aSignalKeepsAnEditorsUnsavedEntriesBesideItsFile()
+    {
+        Rig rig;
+        const auto fields = writeDataFields(rig.dir);
+        const auto opened = readFileBytes(fields);
+        const auto earlier = rig.dir.file("fields (unsaved).vdf");
+        writeFileBytes(earlier, {'e', 'a', 'r', 'l', 'i', 'e', 'r'});
+        EndSignals endSignals;
+        QVERIFY(endSignals.installed());
+        connect(&endSignals, &EndSignals::received, rig.dialog.get(), &CVDTrDlg::EndBySignal);
+        QVERIFY(rig.start());
+        QVERIFY(openDataFieldScreen(rig));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.toolButton(CVDTrDlg::Command::Barcode)->isEnabled(), kWaitMs);
+        rig.chooser.answer(fields.string());
+        rig.clickTool(CVDTrDlg::Command::Barcode);
+        QPointer<CBarcodeDlg> editor(rig.dialog->findChild<CBarcodeDlg *>());
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QTest::mouseClick(editor->levelButton(BarcodeLevel::Entry), Qt::LeftButton);
+        whenModal<CEnterText>([](CEnterText *dialog) {
+            QTest::keyClicks(dialog->textEdit(), QStringLiteral("H-2001"));
+            QTest::keyClick(dialog->textEdit(), Qt::Key_Return);
+        });
+        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+        const std::size_t mark = rig.logMark();
+
+        QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor, kWaitMs);
+        QVERIFY(!rig.dialog->isVisible());
+        QVERIFY(!rig.dialog->link().IsConnected());
+        QVERIFY(rig.prompter.prompts().empty());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.framesTaken(mark) == std::vector{kReleaseTaken}, kWaitMs);
+        QCOMPARE(readFileBytes(fields), opened);
+        QCOMPARE(readFileBytes(earlier), (std::vector<std::uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+        VdfFile kept;
+        QCOMPARE(readVdfFile(readFileBytes(rig.dir.file("fields (unsaved 2).vdf")), kept), VdfReadStatus::Ok);
+        QCOMPARE(kept.modes[0]->fields[0]->entries.back()->text, std::string("H-2001"));
     }
 };
 

@@ -664,6 +664,63 @@ private slots:
         QVERIFY(rig.prompter.prompts().empty());
     }
 
+    // Disconnect and Connect again while the analyzer still works on the last request: its
+    // answer comes on the new connection, followed by the release's, and accepts nothing.
+    // The new connection asks on until the analyzer accepts it, and the keys then count.
+    void anAnswerToTheLastConnectionDoesNotAcceptTheNext()
+    {
+        Rig rig(kRefusingScenario);
+        SimFault lateAnswer;
+        lateAnswer.kind = SimFaultKind::LateReply;
+        lateAnswer.delayMs = 300;
+        lateAnswer.command = R_REMOTE_CONTROL;
+        lateAnswer.param = '%';
+        rig.sim.injectFault(lateAnswer);
+        QVERIFY(rig.start(false));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.framesTaken() == std::vector{kRequestTaken}, kWaitMs);
+        rig.clickTool(CVDTrDlg::Command::Disconnect);
+        rig.clickTool(CVDTrDlg::Command::Connect);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
+        QVERIFY(rig.state([](SimState &s) { return s.remote.remoteOn; }));
+
+        QWidget *screen = rig.dialog->firstScreen();
+        sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
+        sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 1100);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
+        QVERIFY(rig.prompter.prompts().empty());
+    }
+
+    // Connect after a lost line sends the release the analyzer missed and asks at once; an
+    // analyzer that never answers the release accepts on that first request's answer, which
+    // the window takes as such: no second request goes out.
+    void connectAfterALostLineIsAcceptedOnItsFirstRequest()
+    {
+        TempDir links;
+        SimOptions options;
+        options.linkPath = links.file("analyzer").string();
+        Rig rig(kScenario, options);
+        QVERIFY(rig.start());
+        rig.sim.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
+        rig.prompter.clear();
+        QVERIFY(rig.sim.start(nullptr));
+        SimFault silentRelease;
+        silentRelease.kind = SimFaultKind::NoReply;
+        silentRelease.times = 1000;
+        silentRelease.command = R_REMOTE_CONTROL;
+        silentRelease.param = '0';
+        rig.sim.injectFault(silentRelease);
+        const std::size_t mark = rig.logMark();
+
+        rig.clickTool(CVDTrDlg::Command::Connect);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
+        QVERIFY(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs));
+        QCOMPARE(rig.framesTaken(mark), (std::vector{kReleaseTaken, kRequestTaken}));
+        QVERIFY(rig.prompter.prompts().empty());
+    }
+
     // Input the analyzer refuses (it left remote operation without a word: its own keys, a
     // release from elsewhere) is said, once, until the analyzer accepts remote operation
     // again: the keys and stops sent meanwhile are refused as well.

@@ -1,5 +1,7 @@
 // The remote control's program ended by a signal while Space is held on its window (a
-// logout's SIGTERM, a closed terminal's SIGHUP, Ctrl+C's SIGINT): it ends as Exit ends it.
+// logout's SIGTERM, a closed terminal's SIGHUP, Ctrl+C's SIGINT, Ctrl+\'s SIGQUIT): it ends
+// as Exit ends it. A fatal error's SIGABRT (abort()) still ends it at once, by that signal,
+// but not before the analyzer got the stop and the release.
 // The program itself runs against the simulated analyzer on a pseudo-terminal, on an X
 // server of the test's own, and the analyzer tells what it got and in which order.
 
@@ -18,7 +20,11 @@ class EndingBySignalTest : public QObject {
 private slots:
     void aSignalStopsReleasesAndEndsTheProgram()
     {
-        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        const struct {
+            int signal;
+            int status;
+        } ends[] = {{SIGTERM, 0}, {SIGHUP, 0}, {SIGINT, 0}, {SIGQUIT, 0}, {SIGABRT, 128 + SIGABRT}};
+        for (const auto [signal, expectedStatus] : ends) {
             const QByteArray what(strsignal(signal));
             AnalyzerSim sim(*parseScenario(kRefusingScenario, nullptr));
             QVERIFY2(sim.start(nullptr), what);
@@ -42,7 +48,7 @@ private slots:
             const std::size_t mark = sim.log().size();
 
             const int status = vdtr.end(signal);
-            QVERIFY2(status == 0, what + " ended the program with status " + QByteArray::number(status));
+            QVERIFY2(status == expectedStatus, what + " ended the program with status " + QByteArray::number(status));
             QVERIFY2(keyUp("space"), what);
             QVERIFY2(sim.waitForRequests(framesTakenBy(sim).size(), kWaitMs), what);
             QVERIFY2((framesTakenBy(sim, mark) == std::vector{kStopTaken, kReleaseTaken}), what);
