@@ -24,7 +24,7 @@ inline bool reportLineShare(const char *what, std::size_t payloadBytes, double s
 {
     const double share = double(payloadBytes) / seconds / kLineBytesPerSecond;
     std::printf("%-34s %8zu bytes in %6.2f s: %.3f of the line (target: at least %.2f)%s\n", what, payloadBytes,
-                seconds, share, target, share >= target ? "" : "   UNDER TARGET");
+                seconds, share, target, bench::targetWord(share >= target, "   UNDER TARGET"));
     return share >= target;
 }
 

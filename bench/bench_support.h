@@ -38,6 +38,15 @@ T fullOrQuick(T full, T quick)
     return quickRun() ? quick : full;
 }
 
+// What is printed beside a figure held to a target: `met` when it meets it, `missed` when it
+// does not, and nothing in a quick run, whose figures are not judged.
+inline const char *targetWord(bool withinTarget, const char *missed = "   OVER TARGET", const char *met = "")
+{
+    if (quickRun())
+        return "";
+    return withinTarget ? met : missed;
+}
+
 // The exit status of a run whose figures were within their targets or not: 2 for a missed
 // target, which a quick run does not judge.
 inline int verdict(bool withinTargets)

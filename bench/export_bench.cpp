@@ -153,7 +153,7 @@ bool printRow(const char *what, double baseline, double exported, double target)
 {
     const double ratio = exported / baseline;
     std::printf("%-40s %9.2f ms %9.2f ms %7.2f   %s\n", what, baseline * 1e3, exported * 1e3, ratio,
-                target > 0 ? (ratio <= target ? "within target" : "OVER TARGET") : "");
+                target > 0 ? bench::targetWord(ratio <= target, "OVER TARGET", "within target") : "");
     return target <= 0 || ratio <= target;
 }
 

@@ -102,8 +102,8 @@ int main(int argc, char *argv[])
     constexpr double kFullTargetMs = 16.0;
     constexpr double kCursorTargetMs = 2.0;
     std::printf("full redraw, 1920x1080, 8 spectra x 4000 channels: %.2f ms (target: under %.0f ms)%s\n", full,
-                kFullTargetMs, full < kFullTargetMs ? "" : "   OVER TARGET");
+                kFullTargetMs, bench::targetWord(full < kFullTargetMs));
     std::printf("cursor move: %.3f ms (target: under %.0f ms)%s\n", cursor, kCursorTargetMs,
-                cursor < kCursorTargetMs ? "" : "   OVER TARGET");
+                bench::targetWord(cursor < kCursorTargetMs));
     return bench::verdict(full < kFullTargetMs && cursor < kCursorTargetMs);
 }

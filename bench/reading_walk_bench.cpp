@@ -117,6 +117,6 @@ int main()
     std::printf("                       plain read   walk + decode   ratio\n");
     std::printf("from the disk         %8.2f ms     %8.2f ms    %6.2f\n", cold.read * 1e3, cold.walk * 1e3, cold.walk / cold.read);
     std::printf("from the page cache   %8.2f ms     %8.2f ms    %6.2f   (target: within %.1f)%s\n", hot.read * 1e3,
-                hot.walk * 1e3, ratio, kTarget, ratio <= kTarget ? "" : "   OVER TARGET");
+                hot.walk * 1e3, ratio, kTarget, bench::targetWord(ratio <= kTarget));
     return bench::verdict(ratio <= kTarget);
 }

@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
     std::printf("                       plain read   open report   ratio\n");
     std::printf("from the disk         %8.2f ms   %8.2f ms   %6.2f\n", coldRead * 1e3, coldOpen * 1e3, coldOpen / coldRead);
     std::printf("from the page cache   %8.2f ms   %8.2f ms   %6.2f   (target: within %.1f)%s\n", hotRead * 1e3,
-                hotOpen * 1e3, ratio, kTarget, ratio <= kTarget ? "" : "   OVER TARGET");
+                hotOpen * 1e3, ratio, kTarget, bench::targetWord(ratio <= kTarget));
     std::printf("of which the rows alone (no window): %.2f ms\n", hotRows * 1e3);
     return bench::verdict(ratio <= kTarget);
 }

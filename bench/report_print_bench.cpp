@@ -107,6 +107,6 @@ int main(int argc, char *argv[])
     std::printf("whole print    %9.2f ms (to PDF)\n", whole * 1e3);
     const double share = 100.0 * layout / whole;
     std::printf("layout share   %9.1f %% (target: under %.0f %%)%s\n", share, kTargetPercent,
-                share < kTargetPercent ? "" : "   OVER TARGET");
+                bench::targetWord(share < kTargetPercent));
     return bench::verdict(share < kTargetPercent);
 }

@@ -97,6 +97,6 @@ int main(int argc, char *argv[])
     std::printf("time            %8.2f ms     %8.2f ms       %8.2f ms\n", open * 1e3, unhide * 1e3, customize * 1e3);
     const bool within = unhide / open <= kTarget && customize / open <= kTarget;
     std::printf("ratio to open                  %8.2f         %8.2f     (target: within %.1f)%s\n", unhide / open,
-                customize / open, kTarget, within ? "" : "   OVER TARGET");
+                customize / open, kTarget, bench::targetWord(within));
     return bench::verdict(within);
 }

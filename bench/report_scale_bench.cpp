@@ -96,7 +96,7 @@ bool measureApart(const std::filesystem::path &self, const std::filesystem::path
 
 bool printRatio(const char *what, double ratio)
 {
-    std::printf("%-22s %6.2f   (target: within %.0f)%s\n", what, ratio, kTarget, ratio <= kTarget ? "" : "   OVER TARGET");
+    std::printf("%-22s %6.2f   (target: within %.0f)%s\n", what, ratio, kTarget, bench::targetWord(ratio <= kTarget));
     return ratio <= kTarget;
 }
 

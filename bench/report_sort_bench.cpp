@@ -32,7 +32,7 @@ bool printAgainstRead(const char *what, double elapsed, double read, double targ
 {
     const double ratio = elapsed / read;
     std::printf("%-14s %8.2f ms   %6.2f   (target: within %.1f)%s\n", what, elapsed * 1e3, ratio, target,
-                ratio <= target ? "" : "   OVER TARGET");
+                bench::targetWord(ratio <= target));
     return ratio <= target;
 }
 

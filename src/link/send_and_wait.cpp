@@ -45,6 +45,19 @@ void showMessage(Prompter &owner, PromptIcon icon, const char *text, const char 
     owner.ask({icon, PromptButtons::Ok, text, caption ? caption : ""});
 }
 
+// The one decision after a try that brought no good reply (none in time, or one that failed):
+// whether the device went away under it. Then the port's report tells the user, once, and the
+// exchange ends there: no question, nothing sent again. The port is asked again, not only
+// what its reader has noted: a busy machine may run the reader late, after the wait for the
+// reply has already given up or judged a reply cut short by the loss.
+bool endedByLostDevice(CSerialPort &port, CSerialPort::WaitResult waited)
+{
+    if (waited != CSerialPort::WaitResult::DeviceGone && !port.lostDevice())
+        return false;
+    port.tellDeviceGone();
+    return true;
+}
+
 } // namespace
 
 int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomic<bool> &cancel,
@@ -78,9 +91,30 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
         const auto waited = port.WaitForReply(options.timeoutMs, &cancel);
         if (waited == CSerialPort::WaitResult::Cancelled)
             continue;
-        if (waited == CSerialPort::WaitResult::DeviceGone)
-            return deviceGone();
-        if (waited == CSerialPort::WaitResult::TimedOut) {
+        Try outcome = Try::TimedOut;
+        if (waited == CSerialPort::WaitResult::Reply) {
+            ReplySummary summary;
+            if (reply) {
+                port.GetReplyCommand(*reply);
+                summary = summarizeReply(*reply);
+            } else {
+                summary = port.replySummary();
+            }
+            outcome = judgeReply(summary, command, sequence);
+            if (outcome == Try::Bouncing && options.bouncingCountsAsFailure)
+                outcome = Try::Failed;
+            if (outcome == Try::Success)
+                return SEND_SUCCESS;
+        }
+        // A reply cut short as the device went away, or none because it did, is no failed
+        // try to send again.
+        if (endedByLostDevice(port, waited))
+            return stop(SendStop::DeviceGone, SEND_ABORTED);
+        if (outcome == Try::Bouncing) {
+            showMessage(owner, PromptIcon::Information, msg::kPortBouncing, msg::kErrorCaption);
+            return stop(SendStop::Bouncing, SEND_ABORTED);
+        }
+        if (outcome == Try::TimedOut) {
             // Not counted as a failure: the user decides at every time-out.
             const auto answer = owner.ask({PromptIcon::Question, PromptButtons::RetryCancel,
                                            msg::kHardwareNotReadyRetry, msg::kProgramCaption});
@@ -89,26 +123,7 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
                 return stop(SendStop::NotReady, SEND_CANCELLED);
             }
         } else {
-            ReplySummary summary;
-            if (reply) {
-                port.GetReplyCommand(*reply);
-                summary = summarizeReply(*reply);
-            } else {
-                summary = port.replySummary();
-            }
-            Try outcome = judgeReply(summary, command, sequence);
-            if (outcome == Try::Bouncing && options.bouncingCountsAsFailure)
-                outcome = Try::Failed;
-            if (outcome == Try::Success)
-                return SEND_SUCCESS;
-            if (outcome == Try::Bouncing) {
-                showMessage(owner, PromptIcon::Information, msg::kPortBouncing, msg::kErrorCaption);
-                return stop(SendStop::Bouncing, SEND_ABORTED);
-            }
             ++failures;
-            // A reply cut short as the device went away is no failed try to send again.
-            if (port.deviceGone())
-                return deviceGone();
         }
         if (failures >= options.failureLimit) {
             failures = 0;
@@ -162,16 +177,15 @@ int RunConnectionTest(CSerialPort &port, Prompter &owner, const ConnectionTestSt
     const std::uint8_t sequence = currentSequence();
     port.SendCommand(*command, owner);
     const auto waited = port.WaitForReply(style.waitMs);
-    // A device gone while the test waited: the port's report says so.
-    if (waited == CSerialPort::WaitResult::DeviceGone) {
-        port.tellDeviceGone();
+    const ReplySummary reply = waited == CSerialPort::WaitResult::Reply ? port.replySummary() : ReplySummary{};
+    // A device gone while the test waited, or as its reply came cut short: the port's report
+    // says so.
+    if ((waited != CSerialPort::WaitResult::Reply || !reply.checksumGood) && endedByLostDevice(port, waited))
         return 0;
-    }
     if (waited != CSerialPort::WaitResult::Reply) {
         showMessage(owner, PromptIcon::Warning, msg::kHardwareNotReady);
         return 0;
     }
-    const ReplySummary reply = port.replySummary();
     if (!reply.checksumGood) {
         showMessage(owner, PromptIcon::Warning, msg::kInvalidChecksum, msg::kChecksumErrorCaption);
         return 1;

@@ -95,6 +95,15 @@ void CSerialPort::pump() const
         m_pump();
 }
 
+bool CSerialPort::lostDevice()
+{
+    if (!m_open)
+        return false;
+    if (!m_hungUp && m_transport && m_transport->hungUp())
+        m_hungUp = true;
+    return m_hungUp;
+}
+
 void CSerialPort::tellDeviceGone() const
 {
     // The reader notes the loss first (the port shows closed from then on) and queues its

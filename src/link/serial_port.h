@@ -110,6 +110,11 @@ public:
     // The device went away under the open port: it counts as closed, and still holds the
     // device until Close or Open lets go of it.
     bool deviceGone() const { return m_open && m_hungUp; }
+    // Whether the device went away, asked again after a try that brought no good reply: the
+    // reader may not have got to a hang-up yet (a busy machine runs it late), so the line
+    // itself is asked as well. A hang-up found so counts from then on as the reader's does
+    // (the port shows closed); the reader still reports it, once, when it gets there.
+    bool lostDevice();
     // Once the device went away: lets the pump hand the port's report of it to the user, so
     // that the report is told before what the caller says or does next.
     void tellDeviceGone() const;

@@ -326,6 +326,12 @@ bool SerialTransport::inputWaiting()
     return ::ioctl(m_fd, FIONREAD, &pending) == 0 && pending > 0;
 }
 
+bool SerialTransport::hungUp()
+{
+    pollfd line{m_fd, POLLIN, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+}
+
 void SerialTransport::wakeReader()
 {
     ::eventfd_write(m_wakeFd, 1);

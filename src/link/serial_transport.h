@@ -37,6 +37,9 @@ public:
     virtual bool purge() = 0;
     // Bytes have been received and not yet read.
     virtual bool inputWaiting() = 0;
+    // The line has hung up (a pseudo-terminal whose other end closed, a device unplugged):
+    // nothing more can come on it. Asks the device now, whatever the reader has seen so far.
+    virtual bool hungUp() = 0;
     // The reader's current or next wait returns Cancelled, once.
     virtual void wakeReader() = 0;
     // From now on every wait, read and write returns Cancelled at once.
@@ -68,6 +71,7 @@ public:
     IoResult read(std::span<std::uint8_t> into, Deadline until, std::chrono::milliseconds quietGap) override;
     bool purge() override;
     bool inputWaiting() override;
+    bool hungUp() override;
     void wakeReader() override;
     void shutdown() override;
     int close() override;

@@ -53,7 +53,7 @@ public:
     virtual void progressed(const FIRMWARE_PART &part, std::uint64_t count) = 0;
     virtual void finished(int result) = 0;
     // Every frame is answered and the line must now stay quiet for waitMs before the part
-    // can be called updated: a wait of up to a whole reply time-out that the user is told of.
+    // can be called updated: a wait of a whole reply time-out that the user is told of.
     virtual void settling(int waitMs) { (void)waitMs; }
 };
 

@@ -56,9 +56,11 @@ constexpr char kBytesMissing[] = "Bytes missing, File could be written correct";
 constexpr char kPleaseRestartInstrument[] = "Please RESTART the Instrument";
 constexpr char kInstrumentNotProgrammed[] = "    The Instrument is NOT Programmed";
 // Shown while an analyzer that does not echo the sequence byte must stay quiet after the
-// finish before the part is called updated; %d is the wait in whole seconds.
+// finish before the part is called updated: only a reply that should not come ends the wait
+// sooner, so an upload that goes well always waits it out. %d is the reply time-out in whole
+// seconds.
 constexpr char kMakingSureEveryFrameWasAnswered[] =
-    "Making sure every frame was answered (up to %d s)...";
+    "Making sure every frame was answered: waiting the whole reply time-out (%d s)...";
 
 // An image is checked in full before anything is sent; these say what is wrong with one
 // whose check byte is right.

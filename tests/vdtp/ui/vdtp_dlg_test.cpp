@@ -540,7 +540,8 @@ private slots:
             click(upload->button());
         });
         click(rig.dialog->uploadButton());
-        QCOMPARE(waiting, QStringLiteral("Making sure every frame was answered (up to 2 s)..."));
+        QCOMPARE(waiting,
+                 QStringLiteral("Making sure every frame was answered: waiting the whole reply time-out (2 s)..."));
         QCOMPARE(label, QStringLiteral("TIX SUCCESSFULLY Updated"));
         QCOMPARE(status, QStringLiteral("Please RESTART the Instrument"));
         QVERIFY(rig.part("TIX").image == firmwareImageBytes(spec));

@@ -24,11 +24,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -357,6 +361,79 @@ private slots:
         QVERIFY(!app.app->vdt->link().port().isOpen());
         QVERIFY(view->button("connect")->isEnabled());
         QVERIFY(!elements->queryButton()->isEnabled());
+        QCOMPARE(elements->progressBar()->value(), elements->progressBar()->minimum());
+        QCOMPARE(frame->document()->Serialize(), document);
+    }
+
+    // The analyzer stalls in the middle of the data's reply and is lost right as the port's
+    // reader hands on the part that came, and a busy machine runs that reader late: it has
+    // not got to the hang-up yet when the reading judges the try cut short. The loss still
+    // ends the reading there: no failed try is counted and no question asked; the port says
+    // it once, and Connect is offered. The test holds VDT back while the reply is cut short,
+    // and the reader once it has handed the part on, until the reading has ended.
+    void anAnalyzerLostAsACutReplyComesInEndsTheReadingWhateverTheReaderKnows()
+    {
+        EmpiricalApp run;
+        CEmpiricalChildFrame *frame = run.newFile();
+        CEmpiricalView *view = frame->view();
+        CEmpElementsPage *elements = view->sheet()->elementsPage();
+        CSerialPort &port = run.app->vdt->link().port();
+        const auto document = frame->document()->Serialize();
+        // The reply is cut short only by this quiet gap, and VDT is held back long before it ends.
+        port.timing().quietGapMs = 3000;
+        click(view->button("connect"));
+        QVERIFY(port.isOpen());
+        run.sim->injectFault({SimFaultKind::Stalled, 1, 30000, R_READ_MEMORY, 0, 3});
+
+        constexpr auto kHoldAtMost = std::chrono::seconds(60);
+        const auto holdUntil = [kHoldAtMost](const std::atomic<bool> &flag) {
+            const auto until = std::chrono::steady_clock::now() + kHoldAtMost;
+            while (!flag && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        std::atomic<bool> stalled{false}, lineClosed{false}, readerReleased{false};
+        port.setReplyNotifier([&] {
+            if (!stalled || lineClosed)
+                return;
+            run.sim->stop();
+            lineClosed = true;
+            holdUntil(readerReleased);
+        });
+        const auto release = qScopeGuard([&] {
+            readerReleased = true;
+            port.setReplyNotifier({});
+        });
+        QTimer hold;
+        hold.setInterval(5);
+        connect(&hold, &QTimer::timeout, [&] {
+            for (const SimLogEntry &entry : run.sim->log()) {
+                if (entry.note.starts_with("fault: stalled reply")) {
+                    hold.stop();
+                    stalled = true;
+                    holdUntil(lineClosed);
+                    return;
+                }
+            }
+        });
+        hold.start();
+        click(elements->queryButton());
+        QVERIFY(lineClosed);
+        // What the window offers as the reading ends, before the reader is let go.
+        const bool connectOffered = view->button("connect")->isEnabled();
+        const bool disconnectOffered = view->button("disconnect")->isEnabled();
+        const bool queryOffered = elements->queryButton()->isEnabled();
+
+        readerReleased = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!run.app->prompter.texts().empty()
+                                     && QString::fromStdString(run.app->prompter.texts().back())
+                                            .endsWith(QLatin1String(msg::kReasonDeviceGone)),
+                                 20000);
+        QCOMPARE(run.app->prompter.texts().size(), std::size_t(1));
+        QVERIFY(run.app->prompter.unexpected().empty());
+        QVERIFY(connectOffered);
+        QVERIFY(!disconnectOffered);
+        QVERIFY(!queryOffered);
+        QVERIFY(!port.isOpen());
         QCOMPARE(elements->progressBar()->value(), elements->progressBar()->minimum());
         QCOMPARE(frame->document()->Serialize(), document);
     }
