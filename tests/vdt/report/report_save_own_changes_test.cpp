@@ -286,3 +286,70 @@ TEST(ReportSaveOwnChanges, EditsOfReadingsThatShareAKeyLandOnlyInTheReadingsEdit
         EXPECT_EQ(readFileBytes(path), copiesOfOneReading(c.otherProgramWrote, c.saved).bytes());
     }
 }
+
+// A reading with two user fields of one name shows the last of them in the name's column:
+// an edit of that cell goes into the field shown, and the value that field holds decides
+// whether it is saved.
+TEST(ReportSaveOwnChanges, AnEditOfOneOfTwoFieldsOfANameGoesIntoTheFieldShown)
+{
+    const std::vector<SyntheticUserField> loaded{{"Sample", "s2"}, {"Sample", "t2"}, {"Lot", "l2"}};
+    const std::vector<SyntheticUserField> edited{{"Sample", "s2"}, {"Sample", "A-edit"}, {"Lot", "l2"}};
+    const struct {
+        const char *what;
+        std::vector<SyntheticUserField> otherProgramWrote; // reading 2's fields; none: no other program
+        std::vector<SyntheticUserField> saved;             // reading 2's fields after the save
+        const char *shown;                                 // the cell, the file opened again
+        bool fieldGone;
+    } cases[] = {
+        {"no other program", {}, edited, "A-edit", false},
+        {"the first of the name changed by another program",
+         {{"Sample", "B-sample"}, {"Sample", "t2"}, {"Lot", "l2"}},
+         {{"Sample", "B-sample"}, {"Sample", "A-edit"}, {"Lot", "l2"}},
+         "A-edit",
+         false},
+        {"the field shown changed by another program",
+         {{"Sample", "s2"}, {"Sample", "B-sample"}, {"Lot", "l2"}},
+         {{"Sample", "s2"}, {"Sample", "B-sample"}, {"Lot", "l2"}},
+         "B-sample",
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        const auto path = f.write(sampleAndLot(loaded));
+        ASSERT_TRUE(f.open(path));
+        ASSERT_EQ(f.cell(1, "Sample"), "t2");
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Sample"), "A-edit", "t2"));
+        std::vector<std::string> said;
+        if (!c.otherProgramWrote.empty()) {
+            nextTick();
+            ASSERT_EQ(rewriteRecordInPlace(path, sampleAndLot(c.otherProgramWrote), 1, false), 0);
+            f.prompter.answer(PromptAnswer::Yes);
+            said.push_back(formatText(msg::kWriteOverChangedFile, path.string().c_str()));
+        }
+
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), c.fieldGone ? SaveResult::Failed : SaveResult::Saved);
+        if (c.fieldGone)
+            said.push_back(formatText(msg::kFieldEditNotSaved, path.string().c_str()));
+        EXPECT_EQ(f.prompter.texts(), said);
+        const auto bytes = readFileBytes(path);
+        const auto expected = sampleAndLot(c.saved).build();
+        const auto tableAt = static_cast<std::ptrdiff_t>(expected.tableOffset);
+        ASSERT_GE(bytes.size(), expected.tableOffset);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + tableAt),
+                  std::vector<std::uint8_t>(expected.bytes.begin(), expected.bytes.begin() + tableAt));
+        DocFixture again;
+        ASSERT_TRUE(again.open(path));
+        EXPECT_EQ(again.cell(1, "Sample"), c.shown);
+    }
+
+    // Save As writes the window's copy of every field: the field shown holds the edit.
+    DocFixture f;
+    const auto path = f.write(sampleAndLot(loaded));
+    ASSERT_TRUE(f.open(path));
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Sample"), "A-edit", "t2"));
+    const auto copy = f.dir.file("kept.vdt");
+    EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_EQ(readFileBytes(copy), sampleAndLot(edited).bytes());
+}
