@@ -343,11 +343,14 @@ TEST(ReportSaveOwnChanges, AnEditOfOneOfTwoFieldsOfANameGoesIntoTheFieldShown)
         EXPECT_EQ(again.cell(1, "Sample"), c.shown);
     }
 
-    // Save As writes the window's copy of every field: the field shown holds the edit.
+    // Rows built again keep the edit in its cell; Save As writes the window's copy of every
+    // field: the field shown holds the edit.
     DocFixture f;
     const auto path = f.write(sampleAndLot(loaded));
     ASSERT_TRUE(f.open(path));
     ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Sample"), "A-edit", "t2"));
+    ReloadRows(*f.list, *f.doc, {});
+    EXPECT_EQ(f.cell(1, "Sample"), "A-edit");
     const auto copy = f.dir.file("kept.vdt");
     EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
     EXPECT_TRUE(f.prompter.texts().empty());
