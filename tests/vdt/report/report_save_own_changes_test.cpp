@@ -356,3 +356,68 @@ TEST(ReportSaveOwnChanges, AnEditOfOneOfTwoFieldsOfANameGoesIntoTheFieldShown)
     EXPECT_TRUE(f.prompter.texts().empty());
     EXPECT_EQ(readFileBytes(copy), sampleAndLot(edited).bytes());
 }
+
+// Readings of one key that their bytes do not tell apart are told apart by their place
+// among the readings of the key only while the file holds as many of them as the window
+// read and no more than one of them changed; otherwise the edit of such a reading is
+// counted, never written into another.
+TEST(ReportSaveOwnChanges, AnEditOfAReadingThatCannotBeToldApartIsCountedNotPlaced)
+{
+    using Fields = std::vector<SyntheticUserField>;
+    const auto reading = [](const std::string &lot, const std::string &heat = "h") {
+        return Fields{{"Heat", heat}, {"Lot", lot}};
+    };
+    const struct {
+        const char *what;
+        std::vector<Fields> loaded;
+        int edited; // the row whose Heat the user makes "edit"
+        std::vector<Fields> otherProgramWrote;
+        std::vector<Fields> saved; // the file after the save; none: as the other program wrote it
+    } cases[] = {
+        {"like copies kept, another reading of the key rewritten",
+         {reading("A"), reading("A"), reading("B")},
+         1,
+         {reading("A"), reading("A"), reading("B2")},
+         {reading("A"), reading("A", "edit"), reading("B2")}},
+        {"the copy not edited rewritten",
+         {reading("A"), reading("A")},
+         1,
+         {reading("A2"), reading("A")},
+         {reading("A2"), reading("A", "edit")}},
+        {"the copy edited rewritten",
+         {reading("A"), reading("A")},
+         1,
+         {reading("A"), reading("A2")},
+         {reading("A"), reading("A2", "edit")}},
+        {"one of the copies deleted", {reading("A"), reading("A")}, 0, {reading("A")}, {}},
+        {"a copy added", {reading("A"), reading("A")}, 1, {reading("A"), reading("A"), reading("A")}, {}},
+        {"two readings of the key rewritten and swapped",
+         {reading("A"), reading("B")},
+         0,
+         {reading("B2"), reading("A2")},
+         {}},
+        {"two readings of the key rewritten in place",
+         {reading("A"), reading("B")},
+         0,
+         {reading("A2"), reading("B2")},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        const auto path = f.write(copiesWithUserFields(c.loaded));
+        ASSERT_TRUE(f.open(path));
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, c.edited, f.list->FindColumn("Heat"), "edit", "h"));
+        anotherFileSavedOver(f, path, copiesWithUserFields(c.otherProgramWrote));
+
+        f.prompter.answer(PromptAnswer::Yes);
+        const bool counted = c.saved.empty();
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), counted ? SaveResult::Failed : SaveResult::Saved);
+        std::vector<std::string> said{formatText(msg::kWriteOverChangedFile, path.string().c_str())};
+        if (counted)
+            said.push_back(formatText(msg::kEditNotSaved, path.string().c_str()));
+        EXPECT_EQ(f.prompter.texts(), said);
+        EXPECT_EQ(f.doc->IsModified(), counted);
+        EXPECT_EQ(readFileBytes(path), copiesWithUserFields(counted ? c.otherProgramWrote : c.saved).bytes());
+    }
+}
