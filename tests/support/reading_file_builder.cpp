@@ -219,12 +219,21 @@ SyntheticReading paintReading(std::uint32_t number, float depthIndex)
 ReadingFileBuilder copiesOfOneReading(const std::vector<std::string> &lots,
                                       const std::map<std::string, std::string> &heats)
 {
-    ReadingFileBuilder file(5.0f);
+    std::vector<std::vector<SyntheticUserField>> fields;
     for (const std::string &lot : lots) {
+        const auto heat = heats.find(lot);
+        fields.push_back({{"Heat", heat != heats.end() ? heat->second : "h"}, {"Lot", lot}});
+    }
+    return copiesWithUserFields(fields);
+}
+
+ReadingFileBuilder copiesWithUserFields(const std::vector<std::vector<SyntheticUserField>> &fieldsOfEach)
+{
+    ReadingFileBuilder file(5.0f);
+    for (const auto &fields : fieldsOfEach) {
         SyntheticReading r = sampleReading(7);
         r.stamp = encodeReadingStamp({2024, 6, 21, 10, 7, 0});
-        const auto heat = heats.find(lot);
-        r.userFields = {{"Heat", heat != heats.end() ? heat->second : "h"}, {"Lot", lot}};
+        r.userFields = fields;
         file.add(r);
     }
     return file;

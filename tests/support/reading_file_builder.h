@@ -105,3 +105,5 @@ SyntheticReading paintReading(std::uint32_t number, float depthIndex);
 // when it names none.
 ReadingFileBuilder copiesOfOneReading(const std::vector<std::string> &lots,
                                       const std::map<std::string, std::string> &heats = {});
+// Copies of that reading with these user fields each, in this order.
+ReadingFileBuilder copiesWithUserFields(const std::vector<std::vector<SyntheticUserField>> &fieldsOfEach);

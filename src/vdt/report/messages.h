@@ -152,9 +152,12 @@ constexpr const char *kConversionWouldLoseReadings =
 constexpr const char *kFileChangedSinceOpened =
     "The file '%s' was changed by another program since it was opened.\nOpen it again to see its readings.";
 // A save into a file another program changed wrote the user's edits of the readings it
-// still holds; the others stay in the window. Each count has its text for one.
-constexpr const char *kEditsNotSaved = "%d edited readings are no longer in '%s'; their changes were not saved.";
-constexpr const char *kEditNotSaved = "1 edited reading is no longer in '%s'; its changes were not saved.";
+// still holds and can tell apart (copies of one reading, readings that share a key); the
+// others stay in the window. Each count has its text for one.
+constexpr const char *kEditsNotSaved = "%d edited readings are no longer in '%s', or can no longer be told apart "
+                                       "from others there; their changes were not saved.";
+constexpr const char *kEditNotSaved = "1 edited reading is no longer in '%s', or can no longer be told apart from "
+                                      "another reading there; its changes were not saved.";
 // The reading is still there, but another program took the edited user field out of it,
 // or wrote another value into it.
 constexpr const char *kFieldEditsNotSaved = "%d edited fields were taken out of their readings in '%s' or changed "

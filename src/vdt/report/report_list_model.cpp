@@ -547,12 +547,12 @@ bool CReportListModel::restoreState(CReportRow &row, bool hidden)
             continue;
         row.m_UserFieldValues[field] = std::move(state->userFieldValues[field]);
         row.MarkUserFieldEdited(field, edit.valueBefore);
-        // The cell shows the edit as the editor left it; a later field of the same name
-        // never had a cell of its own.
-        const std::string &name = row.m_UserFieldNames[field];
-        const int column = FindColumn(tableSafeName(name));
+        // The cell shows the edit as the editor left it; of several fields of the column's
+        // name the cell shows the last, and the others never had a cell of their own.
+        const std::string header = tableSafeName(row.m_UserFieldNames[field]);
+        const int column = FindColumn(header);
         if (column >= 0 && static_cast<std::size_t>(column) < row.m_Cells.size() &&
-            row.m_UserFieldNames.Find(name) == static_cast<int>(field))
+            row.FindUserField(header) == static_cast<int>(field))
             row.m_Cells[static_cast<std::size_t>(column)] = row.m_UserFieldValues[field];
     }
     return state->hidden;

@@ -200,7 +200,7 @@ CReportRow CReportRow::Divide(std::int32_t n, std::string_view documentSeparator
 
 int CReportRow::FindUserField(std::string_view header) const
 {
-    for (std::size_t i = 0; i < m_UserFieldNames.size(); ++i)
+    for (std::size_t i = m_UserFieldNames.size(); i-- > 0;)
         if (tableSafeName(m_UserFieldNames[i]) == header)
             return static_cast<int>(i);
     return -1;

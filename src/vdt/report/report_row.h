@@ -57,8 +57,9 @@ public:
     // Each value cell divided by n (value and error); other cells come out empty. Callers
     // pass n >= 1.
     CReportRow Divide(std::int32_t n, std::string_view separator) const;
-    // The first user field whose column is the one titled header (its name as the file's
-    // table lists it, a comma made a blank), else -1.
+    // The user field whose column is the one titled header (its name as the file's table
+    // lists it, a comma made a blank), else -1. Of several such fields it is the last, the
+    // one the cell shows: an edit of the cell goes into the field the user saw.
     int FindUserField(std::string_view header) const;
 
     std::int32_t m_nIndex = 0;      // position in its report, from 1 when loaded

@@ -1,34 +1,71 @@
 #include "vdt/report/saved_row_match.h"
 
+#include <algorithm>
 #include <unordered_map>
-#include <utility>
 
 namespace {
 
-struct KeyAndBytes {
-    ReportRowKey key;
-    std::uint64_t digest = 0;
-    bool operator==(const KeyAndBytes &) const = default;
-};
-
-struct KeyAndBytesHash {
-    std::size_t operator()(const KeyAndBytes &k) const
-    {
-        return ReportRowKeyHash{}(k.key) ^ static_cast<std::size_t>(k.digest * 0x9E3779B97F4A7C15ULL);
-    }
-};
-
-// Rows in the order the report read them, handed out from the front.
-struct RowQueue {
-    std::vector<std::size_t> rows;
-    std::size_t next = 0;
-};
-
-// The rows and records of one key that the bytes paired with nothing.
-struct LeftOver {
+// Rows and records, each in its order: those of one key (indexes into all rows and
+// records), or those of one key with equal bytes (places in the key's lists).
+struct Places {
     std::vector<std::size_t> rows;
     std::vector<std::size_t> records;
 };
+
+// Pairs the rows and records of one key as far as the bytes, and with the counts
+// unchanged the places, tell which record holds which row's reading.
+void pairReadingsOfOneKey(std::span<const ReadingToMatch> rows, std::span<const ReadingToMatch> records,
+                          const Places &key, std::vector<std::size_t> &taken)
+{
+    if (key.records.empty())
+        return;
+    if (key.rows.size() == 1 && key.records.size() == 1) {
+        taken[key.records[0]] = key.rows[0];
+        return;
+    }
+    std::unordered_map<std::uint64_t, Places> byBytes;
+    for (std::size_t i = 0; i < key.rows.size(); ++i)
+        byBytes[rows[key.rows[i]].digest].rows.push_back(i);
+    for (std::size_t j = 0; j < key.records.size(); ++j)
+        if (const auto it = byBytes.find(records[key.records[j]].digest); it != byBytes.end())
+            it->second.records.push_back(j);
+    // Bytes that as many records as rows of the key hold: the n-th such record is the
+    // n-th such row (of like copies, nothing but their order tells them apart).
+    std::vector<bool> rowLeft(key.rows.size(), true);
+    std::vector<bool> recordLeft(key.records.size(), true);
+    for (const auto &[digest, alike] : byBytes) {
+        if (alike.rows.size() != alike.records.size())
+            continue;
+        for (std::size_t k = 0; k < alike.rows.size(); ++k) {
+            taken[key.records[alike.records[k]]] = key.rows[alike.rows[k]];
+            rowLeft[alike.rows[k]] = recordLeft[alike.records[k]] = false;
+        }
+    }
+    const auto row = std::find(rowLeft.begin(), rowLeft.end(), true);
+    if (row == rowLeft.end())
+        return;
+    const auto record = std::find(recordLeft.begin(), recordLeft.end(), true);
+    if (std::count(row, rowLeft.end(), true) == 1 && std::count(record, recordLeft.end(), true) == 1) {
+        // Every other reading of the key was found by its bytes: the one left is this one,
+        // rewritten.
+        taken[key.records[static_cast<std::size_t>(record - recordLeft.begin())]] =
+            key.rows[static_cast<std::size_t>(row - rowLeft.begin())];
+        return;
+    }
+    // With as many readings of the key as the window read, the n-th is the n-th, as long
+    // as no more than one of them changed: two rewritten in place and two rewritten and
+    // swapped look alike, and an edit would land in the other one.
+    if (key.rows.size() != key.records.size())
+        return;
+    std::size_t rewritten = 0;
+    for (std::size_t i = 0; i < key.rows.size(); ++i)
+        if (rows[key.rows[i]].digest != records[key.records[i]].digest)
+            ++rewritten;
+    if (rewritten > 1)
+        return;
+    for (std::size_t i = 0; i < key.rows.size(); ++i)
+        taken[key.records[i]] = key.rows[i];
+}
 
 } // namespace
 
@@ -36,31 +73,14 @@ std::vector<std::size_t> matchRecordsToRows(std::span<const ReadingToMatch> rows
                                             std::span<const ReadingToMatch> records)
 {
     std::vector<std::size_t> taken(records.size(), kNoRow);
-    std::vector<bool> rowTaken(rows.size(), false);
-
-    std::unordered_map<KeyAndBytes, RowQueue, KeyAndBytesHash> byBytes;
-    byBytes.reserve(rows.size());
+    std::unordered_map<ReportRowKey, Places, ReportRowKeyHash> byKey;
+    byKey.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        byBytes[{rows[i].key, rows[i].digest}].rows.push_back(i);
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        const auto it = byBytes.find({records[r].key, records[r].digest});
-        if (it == byBytes.end() || it->second.next == it->second.rows.size())
-            continue;
-        taken[r] = it->second.rows[it->second.next++];
-        rowTaken[taken[r]] = true;
-    }
-
-    std::unordered_map<ReportRowKey, LeftOver, ReportRowKeyHash> leftOver;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!rowTaken[i])
-            leftOver[rows[i].key].rows.push_back(i);
+        byKey[rows[i].key].rows.push_back(i);
     for (std::size_t r = 0; r < records.size(); ++r)
-        if (taken[r] == kNoRow)
-            if (const auto it = leftOver.find(records[r].key); it != leftOver.end())
-                it->second.records.push_back(r);
-    for (const auto &[key, left] : leftOver)
-        if (left.rows.size() == left.records.size())
-            for (std::size_t k = 0; k < left.rows.size(); ++k)
-                taken[left.records[k]] = left.rows[k];
+        if (const auto it = byKey.find(records[r].key); it != byKey.end())
+            it->second.records.push_back(r);
+    for (const auto &[key, places] : byKey)
+        pairReadingsOfOneKey(rows, records, places, taken);
     return taken;
 }

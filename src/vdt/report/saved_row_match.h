@@ -3,14 +3,18 @@
 // user's changes into it. Another program may have reordered the readings, deleted some,
 // added others or rewritten some since the report read the file, and readings may share
 // their key (a download that appended one twice, readings told apart only by a user
-// field). A save must never write an edit into a reading the user did not edit, so:
-//   1. A record whose bytes are those a row's reading had when the report read it (or
-//      last saved it) takes that row; the n-th of several byte-equal copies takes the
-//      n-th row of them, in the order the report read them.
-//   2. The records and rows of one key that found none that way pair off in their order,
-//      but only when as many records as rows of the key are left: the readings another
-//      program rewrote in place. Otherwise none of them is paired, since which of them is
-//      which cannot be told.
+// field). A save must never write an edit into a reading the user did not edit, so, key
+// by key:
+//   1. Records whose bytes are those of rows' readings when the report read them (or last
+//      saved them), as many records as rows, take those rows: the n-th of several
+//      byte-equal copies takes the n-th row of them, in the order the report read them.
+//   2. When one row and one record of the key are left, the record is that row's reading,
+//      which another program rewrote in place.
+//   3. Otherwise, when the file holds as many readings of the key as the report read and
+//      no more than one of them changed its bytes, the n-th reading of the key takes the
+//      n-th row: like copies of which another program rewrote one.
+//   The other rows of the key take no record, since which of them is which cannot be
+//   told: copies deleted or added, two or more rewritten (in place or swapped alike).
 // A record that takes no row is written as it is; the edits of a row that got no record
 // are not written, and the save says so.
 

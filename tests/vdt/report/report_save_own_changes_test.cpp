@@ -286,3 +286,138 @@ TEST(ReportSaveOwnChanges, EditsOfReadingsThatShareAKeyLandOnlyInTheReadingsEdit
         EXPECT_EQ(readFileBytes(path), copiesOfOneReading(c.otherProgramWrote, c.saved).bytes());
     }
 }
+
+// A reading with two user fields of one name shows the last of them in the name's column:
+// an edit of that cell goes into the field shown, and the value that field holds decides
+// whether it is saved.
+TEST(ReportSaveOwnChanges, AnEditOfOneOfTwoFieldsOfANameGoesIntoTheFieldShown)
+{
+    const std::vector<SyntheticUserField> loaded{{"Sample", "s2"}, {"Sample", "t2"}, {"Lot", "l2"}};
+    const std::vector<SyntheticUserField> edited{{"Sample", "s2"}, {"Sample", "A-edit"}, {"Lot", "l2"}};
+    const struct {
+        const char *what;
+        std::vector<SyntheticUserField> otherProgramWrote; // reading 2's fields; none: no other program
+        std::vector<SyntheticUserField> saved;             // reading 2's fields after the save
+        const char *shown;                                 // the cell, the file opened again
+        bool fieldGone;
+    } cases[] = {
+        {"no other program", {}, edited, "A-edit", false},
+        {"the first of the name changed by another program",
+         {{"Sample", "B-sample"}, {"Sample", "t2"}, {"Lot", "l2"}},
+         {{"Sample", "B-sample"}, {"Sample", "A-edit"}, {"Lot", "l2"}},
+         "A-edit",
+         false},
+        {"the field shown changed by another program",
+         {{"Sample", "s2"}, {"Sample", "B-sample"}, {"Lot", "l2"}},
+         {{"Sample", "s2"}, {"Sample", "B-sample"}, {"Lot", "l2"}},
+         "B-sample",
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        const auto path = f.write(sampleAndLot(loaded));
+        ASSERT_TRUE(f.open(path));
+        ASSERT_EQ(f.cell(1, "Sample"), "t2");
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Sample"), "A-edit", "t2"));
+        std::vector<std::string> said;
+        if (!c.otherProgramWrote.empty()) {
+            nextTick();
+            ASSERT_EQ(rewriteRecordInPlace(path, sampleAndLot(c.otherProgramWrote), 1, false), 0);
+            f.prompter.answer(PromptAnswer::Yes);
+            said.push_back(formatText(msg::kWriteOverChangedFile, path.string().c_str()));
+        }
+
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), c.fieldGone ? SaveResult::Failed : SaveResult::Saved);
+        if (c.fieldGone)
+            said.push_back(formatText(msg::kFieldEditNotSaved, path.string().c_str()));
+        EXPECT_EQ(f.prompter.texts(), said);
+        const auto bytes = readFileBytes(path);
+        const auto expected = sampleAndLot(c.saved).build();
+        const auto tableAt = static_cast<std::ptrdiff_t>(expected.tableOffset);
+        ASSERT_GE(bytes.size(), expected.tableOffset);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + tableAt),
+                  std::vector<std::uint8_t>(expected.bytes.begin(), expected.bytes.begin() + tableAt));
+        DocFixture again;
+        ASSERT_TRUE(again.open(path));
+        EXPECT_EQ(again.cell(1, "Sample"), c.shown);
+    }
+
+    // Rows built again keep the edit in its cell; Save As writes the window's copy of every
+    // field: the field shown holds the edit.
+    DocFixture f;
+    const auto path = f.write(sampleAndLot(loaded));
+    ASSERT_TRUE(f.open(path));
+    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Sample"), "A-edit", "t2"));
+    ReloadRows(*f.list, *f.doc, {});
+    EXPECT_EQ(f.cell(1, "Sample"), "A-edit");
+    const auto copy = f.dir.file("kept.vdt");
+    EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+    EXPECT_TRUE(f.prompter.texts().empty());
+    EXPECT_EQ(readFileBytes(copy), sampleAndLot(edited).bytes());
+}
+
+// Readings of one key that their bytes do not tell apart are told apart by their place
+// among the readings of the key only while the file holds as many of them as the window
+// read and no more than one of them changed; otherwise the edit of such a reading is
+// counted, never written into another.
+TEST(ReportSaveOwnChanges, AnEditOfAReadingThatCannotBeToldApartIsCountedNotPlaced)
+{
+    using Fields = std::vector<SyntheticUserField>;
+    const auto reading = [](const std::string &lot, const std::string &heat = "h") {
+        return Fields{{"Heat", heat}, {"Lot", lot}};
+    };
+    const struct {
+        const char *what;
+        std::vector<Fields> loaded;
+        int edited; // the row whose Heat the user makes "edit"
+        std::vector<Fields> otherProgramWrote;
+        std::vector<Fields> saved; // the file after the save; none: as the other program wrote it
+    } cases[] = {
+        {"like copies kept, another reading of the key rewritten",
+         {reading("A"), reading("A"), reading("B")},
+         1,
+         {reading("A"), reading("A"), reading("B2")},
+         {reading("A"), reading("A", "edit"), reading("B2")}},
+        {"the copy not edited rewritten",
+         {reading("A"), reading("A")},
+         1,
+         {reading("A2"), reading("A")},
+         {reading("A2"), reading("A", "edit")}},
+        {"the copy edited rewritten",
+         {reading("A"), reading("A")},
+         1,
+         {reading("A"), reading("A2")},
+         {reading("A"), reading("A2", "edit")}},
+        {"one of the copies deleted", {reading("A"), reading("A")}, 0, {reading("A")}, {}},
+        {"a copy added", {reading("A"), reading("A")}, 1, {reading("A"), reading("A"), reading("A")}, {}},
+        {"two readings of the key rewritten and swapped",
+         {reading("A"), reading("B")},
+         0,
+         {reading("B2"), reading("A2")},
+         {}},
+        {"two readings of the key rewritten in place",
+         {reading("A"), reading("B")},
+         0,
+         {reading("A2"), reading("B2")},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        const auto path = f.write(copiesWithUserFields(c.loaded));
+        ASSERT_TRUE(f.open(path));
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, c.edited, f.list->FindColumn("Heat"), "edit", "h"));
+        anotherFileSavedOver(f, path, copiesWithUserFields(c.otherProgramWrote));
+
+        f.prompter.answer(PromptAnswer::Yes);
+        const bool counted = c.saved.empty();
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), counted ? SaveResult::Failed : SaveResult::Saved);
+        std::vector<std::string> said{formatText(msg::kWriteOverChangedFile, path.string().c_str())};
+        if (counted)
+            said.push_back(formatText(msg::kEditNotSaved, path.string().c_str()));
+        EXPECT_EQ(f.prompter.texts(), said);
+        EXPECT_EQ(f.doc->IsModified(), counted);
+        EXPECT_EQ(readFileBytes(path), copiesWithUserFields(counted ? c.otherProgramWrote : c.saved).bytes());
+    }
+}
