@@ -61,6 +61,8 @@ bool HeldReadingFile::readRecord(const Record &record, std::vector<std::uint8_t>
 
 bool HeldReadingFile::cutShort() const
 {
+    if (m_cutBeforeLoad)
+        return true;
     const std::optional<FileIdentity> now = fileIdentityOf(m_file.descriptor());
     return now && m_loaded && now->size < m_loaded->size;
 }

@@ -68,9 +68,17 @@ public:
     // program cut the file short of it since. Empty when the load found none, or one too
     // large to keep.
     void keepTable(std::vector<std::uint8_t> table) { m_table = std::move(table); }
+    // The load found the file ending before its table, or inside it, where the report's
+    // opening had read it whole: another program cut it short in between. The table the
+    // opening read, whose names the window shows, stands in for the one cut off.
+    void keepOpeningTable(std::vector<std::uint8_t> table)
+    {
+        m_table = std::move(table);
+        m_cutBeforeLoad = true;
+    }
     const std::vector<std::uint8_t> &loadedTable() const { return m_table; }
-    // The file is shorter now than the load (or this program's last write) left it:
-    // another program cut it short.
+    // The file is shorter now than the load (or this program's last write) left it, or the
+    // load found it cut short of the table the opening read: another program cut it short.
     bool cutShort() const;
 
     // The report itself rewrote the record at offset in place (a save over the held
@@ -99,6 +107,7 @@ private:
     ReadOnlyFile m_file;
     std::vector<Record> m_records;
     std::vector<std::uint8_t> m_table;
+    bool m_cutBeforeLoad = false;
     mutable std::optional<FileIdentity> m_loaded;
     // Set by whichever thread first finds the file changed; never cleared.
     mutable std::atomic<bool> m_changed{false};

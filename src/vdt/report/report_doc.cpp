@@ -12,6 +12,7 @@
 #include "vdt/framework/messages.h"
 #include "vdt/report/held_reading_file.h"
 #include "vdt/report/messages.h"
+#include "vdt/report/reading_file_digest.h"
 #include "vdt/report/report_settings.h"
 
 #include <algorithm>
@@ -169,6 +170,8 @@ bool CReportDoc::ReadFieldTable(std::int32_t readingType)
         m_prompter.show(PromptIcon::None, msg::kHeaderPositionIncorrect);
         return false;
     }
+    if (table.size() <= kMaxReadingTableSize)
+        m_tableAtOpening = table;
     auto take = [](const NameList &from, CStringArrayEx &into) { into.insert(into.end(), from.begin(), from.end()); };
     if (readingType == -1) {
         const DataFieldTableContents contents = readDataFieldTable(table);

@@ -46,6 +46,9 @@ struct FileWorkHooks {
 // The bytes of a current file's "VDTH" table, from its signature to the end of the file;
 // false when the header's table offset does not point at the signature.
 bool ReadFileTable(const std::string &path, std::vector<std::uint8_t> &table);
+// The table bytes (from "VDTH" on) end inside one of its lists or type blocks: shorter than
+// they say, the file was cut short inside its table.
+bool IsTableCutShort(std::span<const std::uint8_t> table);
 
 // The names that never become report columns, for every report of the run.
 CStringArrayEx &g_ExcludedNames();
@@ -279,10 +282,14 @@ private:
     // left out, and what of the window's changes stays unsaved; true when nothing does.
     bool finishShownReadings(const ShownReadingsWritten &written, const std::string &shownFrom,
                              const std::string &target, const std::vector<std::int32_t> &columnOrder);
-    // Save found the file at path ending before its table (or inside its header). When the
-    // file the window read had its table, another program cut the file short since: says
-    // so, and what Save As can keep of the readings shown; true. Otherwise says nothing.
+    // Save found the file at path ending before its table (or inside its header or its
+    // table). When the file the window read had its table, another program cut the file
+    // short since: says so, and what Save As can keep of the readings shown; true.
+    // Otherwise says nothing.
     bool tellFileCutShort(const std::string &path) const;
+    // The table a save read is cut short (IsTableCutShort), and not as the window read it:
+    // a file opened cut inside its table, and cut no further since, is written as it was.
+    bool tableCutShort(std::span<const std::uint8_t> table) const;
     // Save when the file is no longer at its path: the readings shown, written there anew.
     SaveResult saveWhereTheFileWas(const std::vector<std::int32_t> &columnOrder);
     // Save into the file at the path (overAnotherFile: one that is not the file the window
@@ -305,6 +312,9 @@ private:
     // The file the rows were loaded from, held open: their texts, Save As and Save
     // Selected Readings As read it.
     std::shared_ptr<HeldReadingFile> m_held;
+    // The name table as the opening read it (none when too large to keep): it stands in
+    // for one the load finds cut off.
+    std::vector<std::uint8_t> m_tableAtOpening;
     // The file at the path as this program last knew it, shared with the other windows
     // of the file.
     WatchedFile m_watched;

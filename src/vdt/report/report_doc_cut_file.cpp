@@ -1,12 +1,15 @@
 // What Save says of a file another program cut short since the report read it. Save does
 // not write into such a file (the readings cut off would be lost for good, and the other
 // program's file is not the one the window shows); Save As keeps what the report still
-// holds of it, and the message says how much that is.
+// holds of it, and the message says how much that is. A name table that ends inside one of
+// its lists or blocks is cut short as much as a file that ends before it: written back, it
+// would lose the names it no longer holds whole.
 
 #include "common/file_identity.h"
 #include "common/paths.h"
 #include "common/prompter.h"
 #include "common/text.h"
+#include "readings/data_field_table.h"
 #include "vdt/report/held_reading_file.h"
 #include "vdt/report/messages.h"
 #include "vdt/report/report_doc.h"
@@ -44,4 +47,17 @@ bool CReportDoc::tellFileCutShort(const std::string &path) const
                                             : formatText(msg::kSaveAsKeepsReadings, kept);
     m_prompter.show(PromptIcon::Error, formatText(msg::kSaveOfCutFile, pathForMessage(path).c_str(), keeps.c_str()));
     return true;
+}
+
+bool IsTableCutShort(std::span<const std::uint8_t> table)
+{
+    return readDataFieldTable(table).status == TableReadStatus::Truncated;
+}
+
+bool CReportDoc::tableCutShort(std::span<const std::uint8_t> table) const
+{
+    if (!IsTableCutShort(table))
+        return false;
+    const bool readSo = m_held && !m_held->cutShort() && IsTableCutShort(m_held->loadedTable());
+    return !readSo;
 }

@@ -264,6 +264,13 @@ void CReportDoc::ReadReadings(const std::shared_ptr<HeldReadingFile> &file, std:
     std::optional<std::uint64_t> bytesReadDigest;
     if (!versionOne && walk.stop == WalkStop::TableSignature)
         bytesReadDigest = keepLoadedTable(*file, walk.offset, bytesRead);
+    // The file ends before its table, or inside it, where the opening read it whole:
+    // another program cut it short in between. The window shows the opening's names, and
+    // Save As keeps its readings with them.
+    const bool tableCutOff = walk.stop == WalkStop::EndOfFile || walk.stop == WalkStop::Truncated
+        || (walk.stop == WalkStop::TableSignature && (!bytesReadDigest || IsTableCutShort(file->loadedTable())));
+    if (!versionOne && tableCutOff && !m_tableAtOpening.empty() && !IsTableCutShort(m_tableAtOpening))
+        file->keepOpeningTable(m_tableAtOpening);
     rememberLoadedFile(corrupt ? std::nullopt : bytesReadDigest);
     if (corrupt || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort)
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptReading);

@@ -234,7 +234,7 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
     const bool wholeHeader = readAt(source.descriptor(), 0, header) == header.size();
     const float version = floatAt(header, 0);
     if (!wholeHeader || !isCurrentVersion(version)) {
-        if (!(overAnotherFile && !wholeHeader && tellFileCutShort(path)))
+        if (wholeHeader || !tellFileCutShort(path))
             m_prompter.show(PromptIcon::Information,
                             formatText(msg::kVersionNotSupported, static_cast<double>(version), 5.0));
         return SaveResult::Failed;
@@ -276,9 +276,12 @@ std::optional<SaveResult> CReportDoc::saveIntoFileAtPath(bool overAnotherFile,
     std::vector<std::uint8_t> table;
     if (!written) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
-    } else if (walk.stop != WalkStop::TableSignature || !readTail(sourcePath, walk.offset, table)) {
-        const bool endsEarly = walk.stop == WalkStop::EndOfFile || walk.stop == WalkStop::Truncated;
-        if (!(overAnotherFile && endsEarly && tellFileCutShort(path)))
+    } else if (walk.stop != WalkStop::TableSignature || !readTail(sourcePath, walk.offset, table) || tableCutShort(table)) {
+        // The file ends before its table or inside it: cut short, before the save or while
+        // it read the file.
+        const bool endsEarly = walk.stop == WalkStop::EndOfFile || walk.stop == WalkStop::Truncated
+            || walk.stop == WalkStop::TableSignature;
+        if (!(endsEarly && tellFileCutShort(path)))
             m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorDuringSave);
     } else if (rows.changedWhileRead || !stillHoldsWhatWasRead(path, readFrom, bytesRead.finish(table))) {
         // Another program wrote to the file (or put another in its place) while it was
@@ -561,12 +564,20 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
         return SaveResult::Failed;
     }
     std::vector<std::uint8_t> source_table;
-    // A file cut short of its table since the load: the table is the one the load read.
-    const bool tableAsLoaded = fromHeld && walk.stop != WalkStop::TableSignature && !m_held->loadedTable().empty()
-        && m_held->cutShort();
+    const bool tableRead = walk.stop == WalkStop::TableSignature && readTail(source, walk.offset, source_table)
+        && !tableCutShort(source_table);
+    // Read by its name, a file that ends before its table or inside it is read again from
+    // the file the window holds, with the table the window read.
+    if (!tableRead && !fromHeld && m_held) {
+        out.sourceChanged = true;
+        return SaveResult::Failed;
+    }
+    // A file cut short of its table (or inside it) since the opening: the table is the one
+    // the window read.
+    const bool tableAsLoaded = fromHeld && !tableRead && !m_held->loadedTable().empty() && m_held->cutShort();
     if (tableAsLoaded)
         source_table = m_held->loadedTable();
-    else if (walk.stop != WalkStop::TableSignature || !readTail(source, walk.offset, source_table)) {
+    else if (!tableRead) {
         m_prompter.show(PromptIcon::None, msg::kIncorrectHeaderPositionSaveAs);
         return SaveResult::Failed;
     }

@@ -21,6 +21,7 @@
 #include <numeric>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -476,4 +477,59 @@ TEST(ReportFileRace, AFileMetHalfWrittenIsNotSaved)
                                                r.userFields[0].value = "A-edit";
                                        }).bytes());
     EXPECT_FALSE(f.doc->IsModified());
+}
+
+// Another program cuts the file short while Save's walk of the records it writes reads it,
+// past the part that walk read first (the walk reads a megabyte ahead): Save writes nothing
+// over the cut file and says that it was cut short and what Save As keeps, as it does of a
+// cut made before the save.
+TEST(ReportFileRace, AFileCutWhileSaveWalksItIsSaidToBeCutShort)
+{
+    constexpr int kLong = 4000;
+    constexpr int kCutReading = 3600; // 0-based
+    const BuiltReadingFile whole = operatorReadings(kLong).build();
+    ASSERT_GT(whole.recordOffsets[kCutReading], std::uint64_t{2} << 20) << "past the walk's first read";
+    const struct {
+        const char *what;
+        std::uint64_t cutAt;
+        std::string saveAsKeeps;
+    } cuts[] = {
+        {"inside a reading", whole.recordOffsets[kCutReading] + 100, formatText(msg::kSaveAsKeepsReadings, kCutReading)},
+        {"after a reading", whole.recordOffsets[kCutReading], formatText(msg::kSaveAsKeepsReadings, kCutReading)},
+        {"inside its name table", whole.tableOffset + 10, msg::kSaveAsKeepsEveryReading},
+    };
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        DocFixture f;
+        const auto path = f.write(operatorReadings(kLong));
+        ASSERT_TRUE(f.open(path));
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
+        struct stat file {};
+        ASSERT_EQ(::stat(path.c_str(), &file), 0);
+        // Save reads the records twice, each walk from the end of the header: once to match
+        // them with the rows, once to write them. The second walk's read after its first.
+        int walks = 0;
+        const auto secondWalkReadsOn = [&](int fd) {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || st.st_dev != file.st_dev || st.st_ino != file.st_ino)
+                return false;
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            if (at == static_cast<off_t>(kReadingFileHeaderSize))
+                ++walks;
+            return walks == 2 && at > static_cast<off_t>(kReadingFileHeaderSize);
+        };
+        SaveResult result = SaveResult::Saved;
+        const HeldRead held = runHoldingACall(
+            __NR_read, secondWalkReadsOn,
+            [&] { EXPECT_EQ(runOtherProgram("truncate -s " + std::to_string(cut.cutAt) + " " + q(path)), 0); },
+            [&] { result = f.doc->OnFileSave({}, {}); });
+        if (held == HeldRead::Refused)
+            GTEST_SKIP() << "the system gives no notice of a thread's calls";
+        ASSERT_EQ(held, HeldRead::Held) << "the other program cut the file while the save walked it";
+        EXPECT_EQ(result, SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kSaveOfCutFile, path.string().c_str(),
+                                                                          cut.saveAsKeeps.c_str())});
+        EXPECT_EQ(std::filesystem::file_size(path), cut.cutAt);
+        EXPECT_TRUE(f.doc->IsModified());
+    }
 }

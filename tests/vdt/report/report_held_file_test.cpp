@@ -256,32 +256,111 @@ TEST(ReportHeldFile, SaveOverAFileCutShortSaysWhatSaveAsKeeps)
     }
 }
 
-// A file that ended after its records when its readings were read (another program wrote
-// it without its name table between the opening and the load) and was only touched since is
-// not one another program cut short: Save says what it says of any file it cannot save
-// into, and sends the user to no Save As, which cannot write it either.
-TEST(ReportHeldFile, SaveOverAFileReadWithoutItsTableSaysNotThatItWasCutShort)
+// Another program cuts the file short of its name table, or inside it, between the opening
+// (which read the table whole) and the load of its readings: the window shows the readings
+// with the opening's names and takes edits. Save writes nothing over the cut file and says
+// so; Save Selected Readings As and Save As keep the readings with the edit, Save As with
+// the names the opening read.
+TEST(ReportHeldFile, AFileCutOfItsTableBeforeTheLoadIsKeptWithTheOpeningsNames)
 {
-    DocFixture f;
-    const auto path = f.write(operatorReadings(kReadings));
-    ASSERT_TRUE(f.doc->OnOpenDocument({path.string(), -1}));
-    ReadingFileBuilder withoutTable = operatorReadings(kReadings);
-    f.write(withoutTable.noTable());
-    f.list->InsertColumns(f.doc->GetResultNames());
-    f.doc->LoadReadings({});
-    ASSERT_EQ(f.list->itemCount(), kReadings);
-    f.prompter.clear();
-    ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
-    nextTick();
-    ASSERT_EQ(runOtherProgram("touch " + q(path)), 0);
-    const auto before = readFileBytes(path);
+    const BuiltReadingFile whole = operatorReadings(kReadings).build();
+    const std::string tableOffset = std::to_string(whole.tableOffset);
+    const struct {
+        const char *what;
+        std::string command; // %s is the file
+        std::vector<std::string> loadSays;
+    } cuts[] = {
+        {"cut at its table", "truncate -s " + tableOffset + " %s", {msg::kUnexpectedErrorOpening460}},
+        {"written anew without it", "head -c " + tableOffset + " %s > %s.new && mv %s.new %s",
+         {msg::kUnexpectedErrorOpening460}},
+        {"cut inside its table", "truncate -s " + std::to_string(whole.tableOffset + 10) + " %s", {}},
+    };
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        DocFixture f;
+        const auto path = f.write(operatorReadings(kReadings));
+        ASSERT_TRUE(f.doc->OnOpenDocument({path.string(), -1}));
+        ASSERT_EQ(runOtherProgram(commandFor(cut.command, path)), 0);
+        f.list->InsertColumns(f.doc->GetResultNames());
+        f.doc->LoadReadings({});
+        ASSERT_EQ(f.list->itemCount(), kReadings);
+        EXPECT_EQ(f.prompter.texts(), cut.loadSays);
+        f.prompter.clear();
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
+        const auto before = readFileBytes(path);
 
-    f.prompter.answer(PromptAnswer::Yes);
-    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
-    EXPECT_EQ(f.prompter.texts(), (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()),
-                                                            msg::kUnexpectedErrorDuringSave}));
-    EXPECT_EQ(readFileBytes(path), before);
-    EXPECT_TRUE(f.doc->IsModified());
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{formatText(msg::kSaveOfCutFile, path.string().c_str(),
+                                                                          msg::kSaveAsKeepsEveryReading)});
+        EXPECT_EQ(readFileBytes(path), before);
+        EXPECT_TRUE(f.doc->IsModified());
+
+        f.prompter.clear();
+        const auto selected = f.dir.file("two.vdt");
+        EXPECT_EQ(f.doc->SaveSelectedReadings(selected.string(), keysOf(*f.list, {0, 1}), {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+        DocFixture two;
+        ASSERT_TRUE(two.open(selected));
+        ASSERT_EQ(two.list->itemCount(), 2);
+        EXPECT_EQ(two.cell(1, "Operator"), "Smith");
+
+        const auto copy = f.dir.file("kept.vdt");
+        EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+        EXPECT_EQ(readFileBytes(copy), operatorReadings(kReadings, [](SyntheticReading &r, int n) {
+                                           if (n == 2)
+                                               r.userFields[0].value = "Smith";
+                                       }).bytes());
+        EXPECT_FALSE(f.doc->IsModified());
+    }
+}
+
+// Another program cuts the file inside its name table while the report shows it: a table
+// shorter than its lists and blocks say is a file cut short. Save writes nothing over it,
+// not even the user's edit into what is left, and says so; Save As writes the readings
+// with the table the window read, so the user field keeps its column.
+TEST(ReportHeldFile, AFileCutInsideItsNameTableIsAFileCutShort)
+{
+    const BuiltReadingFile whole = operatorReadings(kReadings).build();
+    const struct {
+        const char *what;
+        std::uint64_t cutAt;
+    } cuts[] = {
+        {"10 bytes of it left", whole.tableOffset + 10},
+        {"all but its last byte", whole.bytes.size() - 1},
+    };
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        DocFixture f;
+        const auto path = f.write(operatorReadings(kReadings));
+        ASSERT_TRUE(f.open(path));
+        ASSERT_TRUE(EndCellEdit(*f.list, *f.doc, 1, f.list->FindColumn("Operator"), "Smith", "op2"));
+        nextTick();
+        ASSERT_EQ(runOtherProgram("truncate -s " + std::to_string(cut.cutAt) + " " + q(path)), 0);
+        const auto cutBytes = readFileBytes(path);
+
+        f.prompter.answer(PromptAnswer::Yes);
+        EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(),
+                  (std::vector<std::string>{formatText(msg::kWriteOverChangedFile, path.string().c_str()),
+                                            formatText(msg::kSaveOfCutFile, path.string().c_str(),
+                                                       msg::kSaveAsKeepsEveryReading)}));
+        EXPECT_EQ(readFileBytes(path), cutBytes);
+        EXPECT_TRUE(f.doc->IsModified());
+
+        f.prompter.clear();
+        const auto copy = f.dir.file("kept.vdt");
+        EXPECT_EQ(f.doc->SaveAs(copy.string(), {}, {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+        EXPECT_FALSE(f.doc->IsModified());
+        DocFixture again;
+        ASSERT_TRUE(again.open(copy));
+        EXPECT_EQ(again.cell(1, "Operator"), "Smith");
+        EXPECT_EQ(readFileBytes(copy), operatorReadings(kReadings, [](SyntheticReading &r, int n) {
+                                           if (n == 2)
+                                               r.userFields[0].value = "Smith";
+                                       }).bytes());
+    }
 }
 
 // Save, answered Yes at "no longer at", when the file's folder went too: the message says
