@@ -125,6 +125,26 @@ std::filesystem::path writeDataFields(const TempDir &dir)
     return path;
 }
 
+// Opens the data-field editor on `fields` from the analyzer's data-field screen and adds the
+// entry "H-2001" to its field, unsaved; null when the editor did not open.
+QPointer<CBarcodeDlg> openEditorWithAnUnsavedEntry(Rig &rig, const std::filesystem::path &fields)
+{
+    if (!QTest::qWaitFor([&] { return rig.toolButton(CVDTrDlg::Command::Barcode)->isEnabled(); }, kWaitMs))
+        return nullptr;
+    rig.chooser.answer(fields.string());
+    rig.clickTool(CVDTrDlg::Command::Barcode);
+    QPointer<CBarcodeDlg> editor(rig.dialog->findChild<CBarcodeDlg *>());
+    if (!editor || !QTest::qWaitForWindowExposed(editor))
+        return nullptr;
+    QTest::mouseClick(editor->levelButton(BarcodeLevel::Entry), Qt::LeftButton);
+    whenModal<CEnterText>([](CEnterText *dialog) {
+        QTest::keyClicks(dialog->textEdit(), QStringLiteral("H-2001"));
+        QTest::keyClick(dialog->textEdit(), Qt::Key_Return);
+    });
+    QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+    return editor;
+}
+
 } // namespace
 
 class DownloadEditorTest : public QObject {
@@ -424,18 +444,8 @@ private slots:
         const auto fields = writeDataFields(rig.dir);
         QVERIFY(rig.start());
         QVERIFY(openDataFieldScreen(rig));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.toolButton(CVDTrDlg::Command::Barcode)->isEnabled(), kWaitMs);
-        rig.chooser.answer(fields.string());
-        rig.clickTool(CVDTrDlg::Command::Barcode);
-        QPointer<CBarcodeDlg> editor(rig.dialog->findChild<CBarcodeDlg *>());
+        const QPointer<CBarcodeDlg> editor = openEditorWithAnUnsavedEntry(rig, fields);
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowExposed(editor));
-        QTest::mouseClick(editor->levelButton(BarcodeLevel::Entry), Qt::LeftButton);
-        whenModal<CEnterText>([](CEnterText *dialog) {
-            QTest::keyClicks(dialog->textEdit(), QStringLiteral("H-2001"));
-            QTest::keyClick(dialog->textEdit(), Qt::Key_Return);
-        });
-        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
 
         // Cancel keeps the editor, and with it the program.
         rig.prompter.answer(PromptAnswer::Cancel);
@@ -469,18 +479,8 @@ private slots:
         connect(&endSignals, &EndSignals::received, rig.dialog.get(), &CVDTrDlg::EndBySignal);
         QVERIFY(rig.start());
         QVERIFY(openDataFieldScreen(rig));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.toolButton(CVDTrDlg::Command::Barcode)->isEnabled(), kWaitMs);
-        rig.chooser.answer(fields.string());
-        rig.clickTool(CVDTrDlg::Command::Barcode);
-        QPointer<CBarcodeDlg> editor(rig.dialog->findChild<CBarcodeDlg *>());
+        const QPointer<CBarcodeDlg> editor = openEditorWithAnUnsavedEntry(rig, fields);
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowExposed(editor));
-        QTest::mouseClick(editor->levelButton(BarcodeLevel::Entry), Qt::LeftButton);
-        whenModal<CEnterText>([](CEnterText *dialog) {
-            QTest::keyClicks(dialog->textEdit(), QStringLiteral("H-2001"));
-            QTest::keyClick(dialog->textEdit(), Qt::Key_Return);
-        });
-        QTest::mouseClick(editor->addButton(), Qt::LeftButton);
         const std::size_t mark = rig.logMark();
 
         QCOMPARE(::kill(::getpid(), SIGTERM), 0);

@@ -50,6 +50,19 @@ void sendKey(QWidget *to, QEvent::Type type, Qt::Key key, const QString &text, q
     QApplication::sendEvent(to, &event);
 }
 
+// Space held on the window starts a measurement on the analyzer, and its release stops it:
+// the window's keys count there.
+template <typename Rig> bool spaceMeasuresAndStops(Rig &rig)
+{
+    QWidget *screen = rig.dialog->firstScreen();
+    const auto measuring = [&] { return rig.state([](SimState &s) { return s.remote.measuring; }); };
+    sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
+    if (!QTest::qWaitFor(measuring, kWaitMs))
+        return false;
+    sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 1100);
+    return QTest::qWaitFor([&] { return !measuring(); }, kWaitMs);
+}
+
 // A key event that names the key's place on the keyboard (its scan code) as X gives it.
 void sendPlacedKey(QWidget *to, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
                    const QString &text, quint64 timestamp)
@@ -656,11 +669,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.remoteOn; }), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
 
-        QWidget *screen = rig.dialog->firstScreen();
-        sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
-        sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 1100);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
+        QVERIFY(spaceMeasuresAndStops(rig));
         QVERIFY(rig.prompter.prompts().empty());
     }
 
@@ -683,11 +692,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
         QVERIFY(rig.state([](SimState &s) { return s.remote.remoteOn; }));
 
-        QWidget *screen = rig.dialog->firstScreen();
-        sendKey(screen, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "), 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
-        sendKey(screen, QEvent::KeyRelease, Qt::Key_Space, QStringLiteral(" "), 1100);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.state([](SimState &s) { return s.remote.measuring; }), kWaitMs);
+        QVERIFY(spaceMeasuresAndStops(rig));
         QVERIFY(rig.prompter.prompts().empty());
     }
 
