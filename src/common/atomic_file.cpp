@@ -1,6 +1,5 @@
 #include "common/atomic_file.h"
 
-#include "common/byte_digest.h"
 #include "common/file_messages.h"
 #include "common/file_rights.h"
 #include "common/marked_name.h"
@@ -65,15 +64,6 @@ int syncFolder(const std::filesystem::path &folder)
     const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
     return error;
-}
-
-std::optional<std::uint64_t> digestOfWholeFile(const std::string &path)
-{
-    std::string contents;
-    std::string error;
-    if (!readWholeFile(path, contents, error))
-        return std::nullopt;
-    return byteDigest(std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
 }
 
 // The target as open() finds it. Where its times may not move for a write made after this

@@ -1,5 +1,7 @@
 #include "common/file_as_read.h"
 
+#include "common/atomic_file.h"
+#include "common/byte_digest.h"
 #include "common/timestamp_step.h"
 
 FileAsRead fileAsFoundAt(const std::string &path)
@@ -45,4 +47,13 @@ StillTheFileRead isStillTheFileRead(const FileAsRead &read, const std::optional<
     if (read.digestOf(path) != read.digest || fileIdentityOf(path) != now)
         return StillTheFileRead::No;
     return StillTheFileRead::YesByItsBytes;
+}
+
+std::optional<std::uint64_t> digestOfWholeFile(const std::string &path)
+{
+    std::string contents;
+    std::string error;
+    if (!readWholeFile(path, contents, error))
+        return std::nullopt;
+    return byteDigest(std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
 }

@@ -62,3 +62,7 @@ enum class StillTheFileRead {
 // any lock held by the caller: it may read the whole file.
 StillTheFileRead isStillTheFileRead(const FileAsRead &read, const std::optional<FileIdentity> &now,
                                     const std::string &path);
+
+// The digest of the whole file at path, for a reader that kept the bytes themselves;
+// nothing when it cannot be read.
+std::optional<std::uint64_t> digestOfWholeFile(const std::string &path);

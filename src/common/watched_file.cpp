@@ -18,15 +18,6 @@
 
 namespace {
 
-std::optional<std::uint64_t> digestOfFile(const std::string &path)
-{
-    std::string contents;
-    std::string error;
-    if (!readWholeFile(path, contents, error))
-        return std::nullopt;
-    return byteDigest(std::span(reinterpret_cast<const std::uint8_t *>(contents.data()), contents.size()));
-}
-
 bool pathHoldsNothing(const std::string &path)
 {
     struct stat st {};
@@ -93,7 +84,7 @@ void keepBytes(FileAsRead &read, std::span<const std::uint8_t> contents)
 {
     read.digest = byteDigest(contents);
     read.sizeRead = contents.size();
-    read.digestOf = digestOfFile;
+    read.digestOf = digestOfWholeFile;
 }
 
 void keepNoBytes(FileAsRead &read)
@@ -144,7 +135,7 @@ void WatchedFile::Remember(const std::string &path, std::span<const std::uint8_t
         keepBytes(record->read, contents);
         // The bytes were read before the identity was taken: a write in between would
         // otherwise pass for the file the document holds.
-        if (record->read.identity && digestOfFile(path) != record->read.digest)
+        if (record->read.identity && digestOfWholeFile(path) != record->read.digest)
             record->read.identity.reset();
     }
     keep(std::move(record), sharing);
