@@ -58,6 +58,18 @@ bool endedByLostDevice(CSerialPort &port, CSerialPort::WaitResult waited)
     return true;
 }
 
+// A question of the exchange (a retry). The port's report of the device gone closes it as
+// Cancel while it is open, and a device gone by the time it is answered ends the exchange
+// whatever the answer: nothing follows the loss. Nothing when the device went away.
+std::optional<PromptAnswer> askOfExchange(CSerialPort &port, Prompter &owner, Prompt prompt)
+{
+    prompt.closer = &port.exchangeQuestion();
+    const PromptAnswer answer = owner.ask(prompt);
+    if (endedByLostDevice(port, CSerialPort::WaitResult::TimedOut))
+        return std::nullopt;
+    return answer;
+}
+
 } // namespace
 
 int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomic<bool> &cancel,
@@ -116,9 +128,12 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
         }
         if (outcome == Try::TimedOut) {
             // Not counted as a failure: the user decides at every time-out.
-            const auto answer = owner.ask({PromptIcon::Question, PromptButtons::RetryCancel,
-                                           msg::kHardwareNotReadyRetry, msg::kProgramCaption});
-            if (answer != PromptAnswer::Retry) {
+            const auto answer = askOfExchange(port, owner,
+                                              {PromptIcon::Question, PromptButtons::RetryCancel,
+                                               msg::kHardwareNotReadyRetry, msg::kProgramCaption});
+            if (!answer)
+                return stop(SendStop::DeviceGone, SEND_ABORTED);
+            if (*answer != PromptAnswer::Retry) {
                 cancel = true;
                 return stop(SendStop::NotReady, SEND_CANCELLED);
             }
@@ -128,9 +143,12 @@ int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomi
         if (failures >= options.failureLimit) {
             failures = 0;
             const auto answer =
-                owner.ask({PromptIcon::Question, PromptButtons::RetryCancel,
-                           formatText(msg::kCommandFailedTimes, options.failureLimit), msg::kCommandFailedCaption});
-            if (answer != PromptAnswer::Retry) {
+                askOfExchange(port, owner,
+                              {PromptIcon::Question, PromptButtons::RetryCancel,
+                               formatText(msg::kCommandFailedTimes, options.failureLimit), msg::kCommandFailedCaption});
+            if (!answer)
+                return stop(SendStop::DeviceGone, SEND_ABORTED);
+            if (*answer != PromptAnswer::Retry) {
                 cancel = true;
                 return stop(SendStop::CommandFailed, SEND_ABORTED);
             }

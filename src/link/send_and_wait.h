@@ -43,9 +43,11 @@ enum class SendStop {
 
 // The loop itself. `cancel` outlives the call: a time-out answered with Cancel leaves it
 // set, so the caller's next send-and-wait with it returns 100 at once (and clears it).
-// A device that goes away (before the frame is sent, or while its reply is awaited) ends the
-// loop with 100 and asks nothing: the port's report tells the user, once, and nothing sent
-// again or asked of the user can reach the analyzer.
+// A device that goes away (before the frame is sent, while its reply is awaited, or while a
+// retry question is open) ends the loop with 100 and asks nothing more: the port's report
+// tells the user, once, and nothing sent again or asked of the user can reach the analyzer.
+// A retry question still open when that report is told closes as Cancel (see
+// CSerialPort::exchangeQuestion).
 // On SEND_SUCCESS the reply is copied into `reply` when one is given; on any other result
 // `stopped`, when given, says what ended the loop.
 int SendAndWaitLoop(CSerialPort &port, const CRemoteCommand &command, std::atomic<bool> &cancel,

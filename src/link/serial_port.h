@@ -9,6 +9,7 @@
 // whose first byte came before the command was sent belongs to an earlier command and is
 // dropped, so a late answer to a try that timed out is not taken for the next command's.
 
+#include "common/prompter.h"
 #include "link/remote_command.h"
 #include "link/serial_transport.h"
 
@@ -26,7 +27,6 @@
 #include <vector>
 
 class Profile;
-class Prompter;
 
 // Every reply time-out and wait of the link goes through timeoutScale, so tests run the
 // time-out paths in milliseconds. The quiet gap is a property of the line and stays as it is;
@@ -194,6 +194,10 @@ public:
     const LinkTiming &timing() const { return m_timing; }
 
     std::vector<SerialReport> takeReports();
+    // The question a send-and-wait on this port has open (a retry): whoever tells the user
+    // the port's report of the device gone closes it first, as Cancel, so that nothing
+    // offers to reach a device just said to be gone. On the GUI thread.
+    PromptCloser &exchangeQuestion() { return m_exchangeQuestion; }
     // Called on the port's threads right after a report was queued; the GUI marshals it to
     // its own thread and drains the queue there. The notifier must only post: it runs
     // under the report lock. Replacing it waits for a notification in progress.
@@ -227,6 +231,7 @@ private:
     bool m_goneReported = false; // a report of the device gone is queued for this opening (under m_reportMutex)
     LinkTiming m_timing;
     std::function<void()> m_pump;
+    PromptCloser m_exchangeQuestion;
 
     std::unique_ptr<Transport> m_transport;
     std::thread m_reader;

@@ -10,9 +10,9 @@
 namespace {
 
 constexpr FIRMWARE_PART kParts[] = {
-    {"TIXV", "TIX", 230, 50, 70, 190, "Updating TIX....", nullptr, "TIX SUCCESSFULLY Updated"},
-    {"SH4V", "SH4", 34000, 150, 150, 100, "Erasing Flash....", "Updating SH4....", "SH4 SUCCESSFULLY Updated"},
-    {"FPGV", "FPGA", 5000, 150, 100, 100, "Erasing Flash...", "Updating FPGA...", "FPGA SUCCESSFULLY Updated"},
+    {"TIXV", "TIX", 230, 50, 70, 190, "Updating TIX....", nullptr, "TIX SUCCESSFULLY Updated", "TIX NOT Updated"},
+    {"SH4V", "SH4", 34000, 150, 150, 100, "Erasing Flash....", "Updating SH4....", "SH4 SUCCESSFULLY Updated", "SH4 NOT Updated"},
+    {"FPGV", "FPGA", 5000, 150, 100, 100, "Erasing Flash...", "Updating FPGA...", "FPGA SUCCESSFULLY Updated", "FPGA NOT Updated"},
 };
 
 constexpr std::size_t kFieldOffset = 4;

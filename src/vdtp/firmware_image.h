@@ -33,6 +33,7 @@ struct FIRMWARE_PART {
     const char *startLabel;      // the part's label when its upload starts
     const char *erasedLabel;     // once the erase frame is acknowledged; nullptr: unchanged
     const char *successLabel;
+    const char *failedLabel;     // its upload began and the instrument is not programmed
 };
 
 // TIX, SH4 and FPGA, in that order.

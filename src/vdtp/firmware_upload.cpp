@@ -266,6 +266,11 @@ void CFirmwareUpload::end(int result)
     m_check.Abandon();
     m_exchange.stop();
     m_file.close();
+    // A part whose upload began says in its row that it was not updated: the row would
+    // otherwise still read as working, beside a bar that may stand full.
+    const bool partBegun = m_stage != Stage::Idle && m_stage != Stage::Checking && m_stage != Stage::Done;
+    if (result != UPLOAD_DONE && partBegun && m_image.part)
+        m_observer.partLabelChanged(*m_image.part, m_image.part->failedLabel);
     m_stage = Stage::Done;
     m_result = result;
     m_observer.finished(result);

@@ -104,11 +104,12 @@ TEST(FirmwareImage, PartsAndTheEraseData)
         const char *start;
         const char *erased;
         const char *success;
+        const char *failed;
     };
     const Case cases[] = {
-        {"TIXV", "TIX", 230, "Updating TIX....", nullptr, "TIX SUCCESSFULLY Updated"},
-        {"SH4V", "SH4", 34000, "Erasing Flash....", "Updating SH4....", "SH4 SUCCESSFULLY Updated"},
-        {"FPGV", "FPGA", 5000, "Erasing Flash...", "Updating FPGA...", "FPGA SUCCESSFULLY Updated"},
+        {"TIXV", "TIX", 230, "Updating TIX....", nullptr, "TIX SUCCESSFULLY Updated", "TIX NOT Updated"},
+        {"SH4V", "SH4", 34000, "Erasing Flash....", "Updating SH4....", "SH4 SUCCESSFULLY Updated", "SH4 NOT Updated"},
+        {"FPGV", "FPGA", 5000, "Erasing Flash...", "Updating FPGA...", "FPGA SUCCESSFULLY Updated", "FPGA NOT Updated"},
     };
     for (const auto &c : cases) {
         const Bytes tag(c.tag, c.tag + 4);
@@ -123,6 +124,7 @@ TEST(FirmwareImage, PartsAndTheEraseData)
             EXPECT_EQ(part->erasedLabel, nullptr);
         }
         EXPECT_STREQ(part->successLabel, c.success);
+        EXPECT_STREQ(part->failedLabel, c.failed);
     }
     EXPECT_EQ(findFirmwarePart(Bytes{'T', 'I', 'X'}), nullptr);
 

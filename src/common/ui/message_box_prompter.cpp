@@ -65,5 +65,6 @@ PromptAnswer MessageBoxPrompter::ask(const Prompt &prompt)
     QMessageBox box(iconOf(prompt.icon), caption, toQString(prompt.text), buttonsOf(prompt.buttons),
                     QApplication::activeWindow());
     fitCaption(box);
+    const PromptCloser::Open open(prompt.closer, [&box] { box.done(QMessageBox::Cancel); });
     return answerOf(box.exec());
 }

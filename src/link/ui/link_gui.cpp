@@ -1,5 +1,7 @@
 #include "link/ui/link_gui.h"
 
+#include "link/port_error_reason.h"
+
 #include <QCoreApplication>
 
 void pumpGuiEvents()
@@ -24,7 +26,13 @@ SerialReportRelay::~SerialReportRelay()
 
 void SerialReportRelay::drain()
 {
-    for (const auto &report : m_port.takeReports()) {
+    const auto reports = m_port.takeReports();
+    // The loss of the open device is the exchange's last word: a question of it still open
+    // closes as Cancel before the loss is told.
+    for (const auto &report : reports)
+        if (meansDeviceGone(report.errorCode) && report.connection == m_port.connection())
+            m_port.exchangeQuestion().close();
+    for (const auto &report : reports) {
         if (m_handler)
             m_handler(report);
     }

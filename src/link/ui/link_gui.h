@@ -13,7 +13,8 @@ void pumpGuiEvents();
 
 // Installs itself as the port's report notifier. The port's threads only post a queued
 // call; on the GUI thread the relay drains the reports and hands each to `handler` (the
-// application shows them). Destroy it only on the GUI thread.
+// application shows them). A report of the device gone closes the port's open exchange
+// question first. Destroy it only on the GUI thread.
 class SerialReportRelay : public QObject {
     Q_OBJECT
 public:

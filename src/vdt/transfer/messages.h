@@ -70,8 +70,7 @@ constexpr char kPortStatus[] = "%d, %s";
 constexpr char kDownloadedOne[] = "1 reading downloaded into %s";
 constexpr char kDownloadedMany[] = "%u readings downloaded into %s";
 constexpr char kDownloadNotFinished[] = "The download could not be finished.";
-// The first line once a download ended before its last reading: what stopped it. The
-// status line does not wrap: each fits its width.
+// The first line once a download ended before its last reading: what stopped it.
 constexpr char kStoppedByAbort[] = "Download aborted: Abort was pressed.";
 constexpr char kStoppedByNotReady[] = "Download aborted: Cancel was pressed at \"Hardware not ready\".";
 constexpr char kStoppedByCommandFailed[] = "Download aborted: Cancel was pressed at \"Command Failed\".";

@@ -1,7 +1,11 @@
+#include "analyzer_sim/analyzer_sim.h"
 #include "common/scripted_prompter.h"
 #include "common/ui/message_box_prompter.h"
+#include "link/command_codes.h"
+#include "link/messages.h"
 #include "link/send_and_wait.h"
 #include "link/ui/link_gui.h"
+#include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
 
 #include <QMessageBox>
@@ -11,6 +15,8 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <map>
 #include <memory>
 #include <termios.h>
 #include <unistd.h>
@@ -40,6 +46,48 @@ struct SilentPeer {
         master = -1;
     }
 };
+
+// Real message boxes, each noted as it opens and with the answer it closed with.
+class NotingMessageBoxes : public MessageBoxPrompter {
+public:
+    using Prompter::ask;
+    PromptAnswer ask(const Prompt &prompt) override
+    {
+        opened.push_back(QString::fromStdString(prompt.text));
+        const PromptAnswer answer = MessageBoxPrompter::ask(prompt);
+        answers[QString::fromStdString(prompt.text)] = answer;
+        return answer;
+    }
+    QStringList opened;
+    std::map<QString, PromptAnswer> answers;
+};
+
+// The texts of the message boxes on the screen, but `except`.
+QStringList visibleBoxes(const QWidget *except = nullptr)
+{
+    QStringList texts;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box != except && box->isVisible())
+            texts << box->text();
+    return texts;
+}
+
+// Runs `step` on the next modal message box other than `over` once it is up.
+void whenBoxOver(const QWidget *over, std::function<void(QMessageBox *)> step)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, over, step] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == over)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (QTest::qWaitForWindowExposed(box))
+            step(box);
+    });
+    poll->start();
+}
 
 } // namespace
 
@@ -133,6 +181,72 @@ private slots:
         QCOMPARE(texts, QStringList({"Hardware not ready", "Hardware not ready"}));
         QVERIFY(ticks > 0);
         QCOMPARE(port.Close(prompter), 1);
+    }
+
+    // A retry question is open when the analyzer goes away: the port's report of the loss
+    // closes it as Cancel before the loss box opens, so that box is the last one shown and
+    // nothing offers to retry on a device just said to be gone; the exchange ends there.
+    void aQuestionOpenWhenTheAnalyzerIsLostClosesAsCancelAndTheLossIsTheLastWord()
+    {
+        struct Case {
+            QString question;
+            SimFaultKind fault;
+            double timeoutScale;
+        };
+        const std::vector<Case> cases = {
+            {QStringLiteral("Hardware not ready"), SimFaultKind::NoReply, 0.02},
+            {QStringLiteral("Command Failed 1 times\n Do you want to resend again...   \n\nCancel will Abort"),
+             SimFaultKind::Fail, 1.0},
+        };
+        for (const Case &c : cases) {
+            qInfo() << c.question;
+            AnalyzerSim sim(defaultScenario(AnalyzerGeneration::V5_0));
+            std::string error;
+            QVERIFY2(sim.start(&error), error.c_str());
+            NotingMessageBoxes boxes;
+            CSerialPort port;
+            port.SetPortName(sim.devicePath());
+            QCOMPARE(port.Open(boxes), 1);
+            port.setPump(pumpGuiEvents);
+            port.timing().timeoutScale = c.timeoutScale;
+            SerialReportRelay relay(port, [&](const SerialReport &report) { boxes.show(PromptIcon::Error, report.text); });
+            sim.injectFault({c.fault, 1, 0, R_CONNECTION_STATUS});
+
+            // With the question up the analyzer goes; the user answers the loss box with OK.
+            QString asked;
+            QStringList besideTheLoss{QStringLiteral("the loss box never came")};
+            QStringList afterTheLoss;
+            whenModal<QMessageBox>([&](QMessageBox *question) {
+                asked = question->text();
+                bool told = false;
+                whenBoxOver(question, [&](QMessageBox *loss) {
+                    besideTheLoss = visibleBoxes(loss);
+                    QTest::mouseClick(loss->button(QMessageBox::Ok), Qt::LeftButton);
+                    told = true;
+                });
+                sim.stop();
+                QTRY_VERIFY_WITH_TIMEOUT(told, 20000);
+                afterTheLoss = visibleBoxes();
+            });
+
+            auto command = std::make_unique<CRemoteCommand>();
+            command->m_cCommand = R_CONNECTION_STATUS;
+            command->BuildFrame(boxes);
+            std::atomic<bool> cancel{false};
+            SendAndWaitOptions options;
+            options.failureLimit = 1;
+            SendStop stopped = SendStop::None;
+            const int sent = SendAndWaitLoop(port, *command, cancel, options, boxes, nullptr, &stopped);
+            QCOMPARE(asked, c.question);
+            QCOMPARE(besideTheLoss, QStringList());
+            QCOMPARE(afterTheLoss, QStringList());
+            QCOMPARE(sent, SEND_ABORTED);
+            QCOMPARE(boxes.opened.size(), qsizetype(2));
+            QVERIFY(boxes.opened.back().endsWith(QLatin1String(msg::kReasonDeviceGone)));
+            QCOMPARE(boxes.answers[c.question], PromptAnswer::Cancel);
+            QCOMPARE(stopped, SendStop::DeviceGone);
+            QVERIFY(visibleBoxes().isEmpty());
+        }
     }
 };
 

@@ -86,6 +86,7 @@ void click(QPushButton *button)
 struct UploadSeen {
     QString status;
     QString label; // of the part asked for
+    bool barFull = false;
 };
 
 // Clicks Upload in the main window, runs `meanwhile` once the first write frame is out, and
@@ -107,6 +108,7 @@ UploadSeen uploadFromTheMainWindow(Rig &rig, const char *partName = "TIX",
         }();
         seen.status = upload->statusLabel()->text();
         seen.label = upload->partLabel(partName)->text();
+        seen.barFull = upload->partBar(partName)->value() == upload->partBar(partName)->maximum();
         click(upload->button());
     });
     click(rig.dialog->uploadButton());
@@ -381,6 +383,7 @@ private slots:
             c.setUp(rig.sim);
             const auto seen = uploadFromTheMainWindow(rig, "SH4", [&](CFirmwareUploadDlg &) { c.pullTheCable(rig.sim); });
             QCOMPARE(seen.status, QStringLiteral("    The Instrument is NOT Programmed"));
+            QCOMPARE(seen.label, QStringLiteral("SH4 NOT Updated"));
             // Whatever else the port's threads report of the loss has come by now.
             QTRY_VERIFY_WITH_TIMEOUT(rig.port.port().deviceGone(), kUploadWaitMs);
             QCoreApplication::processEvents();
@@ -443,6 +446,26 @@ private slots:
         QCOMPARE(upload.result(), int(QDialog::Accepted));
     }
 
+    // The whole image is written and the finish goes unanswered; the user gives up at the
+    // retry question. The bar stands full, and the part's row says the part was not updated,
+    // as the status line says the instrument is not programmed.
+    void aPartNotProgrammedAfterItsLastFrameSaysSoInItsRow()
+    {
+        Rig rig;
+        QVERIFY(rig.started);
+        const SimFirmwareImageSpec spec{"TIXV", "5.01", 0x10000, 460, 0x10000, 9};
+        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("tix.tvl", spec)));
+        rig.dialog->timeoutEdit()->setText(QStringLiteral("500"));
+        rig.sim.injectFault({SimFaultKind::NoReply, 1, 0, R_REPROGRAM, 0, 0, R_REPROGRAM_FINISH});
+        rig.prompter.answer(PromptAnswer::Cancel);
+        const UploadSeen seen = uploadFromTheMainWindow(rig);
+        QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Hardware not ready"});
+        QCOMPARE(seen.status, QStringLiteral("    The Instrument is NOT Programmed"));
+        QVERIFY(seen.barFull);
+        QCOMPARE(seen.label, QStringLiteral("TIX NOT Updated"));
+        QVERIFY(!rig.part("TIX").finished);
+    }
+
     void aRetriedWriteIsNotAnsweredByTheOtherTry()
     {
         // Write 1 of a 460-byte TIX image times out and Retry sends it again; the late answer
@@ -457,7 +480,7 @@ private slots:
         rig.sim.injectFault({SimFaultKind::LateReply, 1, 200, R_REPROGRAM, 0, 1});
         rig.sim.injectFault({SimFaultKind::Fail, 1, 100, R_REPROGRAM, 0, 1});
         rig.prompter.answer(PromptAnswer::Retry);
-        const auto [status, label] = uploadFromTheMainWindow(rig);
+        const auto [status, label, barFull] = uploadFromTheMainWindow(rig);
         QCOMPARE(rig.prompter.texts(), std::vector<std::string>{"Hardware not ready"});
         QVERIFY2(rig.part("TIX").image == firmwareImageBytes(spec), "every byte in the part");
         QCOMPARE(label, QStringLiteral("TIX SUCCESSFULLY Updated"));
@@ -482,7 +505,7 @@ private slots:
         };
         const Case cases[] = {
             {"echoing", true, QStringLiteral("Please RESTART the Instrument"), QStringLiteral("TIX SUCCESSFULLY Updated"), {}},
-            {"a fixed byte", false, QStringLiteral("    The Instrument is NOT Programmed"), QStringLiteral("Updating TIX...."),
+            {"a fixed byte", false, QStringLiteral("    The Instrument is NOT Programmed"), QStringLiteral("TIX NOT Updated"),
              {msg::kRepliesUnmatched}},
         };
         SimOptions line;
@@ -504,7 +527,7 @@ private slots:
             rig.sim.injectFault({SimFaultKind::Fail, 1, 0, R_REPROGRAM, 0, 6});
             const SimFirmwareImageSpec spec{"TIXV", "5.01", 0x10000, 2300, 0x10000, 4};
             rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("tix.tvl", spec)));
-            const auto [status, label] = uploadFromTheMainWindow(rig);
+            const auto [status, label, barFull] = uploadFromTheMainWindow(rig);
             QCOMPARE(status, c.status);
             QCOMPARE(label, c.label);
             QCOMPARE(rig.prompter.texts(), c.prompts);

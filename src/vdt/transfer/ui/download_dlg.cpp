@@ -221,7 +221,9 @@ void CDownloadDlg::buildControls()
     m_pDownloadStatus = new QLabel(this);
     m_pDownloadStatus->setObjectName(QStringLiteral("downloadStatus"));
     m_pDownloadStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long path must not widen the window; the whole text is in the tool tip.
+    // A long path must not widen the window: the text wraps at the window's width and the
+    // line takes the height that needs (the whole text is in the tool tip too).
+    m_pDownloadStatus->setWordWrap(true);
     m_pDownloadStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_pDownloadStatus);
 

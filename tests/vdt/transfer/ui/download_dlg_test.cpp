@@ -408,6 +408,42 @@ private slots:
         }
     }
 
+    // Every name a download may keep its readings under beside the file is taken, and another
+    // program changes the file meanwhile: the status line's last line names two whole paths,
+    // longer than the dialog is wide. It reads whole at the dialog's size, wrapped.
+    void theStatusLineReadsWholeWhenEveryNameBesideTheFileIsTaken()
+    {
+        startSim(fourReadings());
+        auto dialog = openDialog();
+        const auto path = downloadDay(*dialog);
+        writeFileBytes(m_dir->file("day (downloaded).vdt"), {'1'});
+        for (int n = 2; n <= 99; ++n)
+            writeFileBytes(m_dir->file("day (downloaded " + std::to_string(n) + ").vdt"), {'1'});
+        m_prompter.answer(PromptAnswer::Yes);
+        dialog->setStepObserver([&] {
+            if (dialog->progress()->value() == 1 && readFileBytes(path).size() > 5)
+                writeFileBytes(path, {'o', 't', 'h', 'e', 'r'});
+        });
+        QTest::mouseClick(dialog->button("download"), Qt::LeftButton);
+        dialog->setStepObserver({});
+        QLabel *status = dialog->downloadStatus();
+        const QString lastLine = QStringLiteral("The readings received could not be kept: every name from %1 to %2 is in use.")
+                                     .arg(QString::fromStdString(m_dir->file("day (downloaded).vdt").string()),
+                                          QString::fromStdString(m_dir->file("day (downloaded 99).vdt").string()));
+        QVERIFY2(status->text().endsWith(lastLine), qPrintable(status->text()));
+        QVERIFY(status->fontMetrics().horizontalAdvance(lastLine) > status->width());
+        // Every line of the text, wrapped at the label's width, fits in the label.
+        const auto needed = [status] {
+            return status->fontMetrics().boundingRect(QRect(0, 0, status->contentsRect().width(), 1 << 20),
+                                                      Qt::TextWordWrap, status->text());
+        };
+        QTRY_VERIFY2(needed().height() <= status->contentsRect().height(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(needed().height()).arg(status->contentsRect().height())));
+        QVERIFY2(needed().width() <= status->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(needed().width()).arg(status->contentsRect().width())));
+        QVERIFY(status->wordWrap());
+    }
+
     void analyzerThatHungUpCanBeConnectedAgain()
     {
         startSim(fourReadings());
