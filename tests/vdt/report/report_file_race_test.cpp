@@ -538,8 +538,8 @@ namespace {
 
 // What another program that adds readings to the report's file in place (as a download
 // into it does) has written of the longer file: its header, the new readings and the
-// name table behind them, or all of it.
-enum class PartWritten { Header, ReadingsAndTable, Whole };
+// name table behind them, the new readings alone, or all of it.
+enum class PartWritten { Header, ReadingsAndTable, ReadingsOnly, Whole };
 
 struct InPlaceWrite {
     int readings; // the longer file's: operatorReadings(readings)
@@ -555,8 +555,10 @@ void writeInPlace(const std::filesystem::path &path, int readingsNow, const InPl
     std::uint64_t to = longer.bytes.size();
     if (write.part == PartWritten::Header)
         to = kReadingFileHeaderSize;
-    else if (write.part == PartWritten::ReadingsAndTable)
+    if (write.part == PartWritten::ReadingsAndTable || write.part == PartWritten::ReadingsOnly)
         from = longer.recordOffsets.at(static_cast<std::size_t>(readingsNow));
+    if (write.part == PartWritten::ReadingsOnly)
+        to = longer.tableOffset;
     const auto incoming = path.string() + ".incoming";
     writeFileBytes(incoming, longer.bytes);
     ASSERT_EQ(runOtherProgram("dd if=" + q(incoming) + " of=" + q(path) + " bs=4096 iflag=skip_bytes,count_bytes"
@@ -655,5 +657,60 @@ TEST(ReportFileRace, SavesAsOfAFileAnotherProgramAddsToWriteTheHeaderOfWhatTheyW
                 selected ? std::vector<int>{selectedRows[0] + 1, selectedRows[1] + 1} : shape.savedAs;
             EXPECT_EQ(readingsOfFileThatOpens(copy), written);
         }
+    }
+}
+
+// Save As of a file whose end another program is writing: no whole name table follows
+// the window's readings and those behind them, though the file is no shorter than it was
+// when the window read it, or the table the walk of the records found was written over
+// before Save As read it. Nothing is written: the user is told to save once that program
+// is done.
+TEST(ReportFileRace, SaveAsOfAFileWhoseEndAnotherProgramIsWritingIsRefused)
+{
+    constexpr int kShown = 200;
+    const std::uint64_t tableOf201 = operatorReadings(kShown + 1).build().tableOffset;
+    const struct {
+        const char *what;
+        InPlaceWrite afterOpening;
+        std::optional<InPlaceWrite> whileTableRead; // once the walk found the table at tableOf201
+    } shapes[] = {
+        {"a reading written over the table, not yet the table behind it",
+         {kShown + 1, PartWritten::ReadingsOnly}, std::nullopt},
+        {"a reading added whole over the table the walk found", {kShown + 1, PartWritten::Whole},
+         InPlaceWrite{kShown + 2, PartWritten::Whole}},
+    };
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        DocFixture f;
+        const auto path = f.write(operatorReadings(kShown));
+        ASSERT_TRUE(f.open(path));
+        nextTick();
+        writeInPlace(path, kShown, shape.afterOpening);
+
+        const auto copy = f.dir.file("copy.vdt");
+        SaveResult result = SaveResult::Saved;
+        const auto saveAs = [&] { result = f.doc->SaveAs(copy.string(), {}, {}); };
+        if (shape.whileTableRead) {
+            struct stat file {};
+            ASSERT_EQ(::stat(path.c_str(), &file), 0);
+            const HeldRead held = runHoldingACall(
+                __NR_read,
+                [&](int fd) {
+                    struct stat st {};
+                    return ::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino
+                        && ::lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(tableOf201);
+                },
+                [&] { writeInPlace(path, kShown + 1, *shape.whileTableRead); }, saveAs);
+            if (held == HeldRead::Refused)
+                GTEST_SKIP() << "the system gives no notice of a thread's reads";
+            ASSERT_EQ(held, HeldRead::Held) << "the other program wrote before Save As read the table";
+        } else {
+            saveAs();
+        }
+        EXPECT_EQ(result, SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(),
+                  std::vector<std::string>{formatText(msg::kSaveOfHalfWrittenFile, path.string().c_str())});
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        EXPECT_EQ(f.doc->GetPathName(), path.string());
     }
 }
