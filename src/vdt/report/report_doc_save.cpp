@@ -513,14 +513,22 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
         return SaveResult::Failed;
     }
 
-    bool written = target.write(header);
+    // The header read is copied, but its reading count and table offset are those of the
+    // records written: the file may have been read half way through another program's
+    // write of it (its header written for more readings or fewer than it holds, or a
+    // reading added behind the window's while they were read).
+    ByteReader headerReader(header);
+    AtomicFileSink sink(target);
+    ReadingFileWriter writer(sink);
+    bool written = writer.begin(readReadingFileHeaderBlock(headerReader));
+    RecordWriteStatus recordStatus = RecordWriteStatus::Ok;
     out.rows = fromHeld ? rowsToSave() : rowsToSaveInto(source, false);
-    std::uint32_t records = 0;
     std::vector<std::uint8_t> record;
     const auto copy = [&](std::uint64_t offset) {
         prepareRecord(record, offset, out.rows, SaveScope::WindowCopy);
-        written = written && target.write(record);
-        ++records;
+        if (written)
+            recordStatus = writer.appendRecord(record);
+        written = written && recordStatus == RecordWriteStatus::Ok;
         return written;
     };
     // The records the load read, each as it read it. One of the window's readings that
@@ -555,17 +563,21 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
         record.assign(walked.record.begin(), walked.record.end());
         return copy(walked.offset);
     }, resume);
-    if (!written) {
+    if (!written && (writer.failed() || recordStatus == RecordWriteStatus::WriteFailed)) {
         m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
         return SaveResult::Failed;
     }
-    if (walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort) {
+    // A record the writer refuses (one past the 4 GB a table offset reaches) is as
+    // corrupt as one whose length the walk refuses.
+    if (!written || walk.stop == WalkStop::LengthTooLarge || walk.stop == WalkStop::LengthTooShort) {
         m_prompter.show(PromptIcon::None, msg::kInvalidOrCorruptFile);
         return SaveResult::Failed;
     }
+    // The table is read again by its offset: what another program wrote there since the
+    // walk found it is not a table.
     std::vector<std::uint8_t> source_table;
     const bool tableRead = walk.stop == WalkStop::TableSignature && readTail(source, walk.offset, source_table)
-        && !tableCutShort(source_table);
+        && isTableSignature(source_table) && !tableCutShort(source_table);
     // Read by its name, a file that ends before its table or inside it is read again from
     // the file the window holds, with the table the window read.
     if (!tableRead && !fromHeld && m_held) {
@@ -575,21 +587,19 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     // A file cut short of its table (or inside it) since the opening: the table is the one
     // the window read.
     const bool tableAsLoaded = fromHeld && !tableRead && !m_held->loadedTable().empty() && m_held->cutShort();
+    // Nor is the file's end while another program writes it: the load found a whole table
+    // behind the window's readings and the file is no shorter, yet no whole table follows
+    // them now.
+    const bool beingWritten = fromHeld && !tableRead && !m_held->loadedTable().empty() && !m_held->cutShort();
     if (tableAsLoaded)
         source_table = m_held->loadedTable();
-    else if (!tableRead) {
+    else if (beingWritten) {
+        m_prompter.show(PromptIcon::Error,
+                        formatText(msg::kSaveOfHalfWrittenFile, pathForMessage(GetPathName()).c_str()));
+        return SaveResult::Failed;
+    } else if (!tableRead) {
         m_prompter.show(PromptIcon::None, msg::kIncorrectHeaderPositionSaveAs);
         return SaveResult::Failed;
-    }
-    // Without the readings left out the header's count and table offset are those of
-    // the file written.
-    if (out.leftOut > 0 || out.missing > 0 || tableAsLoaded) {
-        putU32(header, kReadingCountFileOffset, records);
-        putU32(header, kTableOffsetFileOffset, static_cast<std::uint32_t>(target.size()));
-        if (!target.writeAt(0, header)) {
-            m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
-            return SaveResult::Failed;
-        }
     }
 
     // The table is copied as it stands, with this window's hidden list put in.
@@ -634,7 +644,11 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
         out.sourceChanged = true;
         return SaveResult::Failed;
     }
-    return finishFile(target, table, m_prompter) ? SaveResult::Saved : SaveResult::Failed;
+    if (!writer.finish(table)) {
+        m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, target.error().c_str()));
+        return SaveResult::Failed;
+    }
+    return finishFile(target, {}, m_prompter) ? SaveResult::Saved : SaveResult::Failed;
 }
 
 SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const std::vector<ReadingKey> &keys,

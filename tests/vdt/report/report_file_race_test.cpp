@@ -533,3 +533,184 @@ TEST(ReportFileRace, AFileCutWhileSaveWalksItIsSaidToBeCutShort)
         EXPECT_TRUE(f.doc->IsModified());
     }
 }
+
+namespace {
+
+// What another program that adds readings to the report's file in place (as a download
+// into it does) has written of the longer file: its header, the new readings and the
+// name table behind them, the new readings alone, or all of it.
+enum class PartWritten { Header, ReadingsAndTable, ReadingsOnly, Whole };
+
+struct InPlaceWrite {
+    int readings; // the longer file's: operatorReadings(readings)
+    PartWritten part;
+};
+
+// The part of the longer file written over the file at path, in place, by dd. The file's
+// first `readingsNow` readings are the longer file's first ones, byte for byte.
+void writeInPlace(const std::filesystem::path &path, int readingsNow, const InPlaceWrite &write)
+{
+    const BuiltReadingFile longer = operatorReadings(write.readings).build();
+    std::uint64_t from = 0;
+    std::uint64_t to = longer.bytes.size();
+    if (write.part == PartWritten::Header)
+        to = kReadingFileHeaderSize;
+    if (write.part == PartWritten::ReadingsAndTable || write.part == PartWritten::ReadingsOnly)
+        from = longer.recordOffsets.at(static_cast<std::size_t>(readingsNow));
+    if (write.part == PartWritten::ReadingsOnly)
+        to = longer.tableOffset;
+    const auto incoming = path.string() + ".incoming";
+    writeFileBytes(incoming, longer.bytes);
+    ASSERT_EQ(runOtherProgram("dd if=" + q(incoming) + " of=" + q(path) + " bs=4096 iflag=skip_bytes,count_bytes"
+                              + " oflag=seek_bytes conv=notrunc status=none skip=" + std::to_string(from)
+                              + " seek=" + std::to_string(from) + " count=" + std::to_string(to - from)
+                              + " && rm " + q(incoming)),
+              0);
+}
+
+std::vector<int> readingNumbers(int first, int last)
+{
+    std::vector<int> numbers;
+    for (int n = first; n <= last; ++n)
+        numbers.push_back(n);
+    return numbers;
+}
+
+// The reading numbers a file holds, opened as a report window opens it; it opens with no
+// message, and its header counts its readings.
+std::vector<int> readingsOfFileThatOpens(const std::filesystem::path &path)
+{
+    DocFixture reopened;
+    EXPECT_TRUE(reopened.open(path)) << "the file written does not open";
+    EXPECT_TRUE(reopened.prompter.texts().empty());
+    std::vector<int> numbers;
+    for (int i = 0; i < reopened.list->itemCount(); ++i)
+        numbers.push_back(reopened.list->rowWithoutTexts(i).m_nReadingNo);
+    std::uint32_t count = 0;
+    EXPECT_TRUE(readU32At(readFileBytes(path), kReadingCountFileOffset, count));
+    EXPECT_EQ(count, numbers.size()) << "the header's reading count";
+    return numbers;
+}
+
+} // namespace
+
+// Save As and Save Selected Readings As write the readings the window shows, and whatever
+// follows them in the file, from a file that another program is adding readings to: met
+// half written after the opening (its header of more readings or fewer than it holds), or
+// with a reading added while the save reads past the window's readings. The file written
+// has the header of the readings it holds and opens.
+TEST(ReportFileRace, SavesAsOfAFileAnotherProgramAddsToWriteTheHeaderOfWhatTheyWrote)
+{
+    constexpr int kShown = 200;
+    const struct {
+        const char *what;
+        std::optional<InPlaceWrite> afterOpening;
+        std::optional<InPlaceWrite> whileSaved; // once the save read up to the window's readings' end
+        std::vector<int> savedAs;               // the readings Save As writes
+    } shapes[] = {
+        {"the header of one reading more, not yet the reading", InPlaceWrite{kShown + 1, PartWritten::Header},
+         std::nullopt, readingNumbers(1, kShown)},
+        {"one reading more, not yet its header", InPlaceWrite{kShown + 1, PartWritten::ReadingsAndTable},
+         std::nullopt, readingNumbers(1, kShown + 1)},
+        {"one reading added whole before, one while saved", InPlaceWrite{kShown + 1, PartWritten::Whole},
+         InPlaceWrite{kShown + 2, PartWritten::Whole}, readingNumbers(1, kShown + 2)},
+    };
+    const std::vector<int> selectedRows = {1, kShown - 1};
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(selected ? "Save Selected Readings As" : "Save As");
+            DocFixture f;
+            const auto path = f.write(operatorReadings(kShown));
+            ASSERT_TRUE(f.open(path));
+            const std::uint64_t shownEnd = operatorReadings(kShown).build().tableOffset;
+            std::vector<CReportDoc::ReadingKey> keys;
+            for (const int row : selectedRows) {
+                const CReportRow &r = f.list->rowWithoutTexts(row);
+                keys.push_back({static_cast<std::uint16_t>(r.m_nReadingNo), r.m_DateTime});
+            }
+            nextTick();
+            if (shape.afterOpening)
+                writeInPlace(path, kShown, *shape.afterOpening);
+            const int readingsBeforeSave = shape.afterOpening && shape.afterOpening->part != PartWritten::Header
+                ? shape.afterOpening->readings
+                : kShown;
+
+            const auto copy = f.dir.file("copy.vdt");
+            SaveResult result = SaveResult::Failed;
+            const auto save = [&] {
+                result = selected ? f.doc->SaveSelectedReadings(copy.string(), keys, {})
+                                  : f.doc->SaveAs(copy.string(), {}, {});
+            };
+            if (shape.whileSaved) {
+                const HeldRead held = runHoldingARead(
+                    path, shownEnd, [&] { writeInPlace(path, readingsBeforeSave, *shape.whileSaved); }, save);
+                if (held == HeldRead::Refused)
+                    GTEST_SKIP() << "the system gives no notice of a thread's reads";
+                ASSERT_EQ(held, HeldRead::Held) << "the other program wrote while the save read";
+            } else {
+                save();
+            }
+            ASSERT_EQ(result, SaveResult::Saved);
+            EXPECT_TRUE(f.prompter.texts().empty());
+            const std::vector<int> written =
+                selected ? std::vector<int>{selectedRows[0] + 1, selectedRows[1] + 1} : shape.savedAs;
+            EXPECT_EQ(readingsOfFileThatOpens(copy), written);
+        }
+    }
+}
+
+// Save As of a file whose end another program is writing: no whole name table follows
+// the window's readings and those behind them, though the file is no shorter than it was
+// when the window read it, or the table the walk of the records found was written over
+// before Save As read it. Nothing is written: the user is told to save once that program
+// is done.
+TEST(ReportFileRace, SaveAsOfAFileWhoseEndAnotherProgramIsWritingIsRefused)
+{
+    constexpr int kShown = 200;
+    const std::uint64_t tableOf201 = operatorReadings(kShown + 1).build().tableOffset;
+    const struct {
+        const char *what;
+        InPlaceWrite afterOpening;
+        std::optional<InPlaceWrite> whileTableRead; // once the walk found the table at tableOf201
+    } shapes[] = {
+        {"a reading written over the table, not yet the table behind it",
+         {kShown + 1, PartWritten::ReadingsOnly}, std::nullopt},
+        {"a reading added whole over the table the walk found", {kShown + 1, PartWritten::Whole},
+         InPlaceWrite{kShown + 2, PartWritten::Whole}},
+    };
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        DocFixture f;
+        const auto path = f.write(operatorReadings(kShown));
+        ASSERT_TRUE(f.open(path));
+        nextTick();
+        writeInPlace(path, kShown, shape.afterOpening);
+
+        const auto copy = f.dir.file("copy.vdt");
+        SaveResult result = SaveResult::Saved;
+        const auto saveAs = [&] { result = f.doc->SaveAs(copy.string(), {}, {}); };
+        if (shape.whileTableRead) {
+            struct stat file {};
+            ASSERT_EQ(::stat(path.c_str(), &file), 0);
+            const HeldRead held = runHoldingACall(
+                __NR_read,
+                [&](int fd) {
+                    struct stat st {};
+                    return ::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino
+                        && ::lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(tableOf201);
+                },
+                [&] { writeInPlace(path, kShown + 1, *shape.whileTableRead); }, saveAs);
+            if (held == HeldRead::Refused)
+                GTEST_SKIP() << "the system gives no notice of a thread's reads";
+            ASSERT_EQ(held, HeldRead::Held) << "the other program wrote before Save As read the table";
+        } else {
+            saveAs();
+        }
+        EXPECT_EQ(result, SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(),
+                  std::vector<std::string>{formatText(msg::kSaveOfHalfWrittenFile, path.string().c_str())});
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        EXPECT_EQ(f.doc->GetPathName(), path.string());
+    }
+}
