@@ -217,6 +217,16 @@ bool CFirmwareUpload::endOnUnmatchedReply()
     return true;
 }
 
+PromptAnswer CFirmwareUpload::askRetry(const std::string &text, const char *caption)
+{
+    // The port's report of the analyzer gone closes the question as Cancel and ends the
+    // upload before the loss is told: the loss is the last word, and the caller sees the
+    // upload over.
+    Prompt prompt{PromptIcon::Question, PromptButtons::RetryCancel, text, caption};
+    prompt.closer = &m_port.exchangeQuestion();
+    return m_prompter.ask(prompt);
+}
+
 void CFirmwareUpload::failedTry()
 {
     if (++m_failures >= kFailureLimit) {
@@ -226,10 +236,8 @@ void CFirmwareUpload::failedTry()
         }
         m_failures = 0;
         const auto alive = m_alive;
-        const auto answer = m_prompter.ask({PromptIcon::Question, PromptButtons::RetryCancel,
-                                            formatText(msg::kCommandFailedTimes, kFailureLimit),
-                                            msg::kCommandFailedCaption});
-        if (!*alive)
+        const auto answer = askRetry(formatText(msg::kCommandFailedTimes, kFailureLimit), msg::kCommandFailedCaption);
+        if (!*alive || !running())
             return;
         if (answer != PromptAnswer::Retry) {
             m_cancelled = true;
@@ -249,9 +257,8 @@ void CFirmwareUpload::timedOut()
     const auto alive = m_alive;
     const char *text =
         m_exchange.echoMayBeMistaken() ? msg::kHardwareNotReadyRepliesUnheard : msg::kHardwareNotReadyRetry;
-    const auto answer =
-        m_prompter.ask({PromptIcon::Question, PromptButtons::RetryCancel, text, msg::kProgramCaption});
-    if (!*alive)
+    const auto answer = askRetry(text, msg::kProgramCaption);
+    if (!*alive || !running())
         return;
     if (answer != PromptAnswer::Retry) {
         m_cancelled = true;

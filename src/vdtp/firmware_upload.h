@@ -93,6 +93,8 @@ private:
     void nextWrite();
     void replied(const ReplySummary &reply);
     void acknowledged();
+    // Asks whether to send again; a question the loss of the analyzer closes answers Cancel.
+    PromptAnswer askRetry(const std::string &text, const char *caption);
     void failedTry();
     void timedOut();
     void finishedAndSettled();

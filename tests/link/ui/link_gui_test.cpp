@@ -7,6 +7,7 @@
 #include "link/ui/link_gui.h"
 #include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
+#include "support/ui/message_boxes.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
-#include <map>
 #include <memory>
 #include <termios.h>
 #include <unistd.h>
@@ -46,48 +46,6 @@ struct SilentPeer {
         master = -1;
     }
 };
-
-// Real message boxes, each noted as it opens and with the answer it closed with.
-class NotingMessageBoxes : public MessageBoxPrompter {
-public:
-    using Prompter::ask;
-    PromptAnswer ask(const Prompt &prompt) override
-    {
-        opened.push_back(QString::fromStdString(prompt.text));
-        const PromptAnswer answer = MessageBoxPrompter::ask(prompt);
-        answers[QString::fromStdString(prompt.text)] = answer;
-        return answer;
-    }
-    QStringList opened;
-    std::map<QString, PromptAnswer> answers;
-};
-
-// The texts of the message boxes on the screen, but `except`.
-QStringList visibleBoxes(const QWidget *except = nullptr)
-{
-    QStringList texts;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box != except && box->isVisible())
-            texts << box->text();
-    return texts;
-}
-
-// Runs `step` on the next modal message box other than `over` once it is up.
-void whenBoxOver(const QWidget *over, std::function<void(QMessageBox *)> step)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, over, step] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == over)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (QTest::qWaitForWindowExposed(box))
-            step(box);
-    });
-    poll->start();
-}
 
 } // namespace
 

@@ -8,7 +8,9 @@
 #include "common/ui/window_caption.h"
 #include "link/ui/comm_port_dlg.h"
 #include "support/temp_dir.h"
+#include "support/ui/gui_steps.h"
 #include "support/ui/gui_test.h"
+#include "support/ui/message_boxes.h"
 #include "support/ui/scripted_file_chooser.h"
 #include "vdtp/firmware_upload.h"
 #include "vdtp/messages.h"
@@ -46,16 +48,18 @@ constexpr int kUploadWaitMs = 30000;
 // The dialog of the programmer's port on a running simulated analyzer.
 struct Rig {
     // With a link path in the options the port goes by that name, as a plugged-in adapter's does.
+    // `asks`, when given, answers the program in place of the scripted prompter.
     explicit Rig(SimScenario scenario = defaultScenario(AnalyzerGeneration::V5_0), SimOptions options = {},
-                 LinkTiming timing = {})
+                 LinkTiming timing = {}, Prompter *asks = nullptr)
         : sim(std::move(scenario), options)
     {
+        Prompter &answering = asks ? *asks : prompter;
         std::string error;
         started = sim.start(&error);
         port.port().timing() = timing;
         port.setPortName(options.linkPath.empty() ? sim.devicePath() : options.linkPath);
-        started = started && port.port().Open(prompter) == 1;
-        dialog = std::make_unique<CVDTpDlg>(port, prompter, files);
+        started = started && port.port().Open(answering) == 1;
+        dialog = std::make_unique<CVDTpDlg>(port, answering, files);
         dialog->setPortLister([] { return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}; });
         dialog->show();
     }
@@ -386,6 +390,9 @@ private slots:
             QCOMPARE(seen.label, QStringLiteral("SH4 NOT Updated"));
             // Whatever else the port's threads report of the loss has come by now.
             QTRY_VERIFY_WITH_TIMEOUT(rig.port.port().deviceGone(), kUploadWaitMs);
+            // The upload may have ended on its own failed write before the port's report of
+            // the loss reached the window: the window shows the port closed once it has.
+            QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->connectButton()->isEnabled(), kUploadWaitMs);
             QCoreApplication::processEvents();
             // The failed wait for the line, or the failed write, whichever the port saw first.
             QCOMPARE(rig.prompter.texts().size(), std::size_t(1));
@@ -464,6 +471,48 @@ private slots:
         QVERIFY(seen.barFull);
         QCOMPARE(seen.label, QStringLiteral("TIX NOT Updated"));
         QVERIFY(!rig.part("TIX").finished);
+    }
+
+    // A write goes unanswered and "Hardware not ready" is up when the analyzer goes away: the
+    // loss closes the question as Cancel and ends the upload before it is told, so its box is
+    // the last one and nothing offers to send again to a device just said to be gone.
+    void aRetryQuestionOpenWhenTheAnalyzerIsLostClosesAndTheLossIsTheLastWord()
+    {
+        NotingMessageBoxes boxes;
+        Rig rig(defaultScenario(AnalyzerGeneration::V5_0), {}, {}, &boxes);
+        QVERIFY(rig.started);
+        const SimFirmwareImageSpec spec{"TIXV", "5.01", 0x10000, 460, 0x10000, 9};
+        rig.dialog->pathEdit()->setText(QString::fromStdString(rig.writeImage("tix.tvl", spec)));
+        rig.dialog->timeoutEdit()->setText(QStringLiteral("500"));
+        rig.sim.injectFault({SimFaultKind::NoReply, 1, 0, R_REPROGRAM, 0, 1});
+
+        QString asked;
+        QStringList besideTheLoss{QStringLiteral("the loss box never came")};
+        QStringList afterTheLoss;
+        whenModal<QMessageBox>([&](QMessageBox *question) {
+            asked = question->text();
+            bool told = false;
+            whenBoxOver(question, [&](QMessageBox *loss) {
+                besideTheLoss = visibleBoxes(loss);
+                QTest::mouseClick(loss->button(QMessageBox::Ok), Qt::LeftButton);
+                told = true;
+            });
+            rig.sim.stop();
+            QTRY_VERIFY_WITH_TIMEOUT(told, kUploadWaitMs);
+            afterTheLoss = visibleBoxes();
+        });
+        const UploadSeen seen = uploadFromTheMainWindow(rig);
+        QCOMPARE(asked, QStringLiteral("Hardware not ready"));
+        QCOMPARE(besideTheLoss, QStringList());
+        QCOMPARE(afterTheLoss, QStringList());
+        QCOMPARE(boxes.opened.size(), qsizetype(2));
+        QVERIFY2(boxes.opened.back().endsWith(QLatin1String("The device is no longer there: its cable may have been "
+                                                            "unplugged or the analyzer switched off.")),
+                 qPrintable(boxes.opened.back()));
+        QCOMPARE(boxes.answers[asked], PromptAnswer::Cancel);
+        QCOMPARE(seen.status, QStringLiteral("    The Instrument is NOT Programmed"));
+        QCOMPARE(seen.label, QStringLiteral("TIX NOT Updated"));
+        QVERIFY(visibleBoxes().isEmpty());
     }
 
     void aRetriedWriteIsNotAnsweredByTheOtherTry()

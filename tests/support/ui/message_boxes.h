@@ -1,0 +1,56 @@
+#pragma once
+// Real message boxes for tests that watch which boxes a step opens, which stay on the screen
+// beside another, and how each was answered (also when something else closed it).
+
+#include "common/ui/message_box_prompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+// Each box noted as it opens, with the answer it closed with.
+class NotingMessageBoxes : public MessageBoxPrompter {
+public:
+    using Prompter::ask;
+    PromptAnswer ask(const Prompt &prompt) override
+    {
+        opened.push_back(QString::fromStdString(prompt.text));
+        const PromptAnswer answer = MessageBoxPrompter::ask(prompt);
+        answers[QString::fromStdString(prompt.text)] = answer;
+        return answer;
+    }
+    QStringList opened;
+    std::map<QString, PromptAnswer> answers;
+};
+
+// The texts of the message boxes on the screen, but `except`.
+inline QStringList visibleBoxes(const QWidget *except = nullptr)
+{
+    QStringList texts;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box != except && box->isVisible())
+            texts << box->text();
+    return texts;
+}
+
+// Runs `step` on the next modal message box other than `over` once it is up.
+inline void whenBoxOver(const QWidget *over, std::function<void(QMessageBox *)> step)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, over, step] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == over)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (QTest::qWaitForWindowExposed(box))
+            step(box);
+    });
+    poll->start();
+}
