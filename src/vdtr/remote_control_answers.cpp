@@ -14,9 +14,10 @@ void RemoteControlAnswers::Connected()
 void RemoteControlAnswers::Sent(std::uint8_t sequence, std::uint8_t what)
 {
     std::lock_guard lock(m_mutex);
-    // A silent analyzer asked every second for hours owes many frames of one connection
+    // A silent analyzer asked every second for hours owes many requests of one connection
     // with the same byte; their answers cannot be told apart and mean the same, so the
-    // newest stands for them all and what is owed stays within the byte's 256 values.
+    // newest stands for them all: what one connection owes never outgrows the 256 values
+    // of the byte.
     m_owed.erase(std::remove_if(m_owed.begin(), m_owed.end(),
                                 [&](const Owed &o) {
                                     return o.sequence == sequence && o.what == what && o.connection == m_connection;
