@@ -312,6 +312,12 @@ bool CSerial::Close()
     return true;
 }
 
+int CSerial::Descriptor() const
+{
+    const auto line = transport();
+    return m_open && line ? line->descriptor() : -1;
+}
+
 bool CSerial::GetSupportedBauds(std::vector<std::string> &out)
 {
     const auto line = transport();

@@ -112,6 +112,8 @@ public:
     // Always true; closing twice is harmless.
     bool Close();
     bool IsOpen() const { return m_open; }
+    // The open device's descriptor, -1 when nothing is open. It stays valid until Close.
+    int Descriptor() const;
 
     // The rates from 19200 up that the open device takes, fastest first ("128000",
     // "115200", "57600", "56000", "38400", "19200"). Closed: true and nothing added.

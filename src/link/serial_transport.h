@@ -76,6 +76,10 @@ public:
     void shutdown() override;
     int close() override;
 
+    // The open device's descriptor (-1 once closed), for a crash's last frames, which may
+    // only write() (CRemoteLink).
+    int descriptor() const { return m_fd; }
+
     // Changes the line rate of the open device (the other settings stay). 0 on success, else
     // the errno of the call that failed; readFailed tells a failed read of the settings from
     // a refused change.

@@ -5,32 +5,31 @@
 
 #include <algorithm>
 
-void RemoteControlAnswers::giveUpOld(Clock::time_point now)
-{
-    while (!m_owed.empty() && now - m_owed.front().sentAt > kGiveUpAfter)
-        m_owed.pop_front();
-}
-
 void RemoteControlAnswers::Connected()
 {
     std::lock_guard lock(m_mutex);
     ++m_connection;
 }
 
-void RemoteControlAnswers::Sent(std::uint8_t sequence, std::uint8_t what, Clock::time_point now)
+void RemoteControlAnswers::Sent(std::uint8_t sequence, std::uint8_t what)
 {
     std::lock_guard lock(m_mutex);
-    // A silent line answers nothing: what it owes goes here too.
-    giveUpOld(now);
-    m_owed.push_back({sequence, what, m_connection, now});
+    // A silent analyzer asked every second for hours owes many requests of one connection
+    // with the same byte; their answers cannot be told apart and mean the same, so the
+    // newest stands for them all: what one connection owes never outgrows the 256 values
+    // of the byte.
+    m_owed.erase(std::remove_if(m_owed.begin(), m_owed.end(),
+                                [&](const Owed &o) {
+                                    return o.sequence == sequence && o.what == what && o.connection == m_connection;
+                                }),
+                 m_owed.end());
+    m_owed.push_back({sequence, what, m_connection});
 }
 
-bool RemoteControlAnswers::Answered(std::uint8_t sequence, std::uint8_t status, Clock::time_point now)
+bool RemoteControlAnswers::Answered(std::uint8_t sequence, std::uint8_t status)
 {
     std::lock_guard lock(m_mutex);
-    giveUpOld(now);
-    // An answer to nothing owed (later than the limit) is passed over; the next request's
-    // will do.
+    // An answer to nothing owed (a repeated one) is passed over; the next request's will do.
     if (m_owed.empty())
         return false;
     auto answered = std::find_if(m_owed.begin(), m_owed.end(), [&](const Owed &o) { return o.sequence == sequence; });

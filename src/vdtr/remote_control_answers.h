@@ -10,12 +10,15 @@
 // told from that of a release sent before it even where the analyzer never answers the
 // release (a line that failed: Connect releases and asks at once), and an answer to a frame
 // of an earlier connection (Disconnect, then Connect while the analyzer still works on the
-// last request) accepts nothing: that request was followed by the release.
+// last request or on the release) accepts nothing: that request was followed by the
+// release.
 //
-// An answer owed for longer than half the requests' period is given up, so that one lost
-// with the closed port (Disconnect closes it at once) is given up before the next
-// connection's first request, a period after Connect, is answered. An answer that comes
-// later than that, with nothing owed, is passed over.
+// No answer is given up for its age: an analyzer slow to enter remote operation, or an
+// answer queued behind a screen on a slow line, is accepted however late it comes. What an
+// earlier connection owed and never got (an answer lost with the closed port) stays owed
+// until an answer of the current connection passes it; that answer carries the byte of
+// its own frame, which the release's byte never shares with the request that follows it
+// (CRemoteLink), so the lost answer costs nothing.
 //
 // The GUI thread notes what it sends and each new connection; the receive thread the
 // answers.
@@ -27,30 +30,24 @@
 
 class RemoteControlAnswers {
 public:
-    using Clock = std::chrono::steady_clock;
     // How often the window asks for remote operation while it has not been accepted.
     static constexpr std::chrono::milliseconds kRequestPeriod{1000};
-    static constexpr std::chrono::milliseconds kGiveUpAfter = kRequestPeriod / 2;
 
     // The port was opened again: what the frames sent before owe can no longer accept
     // anything.
     void Connected();
     // A frame asking for `what` (the request '%' or the release '0') with its sequence
     // byte, noted before it is written so that its answer always finds it.
-    void Sent(std::uint8_t sequence, std::uint8_t what, Clock::time_point now = Clock::now());
+    void Sent(std::uint8_t sequence, std::uint8_t what);
     // An answer with this sequence byte and status came: true when it accepts remote
     // operation.
-    bool Answered(std::uint8_t sequence, std::uint8_t status, Clock::time_point now = Clock::now());
+    bool Answered(std::uint8_t sequence, std::uint8_t status);
 
 private:
-    // Under the lock.
-    void giveUpOld(Clock::time_point now);
-
     struct Owed {
         std::uint8_t sequence;
         std::uint8_t what;
         std::uint32_t connection;
-        Clock::time_point sentAt;
     };
     std::mutex m_mutex;
     std::uint32_t m_connection = 0;

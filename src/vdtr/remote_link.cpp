@@ -11,7 +11,7 @@
 
 #include <signal.h>
 
-void leaveLinksAtExit();
+void leaveLinksAtExit(CRemoteLink::ProcessEnd how);
 
 namespace {
 
@@ -31,7 +31,7 @@ std::vector<CRemoteLink *> &liveLinks()
 
 extern "C" void leaveLinksAtProcessEnd()
 {
-    leaveLinksAtExit();
+    leaveLinksAtExit(CRemoteLink::ProcessEnd::Exit);
 }
 
 struct sigaction g_previousAbort {};
@@ -42,7 +42,7 @@ struct sigaction g_previousAbort {};
 extern "C" void leaveLinksOnAbort(int signal)
 {
     const int savedErrno = errno;
-    leaveLinksAtExit();
+    leaveLinksAtExit(CRemoteLink::ProcessEnd::Abort);
     ::sigaction(SIGABRT, &g_previousAbort, nullptr);
     errno = savedErrno;
     ::raise(signal);
@@ -75,28 +75,33 @@ void removeLiveLink(CRemoteLink *link)
 
 } // namespace
 
-void leaveLinksAtExit()
+void leaveLinksAtExit(CRemoteLink::ProcessEnd how)
 {
     std::unique_lock lock(linksMutex(), std::defer_lock);
     if (!lock.try_lock_for(CRemoteLink::kEndWait))
         return;
     for (CRemoteLink *link : liveLinks())
-        link->LeaveAtExit();
+        link->LeaveAtExit(how);
 }
 
 CRemoteLink::CRemoteLink(Prompter &prompter, RemoteEvents &events)
     : m_serial(prompter, CSerial::Variant::Remote),
       m_sender(m_serial, m_state, [this] { return nextSequence(); }), m_receiver(m_serial, m_state, m_remoteControlAnswers, events)
 {
+    m_crashPort.nextSequence = &m_nSequence;
+    m_crashPort.closingCounter = &m_closingCounter;
+    m_crashPort.measurementMayRun = &m_measurementMayRun;
+    watchCrashes(m_crashPort);
     addLiveLink(this);
 }
 
 CRemoteLink::~CRemoteLink()
 {
     removeLiveLink(this);
+    unwatchCrashes(m_crashPort);
     m_receiver.Stop();
     m_sender.Stop();
-    m_serial.Close();
+    closeSerial();
 }
 
 bool CRemoteLink::StartSender()
@@ -114,6 +119,7 @@ CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::
     m_serial.SetPortName(portName);
     if (!m_serial.Open(false, false))
         return ConnectResult::OpenFailed;
+    m_crashPort.descriptor = m_serial.Descriptor();
     m_serial.Configure(static_cast<std::uint32_t>(std::max(textToInt(baudText), 0)));
     m_serial.SetEventMask(CSerial::EV_RXCHAR);
     m_receiver.Join();
@@ -124,7 +130,7 @@ CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::
     try {
         m_receiver.Start();
     } catch (const std::system_error &) {
-        m_serial.Close();
+        closeSerial();
         return ConnectResult::NoThread;
     }
     // An analyzer whose line failed never heard the release and may still be in remote
@@ -145,10 +151,16 @@ CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::
     return ConnectResult::Connected;
 }
 
+void CRemoteLink::closeSerial()
+{
+    m_crashPort.descriptor = -1;
+    m_serial.Close();
+}
+
 void CRemoteLink::closePort()
 {
     m_receiver.Stop();
-    m_serial.Close();
+    closeSerial();
     m_state.ClearRemoteState();
     m_state.ClearPending();
 }
@@ -189,7 +201,7 @@ void CRemoteLink::Leave()
     closePort();
 }
 
-void CRemoteLink::LeaveAtExit()
+void CRemoteLink::LeaveAtExit(ProcessEnd how)
 {
     // The thread that ends the link another way has it closed soon; one stuck past the
     // wait is not waited for.
@@ -198,7 +210,10 @@ void CRemoteLink::LeaveAtExit()
         return;
     writeOwedEnd();
     // The threads find the port closed: the sender sends nothing more, the receiver ends.
-    m_serial.Close();
+    // Letting go of it may free it, and an abort raised inside the allocator holds the
+    // allocator's lock: the port stays as it is, the signal ends the program next.
+    if (how == ProcessEnd::Exit)
+        closeSerial();
 }
 
 void CRemoteLink::writeOwedEnd()

@@ -6,6 +6,7 @@
 
 #include "link/serial.h"
 #include "vdtr/batch_settings.h"
+#include "vdtr/crash_end.h"
 #include "vdtr/remote_control_answers.h"
 #include "vdtr/remote_events.h"
 #include "vdtr/remote_receiver.h"
@@ -57,19 +58,25 @@ public:
     // on the GUI thread, and, through hooks that end every link alive, exit() reached past
     // the event loop from any thread (Qt calls it when the display connection breaks),
     // quick_exit() and abort() (a fatal error). There the threads are left as they are and
-    // the port is only shut, so that what they still try to send goes nowhere. What is
-    // owed goes straight to the port within kEndWait, and no lock another thread holds
-    // (its own end of the link, a write) is waited for longer than that.
+    // the port is only shut, so that what they still try to send goes nowhere; abort()
+    // leaves even that, since it may come from inside the allocator, whose lock letting go
+    // of the port would wait for, and the program dies at once after it. What is owed goes
+    // straight to the port within kEndWait, and no lock another thread holds (its own end
+    // of the link, a write) is waited for longer than that. A crash sends the same from
+    // frames built in advance (crash_end.h).
     void Leave();
-    static constexpr std::chrono::milliseconds kEndWait{2000};
+    static constexpr std::chrono::milliseconds kEndWait = kLinkEndWait;
 
     void SendRemoteRequest();
     void SendStartMeasurement(std::uint8_t parameter);
     void SendStopMeasurement();
     void SendStartBatch(const BatchSettings &batch);
 
+    // How the process ends when Leave runs from its hooks.
+    enum class ProcessEnd { Exit, Abort };
+
 private:
-    friend void leaveLinksAtExit();
+    friend void leaveLinksAtExit(ProcessEnd how);
 
     std::uint8_t nextSequence() { return m_nSequence.fetch_add(1); }
     // The next frame's sequence byte for a release: never that of the next request, so
@@ -78,12 +85,14 @@ private:
     // Under m_endMutex: the stop owed and the release, on an open port.
     void writeOwedEnd();
     // Leave as exit(), quick_exit() or abort() reaches it: the threads keep running, the
-    // port is shut under them.
-    void LeaveAtExit();
+    // port is shut under them after exit(); abort() leaves it as it is.
+    void LeaveAtExit(ProcessEnd how);
     // False unless every byte of the frame went out on an open port.
     bool write(std::span<const std::uint8_t> frame);
     void sendRemoteControl(std::uint8_t sequence, std::uint8_t what);
     void closePort();
+    // Lets go of the port; the crash handler no longer writes to its descriptor.
+    void closeSerial();
 
     CSerial m_serial;
     CRemoteState m_state;
@@ -96,6 +105,7 @@ private:
     std::atomic<bool> m_measurementMayRun{false};
     // Held while the end is written, by whichever way reached it.
     std::recursive_timed_mutex m_endMutex;
+    CrashPort m_crashPort;
     CStateSender m_sender;
     CRemoteReceiver m_receiver;
 };

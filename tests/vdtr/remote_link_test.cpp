@@ -1,18 +1,23 @@
 // The remote link end to end against the simulated analyzer on a pseudo-terminal: the
-// handshake, screens, keys, touches, typed text, measurements and batches, and every fault
-// the analyzer's stream can carry.
+// handshake, screens, keys, touches, typed text, measurements and batches, every fault
+// the analyzer's stream can carry, and what a program that fails still sends.
 
 #include "analyzer_sim/analyzer_sim.h"
 #include "analyzer_sim/sim_remote_screen.h"
 #include "analyzer_sim/sim_responder.h"
 #include "common/scripted_prompter.h"
+#include "support/child_program.h"
 #include "vdtr/remote_link.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <functional>
 #include <mutex>
+#include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -401,3 +406,64 @@ TEST_F(LinkRig, ConnectAfterALostLineStopsAMeasurementThatMayStillRun)
     }
 }
 
+
+// The program fails with a measurement running (or none): a crash, or abort() from a
+// failed check or from inside the allocator, whose lock letting go of the port would wait
+// for. The analyzer still gets the stop, with the sequence byte that follows the start's,
+// and then the release; and the program ends at once, by its own signal.
+TEST(RemoteLinkEnd, AProgramThatFailsStopsTheMeasurementAndReleasesTheAnalyzer)
+{
+    // Dumps of these deaths are nobody's business.
+    const rlimit noCore{0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    const struct {
+        const char *failure;
+        const char *measurement;
+        int signal;
+        std::vector<std::string> atTheEnd;
+    } cases[] = {
+        {"segv", "start", SIGSEGV, {"stop", "release"}},
+        {"bus", "space", SIGBUS, {"stop", "release"}},
+        {"fpe", "batch", SIGFPE, {"stop", "release"}},
+        {"ill", "space", SIGILL, {"stop", "release"}},
+        {"segv", "none", SIGSEGV, {"release"}},
+        {"abort", "start", SIGABRT, {"stop", "release"}},
+        {"abort-in-allocator", "space", SIGABRT, {"stop", "release"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.failure) + ", " + c.measurement);
+        AnalyzerSim sim(*parseScenario(
+            R"({"serialNumber": "XR-5021", "remote": {"refuseOutsideRemote": true, "refreshMs": 50}})", nullptr));
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        ChildProgram program(REMOTE_LINK_CRASH, {sim.devicePath(), c.measurement, c.failure});
+        ASSERT_TRUE(program.started());
+        ASSERT_EQ(program.firstLine(), "ready") << program.allStderr();
+        // The request, and the start.
+        const std::size_t before = std::string(c.measurement) == "none" ? 1 : 2;
+        ASSERT_TRUE(sim.waitForRequests(before, 10000));
+        const auto taken = sim.log();
+        const std::size_t mark = taken.size();
+        const auto lastSent = std::find_if(taken.rbegin(), taken.rend(),
+                                           [](const SimLogEntry &e) { return e.kind == SimLogEntry::Kind::Request; });
+        ASSERT_NE(lastSent, taken.rend());
+        const std::uint8_t startSequence = lastSent->bytes.at(kFrameSequenceOffset);
+
+        ::kill(program.pid(), SIGUSR1);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!program.ended() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(program.ended()) << "the program hangs";
+        EXPECT_EQ(program.end(), 128 + c.signal) << program.allStderr();
+
+        ASSERT_TRUE(sim.waitForRequests(before + c.atTheEnd.size(), 10000));
+        const auto log = sim.log();
+        EXPECT_EQ(requestsIn({log.begin() + std::ptrdiff_t(mark), log.end()}), c.atTheEnd);
+        EXPECT_FALSE(sim.withState([](SimState &s) { return s.remote.measuring || s.remote.remoteOn; }));
+        if (c.atTheEnd.front() == "stop") {
+            const auto stop = std::find_if(log.begin() + std::ptrdiff_t(mark), log.end(),
+                                           [](const SimLogEntry &e) { return e.kind == SimLogEntry::Kind::Request; });
+            EXPECT_EQ(stop->bytes.at(kFrameSequenceOffset), std::uint8_t(startSequence + 1));
+        }
+    }
+}

@@ -644,33 +644,58 @@ private slots:
     }
 
     // The analyzer answers Disconnect's release only once Connect has opened the port
-    // again: that answer does not pass for the acceptance of remote operation. The request
-    // goes out, the analyzer takes the keys again and nothing is refused.
+    // again, or only after the new connection's first request has gone out: that answer
+    // does not pass for the acceptance of remote operation, however late it comes. The analyzer
+    // drops that first request; the window asks again, the analyzer accepts, takes the keys
+    // again and nothing is refused.
     void aLateAnswerToTheReleaseDoesNotPassForTheAcceptance()
     {
-        Rig rig(kRefusingScenario);
-        QVERIFY(rig.start());
-        SimFault lateRelease;
-        lateRelease.kind = SimFaultKind::LateReply;
-        lateRelease.delayMs = 300;
-        lateRelease.command = R_REMOTE_CONTROL;
-        lateRelease.param = '0';
-        rig.sim.injectFault(lateRelease);
-        const std::size_t mark = rig.logMark();
-        rig.clickTool(CVDTrDlg::Command::Disconnect);
-        // Connect once the analyzer has the release, while it holds back its answer.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.framesTaken(mark) == std::vector{kReleaseTaken}, kWaitMs);
-        rig.clickTool(CVDTrDlg::Command::Connect);
-        const auto requested = [&] {
-            const auto frames = rig.framesTaken(mark);
-            return std::find(frames.begin(), frames.end(), kRequestTaken) != frames.end();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(requested(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.state([](SimState &s) { return s.remote.remoteOn; }), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.dialog->remoteAccepted(), kWaitMs);
+        for (const int lateMs : {300, 1200}) {
+            const QByteArray what = "the release answered " + QByteArray::number(lateMs) + " ms late";
+            Rig rig(kRefusingScenario);
+            QVERIFY2(rig.start(), what);
+            SimFault lateRelease;
+            lateRelease.kind = SimFaultKind::LateReply;
+            lateRelease.delayMs = lateMs;
+            lateRelease.command = R_REMOTE_CONTROL;
+            lateRelease.param = '0';
+            rig.sim.injectFault(lateRelease);
+            SimFault droppedRequest;
+            droppedRequest.command = R_REMOTE_CONTROL;
+            droppedRequest.param = '%';
+            rig.sim.injectFault(droppedRequest);
+            const std::size_t mark = rig.logMark();
+            rig.clickTool(CVDTrDlg::Command::Disconnect);
+            // Connect once the analyzer has the release, while it holds back its answer.
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.framesTaken(mark) == std::vector{kReleaseTaken}, what, kWaitMs);
+            rig.clickTool(CVDTrDlg::Command::Connect);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->remoteAccepted(), what, kWaitMs);
+            QVERIFY2(rig.state([](SimState &s) { return s.remote.remoteOn; }), what);
+            QVERIFY2((rig.framesTaken(mark) == std::vector{kReleaseTaken, kRequestTaken, kRequestTaken}), what);
 
-        QVERIFY(spaceMeasuresAndStops(rig));
-        QVERIFY(rig.prompter.prompts().empty());
+            QVERIFY2(spaceMeasuresAndStops(rig), what);
+            QVERIFY2(rig.prompter.prompts().empty(), what);
+        }
+    }
+
+    // An analyzer slow to enter remote operation, or an answer queued behind a screen on a
+    // slow line, answers each request late: the answer accepts remote operation however
+    // late it comes, and the keys count from then on.
+    void aLateAnswerToTheRequestAcceptsRemoteOperation()
+    {
+        for (const int lateMs : {600, 1500, 3000}) {
+            const QByteArray what = "every request answered " + QByteArray::number(lateMs) + " ms late";
+            Rig rig(kRefusingScenario);
+            rig.sim.setReplyDelay(R_REMOTE_CONTROL, lateMs);
+            QVERIFY2(rig.start(false), what);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->remoteAccepted(), what, kWaitMs);
+            QVERIFY2(rig.state([](SimState &s) { return s.remote.remoteOn; }), what);
+
+            // The requests still queued at the analyzer go through quickly now.
+            rig.sim.setReplyDelay(R_REMOTE_CONTROL, 0);
+            QVERIFY2(spaceMeasuresAndStops(rig), what);
+            QVERIFY2(rig.prompter.prompts().empty(), what);
+        }
     }
 
     // Disconnect and Connect again while the analyzer still works on the last request: its
