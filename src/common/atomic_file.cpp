@@ -71,16 +71,7 @@ int syncFolder(const std::filesystem::path &folder)
 // to weigh: the whole file is read then, which only a file changed a moment ago costs.
 FileAsRead foundAtOpen(const std::filesystem::path &target, const struct stat &existing)
 {
-    FileAsRead found = fileAsFoundAt(target.string());
-    if (!S_ISREG(existing.st_mode) || !mayHideAWrite(found))
-        return found;
-    found.digest = digestOfWholeFile(target.string());
-    found.digestOf = digestOfWholeFile;
-    found.sizeRead = found.identity->size;
-    // Bytes another program wrote while they were read are not the file open() found.
-    if (fileIdentityOf(target.string()) != found.identity)
-        found.digest.reset();
-    return found;
+    return S_ISREG(existing.st_mode) ? wholeFileAsFoundAt(target.string()) : fileAsFoundAt(target.string());
 }
 
 bool isSameInode(const struct stat &a, const struct stat &b)

@@ -213,7 +213,9 @@ int writeAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes
 bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b);
 
 // Writes the whole file through an AtomicFile (owner-only when asked); false with the
-// writer's error in error when it cannot, the target then left as it was.
+// writer's error in error when it cannot, the target then left as it was. For files no
+// document shows (exports, new outputs, downloads): a document writes its own file through
+// saveDocumentFile (document_save.h), which holds the writer to what the document read.
 bool writeWholeFile(const std::filesystem::path &path, std::span<const std::uint8_t> bytes, std::string &error,
                     bool ownerOnly = false);
 

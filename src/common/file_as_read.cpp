@@ -15,6 +15,20 @@ FileAsRead fileAsFoundAt(const std::string &path)
     return read;
 }
 
+FileAsRead wholeFileAsFoundAt(const std::string &path)
+{
+    FileAsRead found = fileAsFoundAt(path);
+    if (!mayHideAWrite(found))
+        return found;
+    found.digest = digestOfWholeFile(path);
+    found.digestOf = digestOfWholeFile;
+    found.sizeRead = found.identity->size;
+    // Bytes another program wrote while they were read are not the file found.
+    if (fileIdentityOf(path) != found.identity)
+        found.digest.reset();
+    return found;
+}
+
 bool mayHideAWrite(const FileAsRead &read)
 {
     // A write after the read moves the status-change time on (and the modification time,

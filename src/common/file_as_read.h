@@ -42,6 +42,10 @@ struct FileAsRead {
 // The file at path as a reader about to read it finds it: its identity, the time it was
 // taken and its file system's step. The caller fills in the digest of what it then reads.
 FileAsRead fileAsFoundAt(const std::string &path);
+// The same for a file that is to be written over as it stands (a writer's own look, a file
+// the user was just asked about): where its times may hide a later write, the digest of
+// its whole bytes as well, so that such a write is still told.
+FileAsRead wholeFileAsFoundAt(const std::string &path);
 
 // Whether the reader's read may lie within one step of the file's last change, so that
 // another program's write after it may have left the identity as it was.

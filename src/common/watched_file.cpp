@@ -303,16 +303,25 @@ FileChange WatchedFile::Check() const
     return FileChange::Unchanged;
 }
 
+FileAsRead WatchedFile::AsRead() const
+{
+    std::lock_guard guard(registryLock());
+    return m_record ? m_record->read : FileAsRead{};
+}
+
 bool ConfirmWriteOverWatchedFile(const WatchedFile &file, Prompter &prompter, const std::string &caption)
 {
     const FileChange change = file.Check();
-    if (change == FileChange::Unchanged)
-        return true;
+    return change == FileChange::Unchanged || AskToWriteOver(change, file.Path(), prompter, caption);
+}
+
+bool AskToWriteOver(FileChange change, const std::string &path, Prompter &prompter, const std::string &caption)
+{
     Prompt prompt;
     prompt.icon = PromptIcon::Warning;
     prompt.buttons = PromptButtons::YesNo;
     prompt.caption = caption;
     prompt.text = formatText(change == FileChange::Gone ? msg::kWriteOverGoneFile : msg::kWriteOverChangedFile,
-                             pathForMessage(file.Path()).c_str());
+                             pathForMessage(path).c_str());
     return prompter.ask(prompt) == PromptAnswer::Yes;
 }

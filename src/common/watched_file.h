@@ -22,6 +22,7 @@
 // step of the file's last change, its bytes (or digest) are weighed even when the
 // identity looks the same; a document that keeps neither cannot see such a write.
 
+#include "common/file_as_read.h"
 #include "common/file_identity.h"
 
 #include <chrono>
@@ -86,6 +87,11 @@ public:
     std::string Path() const;
     // What became of the file since; Unchanged while nothing is watched.
     FileChange Check() const;
+    // The file as the document read it or last wrote it, with what there is to weigh its
+    // bytes by: what the writer's last check holds the file to (AtomicFile::expectTarget),
+    // so that a write after the document's own look is told as well. No file while
+    // nothing is watched.
+    FileAsRead AsRead() const;
 
     struct Record; // shared by the windows of one file
 
@@ -100,4 +106,8 @@ private:
 // Before a document's write over the file it shows. Unchanged: true at once. Changed:
 // asks whether to save over it anyway. Gone: says that the file is no longer at its path
 // and asks whether to save there anyway. True to write; the question names the file.
+// A document writing its own file asks through saveDocumentFile (document_save.h), which
+// also holds the writer to the file the user was asked about.
 bool ConfirmWriteOverWatchedFile(const WatchedFile &file, Prompter &prompter, const std::string &caption);
+// The question itself, over the file at path that changed (or went) so.
+bool AskToWriteOver(FileChange change, const std::string &path, Prompter &prompter, const std::string &caption);

@@ -145,7 +145,7 @@ bool CVDTlAlloyLibrary::LoadFile(const std::string &path)
     return true;
 }
 
-bool CVDTlAlloyLibrary::StoreFile(const std::string &path)
+bool CVDTlAlloyLibrary::StoreFile(const std::string &path, OverGoneFile overGoneFile)
 {
     AlloyLibraryEntry *lib = Current();
     if (!lib)
@@ -153,13 +153,14 @@ bool CVDTlAlloyLibrary::StoreFile(const std::string &path)
     const auto bytes = lib->kind == LibraryKind::SuperAlloy
                            ? serializeSuperLibraryFile(lib->tag, lib->version, lib->header, lib->superAlloys)
                            : serializeLibraryFile(lib->tag, lib->version, lib->header, lib->alloys);
-    AtomicFile file(path);
-    if (!file.open() || !file.write(bytes) || !file.commit()) {
-        m_prompter.show(PromptIcon::Warning, std::string(msg::kUnableToStoreFile) + "\n" + file.error());
+    DocumentSave how;
+    how.overGoneFile = overGoneFile;
+    const DocumentSaveResult saved = saveDocumentFile(*lib->watched, path, bytes, m_prompter, how);
+    if (saved.outcome == DocumentSaved::Failed)
+        m_prompter.show(PromptIcon::Warning, std::string(msg::kUnableToStoreFile) + "\n" + saved.error);
+    if (saved.outcome != DocumentSaved::Saved)
         return false;
-    }
     lib->modified = false;
-    lib->watched->NoteOwnWrite(path, bytes);
     return true;
 }
 

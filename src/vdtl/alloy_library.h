@@ -7,6 +7,7 @@
 // among the libraries of its kind group. Each library also has an id that never changes,
 // so a window item can name "this library" after others were closed before it.
 
+#include "common/document_save.h"
 #include "common/watched_file.h"
 #include "vdtl/library_records.h"
 
@@ -59,8 +60,11 @@ public:
                      const std::vector<std::string> &additionalElements = {});
     bool LoadFile(const std::string &path);
     // Writes the current library through a temporary file; its modified flag clears only
-    // once the file is in place, and the library then watches the file it wrote.
-    bool StoreFile(const std::string &path);
+    // once the file is in place, and the library then watches the file it wrote. Over the
+    // file it watches, one another program changed (or, unless overGoneFile says to write
+    // there, moved away) since the library read or wrote it is asked about first, also
+    // when that program wrote it during the save; No writes nothing.
+    bool StoreFile(const std::string &path, OverGoneFile overGoneFile = OverGoneFile::Ask);
     int NewLibrary(const std::string &name, const std::vector<std::string> &additionalElements = {});
     // Appends a library made elsewhere (an import) and makes it current; returns its id.
     int AppendLibrary(AlloyLibraryEntry entry);

@@ -257,14 +257,9 @@ bool CVDTlApp::SaveLibrary()
     if (folder.empty() || renamed || lib.importedFromDll || isReadOnly(path))
         return SaveLibraryAs();
     // The file this library read or last wrote: when another program changed, deleted or
-    // moved it since, the user decides before anything is written. No writes nothing and
-    // keeps the library modified.
-    if (lib.watched->Check() != FileChange::Unchanged) {
-        if (!ConfirmWriteOverWatchedFile(*lib.watched, m_prompter, std::string()))
-            return false;
-        return m_library->StoreFile(path);
-    }
-    if (!existsAsFile(path))
+    // moved it since, the user decides before anything is written (the store asks). No
+    // writes nothing and keeps the library modified.
+    if (lib.watched->Check() == FileChange::Unchanged && !existsAsFile(path))
         return SaveLibraryAs();
     return m_library->StoreFile(path);
 }
@@ -310,14 +305,15 @@ bool CVDTlApp::SaveLibraryAs()
     return storeAt(path);
 }
 
-// Save As onto the file of an open library (its own or another's) that another program
-// changed since that library read or wrote it asks first, as Save does. A file no longer
-// there holds nothing to lose: the name was chosen in the dialog.
+// Save As onto the file of another open library that another program changed since that
+// library read or wrote it asks first, as Save does (the store asks over the current
+// library's own file). A file no longer there holds nothing to lose: the name was chosen
+// in the dialog.
 bool CVDTlApp::confirmWriteOverOpenLibraries(const std::string &path)
 {
     for (int i = 0; i < m_library->LibraryCount(); ++i) {
         const WatchedFile &watched = *m_library->Library(i).watched;
-        if (!watched.Watches(path))
+        if (i == m_library->GetCurrentPosition() || !watched.Watches(path))
             continue;
         if (watched.Check() == FileChange::Changed && !ConfirmWriteOverWatchedFile(watched, m_prompter, std::string()))
             return false;
@@ -335,7 +331,7 @@ bool CVDTlApp::storeAt(const std::string &path)
     const bool nameChanged = !equalsNoCase(fixedFieldText(lib.header.name), name);
     if (nameChanged)
         m_library->RenameLibrary(name);
-    if (!m_library->StoreFile(path)) {
+    if (!m_library->StoreFile(path, OverGoneFile::WriteThere)) {
         lib.header = oldHeader;
         return false;
     }

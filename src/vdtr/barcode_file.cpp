@@ -1,6 +1,7 @@
 #include "vdtr/barcode_file.h"
 
 #include "common/atomic_file.h"
+#include "common/document_save.h"
 #include "common/marked_name.h"
 #include "common/prompter.h"
 #include "vdtr/messages.h"
@@ -57,16 +58,11 @@ CBarcodeFile::LoadResult CBarcodeFile::Load(const std::string &path)
 
 bool CBarcodeFile::Save()
 {
-    if (!ConfirmWriteOverWatchedFile(m_watched, m_prompter, msg::kBarcode))
-        return false;
     const std::vector<std::uint8_t> bytes = writeVdfFile(m_file);
-    std::string error;
-    if (!writeWholeFile(m_path, bytes, error)) {
-        m_prompter.show(PromptIcon::None, std::string(msg::kErrorOpeningFile) + "\n" + error);
-        return false;
-    }
-    m_watched.NoteOwnWrite(m_path, bytes);
-    return true;
+    const DocumentSaveResult saved = saveDocumentFile(m_watched, m_path, bytes, m_prompter, {msg::kBarcode});
+    if (saved.outcome == DocumentSaved::Failed)
+        m_prompter.show(PromptIcon::None, std::string(msg::kErrorOpeningFile) + "\n" + saved.error);
+    return saved.outcome == DocumentSaved::Saved;
 }
 
 std::optional<std::string> CBarcodeFile::KeepBeside()

@@ -1,7 +1,9 @@
 #include "vdtl_fixture.h"
 
+#include "support/coarse_time_disk.h"
 #include "support/fifo.h"
 #include "support/other_program.h"
+#include "support/write_before_the_writer.h"
 
 #include "common/file_messages.h"
 #include "common/memory_profile.h"
@@ -194,6 +196,29 @@ TEST(VdtlApp, SaveAsksBeforeWritingOverALibraryFileAnotherProgramChanged)
         f.app.library()->AddAlloy(alloyNamed("Mine too"));
         EXPECT_TRUE(f.app.SaveLibrary());
         EXPECT_TRUE(f.prompter.texts().empty());
+    }
+}
+
+// Another program's write after the library's own look at its file, before the writer's,
+// on the test's folder and on a disk that keeps whole seconds: Save asks about it, and No
+// keeps it and the library's changes.
+TEST(VdtlApp, AWriteBeforeTheWriterIsKeptAndAskedAbout)
+{
+    AppFixture f;
+    CoarseTimeDisk disk(f.dir.path());
+    for (const auto &folder : {f.dir.path() / "fine", disk.path()}) {
+        if (folder == disk.path() && !disk.mounted())
+            GTEST_SKIP() << disk.whyNot();
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directories(folder);
+        // Each folder's library of its own name: the editor opens one library of a name.
+        const std::string name = folder == disk.path() ? "b.alb" : "a.alb";
+        const auto lib = folder / name;
+        std::filesystem::copy_file(f.writeLibrary(name), lib);
+        ASSERT_TRUE(f.app.OpenLibrary(lib.string()));
+        f.app.library()->AddAlloy(alloyNamed("Mine"));
+        expectAWriteBeforeTheWriterKept(lib, f.prompter, [&] { EXPECT_FALSE(f.app.SaveLibrary()); });
+        EXPECT_TRUE(f.app.library()->IsModified());
     }
 }
 

@@ -3,8 +3,10 @@
 // record, files that do not read or write, and files that another program changed.
 
 #include "common/scripted_prompter.h"
+#include "support/coarse_time_disk.h"
 #include "support/other_program.h"
 #include "support/temp_dir.h"
+#include "support/write_before_the_writer.h"
 #include "vdtr/barcode_editor.h"
 #include "vdtr/remote_state.h"
 
@@ -308,6 +310,28 @@ TEST(BarcodeEditorFiles, ASaveOverAFileAnotherProgramChangedAsksFirst)
         editor.AddMode("Bulk2");
         EXPECT_TRUE(editor.Save());
         EXPECT_TRUE(prompter.prompts().empty());
+    }
+}
+
+// Another program's write after the editor's own look at its file, before the writer's, on
+// the test's folder and on a disk that keeps whole seconds: asked about, and No keeps it
+// and the editor's changes.
+TEST(BarcodeEditorFiles, AWriteBeforeTheWriterIsKeptAndAskedAbout)
+{
+    TempDir dir;
+    CoarseTimeDisk disk(dir.path());
+    for (const auto &folder : {dir.path(), disk.path()}) {
+        if (folder == disk.path() && !disk.mounted())
+            GTEST_SKIP() << disk.whyNot();
+        SCOPED_TRACE(folder);
+        const auto path = folder / "fields.vdf";
+        writeFileBytes(path, sampleFile());
+        ScriptedPrompter prompter;
+        CBarcodeEditor editor(prompter);
+        ASSERT_EQ(editor.Load(path.string()), CBarcodeFile::LoadResult::Ok);
+        editor.AddMode("Teach");
+        expectAWriteBeforeTheWriterKept(path, prompter, [&] { EXPECT_FALSE(editor.Save()); });
+        EXPECT_TRUE(editor.changed());
     }
 }
 

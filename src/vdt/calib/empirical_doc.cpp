@@ -1,6 +1,7 @@
 #include "vdt/calib/empirical_doc.h"
 
 #include "common/atomic_file.h"
+#include "common/document_save.h"
 #include "common/byte_reader.h"
 #include "common/byte_writer.h"
 #include "common/paths.h"
@@ -134,16 +135,13 @@ bool CEmpiricalDoc::OnOpenDocument(const std::string &path)
 bool CEmpiricalDoc::OnSaveDocument(const std::string &path)
 {
     // Over its own file, what another program saved there since is not replaced unasked.
-    if (ShowsFile(path) && !ConfirmWriteOverWatchedFile(m_File, m_Prompter, {}))
-        return false;
     const std::vector<std::uint8_t> bytes = Serialize();
-    std::string error;
-    if (!writeWholeFile(path, bytes, error)) {
+    const DocumentSaveResult saved = saveDocumentFile(m_File, path, bytes, m_Prompter);
+    if (saved.outcome == DocumentSaved::Failed)
         m_Prompter.show(PromptIcon::Error,
-                        formatText(msg::kEmpiricalFileNotSaved, pathForMessage(path).c_str(), error.c_str()));
+                        formatText(msg::kEmpiricalFileNotSaved, pathForMessage(path).c_str(), saved.error.c_str()));
+    if (saved.outcome != DocumentSaved::Saved)
         return false;
-    }
-    m_File.NoteOwnWrite(path, bytes);
     SetPathName(path);
     SetTitle(fileTitle(path));
     SetModifiedFlag(false);

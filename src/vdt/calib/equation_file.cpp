@@ -1,6 +1,7 @@
 // The equation file (.eqn) of the user-mode dialog.
 
 #include "common/atomic_file.h"
+#include "common/document_save.h"
 #include "common/paths.h"
 #include "common/profile.h"
 #include "common/prompter.h"
@@ -69,10 +70,9 @@ int CUserModeConfig::WriteEqnFile(const std::string &requested)
         if (!row.text.empty())
             text += row.sources.text() + " : " + row.text + kLineEnd;
 
-    // Over the current file, what another program saved there since is not replaced unasked.
+    // Over the current file, what another program saved there since is not replaced unasked
+    // (saveDocumentFile asks).
     const bool overCurrentFile = m_WatchedEqnFile.Watches(path);
-    if (overCurrentFile && !ConfirmWriteOverWatchedFile(m_WatchedEqnFile, m_Prompter, {}))
-        return -1;
     // The name the user chose got its extension here ("brass.EQN" is written as
     // "brass.EQN.eqn"): a file already under that longer name was never the user's choice.
     std::error_code ec;
@@ -81,13 +81,12 @@ int CUserModeConfig::WriteEqnFile(const std::string &requested)
                        formatText(msg::kEqnFileExists, pathForMessage(path).c_str())) != PromptAnswer::Yes)
         return -1;
 
-    AtomicFile file(path);
     const std::span bytes(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-    if (!file.open() || !file.write(bytes) || !file.commit()) {
-        m_Prompter.show(PromptIcon::Warning, fileErrorText(path, file.errorCode()));
+    const DocumentSaveResult saved = saveDocumentFile(m_WatchedEqnFile, path, bytes, m_Prompter);
+    if (saved.outcome == DocumentSaved::Failed)
+        m_Prompter.show(PromptIcon::Warning, fileErrorText(path, saved.errorCode));
+    if (saved.outcome != DocumentSaved::Saved)
         return -1;
-    }
-    m_WatchedEqnFile.NoteOwnWrite(path, bytes);
     m_strEqnFile = path;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "vdt/config/user_doc.h"
 
 #include "common/atomic_file.h"
+#include "common/document_save.h"
 #include "common/prompter.h"
 #include "common/text.h"
 #include "vdt/config/messages.h"
@@ -64,17 +65,16 @@ bool CUserDoc::OnOpenDocument(const std::string &path)
 
 bool CUserDoc::OnSaveDocument(const std::string &path)
 {
-    if (m_Watched.Watches(path) && !ConfirmWriteOverWatchedFile(m_Watched, m_prompter, msg::kProgramTitle))
-        return false;
     VDU_HEADER header = m_Header;
     header.setDateAt(kVduSavedOffset, clock());
     const auto bytes = EncodeUsersFile(header, m_Users);
-    std::string error;
-    if (!writeWholeFile(path, bytes, error, true)) {
-        m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, error.c_str()));
+    DocumentSave how{msg::kProgramTitle};
+    how.ownerOnly = true; // the file holds the users' passwords
+    const DocumentSaveResult saved = saveDocumentFile(m_Watched, path, bytes, m_prompter, how);
+    if (saved.outcome == DocumentSaved::Failed)
+        m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, saved.error.c_str()));
+    if (saved.outcome != DocumentSaved::Saved)
         return false;
-    }
-    m_Watched.NoteOwnWrite(path, bytes);
     m_Header = header;
     if (m_Header.key().empty())
         m_Header.setSecurity(0);

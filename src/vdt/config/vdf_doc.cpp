@@ -1,6 +1,7 @@
 #include "vdt/config/vdf_doc.h"
 
 #include "common/atomic_file.h"
+#include "common/document_save.h"
 #include "common/prompter.h"
 #include "common/text.h"
 #include "vdt/config/messages.h"
@@ -80,15 +81,12 @@ bool CVDFDoc::OnOpenDocument(const std::string &path)
 
 bool CVDFDoc::OnSaveDocument(const std::string &path)
 {
-    if (m_Watched.Watches(path) && !ConfirmWriteOverWatchedFile(m_Watched, m_prompter, msg::kProgramTitle))
-        return false;
     const auto bytes = writeVdfFile(m_File);
-    std::string error;
-    if (!writeWholeFile(path, bytes, error)) {
-        m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, error.c_str()));
+    const DocumentSaveResult saved = saveDocumentFile(m_Watched, path, bytes, m_prompter, {msg::kProgramTitle});
+    if (saved.outcome == DocumentSaved::Failed)
+        m_prompter.show(PromptIcon::Error, formatText(msg::kFileNotWritten, saved.error.c_str()));
+    if (saved.outcome != DocumentSaved::Saved)
         return false;
-    }
-    m_Watched.NoteOwnWrite(path, bytes);
     SetPathName(path);
     SetTitle(fileNameOf(path));
     SetModifiedFlag(false);

@@ -8,7 +8,9 @@
 #include "common/periodic_table.h"
 #include "common/scripted_prompter.h"
 #include "readings/mode_names.h"
+#include "support/coarse_time_disk.h"
 #include "support/temp_dir.h"
+#include "support/write_before_the_writer.h"
 #include "vdt/calib/element_energies.h"
 #include "vdt/calib/emp_elements_model.h"
 #include "vdt/calib/empirical_doc.h"
@@ -276,4 +278,25 @@ TEST_F(EmpiricalFixture, MissingElementNamesStillOpenTheDocument)
     EXPECT_EQ(prompter.prompts().size(), 1u);
     EXPECT_TRUE(fresh.m_ElementNames.entries().empty());
     EXPECT_EQ(fresh.GetTitle(), "Untitled");
+}
+
+// Another program's write after the document's own look at its file, before the writer's,
+// on the test's folder and on a disk that keeps whole seconds: asked about, and No keeps it.
+TEST_F(EmpiricalFixture, AWriteBeforeTheWriterIsKeptAndAskedAbout)
+{
+    CoarseTimeDisk disk(startup.path());
+    for (const auto &folder : {startup.path(), disk.path()}) {
+        if (folder == disk.path() && !disk.mounted())
+            GTEST_SKIP() << disk.whyNot();
+        SCOPED_TRACE(folder);
+        const auto file = folder / "brass.vde";
+        writeFileBytes(file, doc.Serialize());
+        CEmpiricalDoc opened(prompter, startup.path().string());
+        ASSERT_TRUE(opened.OnOpenDocument(file.string()));
+        opened.m_Settings.serialNumber = "SN-7";
+        opened.SetModifiedFlag(true);
+        expectAWriteBeforeTheWriterKept(file, prompter,
+                                        [&] { EXPECT_FALSE(opened.OnSaveDocument(opened.GetPathName())); });
+        EXPECT_TRUE(opened.IsModified());
+    }
 }

@@ -2,6 +2,8 @@
 #include "other_program_cases.h"
 
 #include "readings/mode_names.h"
+#include "support/coarse_time_disk.h"
+#include "support/write_before_the_writer.h"
 #include "vdt/calib/messages.h"
 
 #include <gtest/gtest.h>
@@ -456,4 +458,25 @@ TEST(UserModeConfig, EquationFileSaveAsksBeforeWritingOverAnotherProgramsWork)
     EXPECT_TRUE(f.prompter.texts().empty());
     EXPECT_EQ(readText(file), kOtherProgramBytes);
     EXPECT_NE(readText(copy).find("AM241 : Ti = Ba\r\n"), std::string::npos);
+}
+
+// Another program's write after the window's own look at the equation file, before the
+// writer's, on the test's folder and on a disk that keeps whole seconds: asked about, and
+// No keeps it.
+TEST(UserModeConfig, EquationFileWriteBeforeTheWriterIsKeptAndAskedAbout)
+{
+    UserModeConfigFixture f;
+    f.loadStandIn();
+    CoarseTimeDisk disk(f.startup.path());
+    for (const auto &folder : {f.startup.path(), disk.path()}) {
+        if (folder == disk.path() && !disk.mounted())
+            GTEST_SKIP() << disk.whyNot();
+        SCOPED_TRACE(folder);
+        const auto file = folder / "paint.eqn";
+        writeText(file, std::string("Paint\r\n1\r\nUSER_MODE1\r\nSTD_PAINT_MODE\r\nAM241\r\n") + STANDIN_CALIBRATION_V5
+                            + "\r\nAM241 : Pb = Zn\r\n");
+        f.config.OnLoadEqnChosen(file.string());
+        f.setRow(1, "Ti = Ba", "AM241");
+        expectAWriteBeforeTheWriterKept(file, f.prompter, [&] { f.config.OnSaveEqn(); });
+    }
 }

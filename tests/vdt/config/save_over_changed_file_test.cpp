@@ -6,8 +6,10 @@
 #include "common/scripted_prompter.h"
 #include "common/text.h"
 #include "readings/vdf_file.h"
+#include "support/coarse_time_disk.h"
 #include "support/other_program.h"
 #include "support/temp_dir.h"
+#include "support/write_before_the_writer.h"
 #include "vdt/config/user_doc.h"
 #include "vdt/config/users_file.h"
 #include "vdt/config/vdf_doc.h"
@@ -104,6 +106,21 @@ struct Users {
     static std::vector<std::string> edited() { return {"ann", "carl"}; }
 };
 
+// Another program's write after the document's own look at its file, before the writer's:
+// asked about, and No keeps it and the document's changes.
+template <typename Kind>
+void expectAWriteBeforeTheWriterKeptBy(const std::filesystem::path &folder)
+{
+    const auto path = folder / Kind::kFileName;
+    writeFileBytes(path, Kind::opened());
+    ScriptedPrompter prompter;
+    Kind kind(prompter);
+    ASSERT_TRUE(kind.doc.OnOpenDocument(path.string()));
+    kind.edit();
+    expectAWriteBeforeTheWriterKept(path, prompter, [&] { EXPECT_FALSE(kind.doc.OnSaveDocument(path.string())); });
+    EXPECT_TRUE(kind.doc.IsModified());
+}
+
 template <typename Kind>
 class SaveOverChangedFile : public ::testing::Test {};
 using Kinds = ::testing::Types<DataFields, Users>;
@@ -195,4 +212,16 @@ TYPED_TEST(SaveOverChangedFile, AsksNothingWhenNothingOfAnotherProgramWouldBeLos
     kind.edit();
     EXPECT_TRUE(kind.doc.OnSaveDocument(other.string()));
     EXPECT_TRUE(prompter.prompts().empty());
+}
+
+// Between the document's own look at its file and the writer's, on the test's folder and on
+// a disk that keeps whole seconds, where the file's times cannot tell such a write.
+TYPED_TEST(SaveOverChangedFile, AWriteBeforeTheWriterIsKeptAndAskedAbout)
+{
+    TempDir dir;
+    expectAWriteBeforeTheWriterKeptBy<TypeParam>(dir.path());
+    CoarseTimeDisk disk(dir.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.whyNot();
+    expectAWriteBeforeTheWriterKeptBy<TypeParam>(disk.path());
 }
