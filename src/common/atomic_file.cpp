@@ -147,10 +147,16 @@ bool isRefusedRename(int error)
     return error == EPERM || error == EACCES || error == EBUSY;
 }
 
-// Gives the open file the mode. A file system that keeps no modes (FAT: its FUSE drivers
-// answer "Function not implemented", the kernel's "Operation not permitted" for a file of
-// this user's own) refuses the change for every file alike: the file then keeps the mode
-// it has, where that is no wider than `widest`. 0 or the errno.
+// A mode change of the file (whose status is `file`) refused by a file system that keeps no
+// modes (FAT: its FUSE drivers answer "Function not implemented", the kernel's "Operation
+// not permitted" for a file of this user's own), which refuses it for every file alike.
+bool isModeRefusedByFileSystem(int error, const struct stat &file)
+{
+    return error == ENOSYS || error == ENOTSUP || (error == EPERM && file.st_uid == ::geteuid());
+}
+
+// Gives the open file the mode. Where its file system keeps no modes, the file keeps the
+// mode it has, where that is no wider than `widest`. 0 or the errno.
 int giveMode(int fd, mode_t mode, mode_t widest)
 {
     if (::fchmod(fd, mode) == 0)
@@ -159,9 +165,42 @@ int giveMode(int fd, mode_t mode, mode_t widest)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return error;
-    const bool refusedByFileSystem =
-        error == ENOSYS || error == ENOTSUP || (error == EPERM && st.st_uid == ::geteuid());
-    return refusedByFileSystem && (st.st_mode & 07777 & ~widest) == 0 ? 0 : error;
+    return isModeRefusedByFileSystem(error, st) && (st.st_mode & 07777 & ~widest) == 0 ? 0 : error;
+}
+
+// A link(2) refused because the file system has no hard links (FAT, many FUSE file
+// systems), not because of the name or the file.
+bool hasNoHardLinks(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == ENOSYS; // ENOTSUP is EOPNOTSUPP here
+}
+
+// The rename that replaces nothing, where the file system has neither a rename that refuses
+// to replace nor hard links: the name is claimed first by a new empty file of this
+// process's own (which only a free name takes), and `from` is renamed over that claim only
+// while the name still holds it, empty. A file another program put there, before the
+// claim or in its place, or wrote into the claim, stays (EEXIST). What is left between the
+// last look and the rename is the system's own moment, as small as this can make it.
+int renameOverOwnClaim(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    const int claim = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0)
+        return errno;
+    struct stat claimed {}, named {};
+    const bool stillOurs = ::fstat(claim, &claimed) == 0 && ::lstat(to.c_str(), &named) == 0
+        && isSameInode(claimed, named) && claimed.st_size == 0 && named.st_size == 0;
+    // Closed before the rename: a FUSE file system hides a file renamed over while open
+    // under a name of its own until it is closed.
+    ::close(claim);
+    if (!stillOurs)
+        return EEXIST;
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    // The claim goes again, unless another program has taken the name meanwhile.
+    if (::lstat(to.c_str(), &named) == 0 && isSameInode(claimed, named) && named.st_size == 0)
+        ::unlink(to.c_str());
+    return error;
 }
 
 // Copies `size` bytes from the start of one open file to the start of another; 0 or the
@@ -462,6 +501,8 @@ bool AtomicFile::commitByRename(const struct stat *existing)
         m_error = msg::kTemporaryReplaced;
         return false;
     }
+    if (const int error = narrowToModeNow(existing))
+        return fail(error);
     if (!isTheFileExpected(fileIdentityOf(m_target.string()), m_target.string()))
         return stopChangedMeanwhile();
     // A new file takes a name that is still free, never one another program gave a file of
@@ -484,6 +525,21 @@ bool AtomicFile::commitByRename(const struct stat *existing)
     // and failing the save would not help a folder that refuses it.
     syncFolder(folderOf(m_target));
     return true;
+}
+
+int AtomicFile::narrowToModeNow(const struct stat *existing)
+{
+    // Another program may have changed the file's mode since the holder took it (while the
+    // holder was synced). A mode of the file alone is no write, so the save goes on; the
+    // holder takes the narrower of the two, so that the save never opens the file wider
+    // than the file is now.
+    struct stat now {};
+    if (!existing || ::stat(m_target.c_str(), &now) != 0 || (now.st_mode & 07777) == (existing->st_mode & 07777))
+        return 0;
+    const mode_t narrower = modeForContents(existing) & now.st_mode & 07777;
+    if (const int error = giveMode(m_fd, narrower, narrower))
+        return error;
+    return ::fsync(m_fd) == 0 ? 0 : errno;
 }
 
 int AtomicFile::nameSafetyCopy()
@@ -571,19 +627,30 @@ bool AtomicFile::commitInPlace(const struct stat &existing)
     // room for the copy of a block it already holds; the safety copy is there for those.
     int error = reserveRoom(fd, size);
     // Contents for the owner only narrow the file before a byte is written, and a file
-    // whose mode this user cannot narrow (another account's) is not written at all.
-    if (error == 0 && m_ownerOnly && ::fchmod(fd, 0600) != 0) {
-        error = errno;
-        putBack(fd, before);
+    // whose mode this user cannot narrow (another account's, or one on a disk that keeps
+    // no modes and shows it wider) is not written at all.
+    bool modeRefused = false;
+    if (error == 0 && m_ownerOnly) {
+        error = giveMode(fd, 0600, 0600);
+        modeRefused = error != 0;
     }
     if (error != 0) {
+        putBack(fd, before);
         ::close(fd);
         fail(error);
-        if (error == EPERM && m_ownerOnly)
+        if (modeRefused && isModeRefusedByFileSystem(error, before))
+            m_error = msg::kOwnerOnlyNeedsFileModes;
+        else if (modeRefused && error == EPERM)
             m_error = msg::kOwnerOnlyNeedsOwner;
         return false;
     }
-    error = copyContents(m_fd, fd, size);
+    // The copy is read through a descriptor of its own, opened by its name: a FUSE FAT
+    // driver reads a small file back through the descriptor that wrote it from what its
+    // disk held before.
+    const int copy = openHolderForReading();
+    error = copyContents(copy >= 0 ? copy : m_fd, fd, size);
+    if (copy >= 0)
+        ::close(copy);
     if (error == 0 && (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0))
         error = errno;
     if (::close(fd) != 0 && error == 0)
@@ -598,6 +665,20 @@ bool AtomicFile::commitInPlace(const struct stat &existing)
     }
     discard();
     return true;
+}
+
+int AtomicFile::openHolderForReading() const
+{
+    const std::filesystem::path &name = m_copyPath.empty() ? m_holderPath : m_copyPath;
+    if (name.empty())
+        return -1;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {}, held {};
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && ::fstat(m_fd, &held) == 0 && isSameInode(opened, held))
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
 }
 
 unsigned AtomicFile::modeForContents(const struct stat *existing) const
@@ -707,10 +788,13 @@ int renameNoReplace(const std::filesystem::path &from, const std::filesystem::pa
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
-    if (::link(from.c_str(), to.c_str()) != 0)
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (!hasNoHardLinks(errno))
         return errno;
-    ::unlink(from.c_str());
-    return 0;
+    return renameOverOwnClaim(from, to);
 }
 
 int writeAllAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes)

@@ -32,7 +32,9 @@
 //   3. the last check: the target is still the file the caller read (expectTarget()), or
 //      else the one open() found, by the one test of file_as_read.h, which weighs the
 //      bytes where the file's times cannot tell; a file another program wrote meanwhile
-//      is left as it is and changedMeanwhile() says so;
+//      is left as it is and changedMeanwhile() says so. A file whose mode alone another
+//      program changed since step 2 is still the file read: the holder of a rename first
+//      takes the narrower of the two modes, so that the save opens the file no wider;
 //   4. rename: the holder is renamed over the target (only while the hidden name is still
 //      the holder; a new file only to a name still free, else changedMeanwhile() says that
 //      another program made a file there), and the folder is synced; in place: the room is
@@ -67,8 +69,8 @@ public:
 
     // The file is written readable and writable by its owner only (mode 0600), also when
     // it replaces a file with a wider mode and when it is rewritten in place; a file
-    // rewritten in place that the user may write but not change the mode of (another
-    // user's) is then refused. Call before commit().
+    // rewritten in place that the user may write but not narrow (another user's, or one
+    // wider than that on a disk that keeps no modes) is then refused. Call before commit().
     void setOwnerOnly() { m_ownerOnly = true; }
     // The target as the caller read it (its identity taken before the read, and the digest
     // of what it read with the way to take it again, for where the identity cannot tell):
@@ -131,6 +133,10 @@ private:
     // file (or one no longer there), which only its own folder can take.
     int moveHolderApart();
     bool commitByRename(const struct stat *existing);
+    // Right before the last check of a rename over `existing` (the status the holder took
+    // its rights from): where another program changed the file's mode since, the holder
+    // takes the narrower of the two modes. 0 or the errno.
+    int narrowToModeNow(const struct stat *existing);
     bool commitInPlace(const struct stat &existing);
     // Gives the holder, whole and synced, the first free name "NAME (being saved N).EXT" in
     // its folder above every copy already there, and syncs the folder; 0 or the errno.
@@ -140,6 +146,9 @@ private:
     // file for weighing its bytes.
     bool isTheFileExpected(const std::optional<FileIdentity> &now, const std::string &weighAt);
     bool stopChangedMeanwhile();
+    // A new descriptor of the holder for reading, opened by its name (the safety copy's, else
+    // its hidden one) where that still names it; -1 where none does.
+    int openHolderForReading() const;
     // The name (the holder's hidden name, the safety copy's) still names the holder.
     bool namesHolder(const std::filesystem::path &name) const;
     void removeNameIfHolder(const std::filesystem::path &name) const;
@@ -202,7 +211,9 @@ int reserveRoom(int fd, std::uint64_t size);
 
 // Moves a file to a new name, never over an existing file: 0, EEXIST when the name is
 // taken, or the errno. Where the file system cannot rename without replacing, a hard link
-// does the same.
+// does the same; where it has no hard links either (FAT, exFAT and other FUSE file systems),
+// the name is claimed with a new empty file that only a free name takes, and the file is
+// renamed over that claim only while the name still holds it, empty.
 int renameNoReplace(const std::filesystem::path &from, const std::filesystem::path &to);
 
 // Writes all the bytes at the offset of an open file, going on after short writes and

@@ -1,4 +1,6 @@
 #include "common/atomic_file.h"
+#include "common/byte_digest.h"
+#include "common/file_as_read.h"
 #include "common/file_messages.h"
 #include "common/text.h"
 #include "saved_file_checks.h"
@@ -1051,6 +1053,80 @@ TEST(AtomicFile, AFileSystemThatRefusesModeChangesTakesSaves)
             for (const auto &name : filesIn(dir.path()))
                 std::filesystem::remove(dir.file(name));
         }
+    }
+}
+
+// An owner-only file written in place (it has a second name) on a disk that refuses every
+// mode change with "Operation not permitted", as the kernel's FAT driver does for the user's
+// own file: a file shown wider than its owner's is left as it was, and the message says that
+// its disk keeps no file modes (not that the file belongs to another account); a file shown
+// as its owner's alone takes the contents.
+TEST(AtomicFile, OwnerOnlyContentsOnADiskThatKeepsNoModes)
+{
+    for (const mode_t mode : {0644u, 0600u}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const auto path = dir.file("staff.vdu");
+        writeFileBytes(path, {1, 2, 3});
+        ::chmod(path.c_str(), mode);
+        std::filesystem::create_hard_link(path, dir.file("second.vdu"));
+        const auto errors = dir.file("errors");
+        const int code = runOtherProgram(
+            "printf new | REFUSE_CHMOD_ERRNO=" + std::to_string(EPERM) + " LD_PRELOAD=" + shellQuoted(REFUSE_CHMOD)
+            + " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + WRITE_THROUGH + " --owner-only "
+            + shellQuoted(path.string()) + " 2>" + shellQuoted(errors.string()));
+        const std::vector<std::uint8_t> said = readFileBytes(errors);
+        if (mode == 0644u) {
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(std::string(said.begin(), said.end()), std::string(msg::kOwnerOnlyNeedsFileModes) + "\n");
+            EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
+        } else {
+            EXPECT_EQ(code, 0) << std::string(said.begin(), said.end());
+            EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+        }
+        EXPECT_EQ(modeOf(path), mode);
+        EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"errors", "second.vdu", "staff.vdu"}));
+    }
+}
+
+// Another program changes the file's mode while the save's new file is put on the disk. Its
+// bytes tell the save that it is still the file read, so the save goes on, and the file ends
+// with the narrower of the two modes: never wider than that program left it.
+TEST(AtomicFile, AModeChangedDuringTheCommitLeavesTheFileNoWider)
+{
+    const struct {
+        mode_t before, meanwhile, after;
+    } cases[] = {{0644, 0600, 0600}, {0640, 0604, 0600}, {0600, 0644, 0600}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.meanwhile));
+        TempDir dir;
+        const auto path = dir.file("run.vdt");
+        writeFileBytes(path, {1, 2, 3});
+        ::chmod(path.c_str(), c.before);
+        // As a document hands over what it read: a digest of its bytes.
+        FileAsRead read = fileAsFoundAt(path.string());
+        read.digest = byteDigest(readFileBytes(path));
+        read.digestOf = [](const std::string &at) -> std::optional<std::uint64_t> {
+            return byteDigest(readFileBytes(at));
+        };
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write(pattern(3000, 2)));
+        file.expectTarget(read);
+        bool committed = false;
+        const HeldRead held = runHoldingACall(
+            __NR_fsync,
+            [](int fd) {
+                struct stat st {};
+                return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            },
+            [&] { ::chmod(path.c_str(), c.meanwhile); }, [&] { committed = file.commit(); });
+        if (held == HeldRead::Refused)
+            GTEST_SKIP() << "the system gives no notice of a thread's calls";
+        EXPECT_EQ(held, HeldRead::Held);
+        EXPECT_TRUE(committed) << file.error();
+        EXPECT_EQ(readFileBytes(path), pattern(3000, 2));
+        EXPECT_EQ(modeOf(path), c.after);
     }
 }
 

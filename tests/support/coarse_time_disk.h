@@ -5,6 +5,7 @@
 // mounting it needs mkfs.ext4, a free loop device and the right to mount (CI runs as root);
 // where one is missing, mounted() is false and whyNot() says why, for the test's GTEST_SKIP.
 
+#include "support/loop_device.h"
 #include "support/other_program.h"
 
 #include <cerrno>
@@ -16,8 +17,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <linux/loop.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -73,50 +72,11 @@ public:
 private:
     static constexpr off_t kImageBytes = 8 * 1024 * 1024;
 
-    // A free loop device holding the image, let go of by the kernel once nothing uses it;
-    // its path, or empty with whyNot said.
+    // A free loop device holding the image; its path, or empty with whyNot said.
     std::string attachLoop(const std::filesystem::path &image)
     {
-        const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-        if (control < 0) {
-            m_whyNot = "no loop devices here (" + std::string(std::strerror(errno)) + ")";
-            return {};
-        }
-        const int backing = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
         std::string device;
-        // Another process may take the device found free before this one does.
-        for (int attempt = 0; backing >= 0 && attempt < 20 && device.empty(); ++attempt) {
-            const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
-            if (number < 0) {
-                m_whyNot = "no free loop device (" + std::string(std::strerror(errno)) + ")";
-                break;
-            }
-            const std::string candidate = "/dev/loop" + std::to_string(number);
-            m_loop = ::open(candidate.c_str(), O_RDWR | O_CLOEXEC);
-            if (m_loop < 0) {
-                m_whyNot = "cannot open " + candidate + " (" + std::string(std::strerror(errno)) + ")";
-                break;
-            }
-            if (::ioctl(m_loop, LOOP_SET_FD, backing) != 0) {
-                const int error = errno;
-                m_whyNot = "cannot attach the image to " + candidate + " (" + std::strerror(error) + ")";
-                ::close(m_loop);
-                m_loop = -1;
-                if (error == EBUSY)
-                    continue;
-                break;
-            }
-            loop_info64 info{};
-            info.lo_flags = LO_FLAGS_AUTOCLEAR;
-            ::ioctl(m_loop, LOOP_SET_STATUS64, &info);
-            device = candidate;
-            m_whyNot.clear();
-        }
-        if (backing < 0)
-            m_whyNot = "cannot open the disk image (" + std::string(std::strerror(errno)) + ")";
-        else
-            ::close(backing);
-        ::close(control);
+        m_loop = attachLoopDevice(image, device, m_whyNot);
         return device;
     }
 
