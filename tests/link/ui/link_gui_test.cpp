@@ -171,21 +171,8 @@ private slots:
             sim.injectFault({c.fault, 1, 0, R_CONNECTION_STATUS});
 
             // With the question up the analyzer goes; the user answers the loss box with OK.
-            QString asked;
-            QStringList besideTheLoss{QStringLiteral("the loss box never came")};
-            QStringList afterTheLoss;
-            whenModal<QMessageBox>([&](QMessageBox *question) {
-                asked = question->text();
-                bool told = false;
-                whenBoxOver(question, [&](QMessageBox *loss) {
-                    besideTheLoss = visibleBoxes(loss);
-                    QTest::mouseClick(loss->button(QMessageBox::Ok), Qt::LeftButton);
-                    told = true;
-                });
-                sim.stop();
-                QTRY_VERIFY_WITH_TIMEOUT(told, 20000);
-                afterTheLoss = visibleBoxes();
-            });
+            LossOverQuestion seen;
+            loseWhenAQuestionIsUp([&] { sim.stop(); }, seen, 20000);
 
             auto command = std::make_unique<CRemoteCommand>();
             command->m_cCommand = R_CONNECTION_STATUS;
@@ -195,9 +182,9 @@ private slots:
             options.failureLimit = 1;
             SendStop stopped = SendStop::None;
             const int sent = SendAndWaitLoop(port, *command, cancel, options, boxes, nullptr, &stopped);
-            QCOMPARE(asked, c.question);
-            QCOMPARE(besideTheLoss, QStringList());
-            QCOMPARE(afterTheLoss, QStringList());
+            QCOMPARE(seen.asked, c.question);
+            QCOMPARE(seen.besideTheLoss, QStringList());
+            QCOMPARE(seen.afterTheLoss, QStringList());
             QCOMPARE(sent, SEND_ABORTED);
             QCOMPARE(boxes.opened.size(), qsizetype(2));
             QVERIFY(boxes.opened.back().endsWith(QLatin1String(msg::kReasonDeviceGone)));

@@ -3,6 +3,7 @@
 // beside another, and how each was answered (also when something else closed it).
 
 #include "common/ui/message_box_prompter.h"
+#include "support/ui/gui_steps.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -53,4 +54,30 @@ inline void whenBoxOver(const QWidget *over, std::function<void(QMessageBox *)> 
             step(box);
     });
     poll->start();
+}
+
+// What the screen showed when the device went away while a question was up: the question,
+// the boxes still up beside the loss box, and those left once the loss box was answered OK.
+struct LossOverQuestion {
+    QString asked;
+    QStringList besideTheLoss{QStringLiteral("the loss box never came")};
+    QStringList afterTheLoss;
+};
+
+// Once the next question is up, runs `lose` (the analyzer goes away) and answers the loss box
+// that should follow with OK, noting in `seen` what was on the screen.
+inline void loseWhenAQuestionIsUp(std::function<void()> lose, LossOverQuestion &seen, int timeoutMs)
+{
+    whenModal<QMessageBox>([lose, &seen, timeoutMs](QMessageBox *question) {
+        seen.asked = question->text();
+        bool told = false;
+        whenBoxOver(question, [&](QMessageBox *loss) {
+            seen.besideTheLoss = visibleBoxes(loss);
+            QTest::mouseClick(loss->button(QMessageBox::Ok), Qt::LeftButton);
+            told = true;
+        });
+        lose();
+        QTRY_VERIFY_WITH_TIMEOUT(told, timeoutMs);
+        seen.afterTheLoss = visibleBoxes();
+    });
 }

@@ -486,30 +486,17 @@ private slots:
         rig.dialog->timeoutEdit()->setText(QStringLiteral("500"));
         rig.sim.injectFault({SimFaultKind::NoReply, 1, 0, R_REPROGRAM, 0, 1});
 
-        QString asked;
-        QStringList besideTheLoss{QStringLiteral("the loss box never came")};
-        QStringList afterTheLoss;
-        whenModal<QMessageBox>([&](QMessageBox *question) {
-            asked = question->text();
-            bool told = false;
-            whenBoxOver(question, [&](QMessageBox *loss) {
-                besideTheLoss = visibleBoxes(loss);
-                QTest::mouseClick(loss->button(QMessageBox::Ok), Qt::LeftButton);
-                told = true;
-            });
-            rig.sim.stop();
-            QTRY_VERIFY_WITH_TIMEOUT(told, kUploadWaitMs);
-            afterTheLoss = visibleBoxes();
-        });
+        LossOverQuestion lost;
+        loseWhenAQuestionIsUp([&] { rig.sim.stop(); }, lost, kUploadWaitMs);
         const UploadSeen seen = uploadFromTheMainWindow(rig);
-        QCOMPARE(asked, QStringLiteral("Hardware not ready"));
-        QCOMPARE(besideTheLoss, QStringList());
-        QCOMPARE(afterTheLoss, QStringList());
+        QCOMPARE(lost.asked, QStringLiteral("Hardware not ready"));
+        QCOMPARE(lost.besideTheLoss, QStringList());
+        QCOMPARE(lost.afterTheLoss, QStringList());
         QCOMPARE(boxes.opened.size(), qsizetype(2));
         QVERIFY2(boxes.opened.back().endsWith(QLatin1String("The device is no longer there: its cable may have been "
                                                             "unplugged or the analyzer switched off.")),
                  qPrintable(boxes.opened.back()));
-        QCOMPARE(boxes.answers[asked], PromptAnswer::Cancel);
+        QCOMPARE(boxes.answers[lost.asked], PromptAnswer::Cancel);
         QCOMPARE(seen.status, QStringLiteral("    The Instrument is NOT Programmed"));
         QCOMPARE(seen.label, QStringLiteral("TIX NOT Updated"));
         QVERIFY(visibleBoxes().isEmpty());
