@@ -4,20 +4,22 @@
 // one. It keeps no file modes (FAT) or shows every file wide open (exFAT), and has neither
 // hard links nor renames that refuse to replace.
 //
-// It is mounted by the unprivileged account (support/unprivileged.h; the test's own user
-// where the test does not run as root), as a user mounts a stick. Where the system keeps
-// FUSE from that account (its /dev/fuse is root's alone) and the test runs as root, root
-// mounts it for every account, with every file shown as the unprivileged account's. Where
-// neither can be made (no drivers, no /dev/fuse, no right to mount), mounted() is false and
-// whyNot() says why, for the test's GTEST_SKIP.
+// Where the test runs under a normal account, that account mounts it, as a user mounts a
+// stick. Where it runs as root, root mounts it for every account, with every file shown as
+// the unprivileged account's (support/unprivileged.h): a mount a user made is closed to
+// every other account, root and its test included. Where neither can be made (no drivers,
+// no /dev/fuse, no right to mount), mounted() is false and whyNot() says why, for the
+// test's GTEST_SKIP.
 
 #include "support/loop_device.h"
 #include "support/other_program.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,36 +63,31 @@ public:
             return command + " " + shellQuoted(source) + " " + shellQuoted(m_folder.string()) + " >/dev/null 2>"
                 + shellQuoted(errors.string());
         };
-        const int byUser = runUnprivileged([&] { return runOtherProgram(mountCommand({}, image.string())); });
-        if (byUser == 127) {
-            m_whyNot = missing;
-            return;
-        }
-        m_mounted = byUser == 0 && isMountedOn(work);
-        if (m_mounted || ::geteuid() != 0) {
+        // Root's own test reads the stick too, and a FUSE mount a user made is closed to every
+        // other account, root included: as root the stick is root's mount for every account.
+        if (::geteuid() != 0) {
+            const int byUser = runOtherProgram(mountCommand({}, image.string()));
+            m_mounted = byUser == 0 && isMounted();
             if (!m_mounted)
-                m_whyNot = "the user cannot mount it: " + firstLine(errors);
+                m_whyNot = byUser == 127 ? missing : "the user cannot mount it: " + firstLine(errors);
             return;
         }
         // Root's mount for every account. exFAT's driver mounts a block device when root runs it.
-        const std::string userWhyNot = firstLine(errors);
         std::string device = image.string();
         int loop = -1;
         if (!fat) {
             loop = attachLoopDevice(image, device, m_whyNot);
-            if (loop < 0) {
-                m_whyNot = "the user cannot mount it (" + userWhyNot + "), and " + m_whyNot;
+            if (loop < 0)
                 return;
-            }
         }
         const int byRoot = runOtherProgram(mountCommand(
             {"allow_other", "uid=" + std::to_string(kUnprivilegedId), "gid=" + std::to_string(kUnprivilegedId)},
             device));
         if (loop >= 0)
             ::close(loop); // the mount holds the device now
-        m_mounted = byRoot == 0 && isMountedOn(work);
+        m_mounted = byRoot == 0 && isMounted();
         if (!m_mounted)
-            m_whyNot = "neither the user (" + userWhyNot + ") nor root (" + firstLine(errors) + ") can mount it";
+            m_whyNot = byRoot == 127 ? missing : "root cannot mount it: " + firstLine(errors);
     }
     ~FuseStick()
     {
@@ -118,11 +115,32 @@ public:
     }
 
 private:
-    bool isMountedOn(const std::filesystem::path &work) const
+    // Read from the mount table, not from the folder: a FUSE mount the user made without
+    // allow_other is closed to every other account, root included.
+    bool isMounted() const
     {
-        struct stat folder {}, parent {};
-        return ::stat(m_folder.c_str(), &folder) == 0 && ::stat(work.c_str(), &parent) == 0
-            && folder.st_dev != parent.st_dev;
+        // The table writes a space, tab, newline and backslash in a path as octal escapes.
+        std::string escaped;
+        for (const char c : m_folder.string()) {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+                char octal[5];
+                std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
+                escaped += octal;
+            } else
+                escaped += c;
+        }
+        std::ifstream table("/proc/self/mountinfo");
+        std::string line;
+        while (std::getline(table, line)) {
+            // id, parent id, device, root, then the mount point.
+            std::istringstream fields(line);
+            std::string field;
+            for (int i = 0; i < 5 && fields >> field; ++i) {
+            }
+            if (field == escaped)
+                return true;
+        }
+        return false;
     }
     static std::string firstLine(const std::filesystem::path &file)
     {
