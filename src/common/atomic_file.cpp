@@ -626,21 +626,20 @@ bool AtomicFile::commitInPlace(const struct stat &existing)
     // the device itself (an I/O error), or a file system that copies on write and finds no
     // room for the copy of a block it already holds; the safety copy is there for those.
     int error = reserveRoom(fd, size);
-    // Contents for the owner only narrow the file before a byte is written, and a file
-    // whose mode this user cannot narrow (another account's, or one on a disk that keeps
-    // no modes and shows it wider) is not written at all.
+    // Contents for the owner only narrow the file before a byte is written, and another
+    // account's file, whose mode this user cannot narrow, is not written at all. A disk that
+    // keeps no modes shows every file alike, as the rename's new file would be shown, so its
+    // file is written as that disk keeps it.
     bool modeRefused = false;
     if (error == 0 && m_ownerOnly) {
-        error = giveMode(fd, 0600, 0600);
+        error = giveMode(fd, 0600, 07777);
         modeRefused = error != 0;
     }
     if (error != 0) {
         putBack(fd, before);
         ::close(fd);
         fail(error);
-        if (modeRefused && isModeRefusedByFileSystem(error, before))
-            m_error = msg::kOwnerOnlyNeedsFileModes;
-        else if (modeRefused && error == EPERM)
+        if (modeRefused && error == EPERM)
             m_error = msg::kOwnerOnlyNeedsOwner;
         return false;
     }

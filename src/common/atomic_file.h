@@ -69,8 +69,9 @@ public:
 
     // The file is written readable and writable by its owner only (mode 0600), also when
     // it replaces a file with a wider mode and when it is rewritten in place; a file
-    // rewritten in place that the user may write but not narrow (another user's, or one
-    // wider than that on a disk that keeps no modes) is then refused. Call before commit().
+    // rewritten in place that the user may write but not narrow (another user's) is then
+    // refused. On a disk that keeps no modes the file is written as that disk keeps every
+    // file, whichever way it is written. Call before commit().
     void setOwnerOnly() { m_ownerOnly = true; }
     // The target as the caller read it (its identity taken before the read, and the digest
     // of what it read with the way to take it again, for where the identity cannot tell):

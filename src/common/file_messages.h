@@ -37,11 +37,6 @@ constexpr const char *kLastCopyNameTaken =
 constexpr const char *kOwnerOnlyNeedsOwner =
     "The file belongs to another account, and only its owner may make it readable by the owner alone, "
     "as these contents must be. The file was left as it was; Save As can keep them in a file of your own.";
-// Contents for their owner alone over a file of the user's own on a disk that keeps no file
-// modes (FAT), where the file shows a wider mode.
-constexpr const char *kOwnerOnlyNeedsFileModes =
-    "The file's disk keeps no file modes, so the file cannot be made readable by its owner alone, "
-    "as these contents must be. The file was left as it was; Save As can keep them on a disk that keeps file modes.";
 // The last check before the file is replaced or its first byte written in place.
 constexpr const char *kChangedWhileSaving =
     "Another program changed the file while it was being saved; it was left as that program wrote it.";

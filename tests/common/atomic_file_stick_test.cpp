@@ -99,8 +99,8 @@ namespace {
 
 // The same on a real FAT or exFAT stick mounted through FUSE, saved by a normal user: a new
 // file, a file replaced, contents kept beside a file another program changed meanwhile (a
-// download kept beside a changed file), and a file written in place whose safety copy takes
-// its name on the stick (the file's folder takes no new file, and $TMPDIR is the stick).
+// download kept beside a changed file), a users file new and replaced, and a file written in
+// place whose safety copy takes its name on the stick (the file's folder takes no new file, and $TMPDIR is the stick).
 void expectEverySaveOnAStick(StickFormat format)
 {
     TempDir dir;
@@ -129,6 +129,14 @@ void expectEverySaveOnAStick(StickFormat format)
             return 4;
         if (download.keepContentsAs(stick.path() / "run (downloaded).vdt") != 0)
             return 5;
+        // A users file, whose contents are for its owner alone, is saved as the stick keeps
+        // every file: new, then replaced.
+        for (int save = 0; save < 2; ++save) {
+            AtomicFile users(stick.path() / "staff.vdu");
+            users.setOwnerOnly();
+            if (!users.open() || !users.write(kNew) || !users.commit())
+                return 8;
+        }
         ::setenv("TMPDIR", stick.path().c_str(), 1);
         AtomicFile inPlace(onDisk);
         if (!inPlace.open() || !inPlace.writesInPlace() || !inPlace.write(kNew))
@@ -139,7 +147,9 @@ void expectEverySaveOnAStick(StickFormat format)
     EXPECT_EQ(readFileBytes(run), kOther);
     EXPECT_EQ(readFileBytes(stick.path() / "run (downloaded).vdt"), pattern(3000, 1));
     EXPECT_EQ(readFileBytes(onDisk), kNew);
-    EXPECT_EQ(FuseStick::namesIn(stick.path()), (std::vector<std::string>{"run (downloaded).vdt", "run.vdt"}));
+    EXPECT_EQ(readFileBytes(stick.path() / "staff.vdu"), kNew);
+    EXPECT_EQ(FuseStick::namesIn(stick.path()),
+              (std::vector<std::string>{"run (downloaded).vdt", "run.vdt", "staff.vdu"}));
 }
 
 } // namespace

@@ -1058,9 +1058,9 @@ TEST(AtomicFile, AFileSystemThatRefusesModeChangesTakesSaves)
 
 // An owner-only file written in place (it has a second name) on a disk that refuses every
 // mode change with "Operation not permitted", as the kernel's FAT driver does for the user's
-// own file: a file shown wider than its owner's is left as it was, and the message says that
-// its disk keeps no file modes (not that the file belongs to another account); a file shown
-// as its owner's alone takes the contents.
+// own file: the disk shows every file as it shows this one, as it would show the file a
+// rename makes, so the file takes the contents and keeps the mode the disk gives it, whether
+// that shows it wider than its owner's or not.
 TEST(AtomicFile, OwnerOnlyContentsOnADiskThatKeepsNoModes)
 {
     for (const mode_t mode : {0644u, 0600u}) {
@@ -1076,14 +1076,8 @@ TEST(AtomicFile, OwnerOnlyContentsOnADiskThatKeepsNoModes)
             + " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " + WRITE_THROUGH + " --owner-only "
             + shellQuoted(path.string()) + " 2>" + shellQuoted(errors.string()));
         const std::vector<std::uint8_t> said = readFileBytes(errors);
-        if (mode == 0644u) {
-            EXPECT_EQ(code, 1);
-            EXPECT_EQ(std::string(said.begin(), said.end()), std::string(msg::kOwnerOnlyNeedsFileModes) + "\n");
-            EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
-        } else {
-            EXPECT_EQ(code, 0) << std::string(said.begin(), said.end());
-            EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
-        }
+        EXPECT_EQ(code, 0) << std::string(said.begin(), said.end());
+        EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
         EXPECT_EQ(modeOf(path), mode);
         EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"errors", "second.vdu", "staff.vdu"}));
     }
