@@ -79,9 +79,6 @@ private:
     friend void leaveLinksAtExit(ProcessEnd how);
 
     std::uint8_t nextSequence() { return m_nSequence.fetch_add(1); }
-    // The next frame's sequence byte for a release: never that of the next request, so
-    // that the two answers are told apart by it (RemoteControlAnswers).
-    std::uint8_t releaseSequence();
     // Under m_endMutex: the stop owed and the release, on an open port.
     void writeOwedEnd();
     // Leave as exit(), quick_exit() or abort() reaches it: the threads keep running, the
@@ -89,7 +86,8 @@ private:
     void LeaveAtExit(ProcessEnd how);
     // False unless every byte of the frame went out on an open port.
     bool write(std::span<const std::uint8_t> frame);
-    void sendRemoteControl(std::uint8_t sequence, std::uint8_t what);
+    // Noted with the answers' keeper first, which gives it its sequence byte.
+    void sendRelease();
     void closePort();
     // Lets go of the port; the crash handler no longer writes to its descriptor.
     void closeSerial();
@@ -98,7 +96,6 @@ private:
     CRemoteState m_state;
     RemoteControlAnswers m_remoteControlAnswers;
     std::atomic<std::uint8_t> m_nSequence{0};
-    std::atomic<std::uint8_t> m_requestCounter{0};
     std::atomic<std::uint32_t> m_closingCounter{0};
     bool m_releaseOwed = false;
     // A start or a batch went to the analyzer and no whole stop has gone out since.

@@ -751,6 +751,61 @@ private slots:
         QVERIFY(rig.prompter.prompts().empty());
     }
 
+    // An analyzer that answered no request for minutes (switched off, a wrong baud rate)
+    // and answers at once after Disconnect and Connect, or after a lost line and Connect
+    // (all but the release sent first, as some never answer it), is accepted on the answer
+    // to the first request: the requests it left unanswered, one of every sequence byte,
+    // stand in no answer's way, and the keys count at once. The silence is 300 requests
+    // sent as the window's timer sends them, none answered.
+    void aConnectionAfterALongSilenceIsAcceptedAtOnce()
+    {
+        for (const bool lineLost : {false, true}) {
+            const QByteArray what = lineLost ? "a lost line" : "Disconnect";
+            TempDir links;
+            SimOptions options;
+            options.linkPath = links.file("analyzer").string();
+            Rig rig(kRefusingScenario, options);
+            SimFault silence;
+            silence.kind = SimFaultKind::NoReply;
+            silence.times = 100000;
+            silence.command = R_REMOTE_CONTROL;
+            silence.param = '%';
+            rig.sim.injectFault(silence);
+            QVERIFY2(rig.start(false), what);
+            for (int i = 0; i < 300; ++i)
+                rig.dialog->link().SendRemoteRequest();
+            QVERIFY2(rig.sim.waitForRequests(300, kWaitMs), what);
+
+            if (lineLost) {
+                rig.sim.stop();
+                QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), what, kWaitMs);
+                QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
+                rig.prompter.clear();
+                rig.sim.clearFaults();
+                SimFault silentRelease;
+                silentRelease.kind = SimFaultKind::NoReply;
+                silentRelease.command = R_REMOTE_CONTROL;
+                silentRelease.param = '0';
+                rig.sim.injectFault(silentRelease);
+                QVERIFY2(rig.sim.start(nullptr), what);
+            } else {
+                rig.clickTool(CVDTrDlg::Command::Disconnect);
+                QVERIFY2(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs), what);
+                rig.sim.clearFaults();
+            }
+            QVERIFY2(!rig.dialog->remoteAccepted(), what);
+            const std::size_t mark = rig.logMark();
+            rig.clickTool(CVDTrDlg::Command::Connect);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->remoteAccepted(), what, kWaitMs);
+            QVERIFY2(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs), what);
+            const auto atConnect = lineLost ? std::vector{kReleaseTaken, kRequestTaken} : std::vector{kRequestTaken};
+            QVERIFY2(rig.framesTaken(mark) == atConnect, what);
+
+            QVERIFY2(spaceMeasuresAndStops(rig), what);
+            QVERIFY2(rig.prompter.prompts().empty(), what);
+        }
+    }
+
     // Input the analyzer refuses (it left remote operation without a word: its own keys, a
     // release from elsewhere) is said, once, until the analyzer accepts remote operation
     // again: the keys and stops sent meanwhile are refused as well.
