@@ -4,6 +4,7 @@
 // and the short frames the GUI sends (measurement, batch, remote-control request and
 // release). The GUI calls it from its own thread; the events come from the receive thread.
 
+#include "common/signal_stack.h"
 #include "link/serial.h"
 #include "vdtr/batch_settings.h"
 #include "vdtr/crash_end.h"
@@ -92,6 +93,9 @@ private:
     // Lets go of the port; the crash handler no longer writes to its descriptor.
     void closeSerial();
 
+    // The thread that makes and drives the link (the GUI thread) has an alternate signal
+    // stack while the link lives, as the link's own threads have (crash_end.h).
+    AlternateSignalStack m_crashStack;
     CSerial m_serial;
     CRemoteState m_state;
     RemoteControlAnswers m_remoteControlAnswers;
