@@ -654,16 +654,8 @@ private slots:
             const QByteArray what = "the release answered " + QByteArray::number(lateMs) + " ms late";
             Rig rig(kRefusingScenario);
             QVERIFY2(rig.start(), what);
-            SimFault lateRelease;
-            lateRelease.kind = SimFaultKind::LateReply;
-            lateRelease.delayMs = lateMs;
-            lateRelease.command = R_REMOTE_CONTROL;
-            lateRelease.param = '0';
-            rig.sim.injectFault(lateRelease);
-            SimFault droppedRequest;
-            droppedRequest.command = R_REMOTE_CONTROL;
-            droppedRequest.param = '%';
-            rig.sim.injectFault(droppedRequest);
+            rig.sim.injectFault(remoteControlFault(SimFaultKind::LateReply, '0', 1, lateMs));
+            rig.sim.injectFault(remoteControlFault(SimFaultKind::NoReply, '%'));
             const std::size_t mark = rig.logMark();
             rig.clickTool(CVDTrDlg::Command::Disconnect);
             // Connect once the analyzer has the release, while it holds back its answer.
@@ -704,12 +696,7 @@ private slots:
     void anAnswerToTheLastConnectionDoesNotAcceptTheNext()
     {
         Rig rig(kRefusingScenario);
-        SimFault lateAnswer;
-        lateAnswer.kind = SimFaultKind::LateReply;
-        lateAnswer.delayMs = 300;
-        lateAnswer.command = R_REMOTE_CONTROL;
-        lateAnswer.param = '%';
-        rig.sim.injectFault(lateAnswer);
+        rig.sim.injectFault(remoteControlFault(SimFaultKind::LateReply, '%', 1, 300));
         QVERIFY(rig.start(false));
         QTRY_VERIFY_WITH_TIMEOUT(rig.framesTaken() == std::vector{kRequestTaken}, kWaitMs);
         rig.clickTool(CVDTrDlg::Command::Disconnect);
@@ -736,12 +723,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
         rig.prompter.clear();
         QVERIFY(rig.sim.start(nullptr));
-        SimFault silentRelease;
-        silentRelease.kind = SimFaultKind::NoReply;
-        silentRelease.times = 1000;
-        silentRelease.command = R_REMOTE_CONTROL;
-        silentRelease.param = '0';
-        rig.sim.injectFault(silentRelease);
+        rig.sim.injectFault(remoteControlFault(SimFaultKind::NoReply, '0', 1000));
         const std::size_t mark = rig.logMark();
 
         rig.clickTool(CVDTrDlg::Command::Connect);
@@ -765,12 +747,7 @@ private slots:
             SimOptions options;
             options.linkPath = links.file("analyzer").string();
             Rig rig(kRefusingScenario, options);
-            SimFault silence;
-            silence.kind = SimFaultKind::NoReply;
-            silence.times = 100000;
-            silence.command = R_REMOTE_CONTROL;
-            silence.param = '%';
-            rig.sim.injectFault(silence);
+            rig.sim.injectFault(remoteControlFault(SimFaultKind::NoReply, '%', 100000));
             QVERIFY2(rig.start(false), what);
             for (int i = 0; i < 300; ++i)
                 rig.dialog->link().SendRemoteRequest();
@@ -782,11 +759,7 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
                 rig.prompter.clear();
                 rig.sim.clearFaults();
-                SimFault silentRelease;
-                silentRelease.kind = SimFaultKind::NoReply;
-                silentRelease.command = R_REMOTE_CONTROL;
-                silentRelease.param = '0';
-                rig.sim.injectFault(silentRelease);
+                rig.sim.injectFault(remoteControlFault(SimFaultKind::NoReply, '0'));
                 QVERIFY2(rig.sim.start(nullptr), what);
             } else {
                 rig.clickTool(CVDTrDlg::Command::Disconnect);
