@@ -36,6 +36,9 @@ std::uint8_t RemoteControlAnswers::SentRelease(std::uint8_t frameCounter)
                                       ? frameCounter
                                       : std::uint8_t(m_requestCounter - 1);
     sent(sequence, kRemoteRelease);
+    // The release ends what the frames before it asked for: an answer of theirs that comes
+    // after it, even before the port closes, accepts nothing, as an earlier connection's.
+    ++m_connection;
     return sequence;
 }
 

@@ -17,9 +17,12 @@
 // requests' counter runs on across connections, so the new connection's requests come round
 // to the bytes of the last earlier ones only after some 240 requests, and a release takes a
 // byte that they come round to only after half the byte's values, two minutes of asking
-// (SentRelease). And the answer to a request is told from that of a release sent before it
-// even where the analyzer never answers the release (a line that failed: Connect releases
-// and asks at once).
+// (SentRelease). A release ends what the frames before it asked for, so from it on they
+// count as an earlier connection's: its own answer, which may carry the byte of a request
+// still owed (a silent analyzer owes one of every byte), accepts nothing even where it
+// comes before Disconnect has closed the port. And the answer to a request is told from
+// that of a release sent before it even where the analyzer never answers the release (a
+// line that failed: Connect releases and asks at once).
 //
 // No answer is given up for its age: an analyzer slow to enter remote operation, or an
 // answer queued behind a screen on a slow line, is accepted however late it comes. What is

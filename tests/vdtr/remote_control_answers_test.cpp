@@ -129,6 +129,12 @@ TEST(RemoteControlAnswers, AnEarlierConnectionsAnswerAcceptsNothingHoweverLate)
         EXPECT_FALSE(link.answer(release));
         EXPECT_TRUE(link.answer(request));
     }
+    // The release's answer comes before Disconnect has closed the port, and a request the
+    // silent analyzer still owes carries its byte: it accepts nothing either.
+    Link link;
+    link.connect();
+    link.ask(300);
+    EXPECT_FALSE(link.answer(link.release()));
 }
 
 // An analyzer slow to enter remote operation, or one that comes to life after a long

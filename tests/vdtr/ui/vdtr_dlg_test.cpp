@@ -763,6 +763,8 @@ private slots:
                 QVERIFY2(rig.sim.start(nullptr), what);
             } else {
                 rig.clickTool(CVDTrDlg::Command::Disconnect);
+                // The release goes out last: once the analyzer has it, it has every request.
+                QTRY_VERIFY2_WITH_TIMEOUT(rig.framesTaken().back() == kReleaseTaken, what, kWaitMs);
                 QVERIFY2(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs), what);
                 rig.sim.clearFaults();
             }
