@@ -126,6 +126,8 @@ void installHandlers()
     }
     struct sigaction action {};
     action.sa_handler = onCrash;
+    // On the thread's alternate stack: a stack overflow leaves no room on its own.
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     // A second fault inside the handler ends the program at once.
     for (const int signal : kCrashSignals)

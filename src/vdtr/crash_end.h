@@ -7,13 +7,16 @@
 // A crash comes anywhere: inside the allocator, with any lock held, half way through a
 // change of any structure. So the handler touches nothing but atomics and frames built
 // before it, and calls write(), poll(), clock_gettime() and nanosleep() alone: no lock, no
-// heap, no Qt. Every stop and every release frame there can be (one per sequence byte) is
-// built once, before the first handler is set, and never changes: a frame being rebuilt
-// can never be caught half made. An open link keeps here its port's descriptor and the
-// counters its next frames take their sequence bytes from, which it moves on as it sends.
-// Then the handler puts back what handled the signal before (the default action in the
-// program as shipped) and raises the signal again, so that the crash ends the program as
-// it would have, core and all.
+// heap, no Qt. It may come on a thread whose stack ran out (a runaway recursion), where no
+// handler could start: every thread of the program that runs while a port is open keeps an
+// alternate signal stack (signal_stack.h), and the handler runs there. Every stop and
+// every release frame there can be (one per sequence byte) is built once, before the first
+// handler is set, and never changes: a frame being rebuilt can never be caught half made.
+// An open link keeps here its port's descriptor and the counters its next frames take
+// their sequence bytes from, which it moves on as it sends. Then the handler puts back
+// what handled the signal before (the default action in the program as shipped) and
+// raises the signal again, so that the crash ends the program as it would have, core and
+// all.
 //
 // A kill that runs no code (SIGKILL, a power cut) cannot reach the analyzer.
 

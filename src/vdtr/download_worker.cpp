@@ -1,5 +1,7 @@
 #include "vdtr/download_worker.h"
 
+#include "common/signal_stack.h"
+
 CDownloadWorker::CDownloadWorker() : m_thread([this] { run(); }) {}
 
 CDownloadWorker::~CDownloadWorker()
@@ -29,6 +31,7 @@ void CDownloadWorker::WaitUntilIdle()
 
 void CDownloadWorker::run()
 {
+    const AlternateSignalStack crashStack;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stop || !m_tasks.empty(); });

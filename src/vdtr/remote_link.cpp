@@ -144,7 +144,7 @@ CRemoteLink::ConnectResult CRemoteLink::Connect(std::string_view portName, std::
     if (m_releaseOwed) {
         if (m_measurementMayRun)
             SendStopMeasurement();
-        sendRemoteControl(releaseSequence(), kRemoteRelease);
+        sendRelease();
         SendRemoteRequest();
         m_releaseOwed = false;
     }
@@ -165,15 +165,9 @@ void CRemoteLink::closePort()
     m_state.ClearPending();
 }
 
-std::uint8_t CRemoteLink::releaseSequence()
-{
-    const std::uint8_t sequence = nextSequence();
-    return sequence != m_requestCounter ? sequence : nextSequence();
-}
-
 void CRemoteLink::Disconnect()
 {
-    sendRemoteControl(releaseSequence(), kRemoteRelease);
+    sendRelease();
     closePort();
     // The analyzer is left as the user left it: what it measures now is its own.
     m_measurementMayRun = false;
@@ -231,15 +225,14 @@ void CRemoteLink::writeOwedEnd()
     m_serial.WriteBefore(BuildRemoteControl(std::uint8_t(m_closingCounter++), kRemoteRelease), sent, giveUp);
 }
 
-void CRemoteLink::sendRemoteControl(std::uint8_t sequence, std::uint8_t what)
+void CRemoteLink::sendRelease()
 {
-    m_remoteControlAnswers.Sent(sequence, what);
-    write(BuildRemoteControl(sequence, what));
+    write(BuildRemoteControl(m_remoteControlAnswers.SentRelease(nextSequence()), kRemoteRelease));
 }
 
 void CRemoteLink::SendRemoteRequest()
 {
-    sendRemoteControl(m_requestCounter++, kRemoteRequest);
+    write(BuildRemoteControl(m_remoteControlAnswers.SentRequest(), kRemoteRequest));
 }
 
 // A start that may have reached the analyzer counts, even one whose write failed part way;

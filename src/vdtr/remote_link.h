@@ -4,6 +4,7 @@
 // and the short frames the GUI sends (measurement, batch, remote-control request and
 // release). The GUI calls it from its own thread; the events come from the receive thread.
 
+#include "common/signal_stack.h"
 #include "link/serial.h"
 #include "vdtr/batch_settings.h"
 #include "vdtr/crash_end.h"
@@ -79,9 +80,6 @@ private:
     friend void leaveLinksAtExit(ProcessEnd how);
 
     std::uint8_t nextSequence() { return m_nSequence.fetch_add(1); }
-    // The next frame's sequence byte for a release: never that of the next request, so
-    // that the two answers are told apart by it (RemoteControlAnswers).
-    std::uint8_t releaseSequence();
     // Under m_endMutex: the stop owed and the release, on an open port.
     void writeOwedEnd();
     // Leave as exit(), quick_exit() or abort() reaches it: the threads keep running, the
@@ -89,16 +87,19 @@ private:
     void LeaveAtExit(ProcessEnd how);
     // False unless every byte of the frame went out on an open port.
     bool write(std::span<const std::uint8_t> frame);
-    void sendRemoteControl(std::uint8_t sequence, std::uint8_t what);
+    // Noted with the answers' keeper first, which gives it its sequence byte.
+    void sendRelease();
     void closePort();
     // Lets go of the port; the crash handler no longer writes to its descriptor.
     void closeSerial();
 
+    // The thread that makes and drives the link (the GUI thread) has an alternate signal
+    // stack while the link lives, as the link's own threads have (crash_end.h).
+    AlternateSignalStack m_crashStack;
     CSerial m_serial;
     CRemoteState m_state;
     RemoteControlAnswers m_remoteControlAnswers;
     std::atomic<std::uint8_t> m_nSequence{0};
-    std::atomic<std::uint8_t> m_requestCounter{0};
     std::atomic<std::uint32_t> m_closingCounter{0};
     bool m_releaseOwed = false;
     // A start or a batch went to the analyzer and no whole stop has gone out since.

@@ -1,6 +1,7 @@
 #include "vdtr/remote_receiver.h"
 
 #include "common/byte_reader.h"
+#include "common/signal_stack.h"
 #include "link/frame.h"
 #include "link/reply_time.h"
 
@@ -72,6 +73,7 @@ void CRemoteReceiver::Join()
 
 void CRemoteReceiver::run()
 {
+    const AlternateSignalStack crashStack;
     while (!m_stop) {
         std::uint32_t mask = 0;
         if (!m_serial.WaitForEvent(&mask)) {

@@ -1,5 +1,7 @@
 #include "vdtr/state_sender.h"
 
+#include "common/signal_stack.h"
+
 CStateSender::CStateSender(CSerial &serial, CRemoteState &state, std::function<std::uint8_t()> nextSequence)
     : m_serial(serial), m_state(state), m_nextSequence(std::move(nextSequence))
 {
@@ -48,6 +50,7 @@ bool CStateSender::SendRemoteState()
 
 void CStateSender::run()
 {
+    const AlternateSignalStack crashStack;
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         lock.unlock();

@@ -407,9 +407,9 @@ TEST_F(LinkRig, ConnectAfterALostLineStopsAMeasurementThatMayStillRun)
 }
 
 
-// The program fails with a measurement running (or none): a crash, or abort() from a
-// failed check or from inside the allocator, whose lock letting go of the port would wait
-// for. The analyzer still gets the stop, with the sequence byte that follows the start's,
+// The program fails with a measurement running (or none): a crash, a stack that runs out
+// (on the main thread, the receive thread or a download's worker), or abort() from a failed check or from
+// inside the allocator, whose lock letting go of the port would wait for. The analyzer still gets the stop, with the sequence byte that follows the start's,
 // and then the release; and the program ends at once, by its own signal.
 TEST(RemoteLinkEnd, AProgramThatFailsStopsTheMeasurementAndReleasesTheAnalyzer)
 {
@@ -429,6 +429,9 @@ TEST(RemoteLinkEnd, AProgramThatFailsStopsTheMeasurementAndReleasesTheAnalyzer)
         {"segv", "none", SIGSEGV, {"release"}},
         {"abort", "start", SIGABRT, {"stop", "release"}},
         {"abort-in-allocator", "space", SIGABRT, {"stop", "release"}},
+        {"overflow", "space", SIGSEGV, {"stop", "release"}},
+        {"overflow-in-receiver", "space", SIGSEGV, {"stop", "release"}},
+        {"overflow-in-download-worker", "batch", SIGSEGV, {"stop", "release"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.failure) + ", " + c.measurement);

@@ -5,7 +5,8 @@
 //
 // It connects to DEVICE, waits until the analyzer accepts remote operation, starts
 // MEASUREMENT (start: the Start button's; space: the space bar's; batch; none), prints
-// "ready" and, once it gets SIGUSR1, fails on its main thread as FAILURE says:
+// "ready" and, once it gets SIGUSR1, fails as FAILURE says, on its main thread unless it
+// names another:
 //   segv                a write to an address no one mapped
 //   bus                 a read of a mapped file past its end
 //   fpe                 an integer division by zero
@@ -15,10 +16,15 @@
 //                       the heap broken: this program's allocator takes a lock of its own
 //                       that the failure leaves held; meanwhile the receive thread is busy
 //                       with a screen (the analyzer must stream them)
+//   overflow            a recursion without end, until the stack runs out
+//   overflow-in-receiver         the same on the receive thread, at the next screen
+//   overflow-in-download-worker  the same on a download's worker thread
 
 #include "common/scripted_prompter.h"
+#include "vdtr/download_worker.h"
 #include "vdtr/remote_link.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -30,13 +36,15 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // A crash here ends the program by its signal, as in the program as shipped, not by a
-// checked build's report of it.
+// checked build's report of it; and the threads' alternate signal stacks are the program's
+// own, as there, not the checked build's.
 extern "C" const char *__asan_default_options()
 {
-    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:use_sigaltstack=0";
 }
 
 namespace {
@@ -80,6 +88,22 @@ void operator delete[](void *memory, const std::nothrow_t &) noexcept { release(
 
 namespace {
 
+// A recursion without end that the compiler cannot make a loop of: every call keeps an
+// array on the stack and reads it after the call below it returns. Not checked by the
+// sanitizer, which could keep the arrays off the stack.
+volatile bool g_deeper = true;
+
+__attribute__((noinline, no_sanitize("address"))) int recurse(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    frame[sizeof frame - 1] = char(depth);
+    if (!g_deeper)
+        return frame[0];
+    const int below = recurse(depth + 1);
+    return below + frame[sizeof frame - 1];
+}
+
 class Events : public RemoteEvents {
 public:
     void RemoteAccepted() override
@@ -96,6 +120,8 @@ public:
     void BlinkChanged(bool) override {}
     void ScreenChanged(const DisplayImage &, std::uint16_t) override
     {
+        if (m_overflowAtNextScreen)
+            recurse(0);
         std::unique_lock lock(m_mutex);
         if (!m_holdAtNextScreen)
             return;
@@ -118,6 +144,7 @@ public:
         }
         return waitUntil([&] { return m_receiverHeld; });
     }
+    void overflowAtNextScreen() { m_overflowAtNextScreen = true; }
 
 private:
     template <class Done>
@@ -132,6 +159,7 @@ private:
     bool m_accepted = false;
     bool m_holdAtNextScreen = false;
     bool m_receiverHeld = false;
+    std::atomic<bool> m_overflowAtNextScreen{false};
 };
 
 // The compilers and the sanitizers must not see what comes: the address and the division's
@@ -171,6 +199,17 @@ __attribute__((no_sanitize("address", "undefined"))) void fail(const std::string
             return;
         pthread_mutex_lock(&g_allocatorLock);
         std::abort();
+    } else if (how == "overflow") {
+        recurse(0);
+    } else if (how == "overflow-in-receiver") {
+        events.overflowAtNextScreen();
+        for (;;)
+            ::pause();
+    } else if (how == "overflow-in-download-worker") {
+        CDownloadWorker worker;
+        worker.Post([] { recurse(0); });
+        for (;;)
+            ::pause();
     }
 }
 
@@ -181,6 +220,12 @@ int main(int argc, char *argv[])
     if (argc != 4)
         return 2;
     const std::string measurement = argv[2];
+    // A stack without a limit would take all memory before it runs out.
+    rlimit stack{};
+    if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur > (8u << 20)) {
+        stack.rlim_cur = 8u << 20;
+        ::setrlimit(RLIMIT_STACK, &stack);
+    }
     // Every thread the link starts keeps it blocked: it comes to sigwait below.
     sigset_t go;
     sigemptyset(&go);

@@ -33,6 +33,19 @@ inline const std::pair<int, int> kStopTaken{R_STOP_MEASUREMENT, 0};
 inline const std::pair<int, int> kReleaseTaken{R_REMOTE_CONTROL, '0'};
 inline const std::pair<int, int> kRequestTaken{R_REMOTE_CONTROL, '%'};
 
+// A fault of the analyzer's on its next `times` remote-control frames that ask for `what`
+// ('%' the request, '0' the release).
+inline SimFault remoteControlFault(SimFaultKind kind, char what, int times = 1, int delayMs = 0)
+{
+    SimFault fault;
+    fault.kind = kind;
+    fault.times = times;
+    fault.delayMs = delayMs;
+    fault.command = R_REMOTE_CONTROL;
+    fault.param = what;
+    return fault;
+}
+
 // The frames the analyzer took from its log's entry `from` on, in order: each one's
 // command, and for a remote-control frame what it asks for ('%' or '0').
 inline std::vector<std::pair<int, int>> framesTakenBy(const AnalyzerSim &sim, std::size_t from = 0)

@@ -654,16 +654,8 @@ private slots:
             const QByteArray what = "the release answered " + QByteArray::number(lateMs) + " ms late";
             Rig rig(kRefusingScenario);
             QVERIFY2(rig.start(), what);
-            SimFault lateRelease;
-            lateRelease.kind = SimFaultKind::LateReply;
-            lateRelease.delayMs = lateMs;
-            lateRelease.command = R_REMOTE_CONTROL;
-            lateRelease.param = '0';
-            rig.sim.injectFault(lateRelease);
-            SimFault droppedRequest;
-            droppedRequest.command = R_REMOTE_CONTROL;
-            droppedRequest.param = '%';
-            rig.sim.injectFault(droppedRequest);
+            rig.sim.injectFault(remoteControlFault(SimFaultKind::LateReply, '0', 1, lateMs));
+            rig.sim.injectFault(remoteControlFault(SimFaultKind::NoReply, '%'));
             const std::size_t mark = rig.logMark();
             rig.clickTool(CVDTrDlg::Command::Disconnect);
             // Connect once the analyzer has the release, while it holds back its answer.
@@ -704,12 +696,7 @@ private slots:
     void anAnswerToTheLastConnectionDoesNotAcceptTheNext()
     {
         Rig rig(kRefusingScenario);
-        SimFault lateAnswer;
-        lateAnswer.kind = SimFaultKind::LateReply;
-        lateAnswer.delayMs = 300;
-        lateAnswer.command = R_REMOTE_CONTROL;
-        lateAnswer.param = '%';
-        rig.sim.injectFault(lateAnswer);
+        rig.sim.injectFault(remoteControlFault(SimFaultKind::LateReply, '%', 1, 300));
         QVERIFY(rig.start(false));
         QTRY_VERIFY_WITH_TIMEOUT(rig.framesTaken() == std::vector{kRequestTaken}, kWaitMs);
         rig.clickTool(CVDTrDlg::Command::Disconnect);
@@ -736,12 +723,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
         rig.prompter.clear();
         QVERIFY(rig.sim.start(nullptr));
-        SimFault silentRelease;
-        silentRelease.kind = SimFaultKind::NoReply;
-        silentRelease.times = 1000;
-        silentRelease.command = R_REMOTE_CONTROL;
-        silentRelease.param = '0';
-        rig.sim.injectFault(silentRelease);
+        rig.sim.injectFault(remoteControlFault(SimFaultKind::NoReply, '0', 1000));
         const std::size_t mark = rig.logMark();
 
         rig.clickTool(CVDTrDlg::Command::Connect);
@@ -749,6 +731,54 @@ private slots:
         QVERIFY(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs));
         QCOMPARE(rig.framesTaken(mark), (std::vector{kReleaseTaken, kRequestTaken}));
         QVERIFY(rig.prompter.prompts().empty());
+    }
+
+    // An analyzer that answered no request for minutes (switched off, a wrong baud rate)
+    // and answers at once after Disconnect and Connect, or after a lost line and Connect
+    // (all but the release sent first, as some never answer it), is accepted on the answer
+    // to the first request: the requests it left unanswered, one of every sequence byte,
+    // stand in no answer's way, and the keys count at once. The silence is 300 requests
+    // sent as the window's timer sends them, none answered.
+    void aConnectionAfterALongSilenceIsAcceptedAtOnce()
+    {
+        for (const bool lineLost : {false, true}) {
+            const QByteArray what = lineLost ? "a lost line" : "Disconnect";
+            TempDir links;
+            SimOptions options;
+            options.linkPath = links.file("analyzer").string();
+            Rig rig(kRefusingScenario, options);
+            rig.sim.injectFault(remoteControlFault(SimFaultKind::NoReply, '%', 100000));
+            QVERIFY2(rig.start(false), what);
+            for (int i = 0; i < 300; ++i)
+                rig.dialog->link().SendRemoteRequest();
+            QVERIFY2(rig.sim.waitForRequests(300, kWaitMs), what);
+
+            if (lineLost) {
+                rig.sim.stop();
+                QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->action(CVDTrDlg::Command::Connect)->isEnabled(), what, kWaitMs);
+                QTRY_COMPARE_WITH_TIMEOUT(rig.prompter.prompts().size(), std::size_t(1), kWaitMs);
+                rig.prompter.clear();
+                rig.sim.clearFaults();
+                rig.sim.injectFault(remoteControlFault(SimFaultKind::NoReply, '0'));
+                QVERIFY2(rig.sim.start(nullptr), what);
+            } else {
+                rig.clickTool(CVDTrDlg::Command::Disconnect);
+                // The release goes out last: once the analyzer has it, it has every request.
+                QTRY_VERIFY2_WITH_TIMEOUT(rig.framesTaken().back() == kReleaseTaken, what, kWaitMs);
+                QVERIFY2(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs), what);
+                rig.sim.clearFaults();
+            }
+            QVERIFY2(!rig.dialog->remoteAccepted(), what);
+            const std::size_t mark = rig.logMark();
+            rig.clickTool(CVDTrDlg::Command::Connect);
+            QTRY_VERIFY2_WITH_TIMEOUT(rig.dialog->remoteAccepted(), what, kWaitMs);
+            QVERIFY2(rig.sim.waitForRequests(rig.framesTaken().size(), kWaitMs), what);
+            const auto atConnect = lineLost ? std::vector{kReleaseTaken, kRequestTaken} : std::vector{kRequestTaken};
+            QVERIFY2(rig.framesTaken(mark) == atConnect, what);
+
+            QVERIFY2(spaceMeasuresAndStops(rig), what);
+            QVERIFY2(rig.prompter.prompts().empty(), what);
+        }
     }
 
     // Input the analyzer refuses (it left remote operation without a word: its own keys, a
