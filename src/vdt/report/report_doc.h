@@ -216,10 +216,10 @@ private:
     };
     // The rows by the records of the file the report holds, which they were loaded from.
     SavedRows rowsToSave() const;
-    // The rows matched with the records of the file at path, read through once for that:
-    // by their bytes first when another program may have changed the file since the
-    // window read or saved it (changedSince), else by their order.
-    SavedRows rowsToSaveInto(const std::string &path, bool changedSince) const;
+    // The rows matched with the records of the file at path (its bodies, versionOne), read
+    // through once for that: by their bytes first when another program may have changed the
+    // file since the window read or saved it (changedSince), else by their order.
+    SavedRows rowsToSaveInto(const std::string &path, bool changedSince, bool versionOne = false) const;
     // What of the window a record about to be written takes.
     enum class SaveScope {
         // A record of the held file, written anew (Save As): the window's hidden flags and
@@ -235,7 +235,8 @@ private:
     // The record at offset of the file written from, with what its row gives it.
     void prepareRecord(std::vector<std::uint8_t> &record, std::uint64_t offset, SavedRows &rows,
                        SaveScope scope) const;
-    bool SetHiddenFlag(std::span<std::uint8_t> record) const;
+    // The record's hidden flag from its row (none: the flag stays); returns the flag.
+    bool SetHiddenFlag(std::span<std::uint8_t> record, const SavedRows::Row *row) const;
     // The row's user fields into the record: every one (names and values, by their place),
     // or the values the user edited, each into the field of its name (the same one of
     // several of a name), wherever another program moved it, and only over the value it

@@ -846,10 +846,15 @@ SaveResult CReportDoc::ConvertFileV1(const std::string &sourcePath, const std::s
     bool failed = false;
     std::uint32_t converted = 0;
     UserFieldLosses losses;
+    SavedRows rows = rowsToSaveInto(sourcePath, false, true);
     const WalkResult walk = walkBodiesV1InFile(sourcePath, [&](const WalkedRecord &walked) {
         std::uint32_t number = 0;
         readU32At(walked.body, 4, number);
-        const bool hidden = m_list && m_list->hiddenContainsReading(static_cast<std::uint16_t>(number));
+        // Each reading takes its own row's state, as a saved record does; one the window
+        // shows no row for keeps its own.
+        const SavedRows::Row *row = rows.rowFor(walked.offset, walked.record);
+        const auto own = ReadingBodyV1View::open(walked.body);
+        const bool hidden = row ? row->hidden : own && own->hiddenFlag() == 1;
         record.clear();
         int userFieldsLeftOut = 0;
         if (convertBodyV1(walked.body, hidden ? 1 : 0, m_prompter, record, &userFieldsLeftOut) != BodyStatus::Ok) {

@@ -140,6 +140,94 @@ TEST(ReportSave, SingleTypeWindowDecidesItsOwnReadingsAndHiddenList)
         EXPECT_EQ(block.hidden.empty(), block.type != ALLOY) << block.type;
 }
 
+// Readings may share a number: numbering restarted after the analyzer's memory was
+// cleared, or a second download into the file. Hiding one of them hides that one in the
+// file every save writes (the version-1.0 one converted by Save), and not the other.
+TEST(ReportSave, ReadingsSharingANumberKeepTheirOwnHiddenState)
+{
+    const auto reading = [](std::uint32_t number, int minute) {
+        SyntheticReading r = sampleReading(number);
+        r.stamp = encodeReadingStamp({2024, 3, 4, 10, minute, 0});
+        return r;
+    };
+    const std::vector<SyntheticReading> readings{reading(5, 1), reading(6, 2), reading(5, 3)};
+    enum class Command { Save, SaveAs, SaveSelected };
+    const struct {
+        const char *what;
+        float version;
+        std::int32_t window;
+        Command command;
+        std::vector<std::uint8_t> flags; // of the records written, in file order
+    } cases[] = {
+        {"Save", 5.0f, -1, Command::Save, {1, 0, 0}},
+        {"Save from the window of their type", 5.0f, ALLOY, Command::Save, {1, 0, 0}},
+        {"Save As", 5.0f, -1, Command::SaveAs, {1, 0, 0}},
+        {"Save As from the window of their type", 5.0f, ALLOY, Command::SaveAs, {1, 0, 0}},
+        {"Save Selected Readings As of the two shown", 5.0f, -1, Command::SaveSelected, {0, 0}},
+        {"Save of a version-1.0 file", 1.0f, -1, Command::Save, {1, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        ReadingFileBuilder file(c.version);
+        for (const auto &r : readings)
+            file.add(r);
+        const auto path = f.write(file);
+        ASSERT_TRUE(f.open(path, c.window));
+        HideReadings(*f.list, *f.doc, {0});
+        auto target = path;
+        if (c.version == 1.0f)
+            f.prompter.answer(PromptAnswer::Yes); // convert it
+        if (c.command == Command::Save) {
+            EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+        } else if (c.command == Command::SaveAs) {
+            target = f.dir.file("copy.vdt");
+            EXPECT_EQ(f.doc->SaveAs(target.string(), {}, {}), SaveResult::Saved);
+        } else {
+            target = f.dir.file("chosen.vdt");
+            EXPECT_EQ(f.doc->SaveSelectedReadings(target.string(), keysOf(*f.list, {0, 1}), {}), SaveResult::Saved);
+        }
+        EXPECT_EQ(f.prompter.texts().size(), c.version == 1.0f ? 1u : 0u);
+
+        const auto records = recordsOf(readFileBytes(target));
+        std::vector<std::uint8_t> flags;
+        for (const auto &record : records)
+            flags.push_back(record[6]);
+        EXPECT_EQ(flags, c.flags);
+        // Opened again, the file hides what the window hid.
+        DocFixture again;
+        EXPECT_TRUE(again.open(target, c.window));
+        std::vector<std::array<std::uint8_t, 8>> hidden;
+        for (const CReportRow *row : again.list->hiddenRows())
+            hidden.push_back(row->m_DateTime);
+        EXPECT_EQ(again.list->itemCount(), 2);
+        EXPECT_EQ(hidden, c.flags.size() == 3 ? std::vector{readings[0].stamp} : decltype(hidden){});
+    }
+}
+
+// A record whose head gives another number than its body (whose number the report shows)
+// keeps the hidden state of its own row too.
+TEST(ReportSave, ADamagedRecordKeepsTheHiddenStateOfItsRow)
+{
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As" : "Save");
+        DocFixture f;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).add(sampleReading(2)).patchBodyU32(1, 4, 77);
+        const auto path = f.write(file);
+        ASSERT_TRUE(f.open(path));
+        ASSERT_EQ(f.list->rowWithoutTexts(1).m_nReadingNo, 77);
+        HideReadings(*f.list, *f.doc, {1});
+        const auto target = saveAs ? f.dir.file("copy.vdt") : path;
+        EXPECT_EQ(saveAs ? f.doc->SaveAs(target.string(), {}, {}) : f.doc->OnFileSave({}, {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+        const auto records = recordsOf(readFileBytes(target));
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0][6], 0);
+        EXPECT_EQ(records[1][6], 1);
+    }
+}
+
 TEST(ReportSave, FailuresLeaveTheFileAndTheModifiedFlag)
 {
     // A file that now ends before its table was cut short of it.
