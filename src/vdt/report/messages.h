@@ -142,6 +142,11 @@ constexpr const char *kUnableToOpenSource = "Unable to open source file";
 constexpr const char *kHiddenColumnsNotStored =
     "The hidden columns of this report could not be stored in the file\n%s\n"
     "because its name table has no list for them.\nThe readings were saved; the report keeps its changes.";
+// Save As of a file whose name table is damaged (a block broken, a list cut off by the
+// file's end): the copy's reports would not show the columns the file's own reports show.
+constexpr const char *kCopyOfDamagedTable =
+    "'%s' was not written: the name table of '%s' is damaged, and a copy of it would show other columns "
+    "than its reports show.\nSave Selected Readings As can write the readings with a new name table.";
 // A version-1.0 file whose bodies stop at a length of 0 with readings or names after it.
 constexpr const char *kConversionWouldLoseReadings =
     "The file %s could not be converted:\nthe reading at byte %llu has a length of 0, and what follows it "

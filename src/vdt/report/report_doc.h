@@ -173,8 +173,16 @@ private:
     void rememberLoadedFile(std::optional<std::uint64_t> bytesRead);
     // Replaces this window's hidden list in the table bytes (from "VDTH" to the end):
     // the all-types list, or the list of the window's type block. 0 when replaced, 201
-    // when the window's list was not found (the table is then left as it was).
+    // when the window's list was not found, or the file's reports would show other columns
+    // with it put in (the table is then left as it was).
     int RewriteHiddenList(std::vector<std::uint8_t> &table) const;
+    // Save As's copy of a table (from "VDTH" to the end) into table: every byte as it
+    // stands, but this window's hidden list in place of the all-types list (a window of
+    // all types) or of the list of each block of its type. Says so where a block does not
+    // end as one, and goes on; false, with the rest not copied, at a block that does not
+    // start as one.
+    bool copyTableWithHiddenList(std::span<const std::uint8_t> src, std::vector<std::uint8_t> &table,
+                                 bool &hiddenStored) const;
     std::string titleFor(const std::string &path) const;
     std::vector<std::uint8_t> hiddenListBytes() const;
     void reportHiddenColumnsNotStored(const std::string &path) const;

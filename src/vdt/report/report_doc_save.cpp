@@ -92,20 +92,6 @@ bool onlyZerosFrom(const std::string &path, std::uint64_t offset)
     return std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-// Index just behind the list starting at pos (its NUL included; the end when it has none).
-std::size_t skipList(std::span<const std::uint8_t> bytes, std::size_t pos)
-{
-    while (pos < bytes.size())
-        if (bytes[pos++] == 0)
-            break;
-    return pos;
-}
-
-void appendBytes(std::vector<std::uint8_t> &out, std::span<const std::uint8_t> bytes, std::size_t from, std::size_t to)
-{
-    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
 // Appends the last bytes and puts the file in place; one message when that fails.
 bool finishFile(AtomicFile &file, std::span<const std::uint8_t> tail, Prompter &prompter)
 {
@@ -177,13 +163,6 @@ bool CReportDoc::confirmSaveOverAnotherFile(FileChange change) const
 std::string CReportDoc::sourceOfShownReadings() const
 {
     return m_held ? m_held->readablePath() : GetPathName();
-}
-
-std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
-{
-    ByteWriter w;
-    writeNameList(w, NameList(m_FileHidden.begin(), m_FileHidden.end()));
-    return w.take();
 }
 
 SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<std::int32_t> &columnOrder)
@@ -356,46 +335,6 @@ SaveResult CReportDoc::saveWhereTheFileWas(const std::vector<std::int32_t> &colu
     m_rowsMatchFile = written.leftOut == 0 && written.missing == 0;
     m_askBeforeSave = false;
     return finishShownReadings(written, path, path, columnOrder) ? SaveResult::Saved : SaveResult::Failed;
-}
-
-int CReportDoc::RewriteHiddenList(std::vector<std::uint8_t> &table) const
-{
-    const std::span<const std::uint8_t> bytes(table);
-    std::size_t pos = skipList(bytes, skipList(bytes, 4));
-    std::size_t p = pos;
-    std::size_t q = skipList(bytes, p);
-    if (m_nReadingType != -1) {
-        pos = q;
-        for (;;) {
-            if (pos >= bytes.size())
-                return 201;
-            if (bytes[pos++] != kTypeBlockStart) {
-                m_prompter.show(PromptIcon::None, msg::kError);
-                return 201;
-            }
-            std::uint32_t code = 0;
-            if (!readU32At(bytes, pos, code))
-                return 201;
-            pos = skipList(bytes, skipList(bytes, pos + 4));
-            p = pos;
-            q = skipList(bytes, p);
-            pos = q;
-            if (static_cast<std::int32_t>(code) == m_nReadingType)
-                break;
-            if (pos >= bytes.size() || bytes[pos++] != kTypeBlockEnd) {
-                m_prompter.show(PromptIcon::None, msg::kUnexpectedEndOfSubreport451);
-                return 201;
-            }
-        }
-    }
-    std::vector<std::uint8_t> rewritten;
-    rewritten.reserve(table.size());
-    appendBytes(rewritten, bytes, 0, p);
-    const auto list = hiddenListBytes();
-    rewritten.insert(rewritten.end(), list.begin(), list.end());
-    appendBytes(rewritten, bytes, q, bytes.size());
-    table = std::move(rewritten);
-    return 0;
 }
 
 std::string CReportDoc::SaveAsTarget(const std::string &chosenPath)
@@ -603,45 +542,19 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     }
 
     // The table is copied as it stands, with this window's hidden list put in.
-    const std::span<const std::uint8_t> src(source_table);
-    const auto hiddenList = hiddenListBytes();
     std::vector<std::uint8_t> table;
-    std::size_t pos = skipList(src, skipList(src, 4));
-    appendBytes(table, src, 0, pos);
-    const std::size_t afterHidden = skipList(src, pos);
-    out.hiddenStored = m_nReadingType == -1 || m_FileHidden.empty();
-    if (m_nReadingType == -1)
-        table.insert(table.end(), hiddenList.begin(), hiddenList.end());
-    else
-        appendBytes(table, src, pos, afterHidden);
-    pos = afterHidden;
-    while (pos < src.size()) {
-        const std::uint8_t start = src[pos++];
-        table.push_back(start);
-        if (start != kTypeBlockStart) {
-            m_prompter.show(PromptIcon::None, msg::kError);
-            break;
-        }
-        std::uint32_t code = 0;
-        const bool haveCode = readU32At(src, pos, code);
-        const std::size_t listsStart = std::min(pos + 4, src.size());
-        const std::size_t listsEnd = skipList(src, skipList(src, listsStart));
-        appendBytes(table, src, pos, listsEnd);
-        const std::size_t blockHiddenEnd = skipList(src, listsEnd);
-        if (haveCode && static_cast<std::int32_t>(code) == m_nReadingType) {
-            table.insert(table.end(), hiddenList.begin(), hiddenList.end());
-            out.hiddenStored = true;
-        } else
-            appendBytes(table, src, listsEnd, blockHiddenEnd);
-        pos = blockHiddenEnd;
-        if (pos < src.size())
-            table.push_back(src[pos]);
-        if (pos >= src.size() || src[pos++] != kTypeBlockEnd)
-            m_prompter.show(PromptIcon::None, msg::kUnexpectedEndOfSubreport450);
-    }
+    const bool copiedWhole = copyTableWithHiddenList(source_table, table, out.hiddenStored);
     // Read by its name, the file must still be the one the window shows once read.
     if (!fromHeld && m_held && (out.rows.changedWhileRead || !FileUnchanged())) {
         out.sourceChanged = true;
+        return SaveResult::Failed;
+    }
+    // A damaged table is copied only where the copy's reports show what the file's own
+    // show, as they read it: no columns lost with the blocks after one that does not start
+    // as a block, none gained from a name the file's end cut off.
+    if (!copiedWhole || !tablesShowTheSameLists(source_table, table, m_nReadingType)) {
+        m_prompter.show(PromptIcon::Error, formatText(msg::kCopyOfDamagedTable, pathForMessage(newPath).c_str(),
+                                                      pathForMessage(GetPathName()).c_str()));
         return SaveResult::Failed;
     }
     if (!writer.finish(table)) {

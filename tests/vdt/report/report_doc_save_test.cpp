@@ -11,6 +11,7 @@
 #include "vdt/report/messages.h"
 #include "vdt/report/report_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -44,6 +45,41 @@ std::vector<std::vector<std::uint8_t>> recordsOf(const std::vector<std::uint8_t>
         return true;
     });
     return records;
+}
+
+SyntheticReading soilReading(std::uint32_t number)
+{
+    SyntheticReading r = sampleReading(number);
+    r.modeId = BULK_MODE;
+    r.dataFields[0] = {"Site", "North", 1.0f};
+    r.results = {{"Pb", 1.5f, 0.1f, 3.0f}};
+    return r;
+}
+
+// Readings of three types, whose table holds the blocks of ALLOY, PAINT and SOIL in this
+// order, and ways of damaging that table.
+ReadingFileBuilder threeTypes()
+{
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(paintReading(2, 1.0f)).add(soilReading(3));
+    return file;
+}
+enum class TableDamage {
+    // One 32-bit value written over the end of the ALLOY block and the start of the PAINT
+    // block behind it: a window of PAINT finds no block, one of SOIL finds its own.
+    ValueOverABlocksEnd,
+    // The file ends inside the all-types data-field list, 6 bytes into "Sample,Operator,".
+    CutInsideTheFirstList,
+};
+ReadingFileBuilder damaged(TableDamage damage)
+{
+    ReadingFileBuilder file = threeTypes();
+    const BuiltReadingFile built = file.build();
+    if (damage == TableDamage::CutInsideTheFirstList)
+        return std::move(file.truncateTo(built.tableOffset + 4 + 10));
+    const auto blockEnd = std::find(built.bytes.begin() + static_cast<std::ptrdiff_t>(built.tableOffset),
+                                    built.bytes.end(), kTypeBlockEnd);
+    return std::move(file.patch(static_cast<std::uint64_t>(blockEnd - built.bytes.begin()), {'A', 'B', 'C', 'D'}));
 }
 
 } // namespace
@@ -458,6 +494,77 @@ TEST(ReportSaveAs, TypeBlockWithoutItsEndIsReportedOnceAndCopied)
     const auto written = readFileBytes(f.dir.file("copy.vdt"));
     EXPECT_EQ(std::vector<std::uint8_t>(written.end() - static_cast<std::ptrdiff_t>(tableBytes.size()), written.end()),
               tableBytes);
+}
+
+// Save As of a file whose name table is damaged writes no copy whose reports show other
+// columns than the file's own: it says what it met in the table and that the table is
+// damaged, and writes nothing (an existing target stays as it was). Save Selected Readings
+// As gives its copy a table of its own readings' names, as always.
+TEST(ReportSaveAs, ADamagedTableIsNotCopiedIntoOtherColumns)
+{
+    const struct {
+        const char *what;
+        TableDamage damage;
+        std::int32_t window;
+        std::vector<std::string> metInTable; // what Save As says before it refuses
+    } cases[] = {
+        {"a value over a block's end", TableDamage::ValueOverABlocksEnd, -1,
+         {msg::kUnexpectedEndOfSubreport450, msg::kError}},
+        {"a value over a block's end, from the window of that block", TableDamage::ValueOverABlocksEnd, ALLOY,
+         {msg::kUnexpectedEndOfSubreport450, msg::kError}},
+        {"cut inside the first list", TableDamage::CutInsideTheFirstList, -1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        f.profile.setInt("General", "PromptForHiddenCols", 0);
+        const auto path = f.write(damaged(c.damage));
+        ASSERT_TRUE(f.open(path, c.window));
+        f.prompter.clear();
+        const auto target = f.dir.file("copy.vdt");
+        writeFileBytes(target, {1, 2, 3});
+        EXPECT_EQ(f.doc->SaveAs(target.string(), {}, {}), SaveResult::Failed);
+        auto said = c.metInTable;
+        said.push_back(formatText(msg::kCopyOfDamagedTable, target.string().c_str(), path.string().c_str()));
+        EXPECT_EQ(f.prompter.texts(), said);
+        EXPECT_EQ(readFileBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(f.doc->GetPathName(), path.string());
+        EXPECT_EQ(filesIn(f.dir.path()), (std::vector<std::string>{"copy.vdt", "run.vdt"}));
+
+        if (c.window != -1)
+            continue;
+        f.prompter.clear();
+        const auto chosen = f.dir.file("chosen.vdt");
+        EXPECT_EQ(f.doc->SaveSelectedReadings(chosen.string(), keysOf(*f.list, {0, 1, 2}), {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+        EXPECT_EQ(readFileBytes(chosen), threeTypes().bytes());
+    }
+}
+
+// Save of a file whose table the file's end cuts inside its first list: the window's
+// hidden columns put into that table would give it other columns (the name cut off, ended
+// by the list behind it), so the table keeps its bytes and the user is told the hidden
+// columns were not stored.
+TEST(ReportSave, AHiddenListThatWouldChangeADamagedTablesColumnsIsNotStored)
+{
+    DocFixture f;
+    f.profile.setInt("General", "PromptForHiddenCols", 0);
+    const auto path = f.write(damaged(TableDamage::CutInsideTheFirstList));
+    const auto before = readFileBytes(path);
+    ASSERT_TRUE(f.open(path));
+    const auto columns = f.columns();
+    f.prompter.clear();
+    f.doc->GetFileHiddenList().push_back("Duration");
+    f.doc->SetModifiedFlag();
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(),
+              std::vector<std::string>{formatText(msg::kHiddenColumnsNotStored, path.string().c_str())});
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_TRUE(f.doc->IsModified());
+    DocFixture again;
+    again.profile.setInt("General", "PromptForHiddenCols", 0);
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.columns(), columns);
 }
 
 TEST(ReportSaveSelected, WritesTheChosenReadingsCountAndTable)
