@@ -191,6 +191,17 @@ constexpr const char *kSelectedReadingNotWritten =
 constexpr const char *kTheSelectedReadingNotWritten =
     "The selected reading could not be written to '%s':\n"
     "the file '%s' no longer holds it as it did when it was opened.";
+// ...because the record of a selected reading is damaged: its head gives another reading
+// number than its body, whose number the report shows.
+constexpr const char *kSelectedReadingsDamaged =
+    "%d of the %d selected readings could not be written to '%s':\n"
+    "their records in '%s' are damaged (the head of each gives another reading number than its body).";
+constexpr const char *kSelectedReadingDamaged =
+    "1 of the %d selected readings could not be written to '%s':\n"
+    "its record in '%s' is damaged (its head gives another reading number than its body).";
+constexpr const char *kTheSelectedReadingDamaged =
+    "The selected reading could not be written to '%s':\n"
+    "its record in '%s' is damaged (its head gives another reading number than its body).";
 // Save of a file whose header gives its name table another place than where its readings
 // end, as when another program has written the header of more readings (or fewer) and not
 // yet the readings themselves: nothing is written over it.

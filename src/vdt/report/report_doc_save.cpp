@@ -529,7 +529,7 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     // Nor is the file's end while another program writes it: the load found a whole table
     // behind the window's readings and the file is no shorter, yet no whole table follows
     // them now.
-    const bool beingWritten = fromHeld && !tableRead && !m_held->loadedTable().empty() && !m_held->cutShort();
+    const bool beingWritten = fromHeld && !tableRead && m_held->endBeingWritten();
     if (tableAsLoaded)
         source_table = m_held->loadedTable();
     else if (beingWritten) {
@@ -609,14 +609,20 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     // Which selected readings are written: one another program renumbered or rewrote in
     // place since the report read the file is not, and the user is told how many.
     std::vector<bool> found(keys.size(), false);
+    // A selected reading whose record's head gives another number than its body (whose
+    // number the report shows) is damaged: it is not written, and the user is told why.
+    std::vector<bool> damaged(keys.size(), false);
     const auto take = [&](const WalkedRecord &walked) {
         const auto body = ReadingBodyView::open(walked.body);
         bool chosen = false;
         for (std::size_t k = 0; body && k < keys.size(); ++k) {
-            if (keys[k].readingNumber == walked.head.readingNumber
-                && std::equal(keys[k].stamp.begin(), keys[k].stamp.end(), body->stamp().begin())) {
+            if (!std::equal(keys[k].stamp.begin(), keys[k].stamp.end(), body->stamp().begin()))
+                continue;
+            if (keys[k].readingNumber == walked.head.readingNumber) {
                 chosen = true;
                 found[k] = true;
+            } else if (keys[k].readingNumber == static_cast<std::uint16_t>(body->number())) {
+                damaged[k] = true;
             }
         }
         if (chosen) {
@@ -677,7 +683,12 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     case WalkStop::ReadError:
         if (cutShort)
             break;
-        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
+        // Said in the words of Save As for the same file.
+        if (m_held && m_held->endBeingWritten())
+            m_prompter.show(PromptIcon::Error,
+                            formatText(msg::kSaveOfHalfWrittenFile, pathForMessage(GetPathName()).c_str()));
+        else
+            m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
         return SaveResult::Failed;
     case WalkStop::LengthTooLarge:
     case WalkStop::LengthTooShort:
@@ -693,26 +704,35 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     }
     int missing = 0; // rewritten in place or renumbered
     int cut = 0;     // cut off
+    int broken = 0;  // damaged records
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (found[k])
             continue;
         const ReportRowKey key{keys[k].readingNumber, keys[k].stamp};
         if (std::find(cutOff.begin(), cutOff.end(), key) != cutOff.end())
             ++cut;
+        else if (damaged[k])
+            ++broken;
         else
             ++missing;
     }
     const int selected = static_cast<int>(keys.size());
     const std::string to = pathForMessage(target);
     const std::string from = pathForMessage(GetPathName());
-    if (missing == 1 && selected == 1)
-        m_prompter.show(PromptIcon::Warning, formatText(msg::kTheSelectedReadingNotWritten, to.c_str(), from.c_str()));
-    else if (missing == 1)
-        m_prompter.show(PromptIcon::Warning,
-                        formatText(msg::kSelectedReadingNotWritten, selected, to.c_str(), from.c_str()));
-    else if (missing > 1)
-        m_prompter.show(PromptIcon::Warning,
-                        formatText(msg::kSelectedReadingsNotWritten, missing, selected, to.c_str(), from.c_str()));
+    // How many selected readings were not written, and why: the words for the one reading
+    // selected, for one of several, or for several.
+    const auto tellNotWritten = [&](int count, const char *theOne, const char *oneOf, const char *several) {
+        if (count == 1 && selected == 1)
+            m_prompter.show(PromptIcon::Warning, formatText(theOne, to.c_str(), from.c_str()));
+        else if (count == 1)
+            m_prompter.show(PromptIcon::Warning, formatText(oneOf, selected, to.c_str(), from.c_str()));
+        else if (count > 1)
+            m_prompter.show(PromptIcon::Warning, formatText(several, count, selected, to.c_str(), from.c_str()));
+    };
+    tellNotWritten(broken, msg::kTheSelectedReadingDamaged, msg::kSelectedReadingDamaged,
+                   msg::kSelectedReadingsDamaged);
+    tellNotWritten(missing, msg::kTheSelectedReadingNotWritten, msg::kSelectedReadingNotWritten,
+                   msg::kSelectedReadingsNotWritten);
     if (cut == 1)
         m_prompter.show(PromptIcon::Warning, formatText(msg::kReadingMissing, to.c_str(), from.c_str()));
     else if (cut > 1)

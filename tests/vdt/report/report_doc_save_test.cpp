@@ -614,18 +614,63 @@ TEST(ReportSaveSelected, RefusesTheSourceAndStopsCleanly)
               std::vector<std::string>{"The source and target file can not be the same for this operation."});
     EXPECT_EQ(readFileBytes(path), before);
 
-    // Another program's append torn off inside its record: nothing is written or opened.
-    f.prompter.clear();
-    ReadingFileBuilder torn(5.0f);
-    torn.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3));
-    torn.truncateTo(torn.build().tableOffset - 10);
-    f.write(torn);
-    ASSERT_GT(std::filesystem::file_size(path), before.size()) << "the file grew: nothing of it was cut off";
-    writeFileBytes(f.dir.file("old.vdt"), {9});
-    EXPECT_EQ(f.doc->SaveSelectedReadings(f.dir.file("old.vdt").string(), keys, {}), SaveResult::Failed);
-    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"An unexpected error while opening the file [460]"});
-    EXPECT_EQ(readFileBytes(f.dir.file("old.vdt")), std::vector<std::uint8_t>{9});
-    EXPECT_TRUE(f.opened.empty());
+    // Another program still writing the file's end, as when it appends a reading: nothing
+    // is written or opened, and the user is told so in the words of Save As.
+    ReadingFileBuilder longer(5.0f);
+    longer.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3));
+    const std::uint64_t tableOfLonger = longer.build().tableOffset;
+    const struct {
+        const char *what;
+        std::uint64_t writtenUpTo;
+    } appends[] = {
+        {"torn inside its reading", tableOfLonger - 10},
+        {"its reading whole, not yet the table behind it", tableOfLonger},
+    };
+    for (const auto &append : appends) {
+        SCOPED_TRACE(append.what);
+        f.prompter.clear();
+        ReadingFileBuilder torn = longer;
+        f.write(torn.truncateTo(append.writtenUpTo));
+        ASSERT_GT(std::filesystem::file_size(path), before.size()) << "the file grew: nothing of it was cut off";
+        writeFileBytes(f.dir.file("old.vdt"), {9});
+        EXPECT_EQ(f.doc->SaveSelectedReadings(f.dir.file("old.vdt").string(), keys, {}), SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(),
+                  std::vector<std::string>{formatText(msg::kSaveOfHalfWrittenFile, path.string().c_str())});
+        EXPECT_EQ(readFileBytes(f.dir.file("old.vdt")), std::vector<std::uint8_t>{9});
+        EXPECT_TRUE(f.opened.empty());
+    }
+}
+
+// A selected reading whose record's head gives another number than its body (the number
+// the report shows) is damaged: it is not written, and the user is told so, not that
+// another program changed the file.
+TEST(ReportSaveSelected, ADamagedRecordIsLeftOutAndSaidToBeDamaged)
+{
+    const struct {
+        const char *what;
+        std::vector<int> selected;
+        std::size_t written;
+    } cases[] = {
+        {"with two others", {0, 1, 2}, 2},
+        {"alone", {1}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3)).patchBodyU32(1, 4, 77);
+        const auto path = f.write(file);
+        ASSERT_TRUE(f.open(path));
+        const auto target = f.dir.file("chosen.vdt");
+        EXPECT_EQ(f.doc->SaveSelectedReadings(target.string(), keysOf(*f.list, c.selected), {}), SaveResult::Saved);
+        const std::string to = target.string();
+        EXPECT_EQ(f.prompter.texts(),
+                  std::vector<std::string>{
+                      c.selected.size() == 1
+                          ? formatText(msg::kTheSelectedReadingDamaged, to.c_str(), path.string().c_str())
+                          : formatText(msg::kSelectedReadingDamaged, 3, to.c_str(), path.string().c_str())});
+        EXPECT_EQ(recordsOf(readFileBytes(target)).size(), c.written);
+    }
 }
 
 TEST(ReportConvert, VersionOneFileIsReplacedInPlaceAndReopened)
