@@ -4,6 +4,7 @@
 #include "readings/reading_body.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -338,51 +339,134 @@ DataFieldTableContents readDataFieldTable(std::span<const std::uint8_t> table)
     }
 }
 
-DataFieldTypeLists readDataFieldTableType(std::span<const std::uint8_t> table, std::int32_t type)
+namespace {
+
+// The blocks from pos (behind the all-types lists) as a window of one type passes them in
+// its search: each is skipped up to its 0x03 without its lists, as the window of one type
+// has always done, and visit(start, type) is told where each begins; visit returns false
+// to stop there. How the walk ended (Ok when stopped).
+TableReadStatus passTypeBlocks(std::span<const std::uint8_t> table, std::size_t pos,
+                               const std::function<bool(std::size_t, std::int32_t)> &visit)
 {
-    DataFieldTypeLists lists;
-    std::size_t pos = 0;
-    if (!readSignature(table, pos)) {
-        lists.status = TableReadStatus::NoSignature;
-        return lists;
-    }
-    NameList ignored;
-    if (!readLists(table, pos, {&ignored, &ignored, &ignored})) {
-        lists.status = TableReadStatus::Truncated;
-        return lists;
-    }
     for (;;) {
-        // A block of another type is skipped up to its 0x03 without reading its lists,
-        // as the window of one type has always done.
         const std::size_t blockStart = pos;
         DataFieldTableBlock block;
-        BlockRead read = readBlock(table, pos, block, false);
-        if (read == BlockRead::Ok || read == BlockRead::Truncated) {
-            if (block.type == type) {
-                pos = blockStart;
-                read = readBlock(table, pos, block, true);
-                lists.found = true;
-                lists.dataFields = std::move(block.dataFields);
-                lists.results = std::move(block.results);
-                lists.hidden = std::move(block.hidden);
-                lists.status = read == BlockRead::Ok ? TableReadStatus::Ok : TableReadStatus::Truncated;
-                return lists;
-            }
-        }
+        const BlockRead read = readBlock(table, pos, block, false);
+        if ((read == BlockRead::Ok || read == BlockRead::Truncated) && !visit(blockStart, block.type))
+            return TableReadStatus::Ok;
         switch (read) {
         case BlockRead::Ok:
             continue;
         case BlockRead::End:
-            return lists;
+            return TableReadStatus::Ok;
         case BlockRead::Cut:
         case BlockRead::Truncated:
-            lists.status = TableReadStatus::Truncated;
-            return lists;
+            return TableReadStatus::Truncated;
         case BlockRead::BadStart:
-            lists.status = TableReadStatus::BadBlockStart;
-            return lists;
+            return TableReadStatus::BadBlockStart;
         }
     }
+}
+
+// The lists of the block that starts at start, read whole.
+DataFieldTypeLists readTypeBlockLists(std::span<const std::uint8_t> table, std::size_t start)
+{
+    DataFieldTableBlock block;
+    const BlockRead read = readBlock(table, start, block, true);
+    DataFieldTypeLists lists;
+    lists.found = true;
+    lists.dataFields = std::move(block.dataFields);
+    lists.results = std::move(block.results);
+    lists.hidden = std::move(block.hidden);
+    lists.status = read == BlockRead::Ok ? TableReadStatus::Ok : TableReadStatus::Truncated;
+    return lists;
+}
+
+// Where the type blocks begin, behind the signature and the all-types lists; nothing when
+// the table ends (or is no table) before them, with the reason in status.
+std::optional<std::size_t> typeBlocksStart(std::span<const std::uint8_t> table, TableReadStatus &status)
+{
+    std::size_t pos = 0;
+    if (!readSignature(table, pos)) {
+        status = TableReadStatus::NoSignature;
+        return std::nullopt;
+    }
+    NameList ignored;
+    if (!readLists(table, pos, {&ignored, &ignored, &ignored})) {
+        status = TableReadStatus::Truncated;
+        return std::nullopt;
+    }
+    return pos;
+}
+
+bool sameLists(const DataFieldTypeLists &a, const DataFieldTypeLists &b, bool withHidden)
+{
+    return a.dataFields == b.dataFields && a.results == b.results && (!withHidden || a.hidden == b.hidden);
+}
+
+} // namespace
+
+DataFieldTypeLists readDataFieldTableType(std::span<const std::uint8_t> table, std::int32_t type)
+{
+    DataFieldTypeLists lists;
+    const std::optional<std::size_t> blocks = typeBlocksStart(table, lists.status);
+    if (!blocks)
+        return lists;
+    const TableReadStatus walked = passTypeBlocks(table, *blocks, [&](std::size_t start, std::int32_t found) {
+        if (found != type)
+            return true;
+        lists = readTypeBlockLists(table, start);
+        return false;
+    });
+    if (!lists.found)
+        lists.status = walked;
+    return lists;
+}
+
+std::map<std::int32_t, DataFieldTypeLists> readDataFieldTableTypes(std::span<const std::uint8_t> table)
+{
+    std::map<std::int32_t, DataFieldTypeLists> types;
+    TableReadStatus status = TableReadStatus::Ok;
+    if (const std::optional<std::size_t> blocks = typeBlocksStart(table, status))
+        passTypeBlocks(table, *blocks, [&](std::size_t start, std::int32_t type) {
+            if (!types.contains(type))
+                types.emplace(type, readTypeBlockLists(table, start));
+            return true;
+        });
+    return types;
+}
+
+DataFieldTypeLists readDataFieldTableWindow(std::span<const std::uint8_t> table, std::int32_t type)
+{
+    if (type != -1)
+        return readDataFieldTableType(table, type);
+    DataFieldTableContents contents = readDataFieldTable(table);
+    DataFieldTypeLists lists;
+    lists.status = contents.status;
+    lists.dataFields = std::move(contents.dataFields);
+    lists.results = std::move(contents.results);
+    lists.hidden = std::move(contents.hidden);
+    return lists;
+}
+
+bool tablesShowTheSameLists(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                            std::int32_t ownWindow)
+{
+    if (!sameLists(readDataFieldTableWindow(a, -1), readDataFieldTableWindow(b, -1), ownWindow != -1))
+        return false;
+    // A window whose type has no block in a table takes empty lists from it.
+    const auto typesA = readDataFieldTableTypes(a);
+    const auto typesB = readDataFieldTableTypes(b);
+    const DataFieldTypeLists none;
+    const auto listsOf = [&none](const auto &types, std::int32_t type) -> const DataFieldTypeLists & {
+        const auto it = types.find(type);
+        return it != types.end() ? it->second : none;
+    };
+    for (const auto *types : {&typesA, &typesB})
+        for (const auto &entry : *types)
+            if (!sameLists(listsOf(typesA, entry.first), listsOf(typesB, entry.first), entry.first != ownWindow))
+                return false;
+    return true;
 }
 
 DataFieldTableV1Contents readDataFieldTableV1(std::span<const std::uint8_t> table)

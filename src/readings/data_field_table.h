@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -152,6 +153,18 @@ struct DataFieldTypeLists {
     NameList hidden;
 };
 DataFieldTypeLists readDataFieldTableType(std::span<const std::uint8_t> table, std::int32_t type);
+// The lists a report window of the type takes from the table: the all-types lists for
+// type -1, else readDataFieldTableType.
+DataFieldTypeLists readDataFieldTableWindow(std::span<const std::uint8_t> table, std::int32_t type);
+// Every type's lists as readDataFieldTableType gives them, read in one pass: the types a
+// window finds a block of (any other type's window takes empty lists).
+std::map<std::int32_t, DataFieldTypeLists> readDataFieldTableTypes(std::span<const std::uint8_t> table);
+// Whether every report window takes the same lists from both tables (the all-types window
+// and the window of every type either table has a block for), as readDataFieldTableWindow
+// reads them. The hidden list of the window ownWindow, which a save replaces with its own,
+// is not compared.
+bool tablesShowTheSameLists(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                            std::int32_t ownWindow);
 
 // The table of a version-1.0 file: "VDTH", then the data-field, result, hidden and
 // excluded lists.

@@ -216,6 +216,67 @@ TEST(DataFieldTable, ReadersStopAtTheEndOfTruncatedOrDamagedTables)
     EXPECT_EQ(unended.results, (NameList{"Cu"}));
 }
 
+// Two tables show the same columns when every report window (of all types, and of each
+// type either table has a block for) reads the same lists from both; the hidden list of
+// the window that saves is its own to change.
+TEST(DataFieldTable, TablesShowTheSameListsWhenEveryWindowReadsTheSame)
+{
+    struct Shape {
+        NameList allHidden{"Duration"};
+        NameList hiddenOf2{"Duration"};
+        bool block2 = true;
+        std::size_t cutTo = 0; // 0: whole
+        bool endCut = false;   // a NUL after the cut, as a list put in behind it gives
+    };
+    const auto tableOf = [](const Shape &shape) {
+        ByteWriter w;
+        w.text("VDTH");
+        writeNameList(w, {"Sample", "Heat"});
+        writeNameList(w, {"Fe", "Cu"});
+        writeNameList(w, shape.allHidden);
+        writeTypeBlock(w, 5, {"Sample"}, {"Fe"}, shape.allHidden);
+        if (shape.block2)
+            writeTypeBlock(w, 2, {"Heat"}, {"Cu"}, shape.hiddenOf2);
+        std::vector<std::uint8_t> bytes = w.take();
+        if (shape.cutTo != 0)
+            bytes.resize(shape.cutTo);
+        if (shape.endCut)
+            bytes.push_back(0);
+        return bytes;
+    };
+    const Shape whole;
+    const struct {
+        const char *what;
+        Shape other;
+        std::int32_t ownWindow;
+        bool same;
+    } cases[] = {
+        {"the same bytes", whole, 2, true},
+        {"the all-types hidden list, by the window of all types", {.allHidden = {}}, -1, false},
+        {"another type's hidden list, by the window of type 2", {.hiddenOf2 = {}}, 2, true},
+        {"type 2's hidden list, by the window of all types", {.hiddenOf2 = {}}, -1, false},
+        {"the block of type 2 dropped", {.block2 = false}, -1, false},
+        {"the first list cut inside a name", {.cutTo = 4 + 9}, -1, false},
+        {"the first list cut inside a name and ended", {.cutTo = 4 + 9, .endCut = true}, -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(tablesShowTheSameLists(tableOf(whole), tableOf(c.other), c.ownWindow), c.same);
+        EXPECT_EQ(tablesShowTheSameLists(tableOf(c.other), tableOf(whole), c.ownWindow), c.same);
+    }
+    // Wherever a damaged table's blocks end, every type's lists read in one pass are those
+    // its own window reads: a stray block end in the first block's "Sample," ends the
+    // search of type 2's window there.
+    auto damaged = tableOf(whole);
+    const std::size_t firstBlockLists = 4 + 13 + 7 + 10 + 5;
+    damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(firstBlockLists + 3), kTypeBlockEnd);
+    const auto types = readDataFieldTableTypes(damaged);
+    ASSERT_EQ(types.size(), 1u);
+    EXPECT_EQ(types.at(5).dataFields, readDataFieldTableType(damaged, 5).dataFields);
+    EXPECT_EQ(types.at(5).results, (NameList{"Fe"}));
+    EXPECT_TRUE(readDataFieldTableType(damaged, 2).results.empty());
+}
+
 TEST(DataFieldTable, BlockCutInsideItsTypeCodeIsNoBlock)
 {
     CDataFieldTable table;

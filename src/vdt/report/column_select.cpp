@@ -16,14 +16,8 @@ ColumnSelectNames ReadColumnSelectNames(const std::string &path, std::int32_t re
         prompter.show(PromptIcon::None, msg::kHeaderPositionIncorrect);
         return names;
     }
-    if (readingType == -1) {
-        DataFieldTableContents contents = readDataFieldTable(table);
-        names.dataFields = std::move(contents.dataFields);
-        names.results = std::move(contents.results);
-        return names;
-    }
-    DataFieldTypeLists lists = readDataFieldTableType(table, readingType);
-    if (lists.status == TableReadStatus::BadBlockStart)
+    DataFieldTypeLists lists = readDataFieldTableWindow(table, readingType);
+    if (readingType != -1 && lists.status == TableReadStatus::BadBlockStart)
         prompter.show(PromptIcon::None, msg::kError);
     names.dataFields = std::move(lists.dataFields);
     names.results = std::move(lists.results);

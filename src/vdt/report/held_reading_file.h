@@ -80,6 +80,9 @@ public:
     // The file is shorter now than the load (or this program's last write) left it, or the
     // load found it cut short of the table the opening read: another program cut it short.
     bool cutShort() const;
+    // Asked where no whole table follows the records now: true when the load found one
+    // there and the file is no shorter, so another program is still writing its end.
+    bool endBeingWritten() const { return !m_table.empty() && !cutShort(); }
 
     // The report itself rewrote the record at offset in place (a save over the held
     // file): these are now the bytes it holds.

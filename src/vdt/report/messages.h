@@ -142,6 +142,11 @@ constexpr const char *kUnableToOpenSource = "Unable to open source file";
 constexpr const char *kHiddenColumnsNotStored =
     "The hidden columns of this report could not be stored in the file\n%s\n"
     "because its name table has no list for them.\nThe readings were saved; the report keeps its changes.";
+// Save As of a file whose name table is damaged (a block broken, a list cut off by the
+// file's end): the copy's reports would not show the columns the file's own reports show.
+constexpr const char *kCopyOfDamagedTable =
+    "'%s' was not written: the name table of '%s' is damaged, and a copy of it would show other columns "
+    "than its reports show.\nSave Selected Readings As can write the readings with a new name table.";
 // A version-1.0 file whose bodies stop at a length of 0 with readings or names after it.
 constexpr const char *kConversionWouldLoseReadings =
     "The file %s could not be converted:\nthe reading at byte %llu has a length of 0, and what follows it "
@@ -186,6 +191,17 @@ constexpr const char *kSelectedReadingNotWritten =
 constexpr const char *kTheSelectedReadingNotWritten =
     "The selected reading could not be written to '%s':\n"
     "the file '%s' no longer holds it as it did when it was opened.";
+// ...because the record of a selected reading is damaged: its head gives another reading
+// number than its body, whose number the report shows.
+constexpr const char *kSelectedReadingsDamaged =
+    "%d of the %d selected readings could not be written to '%s':\n"
+    "their records in '%s' are damaged (the head of each gives another reading number than its body).";
+constexpr const char *kSelectedReadingDamaged =
+    "1 of the %d selected readings could not be written to '%s':\n"
+    "its record in '%s' is damaged (its head gives another reading number than its body).";
+constexpr const char *kTheSelectedReadingDamaged =
+    "The selected reading could not be written to '%s':\n"
+    "its record in '%s' is damaged (its head gives another reading number than its body).";
 // Save of a file whose header gives its name table another place than where its readings
 // end, as when another program has written the header of more readings (or fewer) and not
 // yet the readings themselves: nothing is written over it.

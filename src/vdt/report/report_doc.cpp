@@ -173,17 +173,10 @@ bool CReportDoc::ReadFieldTable(std::int32_t readingType)
     if (table.size() <= kMaxReadingTableSize)
         m_tableAtOpening = table;
     auto take = [](const NameList &from, CStringArrayEx &into) { into.insert(into.end(), from.begin(), from.end()); };
-    if (readingType == -1) {
-        const DataFieldTableContents contents = readDataFieldTable(table);
-        take(contents.dataFields, m_DataFields);
-        take(contents.results, m_Results);
-        take(contents.hidden, m_FileHidden);
-        return true;
-    }
-    // The lists of the window's own type block; another type's blocks are passed over.
-    // A table cut short ends the search with what was read.
-    const DataFieldTypeLists lists = readDataFieldTableType(table, readingType);
-    if (lists.status == TableReadStatus::BadBlockStart)
+    // A window of one type takes the lists of its own type block; another type's blocks
+    // are passed over. A table cut short ends the search with what was read.
+    const DataFieldTypeLists lists = readDataFieldTableWindow(table, readingType);
+    if (readingType != -1 && lists.status == TableReadStatus::BadBlockStart)
         m_prompter.show(PromptIcon::None, msg::kError585);
     take(lists.dataFields, m_DataFields);
     take(lists.results, m_Results);

@@ -173,8 +173,16 @@ private:
     void rememberLoadedFile(std::optional<std::uint64_t> bytesRead);
     // Replaces this window's hidden list in the table bytes (from "VDTH" to the end):
     // the all-types list, or the list of the window's type block. 0 when replaced, 201
-    // when the window's list was not found (the table is then left as it was).
+    // when the window's list was not found, or the file's reports would show other columns
+    // with it put in (the table is then left as it was).
     int RewriteHiddenList(std::vector<std::uint8_t> &table) const;
+    // Save As's copy of a table (from "VDTH" to the end) into table: every byte as it
+    // stands, but this window's hidden list in place of the all-types list (a window of
+    // all types) or of the list of each block of its type. Says so where a block does not
+    // end as one, and goes on; false, with the rest not copied, at a block that does not
+    // start as one.
+    bool copyTableWithHiddenList(std::span<const std::uint8_t> src, std::vector<std::uint8_t> &table,
+                                 bool &hiddenStored) const;
     std::string titleFor(const std::string &path) const;
     std::vector<std::uint8_t> hiddenListBytes() const;
     void reportHiddenColumnsNotStored(const std::string &path) const;
@@ -216,10 +224,10 @@ private:
     };
     // The rows by the records of the file the report holds, which they were loaded from.
     SavedRows rowsToSave() const;
-    // The rows matched with the records of the file at path, read through once for that:
-    // by their bytes first when another program may have changed the file since the
-    // window read or saved it (changedSince), else by their order.
-    SavedRows rowsToSaveInto(const std::string &path, bool changedSince) const;
+    // The rows matched with the records of the file at path (its bodies, versionOne), read
+    // through once for that: by their bytes first when another program may have changed the
+    // file since the window read or saved it (changedSince), else by their order.
+    SavedRows rowsToSaveInto(const std::string &path, bool changedSince, bool versionOne = false) const;
     // What of the window a record about to be written takes.
     enum class SaveScope {
         // A record of the held file, written anew (Save As): the window's hidden flags and
@@ -235,7 +243,8 @@ private:
     // The record at offset of the file written from, with what its row gives it.
     void prepareRecord(std::vector<std::uint8_t> &record, std::uint64_t offset, SavedRows &rows,
                        SaveScope scope) const;
-    bool SetHiddenFlag(std::span<std::uint8_t> record) const;
+    // The record's hidden flag from its row (none: the flag stays); returns the flag.
+    bool SetHiddenFlag(std::span<std::uint8_t> record, const SavedRows::Row *row) const;
     // The row's user fields into the record: every one (names and values, by their place),
     // or the values the user edited, each into the field of its name (the same one of
     // several of a name), wherever another program moved it, and only over the value it

@@ -56,7 +56,7 @@ CReportDoc::SavedRows CReportDoc::rowsToSave() const
     return rows;
 }
 
-CReportDoc::SavedRows CReportDoc::rowsToSaveInto(const std::string &path, bool changedSince) const
+CReportDoc::SavedRows CReportDoc::rowsToSaveInto(const std::string &path, bool changedSince, bool versionOne) const
 {
     SavedRows rows = rowsToSave();
     rows.byOffset.clear();
@@ -69,35 +69,48 @@ CReportDoc::SavedRows CReportDoc::rowsToSaveInto(const std::string &path, bool c
     for (const SavedRows::Row &row : rows.rows)
         shown.push_back({rowKeyOf(*row.row), bytesOf(row.row->m_recordDigest)});
     // Every record the save will walk, with its digest; those of this window's readings
-    // are matched with its rows.
+    // are matched with its rows, by the key the load gave them: the body's number and stamp
+    // (a damaged head may give another number).
     std::vector<ReadingToMatch> records;
     std::vector<std::uint64_t> offsets;
-    walkRecordsInFile(path, [&](const WalkedRecord &walked) {
-        const std::uint64_t digest = byteDigest(walked.record);
-        rows.byOffset.try_emplace(walked.offset, SavedRows::Record{digest, kNoRow});
-        const auto view = ReadingRecordView::open(walked.record);
-        if (view && (m_nReadingType == -1 || walked.head.readingType == static_cast<std::uint8_t>(m_nReadingType))) {
-            ReportRowKey key{view->head.readingNumber, {}};
-            std::copy(view->body.stamp().begin(), view->body.stamp().end(), key.stamp.begin());
-            records.push_back({key, bytesOf(digest)});
-            offsets.push_back(walked.offset);
+    const auto match = [&](const WalkedRecord &walked, std::uint32_t number, std::span<const std::uint8_t> stamp) {
+        ReportRowKey key{static_cast<std::uint16_t>(number), {}};
+        std::copy(stamp.begin(), stamp.end(), key.stamp.begin());
+        records.push_back({key, bytesOf(rows.byOffset[walked.offset].digest)});
+        offsets.push_back(walked.offset);
+    };
+    const auto visit = [&](const WalkedRecord &walked) {
+        rows.byOffset.try_emplace(walked.offset, SavedRows::Record{byteDigest(walked.record), kNoRow});
+        // A version-1.0 file's readings are every window's.
+        if (versionOne) {
+            if (const auto body = ReadingBodyV1View::open(walked.body))
+                match(walked, body->number(), body->stamp());
+        } else if (m_nReadingType == -1 || walked.head.readingType == static_cast<std::uint8_t>(m_nReadingType)) {
+            if (const auto view = ReadingRecordView::open(walked.record))
+                match(walked, view->body.number(), view->body.stamp());
         }
         return true;
-    });
+    };
+    if (versionOne)
+        walkBodiesV1InFile(path, visit);
+    else
+        walkRecordsInFile(path, visit);
     const std::vector<std::size_t> taken = matchRecordsToRows(shown, records);
     for (std::size_t r = 0; r < records.size(); ++r)
         rows.byOffset[offsets[r]].row = taken[r];
     return rows;
 }
 
-bool CReportDoc::SetHiddenFlag(std::span<std::uint8_t> record) const
+bool CReportDoc::SetHiddenFlag(std::span<std::uint8_t> record, const SavedRows::Row *row) const
 {
     if (record.size() < READING_HEAD_SIZE)
         return false;
-    const auto number = static_cast<std::uint16_t>(record[4] | (record[5] << 8));
-    const bool hidden = m_list && m_list->hiddenContainsReading(number);
-    record[6] = hidden ? 1 : 0;
-    return hidden;
+    // Readings may share a number (numbering restarted after the analyzer's memory was
+    // cleared, a second download into the file): each record takes its own row's state.
+    // A record the window shows no row for keeps the state its file gave it.
+    if (row)
+        record[6] = row->hidden ? 1 : 0;
+    return record[6] == 1;
 }
 
 std::vector<UserFieldEdit> CReportDoc::StoreUserFields(std::span<std::uint8_t> record, const CReportRow &row,
@@ -180,12 +193,8 @@ void CReportDoc::prepareRecord(std::vector<std::uint8_t> &record, std::uint64_t 
     // A window of one reading type decides its own readings only; the readings of other
     // types keep what their own windows stored.
     const bool ofThisWindow = m_nReadingType == -1 || record[7] == static_cast<std::uint8_t>(m_nReadingType);
-    if (ofThisWindow) {
-        if (scope != SaveScope::OwnChanges)
-            SetHiddenFlag(record);
-        else if (row && row->hidden != row->row->m_bHiddenAsSaved)
-            record[6] = row->hidden ? 1 : 0;
-    }
+    if (ofThisWindow && (scope != SaveScope::OwnChanges || (row && row->hidden != row->row->m_bHiddenAsSaved)))
+        SetHiddenFlag(record, row);
     if (!row || !ofThisWindow)
         return;
     // A reading hidden after its user fields were edited keeps the edit too.

@@ -92,20 +92,6 @@ bool onlyZerosFrom(const std::string &path, std::uint64_t offset)
     return std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-// Index just behind the list starting at pos (its NUL included; the end when it has none).
-std::size_t skipList(std::span<const std::uint8_t> bytes, std::size_t pos)
-{
-    while (pos < bytes.size())
-        if (bytes[pos++] == 0)
-            break;
-    return pos;
-}
-
-void appendBytes(std::vector<std::uint8_t> &out, std::span<const std::uint8_t> bytes, std::size_t from, std::size_t to)
-{
-    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
 // Appends the last bytes and puts the file in place; one message when that fails.
 bool finishFile(AtomicFile &file, std::span<const std::uint8_t> tail, Prompter &prompter)
 {
@@ -177,13 +163,6 @@ bool CReportDoc::confirmSaveOverAnotherFile(FileChange change) const
 std::string CReportDoc::sourceOfShownReadings() const
 {
     return m_held ? m_held->readablePath() : GetPathName();
-}
-
-std::vector<std::uint8_t> CReportDoc::hiddenListBytes() const
-{
-    ByteWriter w;
-    writeNameList(w, NameList(m_FileHidden.begin(), m_FileHidden.end()));
-    return w.take();
 }
 
 SaveResult CReportDoc::OnFileSave(const FileWorkHooks &hooks, const std::vector<std::int32_t> &columnOrder)
@@ -356,46 +335,6 @@ SaveResult CReportDoc::saveWhereTheFileWas(const std::vector<std::int32_t> &colu
     m_rowsMatchFile = written.leftOut == 0 && written.missing == 0;
     m_askBeforeSave = false;
     return finishShownReadings(written, path, path, columnOrder) ? SaveResult::Saved : SaveResult::Failed;
-}
-
-int CReportDoc::RewriteHiddenList(std::vector<std::uint8_t> &table) const
-{
-    const std::span<const std::uint8_t> bytes(table);
-    std::size_t pos = skipList(bytes, skipList(bytes, 4));
-    std::size_t p = pos;
-    std::size_t q = skipList(bytes, p);
-    if (m_nReadingType != -1) {
-        pos = q;
-        for (;;) {
-            if (pos >= bytes.size())
-                return 201;
-            if (bytes[pos++] != kTypeBlockStart) {
-                m_prompter.show(PromptIcon::None, msg::kError);
-                return 201;
-            }
-            std::uint32_t code = 0;
-            if (!readU32At(bytes, pos, code))
-                return 201;
-            pos = skipList(bytes, skipList(bytes, pos + 4));
-            p = pos;
-            q = skipList(bytes, p);
-            pos = q;
-            if (static_cast<std::int32_t>(code) == m_nReadingType)
-                break;
-            if (pos >= bytes.size() || bytes[pos++] != kTypeBlockEnd) {
-                m_prompter.show(PromptIcon::None, msg::kUnexpectedEndOfSubreport451);
-                return 201;
-            }
-        }
-    }
-    std::vector<std::uint8_t> rewritten;
-    rewritten.reserve(table.size());
-    appendBytes(rewritten, bytes, 0, p);
-    const auto list = hiddenListBytes();
-    rewritten.insert(rewritten.end(), list.begin(), list.end());
-    appendBytes(rewritten, bytes, q, bytes.size());
-    table = std::move(rewritten);
-    return 0;
 }
 
 std::string CReportDoc::SaveAsTarget(const std::string &chosenPath)
@@ -590,7 +529,7 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     // Nor is the file's end while another program writes it: the load found a whole table
     // behind the window's readings and the file is no shorter, yet no whole table follows
     // them now.
-    const bool beingWritten = fromHeld && !tableRead && !m_held->loadedTable().empty() && !m_held->cutShort();
+    const bool beingWritten = fromHeld && !tableRead && m_held->endBeingWritten();
     if (tableAsLoaded)
         source_table = m_held->loadedTable();
     else if (beingWritten) {
@@ -603,45 +542,19 @@ SaveResult CReportDoc::writeShownReadings(const std::string &newPath, const std:
     }
 
     // The table is copied as it stands, with this window's hidden list put in.
-    const std::span<const std::uint8_t> src(source_table);
-    const auto hiddenList = hiddenListBytes();
     std::vector<std::uint8_t> table;
-    std::size_t pos = skipList(src, skipList(src, 4));
-    appendBytes(table, src, 0, pos);
-    const std::size_t afterHidden = skipList(src, pos);
-    out.hiddenStored = m_nReadingType == -1 || m_FileHidden.empty();
-    if (m_nReadingType == -1)
-        table.insert(table.end(), hiddenList.begin(), hiddenList.end());
-    else
-        appendBytes(table, src, pos, afterHidden);
-    pos = afterHidden;
-    while (pos < src.size()) {
-        const std::uint8_t start = src[pos++];
-        table.push_back(start);
-        if (start != kTypeBlockStart) {
-            m_prompter.show(PromptIcon::None, msg::kError);
-            break;
-        }
-        std::uint32_t code = 0;
-        const bool haveCode = readU32At(src, pos, code);
-        const std::size_t listsStart = std::min(pos + 4, src.size());
-        const std::size_t listsEnd = skipList(src, skipList(src, listsStart));
-        appendBytes(table, src, pos, listsEnd);
-        const std::size_t blockHiddenEnd = skipList(src, listsEnd);
-        if (haveCode && static_cast<std::int32_t>(code) == m_nReadingType) {
-            table.insert(table.end(), hiddenList.begin(), hiddenList.end());
-            out.hiddenStored = true;
-        } else
-            appendBytes(table, src, listsEnd, blockHiddenEnd);
-        pos = blockHiddenEnd;
-        if (pos < src.size())
-            table.push_back(src[pos]);
-        if (pos >= src.size() || src[pos++] != kTypeBlockEnd)
-            m_prompter.show(PromptIcon::None, msg::kUnexpectedEndOfSubreport450);
-    }
+    const bool copiedWhole = copyTableWithHiddenList(source_table, table, out.hiddenStored);
     // Read by its name, the file must still be the one the window shows once read.
     if (!fromHeld && m_held && (out.rows.changedWhileRead || !FileUnchanged())) {
         out.sourceChanged = true;
+        return SaveResult::Failed;
+    }
+    // A damaged table is copied only where the copy's reports show what the file's own
+    // show, as they read it: no columns lost with the blocks after one that does not start
+    // as a block, none gained from a name the file's end cut off.
+    if (!copiedWhole || !tablesShowTheSameLists(source_table, table, m_nReadingType)) {
+        m_prompter.show(PromptIcon::Error, formatText(msg::kCopyOfDamagedTable, pathForMessage(newPath).c_str(),
+                                                      pathForMessage(GetPathName()).c_str()));
         return SaveResult::Failed;
     }
     if (!writer.finish(table)) {
@@ -696,14 +609,20 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     // Which selected readings are written: one another program renumbered or rewrote in
     // place since the report read the file is not, and the user is told how many.
     std::vector<bool> found(keys.size(), false);
+    // A selected reading whose record's head gives another number than its body (whose
+    // number the report shows) is damaged: it is not written, and the user is told why.
+    std::vector<bool> damaged(keys.size(), false);
     const auto take = [&](const WalkedRecord &walked) {
         const auto body = ReadingBodyView::open(walked.body);
         bool chosen = false;
         for (std::size_t k = 0; body && k < keys.size(); ++k) {
-            if (keys[k].readingNumber == walked.head.readingNumber
-                && std::equal(keys[k].stamp.begin(), keys[k].stamp.end(), body->stamp().begin())) {
+            if (!std::equal(keys[k].stamp.begin(), keys[k].stamp.end(), body->stamp().begin()))
+                continue;
+            if (keys[k].readingNumber == walked.head.readingNumber) {
                 chosen = true;
                 found[k] = true;
+            } else if (keys[k].readingNumber == static_cast<std::uint16_t>(body->number())) {
+                damaged[k] = true;
             }
         }
         if (chosen) {
@@ -764,7 +683,12 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     case WalkStop::ReadError:
         if (cutShort)
             break;
-        m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
+        // Said in the words of Save As for the same file.
+        if (m_held && m_held->endBeingWritten())
+            m_prompter.show(PromptIcon::Error,
+                            formatText(msg::kSaveOfHalfWrittenFile, pathForMessage(GetPathName()).c_str()));
+        else
+            m_prompter.show(PromptIcon::None, msg::kUnexpectedErrorOpening460);
         return SaveResult::Failed;
     case WalkStop::LengthTooLarge:
     case WalkStop::LengthTooShort:
@@ -780,26 +704,35 @@ SaveResult CReportDoc::SaveSelectedReadings(const std::string &chosenPath, const
     }
     int missing = 0; // rewritten in place or renumbered
     int cut = 0;     // cut off
+    int broken = 0;  // damaged records
     for (std::size_t k = 0; k < keys.size(); ++k) {
         if (found[k])
             continue;
         const ReportRowKey key{keys[k].readingNumber, keys[k].stamp};
         if (std::find(cutOff.begin(), cutOff.end(), key) != cutOff.end())
             ++cut;
+        else if (damaged[k])
+            ++broken;
         else
             ++missing;
     }
     const int selected = static_cast<int>(keys.size());
     const std::string to = pathForMessage(target);
     const std::string from = pathForMessage(GetPathName());
-    if (missing == 1 && selected == 1)
-        m_prompter.show(PromptIcon::Warning, formatText(msg::kTheSelectedReadingNotWritten, to.c_str(), from.c_str()));
-    else if (missing == 1)
-        m_prompter.show(PromptIcon::Warning,
-                        formatText(msg::kSelectedReadingNotWritten, selected, to.c_str(), from.c_str()));
-    else if (missing > 1)
-        m_prompter.show(PromptIcon::Warning,
-                        formatText(msg::kSelectedReadingsNotWritten, missing, selected, to.c_str(), from.c_str()));
+    // How many selected readings were not written, and why: the words for the one reading
+    // selected, for one of several, or for several.
+    const auto tellNotWritten = [&](int count, const char *theOne, const char *oneOf, const char *several) {
+        if (count == 1 && selected == 1)
+            m_prompter.show(PromptIcon::Warning, formatText(theOne, to.c_str(), from.c_str()));
+        else if (count == 1)
+            m_prompter.show(PromptIcon::Warning, formatText(oneOf, selected, to.c_str(), from.c_str()));
+        else if (count > 1)
+            m_prompter.show(PromptIcon::Warning, formatText(several, count, selected, to.c_str(), from.c_str()));
+    };
+    tellNotWritten(broken, msg::kTheSelectedReadingDamaged, msg::kSelectedReadingDamaged,
+                   msg::kSelectedReadingsDamaged);
+    tellNotWritten(missing, msg::kTheSelectedReadingNotWritten, msg::kSelectedReadingNotWritten,
+                   msg::kSelectedReadingsNotWritten);
     if (cut == 1)
         m_prompter.show(PromptIcon::Warning, formatText(msg::kReadingMissing, to.c_str(), from.c_str()));
     else if (cut > 1)
@@ -846,10 +779,15 @@ SaveResult CReportDoc::ConvertFileV1(const std::string &sourcePath, const std::s
     bool failed = false;
     std::uint32_t converted = 0;
     UserFieldLosses losses;
+    SavedRows rows = rowsToSaveInto(sourcePath, false, true);
     const WalkResult walk = walkBodiesV1InFile(sourcePath, [&](const WalkedRecord &walked) {
         std::uint32_t number = 0;
         readU32At(walked.body, 4, number);
-        const bool hidden = m_list && m_list->hiddenContainsReading(static_cast<std::uint16_t>(number));
+        // Each reading takes its own row's state, as a saved record does; one the window
+        // shows no row for keeps its own.
+        const SavedRows::Row *row = rows.rowFor(walked.offset, walked.record);
+        const auto own = ReadingBodyV1View::open(walked.body);
+        const bool hidden = row ? row->hidden : own && own->hiddenFlag() == 1;
         record.clear();
         int userFieldsLeftOut = 0;
         if (convertBodyV1(walked.body, hidden ? 1 : 0, m_prompter, record, &userFieldsLeftOut) != BodyStatus::Ok) {

@@ -72,8 +72,6 @@ public:
     // The first hidden row with this reading number and stamp, as FindRow, or null.
     virtual const CReportRow *FindHiddenRow(std::uint16_t readingNumber,
                                             const std::array<std::uint8_t, 8> &stamp) const = 0;
-    // True when a hidden row has this reading number.
-    virtual bool hiddenContainsReading(std::uint16_t readingNumber) const = 0;
     // Every row, the listed ones in list order and then the hidden ones, as it stands (its
     // texts not made), with whether it is hidden.
     virtual void ForEachRow(const std::function<void(CReportRow &, bool hidden)> &visit) = 0;

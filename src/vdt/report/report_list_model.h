@@ -146,7 +146,9 @@ public:
     const CReportRow *FindRow(std::uint16_t readingNumber, const std::array<std::uint8_t, 8> &stamp) const override;
     const CReportRow *FindHiddenRow(std::uint16_t readingNumber,
                                     const std::array<std::uint8_t, 8> &stamp) const override;
-    bool hiddenContainsReading(std::uint16_t readingNumber) const override;
+    // True when a hidden row has this reading number (which readings may share: a save
+    // goes by each reading's own row).
+    bool hiddenContainsReading(std::uint16_t readingNumber) const;
     void ForEachRow(const std::function<void(CReportRow &, bool hidden)> &visit) override;
     void DeleteAllRows();
 

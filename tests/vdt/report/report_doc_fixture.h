@@ -67,6 +67,17 @@ struct DocFixture {
     }
 };
 
+// The keys of the listed rows at these positions, as Save Selected Readings As is given them.
+inline std::vector<CReportDoc::ReadingKey> keysOf(const CReportListModel &list, const std::vector<int> &rows)
+{
+    std::vector<CReportDoc::ReadingKey> keys;
+    for (const int i : rows) {
+        const CReportRow &row = list.rowWithoutTexts(i);
+        keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
+    }
+    return keys;
+}
+
 // "value, the separator, error" as the report writes it with General/Language 0.
 inline std::string valueCell(const char *value, const char *error)
 {

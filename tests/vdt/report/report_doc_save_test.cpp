@@ -11,6 +11,7 @@
 #include "vdt/report/messages.h"
 #include "vdt/report/report_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -44,6 +45,41 @@ std::vector<std::vector<std::uint8_t>> recordsOf(const std::vector<std::uint8_t>
         return true;
     });
     return records;
+}
+
+SyntheticReading soilReading(std::uint32_t number)
+{
+    SyntheticReading r = sampleReading(number);
+    r.modeId = BULK_MODE;
+    r.dataFields[0] = {"Site", "North", 1.0f};
+    r.results = {{"Pb", 1.5f, 0.1f, 3.0f}};
+    return r;
+}
+
+// Readings of three types, whose table holds the blocks of ALLOY, PAINT and SOIL in this
+// order, and ways of damaging that table.
+ReadingFileBuilder threeTypes()
+{
+    ReadingFileBuilder file(5.0f);
+    file.add(sampleReading(1)).add(paintReading(2, 1.0f)).add(soilReading(3));
+    return file;
+}
+enum class TableDamage {
+    // One 32-bit value written over the end of the ALLOY block and the start of the PAINT
+    // block behind it: a window of PAINT finds no block, one of SOIL finds its own.
+    ValueOverABlocksEnd,
+    // The file ends inside the all-types data-field list, 6 bytes into "Sample,Operator,".
+    CutInsideTheFirstList,
+};
+ReadingFileBuilder damaged(TableDamage damage)
+{
+    ReadingFileBuilder file = threeTypes();
+    const BuiltReadingFile built = file.build();
+    if (damage == TableDamage::CutInsideTheFirstList)
+        return std::move(file.truncateTo(built.tableOffset + 4 + 10));
+    const auto blockEnd = std::find(built.bytes.begin() + static_cast<std::ptrdiff_t>(built.tableOffset),
+                                    built.bytes.end(), kTypeBlockEnd);
+    return std::move(file.patch(static_cast<std::uint64_t>(blockEnd - built.bytes.begin()), {'A', 'B', 'C', 'D'}));
 }
 
 } // namespace
@@ -138,6 +174,94 @@ TEST(ReportSave, SingleTypeWindowDecidesItsOwnReadingsAndHiddenList)
     EXPECT_TRUE(table.hidden.empty()) << "the all-types list is another window's";
     for (const auto &block : table.blocks)
         EXPECT_EQ(block.hidden.empty(), block.type != ALLOY) << block.type;
+}
+
+// Readings may share a number: numbering restarted after the analyzer's memory was
+// cleared, or a second download into the file. Hiding one of them hides that one in the
+// file every save writes (the version-1.0 one converted by Save), and not the other.
+TEST(ReportSave, ReadingsSharingANumberKeepTheirOwnHiddenState)
+{
+    const auto reading = [](std::uint32_t number, int minute) {
+        SyntheticReading r = sampleReading(number);
+        r.stamp = encodeReadingStamp({2024, 3, 4, 10, minute, 0});
+        return r;
+    };
+    const std::vector<SyntheticReading> readings{reading(5, 1), reading(6, 2), reading(5, 3)};
+    enum class Command { Save, SaveAs, SaveSelected };
+    const struct {
+        const char *what;
+        float version;
+        std::int32_t window;
+        Command command;
+        std::vector<std::uint8_t> flags; // of the records written, in file order
+    } cases[] = {
+        {"Save", 5.0f, -1, Command::Save, {1, 0, 0}},
+        {"Save from the window of their type", 5.0f, ALLOY, Command::Save, {1, 0, 0}},
+        {"Save As", 5.0f, -1, Command::SaveAs, {1, 0, 0}},
+        {"Save As from the window of their type", 5.0f, ALLOY, Command::SaveAs, {1, 0, 0}},
+        {"Save Selected Readings As of the two shown", 5.0f, -1, Command::SaveSelected, {0, 0}},
+        {"Save of a version-1.0 file", 1.0f, -1, Command::Save, {1, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        ReadingFileBuilder file(c.version);
+        for (const auto &r : readings)
+            file.add(r);
+        const auto path = f.write(file);
+        ASSERT_TRUE(f.open(path, c.window));
+        HideReadings(*f.list, *f.doc, {0});
+        auto target = path;
+        if (c.version == 1.0f)
+            f.prompter.answer(PromptAnswer::Yes); // convert it
+        if (c.command == Command::Save) {
+            EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Saved);
+        } else if (c.command == Command::SaveAs) {
+            target = f.dir.file("copy.vdt");
+            EXPECT_EQ(f.doc->SaveAs(target.string(), {}, {}), SaveResult::Saved);
+        } else {
+            target = f.dir.file("chosen.vdt");
+            EXPECT_EQ(f.doc->SaveSelectedReadings(target.string(), keysOf(*f.list, {0, 1}), {}), SaveResult::Saved);
+        }
+        EXPECT_EQ(f.prompter.texts().size(), c.version == 1.0f ? 1u : 0u);
+
+        const auto records = recordsOf(readFileBytes(target));
+        std::vector<std::uint8_t> flags;
+        for (const auto &record : records)
+            flags.push_back(record[6]);
+        EXPECT_EQ(flags, c.flags);
+        // Opened again, the file hides what the window hid.
+        DocFixture again;
+        EXPECT_TRUE(again.open(target, c.window));
+        std::vector<std::array<std::uint8_t, 8>> hidden;
+        for (const CReportRow *row : again.list->hiddenRows())
+            hidden.push_back(row->m_DateTime);
+        EXPECT_EQ(again.list->itemCount(), 2);
+        EXPECT_EQ(hidden, c.flags.size() == 3 ? std::vector{readings[0].stamp} : decltype(hidden){});
+    }
+}
+
+// A record whose head gives another number than its body (whose number the report shows)
+// keeps the hidden state of its own row too.
+TEST(ReportSave, ADamagedRecordKeepsTheHiddenStateOfItsRow)
+{
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As" : "Save");
+        DocFixture f;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).add(sampleReading(2)).patchBodyU32(1, 4, 77);
+        const auto path = f.write(file);
+        ASSERT_TRUE(f.open(path));
+        ASSERT_EQ(f.list->rowWithoutTexts(1).m_nReadingNo, 77);
+        HideReadings(*f.list, *f.doc, {1});
+        const auto target = saveAs ? f.dir.file("copy.vdt") : path;
+        EXPECT_EQ(saveAs ? f.doc->SaveAs(target.string(), {}, {}) : f.doc->OnFileSave({}, {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+        const auto records = recordsOf(readFileBytes(target));
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0][6], 0);
+        EXPECT_EQ(records[1][6], 1);
+    }
 }
 
 TEST(ReportSave, FailuresLeaveTheFileAndTheModifiedFlag)
@@ -372,6 +496,77 @@ TEST(ReportSaveAs, TypeBlockWithoutItsEndIsReportedOnceAndCopied)
               tableBytes);
 }
 
+// Save As of a file whose name table is damaged writes no copy whose reports show other
+// columns than the file's own: it says what it met in the table and that the table is
+// damaged, and writes nothing (an existing target stays as it was). Save Selected Readings
+// As gives its copy a table of its own readings' names, as always.
+TEST(ReportSaveAs, ADamagedTableIsNotCopiedIntoOtherColumns)
+{
+    const struct {
+        const char *what;
+        TableDamage damage;
+        std::int32_t window;
+        std::vector<std::string> metInTable; // what Save As says before it refuses
+    } cases[] = {
+        {"a value over a block's end", TableDamage::ValueOverABlocksEnd, -1,
+         {msg::kUnexpectedEndOfSubreport450, msg::kError}},
+        {"a value over a block's end, from the window of that block", TableDamage::ValueOverABlocksEnd, ALLOY,
+         {msg::kUnexpectedEndOfSubreport450, msg::kError}},
+        {"cut inside the first list", TableDamage::CutInsideTheFirstList, -1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        f.profile.setInt("General", "PromptForHiddenCols", 0);
+        const auto path = f.write(damaged(c.damage));
+        ASSERT_TRUE(f.open(path, c.window));
+        f.prompter.clear();
+        const auto target = f.dir.file("copy.vdt");
+        writeFileBytes(target, {1, 2, 3});
+        EXPECT_EQ(f.doc->SaveAs(target.string(), {}, {}), SaveResult::Failed);
+        auto said = c.metInTable;
+        said.push_back(formatText(msg::kCopyOfDamagedTable, target.string().c_str(), path.string().c_str()));
+        EXPECT_EQ(f.prompter.texts(), said);
+        EXPECT_EQ(readFileBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(f.doc->GetPathName(), path.string());
+        EXPECT_EQ(filesIn(f.dir.path()), (std::vector<std::string>{"copy.vdt", "run.vdt"}));
+
+        if (c.window != -1)
+            continue;
+        f.prompter.clear();
+        const auto chosen = f.dir.file("chosen.vdt");
+        EXPECT_EQ(f.doc->SaveSelectedReadings(chosen.string(), keysOf(*f.list, {0, 1, 2}), {}), SaveResult::Saved);
+        EXPECT_TRUE(f.prompter.texts().empty());
+        EXPECT_EQ(readFileBytes(chosen), threeTypes().bytes());
+    }
+}
+
+// Save of a file whose table the file's end cuts inside its first list: the window's
+// hidden columns put into that table would give it other columns (the name cut off, ended
+// by the list behind it), so the table keeps its bytes and the user is told the hidden
+// columns were not stored.
+TEST(ReportSave, AHiddenListThatWouldChangeADamagedTablesColumnsIsNotStored)
+{
+    DocFixture f;
+    f.profile.setInt("General", "PromptForHiddenCols", 0);
+    const auto path = f.write(damaged(TableDamage::CutInsideTheFirstList));
+    const auto before = readFileBytes(path);
+    ASSERT_TRUE(f.open(path));
+    const auto columns = f.columns();
+    f.prompter.clear();
+    f.doc->GetFileHiddenList().push_back("Duration");
+    f.doc->SetModifiedFlag();
+    EXPECT_EQ(f.doc->OnFileSave({}, {}), SaveResult::Failed);
+    EXPECT_EQ(f.prompter.texts(),
+              std::vector<std::string>{formatText(msg::kHiddenColumnsNotStored, path.string().c_str())});
+    EXPECT_EQ(readFileBytes(path), before);
+    EXPECT_TRUE(f.doc->IsModified());
+    DocFixture again;
+    again.profile.setInt("General", "PromptForHiddenCols", 0);
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.columns(), columns);
+}
+
 TEST(ReportSaveSelected, WritesTheChosenReadingsCountAndTable)
 {
     DocFixture f;
@@ -419,18 +614,63 @@ TEST(ReportSaveSelected, RefusesTheSourceAndStopsCleanly)
               std::vector<std::string>{"The source and target file can not be the same for this operation."});
     EXPECT_EQ(readFileBytes(path), before);
 
-    // Another program's append torn off inside its record: nothing is written or opened.
-    f.prompter.clear();
-    ReadingFileBuilder torn(5.0f);
-    torn.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3));
-    torn.truncateTo(torn.build().tableOffset - 10);
-    f.write(torn);
-    ASSERT_GT(std::filesystem::file_size(path), before.size()) << "the file grew: nothing of it was cut off";
-    writeFileBytes(f.dir.file("old.vdt"), {9});
-    EXPECT_EQ(f.doc->SaveSelectedReadings(f.dir.file("old.vdt").string(), keys, {}), SaveResult::Failed);
-    EXPECT_EQ(f.prompter.texts(), std::vector<std::string>{"An unexpected error while opening the file [460]"});
-    EXPECT_EQ(readFileBytes(f.dir.file("old.vdt")), std::vector<std::uint8_t>{9});
-    EXPECT_TRUE(f.opened.empty());
+    // Another program still writing the file's end, as when it appends a reading: nothing
+    // is written or opened, and the user is told so in the words of Save As.
+    ReadingFileBuilder longer(5.0f);
+    longer.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3));
+    const std::uint64_t tableOfLonger = longer.build().tableOffset;
+    const struct {
+        const char *what;
+        std::uint64_t writtenUpTo;
+    } appends[] = {
+        {"torn inside its reading", tableOfLonger - 10},
+        {"its reading whole, not yet the table behind it", tableOfLonger},
+    };
+    for (const auto &append : appends) {
+        SCOPED_TRACE(append.what);
+        f.prompter.clear();
+        ReadingFileBuilder torn = longer;
+        f.write(torn.truncateTo(append.writtenUpTo));
+        ASSERT_GT(std::filesystem::file_size(path), before.size()) << "the file grew: nothing of it was cut off";
+        writeFileBytes(f.dir.file("old.vdt"), {9});
+        EXPECT_EQ(f.doc->SaveSelectedReadings(f.dir.file("old.vdt").string(), keys, {}), SaveResult::Failed);
+        EXPECT_EQ(f.prompter.texts(),
+                  std::vector<std::string>{formatText(msg::kSaveOfHalfWrittenFile, path.string().c_str())});
+        EXPECT_EQ(readFileBytes(f.dir.file("old.vdt")), std::vector<std::uint8_t>{9});
+        EXPECT_TRUE(f.opened.empty());
+    }
+}
+
+// A selected reading whose record's head gives another number than its body (the number
+// the report shows) is damaged: it is not written, and the user is told so, not that
+// another program changed the file.
+TEST(ReportSaveSelected, ADamagedRecordIsLeftOutAndSaidToBeDamaged)
+{
+    const struct {
+        const char *what;
+        std::vector<int> selected;
+        std::size_t written;
+    } cases[] = {
+        {"with two others", {0, 1, 2}, 2},
+        {"alone", {1}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DocFixture f;
+        ReadingFileBuilder file(5.0f);
+        file.add(sampleReading(1)).add(sampleReading(2)).add(sampleReading(3)).patchBodyU32(1, 4, 77);
+        const auto path = f.write(file);
+        ASSERT_TRUE(f.open(path));
+        const auto target = f.dir.file("chosen.vdt");
+        EXPECT_EQ(f.doc->SaveSelectedReadings(target.string(), keysOf(*f.list, c.selected), {}), SaveResult::Saved);
+        const std::string to = target.string();
+        EXPECT_EQ(f.prompter.texts(),
+                  std::vector<std::string>{
+                      c.selected.size() == 1
+                          ? formatText(msg::kTheSelectedReadingDamaged, to.c_str(), path.string().c_str())
+                          : formatText(msg::kSelectedReadingDamaged, 3, to.c_str(), path.string().c_str())});
+        EXPECT_EQ(recordsOf(readFileBytes(target)).size(), c.written);
+    }
 }
 
 TEST(ReportConvert, VersionOneFileIsReplacedInPlaceAndReopened)

@@ -52,16 +52,6 @@ struct ChangedReport : DocFixture {
     }
 };
 
-std::vector<CReportDoc::ReadingKey> keysOf(const CReportListModel &list, const std::vector<int> &rows)
-{
-    std::vector<CReportDoc::ReadingKey> keys;
-    for (const int i : rows) {
-        const CReportRow &row = list.rowWithoutTexts(i);
-        keys.push_back({static_cast<std::uint16_t>(row.m_nReadingNo), row.m_DateTime});
-    }
-    return keys;
-}
-
 } // namespace
 
 TEST(ReportHeldFile, SaveAsKeepsTheReadingsShownWhateverBecameOfTheFilesName)
